@@ -1,0 +1,55 @@
+// Internal: the OpenCL compute device and the pitched plane buffers it owns.
+// Surfaces of compute memory types keep their planes here.
+#pragma once
+
+#define CL_TARGET_OPENCL_VERSION 120
+#include <CL/cl.h>
+
+#include "qor/compute.h"
+
+namespace qor::detail {
+
+// The descriptor at the head of every plane buffer; the prelude reads it.
+// All fields are 32-bit, in this order.
+struct PlaneDescriptor {
+    qor_uint32 width;          // pixels
+    qor_uint32 height;         // rows in use
+    qor_uint32 bytesPerPixel;
+    qor_uint32 rowBytes;       // width * bytesPerPixel
+    qor_uint32 rowsAllocated;
+    qor_uint32 pitch;          // bytes between rows: multiple of 64, >= rowBytes rounded up to 4
+    qor_uint32 order;          // QOR_CHANNEL_ORDER_* of the plane itself
+    qor_uint32 type;           // QOR_CHANNEL_TYPE_* of the plane itself
+};
+
+// Shape of a plane to allocate.
+struct PlaneShape {
+    qor_uint32 width;
+    qor_uint32 height;
+    qor_uint32 bytesPerPixel;
+    qor_uint32 rowsAllocated;  // >= height
+    qor_uint32 order;
+    qor_uint32 type;
+};
+
+// One OpenCL context and one in-order queue. Implements QORDeviceCompute.
+class ClDevice : public virtual QORDeviceCompute {
+public:
+    // Opens the first OpenCL device (a GPU if any, else any); null on failure.
+    static QOR_RESULT Create(QOR_MEMORY_TYPE memoryType, ClDevice** out);
+
+    virtual cl_context GetClContext() = 0;
+    // Bytes before the first pixel of a plane buffer (>= the device's base
+    // address alignment, at least 128).
+    virtual qor_size GetPlaneHeaderBytes() = 0;
+
+    // A zero-filled plane buffer with its descriptor written; one reference to the cl_mem.
+    virtual QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) = 0;
+    virtual QOR_RESULT CreateBuffer(qor_size size, cl_mem* out) = 0;
+    // The descriptor of a plane this device created (or of one of its views); false otherwise.
+    virtual bool FindPlane(cl_mem plane, PlaneDescriptor* desc) = 0;
+    // Called when a plane's owner is about to release its cl_mem.
+    virtual void ForgetPlane(cl_mem plane) = 0;
+};
+
+}  // namespace qor::detail
