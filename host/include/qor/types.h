@@ -84,9 +84,8 @@ constexpr QOR_FRAME_TYPE QOR_FRAME_INTERLEAVED_ODD_FIRST = 0x09000000;
 using QOR_PLANE_TYPE = std::uint32_t;
 constexpr QOR_PLANE_TYPE QOR_PLANE_PACKED32 = 1;  // one 4-byte pixel (BGRA, RGBA)
 constexpr QOR_PLANE_TYPE QOR_PLANE_LUMA = 2;      // 8-bit Y
-constexpr QOR_PLANE_TYPE QOR_PLANE_CHROMA_UV = 3; // interleaved 8-bit U,V pairs
-constexpr QOR_PLANE_TYPE QOR_PLANE_R8 = 4;        // 8-bit single channel
-constexpr QOR_PLANE_TYPE QOR_PLANE_R8G8 = 5;      // two 8-bit channels
+constexpr QOR_PLANE_TYPE QOR_PLANE_RG = 3;        // two 8-bit channels (the U,V pairs of NV12, R8G8)
+constexpr QOR_PLANE_TYPE QOR_PLANE_R = 4;         // one 8-bit channel (R8)
 
 // Compute kinds (QORComputePlane::GetComputeKind).
 constexpr std::uint32_t QOR_COMPUTE_KIND_NONE = 0;   // host memory, not a device object
