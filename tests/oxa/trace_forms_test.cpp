@@ -84,10 +84,12 @@ TEST(TraceForms, TraceFormatsOnceAndTheHostPrintsUnchanged) {
     TraceCapture capture;
     OxaTrace(kFile, 4, 2, L"QOR_FACILITY", L"Total cache size used : %d bytes", 4096);
     OxaTrace(kFile, 5, 2, L"QOR_FACILITY", L"%s", L"100%d");
-    ASSERT_EQ(capture.Records().size(), 2u);
+    OxaTrace(kFile, 6, 2, L"QOR_FACILITY", L"bad %y", 1);
+    ASSERT_EQ(capture.Records().size(), 3u);
     EXPECT_EQ(capture.Records()[0].text, L"Total cache size used : 4096 bytes");
     EXPECT_EQ(capture.Records()[0].level, 2u);
     EXPECT_EQ(capture.Records()[1].text, L"100%d");
+    EXPECT_EQ(capture.Records()[2].text, L"bad %y");
 }
 
 TEST(TraceForms, SourceTextMacroQuotesTheExpression) {
