@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "oxa/query_interface.h"
+#include "oxa/interface_helpers.h"
 
 namespace oxa {
 
@@ -62,11 +62,8 @@ OxaResult OxaCircularBuffer::Create(oxa_uint32 capacity, OxaCircularBuffer** out
     if (capacity == 0) return OxaResult::InvalidArgument;
     std::unique_ptr<OxaInterface*[]> items(new (std::nothrow) OxaInterface*[capacity]());
     if (!items) return OxaResult::CreateFailed;
-    OxaCircularBufferImpl* ring = new (std::nothrow) OxaCircularBufferImpl(std::move(items), capacity);
-    if (!ring) return OxaResult::CreateFailed;
-    ring->Acquire();
-    *out = ring;
-    return OxaResult::Ok;
+    OxaCircularBuffer* ring = new (std::nothrow) OxaCircularBufferImpl(std::move(items), capacity);
+    return OxaHandOut(ring, out, OxaResult::CreateFailed);
 }
 
 OxaCircularBuffer* QueryCircularBufferInterface(OxaInterface* obj) {

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "oxa/interface_helpers.h"
+
 namespace oxa {
 
 class OxaFrameStorageImpl : public OxaInterfaceImpl<OxaFrameStorage> {
@@ -57,11 +59,8 @@ OxaResult OxaFrameStorage::Create(OxaFrame* source, OxaFrameStorage** out) {
     if (!out) return OxaResult::InvalidPointer;
     *out = nullptr;
     if (!source) return OxaResult::InvalidPointer;
-    OxaFrameStorageImpl* storage = new (std::nothrow) OxaFrameStorageImpl(source);
-    if (!storage) return OxaResult::CreateFailed;
-    storage->Acquire();
-    *out = storage;
-    return OxaResult::Ok;
+    OxaFrameStorage* storage = new (std::nothrow) OxaFrameStorageImpl(source);
+    return OxaHandOut(storage, out, OxaResult::CreateFailed);
 }
 
 }  // namespace oxa

@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "oxa/interface_helpers.h"
 #include "oxa/property_storage.h"
-#include "oxa/query_interface.h"
 
 namespace oxa {
 
@@ -24,11 +24,8 @@ OxaResult OxaHostBuffer::Create(qor_size size, OxaHostBuffer** out) {
     *out = nullptr;
     std::unique_ptr<oxa_uint8[]> data(new (std::nothrow) oxa_uint8[size]);
     if (!data) return OxaResult::OutOfMemory;
-    OxaHostBufferImpl* buffer = new (std::nothrow) OxaHostBufferImpl(std::move(data), size);
-    if (!buffer) return OxaResult::OutOfMemory;
-    buffer->Acquire();
-    *out = buffer;
-    return OxaResult::Ok;
+    OxaHostBuffer* buffer = new (std::nothrow) OxaHostBufferImpl(std::move(data), size);
+    return OxaHandOut(buffer, out, OxaResult::OutOfMemory);
 }
 
 OxaHostBuffer* QueryHostBufferInterface(OxaInterface* obj) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "oxa/condition_check.h"
+#include "oxa/interface_helpers.h"
 
 namespace oxa {
 
@@ -48,11 +49,8 @@ OxaResult OxaPyramidStorage::Create(oxa_uint32 levels, OxaPyramidStorage** out) 
     *out = nullptr;
     std::unique_ptr<OxaPyramidStorageImpl::Level[]> array(new (std::nothrow) OxaPyramidStorageImpl::Level[levels]);
     if (!array) return OxaResult::CreateFailed;
-    OxaPyramidStorageImpl* pyramid = new (std::nothrow) OxaPyramidStorageImpl(std::move(array), levels);
-    if (!pyramid) return OxaResult::CreateFailed;
-    pyramid->Acquire();
-    *out = pyramid;
-    return OxaResult::Ok;
+    OxaPyramidStorage* pyramid = new (std::nothrow) OxaPyramidStorageImpl(std::move(array), levels);
+    return OxaHandOut(pyramid, out, OxaResult::CreateFailed);
 }
 
 }  // namespace oxa

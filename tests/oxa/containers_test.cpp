@@ -11,6 +11,7 @@
 #include "oxa/property_storage_impl.h"
 #include "oxa/pyramid_storage.h"
 #include "support/counting_image.h"
+#include "support/failed_condition.h"
 #include "support/trace_capture.h"
 
 using namespace oxa;
@@ -336,13 +337,9 @@ TEST(OxaPyramidStorage, LevelsHoldOneReferenceEach) {
     EXPECT_EQ(pyramid->GetLevelsCount(), 0u);
     EXPECT_EQ(pyramid->Get(0), nullptr);
     EXPECT_EQ(pyramid->Set(0, items[0]), OxaResult::Fail);
-    ASSERT_EQ(traces.Records().size(), 2u);
-    for (const auto& r : traces.Records()) {
-        EXPECT_EQ(r.text, L"\"(m_ppMemArr != NULL) failed\\n\"");
-        EXPECT_EQ(r.facility, L"FACILITYID");
-        EXPECT_EQ(r.file, L"impl/components/VideoProcessor/features/oxacommon/oxapyramidstorage");
-        EXPECT_EQ(r.level, 0u);
-    }
+    EXPECT_EQ(traces.Records().size(), 2u);
+    testing_support::ExpectOnlyFailedCondition(
+        traces, L"impl/components/VideoProcessor/features/oxacommon/oxapyramidstorage", L"m_ppMemArr != NULL");
     pyramid.Release();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(items.Log(i).acquires, items.Log(i).releases) << i;
 }

@@ -4,6 +4,7 @@
 
 #include "oxa/property_storage_ex_agregated.h"
 #include "oxa/property_storage_ex_impl.h"
+#include "support/failed_condition.h"
 #include "support/trace_capture.h"
 
 using namespace oxa;
@@ -117,13 +118,10 @@ TEST(OxaPropertyStorageExImpl, DeclarationTableHolds128) {
     EXPECT_EQ(storage.GetPropertyInfoCount(), 128u);
     EXPECT_FALSE(storage.HasProperty(L"Q"));
 
-    ASSERT_EQ(traces.Records().size(), 2u);
-    for (const auto& r : traces.Records()) {
-        EXPECT_EQ(r.text, L"\"(m_infoCount < MaximumCapacity) failed\\n\"");
-        EXPECT_EQ(r.facility, L"FACILITYID");
-        EXPECT_EQ(r.file, L"impl/components/VideoProcessor/oxa/sources/src/oxapropertystorageeximpl");
-        EXPECT_EQ(r.level, 0u);
-    }
+    EXPECT_EQ(traces.Records().size(), 2u);
+    testing_support::ExpectOnlyFailedCondition(
+        traces, L"impl/components/VideoProcessor/oxa/sources/src/oxapropertystorageeximpl",
+        L"m_infoCount < MaximumCapacity");
 }
 
 class BindingTest : public testing::Test {

@@ -7,6 +7,7 @@
 
 #include "oxa/property_storage_impl.h"
 #include "support/counting_image.h"
+#include "support/failed_condition.h"
 #include "support/trace_capture.h"
 
 using namespace oxa;
@@ -171,7 +172,8 @@ TEST(OxaPropertyStorageImpl, NullArgumentsAreRefused) {
     EXPECT_EQ(storage.SetProperty(nullptr, true), OxaResult::OutOfMemory);
     EXPECT_EQ(storage.GetItemsCount(), 0u);
     EXPECT_EQ(storage.GetPropertyVariant(L"x", nullptr), OxaResult::InvalidPointer);
-    EXPECT_TRUE(traces.Has(L"\"(out != NULL) failed\\n\""));
+    testing_support::ExpectOnlyFailedCondition(
+        traces, L"impl/components/VideoProcessor/oxa/sources/src/oxapropertystorageimpl", L"out != NULL");
 }
 
 }  // namespace
