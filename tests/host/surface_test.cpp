@@ -243,7 +243,7 @@ TEST(SurfaceCopyRegion, CopiesTheRectangleOnly) {
     const RegionCase cases[] = {
         {QOR_SURFACE_BGRA, 0, 0, 3, 2, 5, 7, 11, 6},     {QOR_SURFACE_BGRA, 0, 4, 0, 0, 1, 1, 30, 20},
         {QOR_SURFACE_RGBA, 4, 0, 1, 1, 0, 0, 31, 21},    {QOR_SURFACE_R8, 4, 4, 2, 3, 4, 5, 9, 9},
-        {QOR_SURFACE_R8G8, 101, 4, 0, 0, 0, 0, 17, 13},  {QOR_SURFACE_NV12, 0, 0, 0, 0, 0, 0, 32, 22},
+        {QOR_SURFACE_R8G8, 101, 4, 0, 0, 0, 0, 17, 13},  {QOR_SURFACE_NV12, 0, 0, 0, 0, 0, 0, 31, 23},
         {QOR_SURFACE_NV12, 4, 2, 4, 2, 6, 8, 10, 12},    {QOR_SURFACE_NV12, 0, 4, 1, 3, 2, 1, 7, 5},
         {QOR_SURFACE_NV12, 102, 101, 3, 1, 0, 2, 9, 8},  {QOR_SURFACE_NV12, 4, 4, 31, 21, 0, 0, 1, 1},
         {QOR_SURFACE_BGRA, 0, 0, 0, 0, 0, 0, 0, 5},
