@@ -32,6 +32,15 @@ QORPtr<QORDeviceCompute> DeviceOf(QORSurface* surface) {
     return QORQuery<QORDeviceCompute>(ex->GetDeviceCompute(surface->GetMemoryType()));
 }
 
+// The plane's window as a device origin and region.
+struct Window {
+    explicit Window(QORPlane* p)
+        : origin{static_cast<qor_size>(p->GetOriginX()), static_cast<qor_size>(p->GetOriginY()), 0},
+          region{static_cast<qor_size>(p->GetWidth()), static_cast<qor_size>(p->GetHeight()), 1} {}
+    qor_size origin[3];
+    qor_size region[3];
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadPlane(QORSurface* surface, qor_uint32 index) {
@@ -39,9 +48,8 @@ std::vector<std::uint8_t> ReadPlane(QORSurface* surface, qor_uint32 index) {
     const qor_size row = static_cast<qor_size>(p->GetWidth()) * p->GetPixelSize();
     std::vector<std::uint8_t> out(row * p->GetHeight());
     if (auto device = DeviceOf(surface)) {
-        const qor_size origin[3] = {static_cast<qor_size>(p->GetOriginX()), static_cast<qor_size>(p->GetOriginY()), 0};
-        const qor_size region[3] = {static_cast<qor_size>(p->GetWidth()), static_cast<qor_size>(p->GetHeight()), 1};
-        EXPECT_EQ(device->CopyImageToHost(out.data(), p->GetNative(), origin, region, row, true), QOR_OK);
+        const Window w(p);
+        EXPECT_EQ(device->CopyImageToHost(out.data(), p->GetNative(), w.origin, w.region, row, true), QOR_OK);
         return out;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(p->GetNative());
@@ -55,9 +63,8 @@ void WritePlane(QORSurface* surface, qor_uint32 index, const std::vector<std::ui
     const qor_size row = static_cast<qor_size>(p->GetWidth()) * p->GetPixelSize();
     ASSERT_EQ(pixels.size(), row * p->GetHeight());
     if (auto device = DeviceOf(surface)) {
-        const qor_size origin[3] = {static_cast<qor_size>(p->GetOriginX()), static_cast<qor_size>(p->GetOriginY()), 0};
-        const qor_size region[3] = {static_cast<qor_size>(p->GetWidth()), static_cast<qor_size>(p->GetHeight()), 1};
-        EXPECT_EQ(device->CopyImageFromHost(p->GetNative(), origin, pixels.data(), region, row, true), QOR_OK);
+        const Window w(p);
+        EXPECT_EQ(device->CopyImageFromHost(p->GetNative(), w.origin, pixels.data(), w.region, row, true), QOR_OK);
         return;
     }
     auto* bytes = static_cast<std::uint8_t*>(p->GetNative());
