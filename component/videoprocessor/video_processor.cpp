@@ -42,6 +42,8 @@ QOR_RESULT QORVideoProcessorImpl::QueryInterface(const QORGuid& id, void** out) 
         found = static_cast<QORVideoProcessorCapsPrivate*>(this);
     else if (id == QORPropertyStorageEx::IID())
         found = static_cast<QORPropertyStorageEx*>(this);
+    else if (id == QORPropertyStorage::IID())  // the Ex interface does not extend it here
+        found = static_cast<QORPropertyStorage*>(this);
     else if (id == QORComponentPrivate::IID())
         found = static_cast<QORComponentPrivate*>(this);
     if (!found) return QOR_NO_INTERFACE;
