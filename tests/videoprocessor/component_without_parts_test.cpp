@@ -82,6 +82,17 @@ TEST_F(ComponentWithoutParts, InitClearsEndOfInput) {
     EXPECT_EQ(component->QueryOutput(&out), QOR_NEED_MORE_INPUT);
 }
 
+TEST_F(ComponentWithoutParts, ShutdownDropsThePerformanceMonitor) {
+    QORPtr<QORPerformanceCounterGroup> group;
+    ASSERT_EQ(QORPerformanceMonitor::CreateCounterGroup("Probe.QORVideoProcessorComponent", &group), QOR_OK);
+    component->SetPerformanceMonitor(group.Get());
+    EXPECT_EQ(component->GetPerformanceMonitor(), group.Get());
+    EXPECT_EQ(component->Shutdown(), QOR_OK);
+    EXPECT_EQ(component->GetPerformanceMonitor(), nullptr);
+    EXPECT_EQ(group->Release(), 0u);
+    group.Detach();
+}
+
 TEST_F(ComponentWithoutParts, SetInstanceNameRefusesNull) {
     component->SetInstanceName(nullptr);
     EXPECT_TRUE(traces.Has(L"Assertion failed:name != NULL"));
