@@ -4,12 +4,9 @@
 #include <deque>
 #include <memory>
 
+#include "oxa/property_storage_impl.h"
 #include "qor/surface.h"
 #include "videoprocessor/qor_allocator.h"
-
-namespace oxa {
-class OxaPropertyStorageImpl;
-}
 
 namespace qor {
 
