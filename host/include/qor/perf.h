@@ -16,7 +16,10 @@ public:
     virtual const char* GetName() = 0;
     // The same name gives the same id.
     virtual QOR_RESULT RegisterCounter(const char* name, qor_uint64* id) = 0;
+    // Ids start at 1; an id the group did not give answers QOR_NOT_FOUND.
     virtual QOR_RESULT AddSample(qor_uint64 id, qor_int64 value) = 0;
+    // Frames bracket one unit of work and may nest; the totals span all frames.
+    // EndFrame without an open frame gives QOR_NOT_INITIALIZED.
     virtual QOR_RESULT BeginFrame(qor_int64 tag) = 0;
     virtual QOR_RESULT EndFrame() = 0;
     // Totals of one counter so far: number of samples and their sum.
@@ -30,7 +33,8 @@ public:
 };
 
 // The process-wide timing logger. Disabled unless enabled; records are kept in
-// memory for the host to read.
+// memory for the host to read (AddRecord keeps nothing while disabled). Frame
+// tags and scope depths belong to the calling thread.
 class QORPerformanceMonitorLogger {
 public:
     struct Record {
@@ -48,6 +52,7 @@ public:
     static void SetEnabled(bool enabled);
     // Sets the frame tag of the calling thread and returns the previous one (-1 initially).
     static qor_int64 SetFrameTag(qor_int64 tag);
+    // Depth of the calling thread's open scopes (0 outside any); LeaveScope at 0 keeps 0.
     static qor_int32 GetScopeDepth();
     static void EnterScope();
     static void LeaveScope();
@@ -55,10 +60,13 @@ public:
                           qor_int64 start, qor_int64 end, qor_int64 extra, qor_int64 reserved0,
                           qor_int64 reserved1);
     static qor_size GetRecordCount();
+    // An index past the last record gives a zeroed record with an empty name.
     static Record GetRecord(qor_size index);
     static void ClearRecords();
-    // The folder the logger writes to; kernel dumps go below it.
+    // The folder the logger writes to; kernel dumps go below it. Default:
+    // $QOR_PERF_LOG_DIR, else the temporary folder ($TMPDIR or /tmp) + "/qorperf".
     static std::wstring GetFolder();
+    // Null or empty restores the default.
     static void SetFolder(const wchar_t* folder);
 };
 

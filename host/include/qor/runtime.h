@@ -17,7 +17,7 @@ constexpr qor_uint32 QOR_TRACE_INFO = 2;
 
 // Writes one trace line. With argCount 0 the text is written as it stands and
 // never used as a format; otherwise it is formatted with the further arguments
-// (qor_string_formatVA's rules).
+// (qor_string_formatVA's rules), and a format that fails is written as it stands.
 void QORTraceW(const wchar_t* file, qor_uint32 line, qor_uint32 level, const wchar_t* facility,
                int argCount, const wchar_t* text, ...);
 
@@ -31,7 +31,8 @@ struct QORTraceRecord {
 };
 using QORTraceSink = void (*)(const QORTraceRecord& record, void* user);
 
-// Replaces the trace sink (null restores standard error); returns the previous one.
+// Replaces the trace sink (null restores standard error). The sink is called
+// under the trace lock and must not trace itself.
 void QORSetTraceSink(QORTraceSink sink, void* user);
 // Traces above this level are dropped before they reach standard error (not
 // before a sink). Default: the environment variable QOR_TRACE_LEVEL, else 1.
@@ -39,11 +40,14 @@ void QORSetTraceLevel(qor_uint32 level);
 qor_uint32 QORGetTraceLevel();
 
 // printf-style wide formatting with the host's meanings: %s and %c take wide
-// arguments, %hs/%hc narrow ones, %ls/%lc wide ones, %S/%C narrow ones.
+// arguments, %hs/%hc narrow ones, %ls/%lc wide ones, %S/%C narrow ones; narrow
+// strings are UTF-8, a null string prints "(null)". I64, I32 and I are length
+// modifiers as on the host. An incomplete or unknown conversion (also %n) gives
+// QOR_INVALID_ARGUMENT and leaves out unchanged.
 QOR_RESULT qor_string_formatVA(std::wstring& out, const wchar_t* format, va_list args);
 QOR_RESULT qor_string_format(std::wstring& out, const wchar_t* format, ...);
 
-// A short text naming a result code.
+// The name of a result code ("QOR_OK", ...), "unknown" for other values.
 const wchar_t* QORGetResultText(QOR_RESULT result);
 
 // ---- memory ----

@@ -53,6 +53,9 @@ std::wstring qor_from_utf8_to_unicode(const char* text) {
             }
             c = (c << 6) | (*p & 0x3F);
         }
+        // Overlong forms, surrogates and values past U+10FFFF are not characters.
+        static const std::uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kMinimum[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) ok = false;
         out += ok ? static_cast<wchar_t>(c) : L'\xFFFD';
     }
     return out;

@@ -53,8 +53,9 @@ void QORTraceW(const wchar_t* file, qor_uint32 line, qor_uint32 level, const wch
     if (argCount > 0 && text) {
         va_list args;
         va_start(args, text);
-        qor_string_formatVA(record.text, text, args);
+        const QOR_RESULT formatted = qor_string_formatVA(record.text, text, args);
         va_end(args);
+        if (formatted != QOR_OK) record.text = text;
     } else if (text) {
         record.text = text;
     }
@@ -66,9 +67,11 @@ void QORTraceW(const wchar_t* file, qor_uint32 line, qor_uint32 level, const wch
         return;
     }
     if (level > s.level) return;
-    std::fprintf(stderr, "%s(%u): [%u] %s: %s\n", qor_from_unicode_to_utf8(record.file.c_str()).c_str(), line,
+    // One line per trace: a text that ends in a line break gets no second one.
+    const bool ends = !record.text.empty() && record.text.back() == L'\n';
+    std::fprintf(stderr, "%s(%u): [%u] %s: %s%s", qor_from_unicode_to_utf8(record.file.c_str()).c_str(), line,
                  level, qor_from_unicode_to_utf8(record.facility.c_str()).c_str(),
-                 qor_from_unicode_to_utf8(record.text.c_str()).c_str());
+                 qor_from_unicode_to_utf8(record.text.c_str()).c_str(), ends ? "" : "\n");
 }
 
 }  // namespace qor

@@ -1,0 +1,88 @@
+// Performance counter groups: named counters with sample count and sum.
+#include <string>
+#include <vector>
+
+#include "qor/perf.h"
+#include "qor/runtime.h"
+
+namespace qor {
+namespace {
+
+class CounterGroup : public QORInterfaceImpl<QORPerformanceCounterGroup> {
+public:
+    explicit CounterGroup(const char* name) : m_name(name) {}
+
+    const char* GetName() override { return m_name.c_str(); }
+
+    QOR_RESULT RegisterCounter(const char* name, qor_uint64* id) override {
+        if (!name || !id) return QOR_INVALID_POINTER;
+        QORLock lock(m_lock);
+        for (std::size_t i = 0; i < m_counters.size(); ++i)
+            if (m_counters[i].name == name) {
+                *id = i + 1;
+                return QOR_OK;
+            }
+        m_counters.push_back(Counter{name, 0, 0});
+        *id = m_counters.size();
+        return QOR_OK;
+    }
+
+    QOR_RESULT AddSample(qor_uint64 id, qor_int64 value) override {
+        QORLock lock(m_lock);
+        Counter* c = Find(id);
+        if (!c) return QOR_NOT_FOUND;
+        ++c->samples;
+        c->sum += value;
+        return QOR_OK;
+    }
+
+    QOR_RESULT BeginFrame(qor_int64) override {
+        QORLock lock(m_lock);
+        ++m_openFrames;
+        return QOR_OK;
+    }
+
+    QOR_RESULT EndFrame() override {
+        QORLock lock(m_lock);
+        if (m_openFrames == 0) return QOR_NOT_INITIALIZED;
+        --m_openFrames;
+        return QOR_OK;
+    }
+
+    QOR_RESULT GetCounterStats(qor_uint64 id, qor_uint64* samples, qor_int64* sum) override {
+        if (!samples || !sum) return QOR_INVALID_POINTER;
+        QORLock lock(m_lock);
+        const Counter* c = Find(id);
+        if (!c) return QOR_NOT_FOUND;
+        *samples = c->samples;
+        *sum = c->sum;
+        return QOR_OK;
+    }
+
+private:
+    struct Counter {
+        std::string name;
+        qor_uint64 samples;
+        qor_int64 sum;
+    };
+
+    // Ids are positions from 1, so that 0 never names a counter.
+    Counter* Find(qor_uint64 id) { return (id >= 1 && id <= m_counters.size()) ? &m_counters[id - 1] : nullptr; }
+
+    const std::string m_name;
+    QORCriticalSection m_lock;
+    std::vector<Counter> m_counters;
+    qor_uint32 m_openFrames = 0;
+};
+
+}  // namespace
+
+QOR_RESULT QORPerformanceMonitor::CreateCounterGroup(const char* name, QORPerformanceCounterGroup** out) {
+    if (!name || !out) return QOR_INVALID_POINTER;
+    auto* group = new CounterGroup(name);
+    group->Acquire();
+    *out = group;
+    return QOR_OK;
+}
+
+}  // namespace qor
