@@ -107,6 +107,7 @@ void OxaDumper::WriteOutputs() {
     if (m_writer) {
         WriteArray("Outputs", true);
         m_writer->EndObject();
+        m_writer->Flush();
     }
     m_count = 0;
 }

@@ -17,6 +17,10 @@ void JsonWriter::Write(const char* text, oxa::qor_size n) {
 
 void JsonWriter::Write(const char* text) { Write(text, std::char_traits<char>::length(text)); }
 
+void JsonWriter::Flush() {
+    if (m_file) std::fflush(m_file);
+}
+
 void JsonWriter::Indent() {
     Write("\n");
     for (oxa::oxa_uint32 i = 1; i < m_depth; ++i) Write("    ");

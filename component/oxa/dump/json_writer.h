@@ -29,6 +29,8 @@ public:
     // Base64 text (no padding) of the first bytesPerRow bytes of rows rows, pitch bytes apart.
     static std::string Base64(const oxa::oxa_uint8* data, oxa::qor_size pitch, oxa::qor_size bytesPerRow,
                               oxa::qor_size rows);
+    // Hands what was written so far to the file.
+    void Flush();
     // True when an array is open directly inside an object.
     bool InArrayOfObject() const;
 
