@@ -47,6 +47,7 @@ public:
         return id;
     }
     // Does not acquire: a caller that keeps the pointer acquires it itself.
+    // Null out: InvalidPointer; an unknown id: NoInterface, *out unchanged.
     virtual OxaResult QueryInterface(const OxaInterfaceId& id, void** out) = 0;
 };
 
@@ -70,6 +71,7 @@ class OxaInterfaceImplBase : public T {
 public:
     oxa_uint32 Acquire() override { return ++this->m_refCount; }
     OxaResult QueryInterface(const OxaInterfaceId& id, void** out) override {
+        if (!out) return OxaResult::InvalidPointer;
         if (id == OxaInterface::IID()) {
             *out = static_cast<OxaInterface*>(this);
             return OxaResult::Ok;

@@ -11,20 +11,26 @@ void OxaTrace(const wchar_t* file, oxa_uint32 line, oxa_uint32 level, const wcha
     std::wstring text;
     va_list args;
     va_start(args, format);
-    qor::qor_string_formatVA(text, format, args);
+    const qor::QOR_RESULT formatted = qor::qor_string_formatVA(text, format, args);
     va_end(args);
+    if (formatted != qor::QOR_OK && format) text = format;
     qor::QORTraceW(file, line, level, facility, 0, text.c_str());
 }
 
 void OxaFormatMessage(std::wstring& out, int argCount, const wchar_t* /*expression*/, const wchar_t* format, ...) {
+    if (!format) {
+        out.clear();
+        return;
+    }
     if (argCount <= 0) {
         out = format;
         return;
     }
     va_list args;
     va_start(args, format);
-    qor::qor_string_formatVA(out, format, args);
+    const qor::QOR_RESULT formatted = qor::qor_string_formatVA(out, format, args);
     va_end(args);
+    if (formatted != qor::QOR_OK) out = format;
 }
 
 void OxaAssertionPrefix(std::wstring& out, bool bare) { out = bare ? L"" : L"Assertion failed:"; }
@@ -32,7 +38,7 @@ void OxaAssertionPrefix(std::wstring& out, bool bare) { out = bare ? L"" : L"Ass
 void OxaTraceAssertion(const wchar_t* file, oxa_uint32 line, const wchar_t* facility, const wchar_t* message) {
     std::wstring text;
     OxaAssertionPrefix(text, false);
-    text += message;
+    if (message) text += message;
     qor::QORTraceW(file, line, qor::QOR_TRACE_ERROR, facility, 0, text.c_str());
 }
 

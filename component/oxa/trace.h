@@ -8,10 +8,11 @@
 namespace oxa {
 
 // Formats printf-style (host rules: %s is a wide string) and hands the text to
-// QORTraceW unchanged.
+// QORTraceW unchanged. A format that cannot be formatted is traced as it stands.
 void OxaTrace(const wchar_t* file, oxa_uint32 line, oxa_uint32 level, const wchar_t* facility,
               const wchar_t* format, ...);
-// argCount > 0: format with the arguments; otherwise format as it stands.
+// argCount > 0: format with the arguments; otherwise (or when formatting
+// fails) format as it stands. A null format gives an empty message.
 void OxaFormatMessage(std::wstring& out, int argCount, const wchar_t* expression, const wchar_t* format, ...);
 // "Assertion failed:" unless bare.
 void OxaAssertionPrefix(std::wstring& out, bool bare);

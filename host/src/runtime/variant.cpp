@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -115,13 +116,22 @@ bool ParseBool(const wchar_t* s, bool* out) {
     return true;
 }
 
-// The shortest "%.Ng" text that reads back as the same double.
+// The shortest text that reads back as the same double; plain decimals for
+// magnitudes from 1e-5 up to 1e17, exponent form beyond.
 std::wstring DoubleText(double d) {
     char text[64];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, d);
+    int precision = 1;
+    for (; precision < 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*e", precision - 1, d);
         if (std::strtod(text, nullptr) == d) break;
     }
+    int exponent = 0;
+    if (std::isfinite(d) && d != 0.0) {
+        std::snprintf(text, sizeof text, "%.*e", precision - 1, d);
+        exponent = std::atoi(std::strchr(text, 'e') + 1);
+    }
+    if (exponent >= precision && exponent < 17) precision = exponent + 1;
+    std::snprintf(text, sizeof text, "%.*g", precision, d);
     return std::wstring(text, text + std::strlen(text));
 }
 
