@@ -14,9 +14,12 @@ QOR_RESULT BufferImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType, 
     if (resolved != QOR_OK) return resolved;
     QORPtr<BufferImpl> buffer(new BufferImpl(memoryType, size));
     if (device) {
-        const QOR_RESULT r = device->CreateBuffer(size, &buffer->m_mem);
+        QOR_RESULT r = device->CreateBuffer(size, &buffer->m_mem);
         if (r != QOR_OK) return r;
         buffer->m_device = QORPtr<ClDevice>(device);
+        const std::uint8_t zero = 0;
+        r = device->FillBuffer(buffer->m_mem, 0, size, &zero, 1);
+        if (r != QOR_OK) return r;
     } else {
         buffer->m_bytes.reset(new (std::nothrow) std::uint8_t[size]());
         if (!buffer->m_bytes) return QOR_OUT_OF_MEMORY;

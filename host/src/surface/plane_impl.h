@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "qor/surface.h"
-#include "surface/plane_layout.h"
+#include "surface/surface_formats.h"
 #include "surface/plane_memory.h"
 
 namespace qor::detail {

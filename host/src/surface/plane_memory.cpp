@@ -11,6 +11,15 @@ namespace {
 
 qor_size RowBytes(const PlaneExtent& e, qor_int32 pixels) { return static_cast<qor_size>(pixels) * e.pixelSize; }
 
+// A rectangle as the device's origin and region.
+struct DeviceRect {
+    explicit DeviceRect(const PlaneRect& r)
+        : origin{static_cast<qor_size>(r.x), static_cast<qor_size>(r.y), 0},
+          region{static_cast<qor_size>(r.width), static_cast<qor_size>(r.height), 1} {}
+    qor_size origin[3];
+    qor_size region[3];
+};
+
 class HostPlaneMemory : public PlaneMemory {
 public:
     HostPlaneMemory(const PlaneExtent& extent, qor_int32 pitch, std::unique_ptr<std::uint8_t[]> bytes)
@@ -61,15 +70,13 @@ public:
 
     QOR_RESULT Read(const PlaneRect& r, void* dst, qor_size hostPitch) override {
         if (!Contains(r)) return QOR_OUT_OF_RANGE;
-        const qor_size origin[3] = {static_cast<qor_size>(r.x), static_cast<qor_size>(r.y), 0};
-        const qor_size region[3] = {static_cast<qor_size>(r.width), static_cast<qor_size>(r.height), 1};
-        return m_device->CopyImageToHost(dst, m_mem, origin, region, hostPitch, true);
+        const DeviceRect d(r);
+        return m_device->CopyImageToHost(dst, m_mem, d.origin, d.region, hostPitch, true);
     }
     QOR_RESULT Write(const PlaneRect& r, const void* src, qor_size hostPitch) override {
         if (!Contains(r)) return QOR_OUT_OF_RANGE;
-        const qor_size origin[3] = {static_cast<qor_size>(r.x), static_cast<qor_size>(r.y), 0};
-        const qor_size region[3] = {static_cast<qor_size>(r.width), static_cast<qor_size>(r.height), 1};
-        return m_device->CopyImageFromHost(m_mem, origin, src, region, hostPitch, true);
+        const DeviceRect d(r);
+        return m_device->CopyImageFromHost(m_mem, d.origin, src, d.region, hostPitch, true);
     }
 
 private:
@@ -127,10 +134,8 @@ QOR_RESULT CopyPlaneRect(PlaneMemory& src, qor_int32 sx, qor_int32 sy, PlaneMemo
             return dst.Write(to, s + static_cast<qor_size>(sy) * src.Pitch() + static_cast<qor_size>(sx) * ps,
                              src.Pitch());
         if (src.Device() == dst.Device()) {
-            const qor_size srcOrigin[3] = {static_cast<qor_size>(sx), static_cast<qor_size>(sy), 0};
-            const qor_size dstOrigin[3] = {static_cast<qor_size>(dx), static_cast<qor_size>(dy), 0};
-            const qor_size region[3] = {static_cast<qor_size>(w), static_cast<qor_size>(h), 1};
-            return dst.Device()->CopyImage(dst.Native(), dstOrigin, src.Native(), srcOrigin, region);
+            const DeviceRect s(from), d(to);
+            return dst.Device()->CopyImage(dst.Native(), d.origin, src.Native(), s.origin, s.region);
         }
     }
     const qor_size pitch = static_cast<qor_size>(w) * ps;

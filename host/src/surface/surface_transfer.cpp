@@ -11,14 +11,15 @@ namespace qor::detail {
 
 namespace {
 
-// The compute type that shares a graphics type's surfaces, or 0.
+// The type that shares surfaces with t (a graphics type's compute type and
+// back), or t itself.
 QOR_MEMORY_TYPE InteropPartner(QOR_MEMORY_TYPE t) {
     switch (t) {
         case QOR_MEMORY_DX9: return QOR_MEMORY_DX9_COMPUTE;
         case QOR_MEMORY_DX9_COMPUTE: return QOR_MEMORY_DX9;
         case QOR_MEMORY_DX11: return QOR_MEMORY_DX11_COMPUTE;
         case QOR_MEMORY_DX11_COMPUTE: return QOR_MEMORY_DX11;
-        default: return QOR_MEMORY_SYSTEM;
+        default: return t;
     }
 }
 

@@ -1,5 +1,5 @@
-// Plane layouts of the surface formats.
-#include "surface/plane_layout.h"
+// The planes of each surface format.
+#include "surface/surface_formats.h"
 
 #include "qor/compute.h"
 

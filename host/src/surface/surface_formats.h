@@ -17,7 +17,7 @@ struct PlaneLayout {
 // R8G8: one RG plane. Null for other formats.
 const PlaneLayout* FindPlaneLayouts(QOR_SURFACE_FORMAT format, qor_uint32* count);
 
-// The smallest and largest width and height of a surface of that format.
+// The smallest width and height of a surface of that format, and the largest of any.
 qor_int32 MinSurfaceSize(QOR_SURFACE_FORMAT format);
 constexpr qor_int32 kMaxSurfaceSize = 16384;
 
