@@ -1,9 +1,12 @@
 // The component's features, in their fixed registration order: one line per
 // feature, added with the feature.
+#include "features/vqrootpipeline/vq_root_pipeline.h"
 #include "oxa/features_factory.h"
 
 namespace oxa {
 
-void OxaFeaturesFactory::RegisterFeatures() {}
+void OxaFeaturesFactory::RegisterFeatures() {
+    RegisterPipeline(OXA_FEATURE_ID(VQRootPipeline), OxaPipelineFactoryOf<VqRootPipeline>);
+}
 
 }  // namespace oxa

@@ -7,12 +7,6 @@
 
 namespace qor {
 
-void QORVideoProcessorImpl::CreateProcessing() {
-    QOR_VP_TRACE_ASSERTION(L"pOxaDevice != NULL");
-    QOR_VP_TRACE_ASSERTION(L"pOxaProcessor != NULL");
-    QOR_VP_TRACE_ASSERTION(L"m_pFeature!= NULL");
-}
-
 QOR_RESULT QORVideoProcessorImpl::Init(QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height) {
     if (format != QOR_SURFACE_NV12) {
         QOR_VP_TRACE_ASSERTION(L"Invalid input format. Expected QOR_SURFACE_NV12");
@@ -51,18 +45,6 @@ QOR_RESULT QORVideoProcessorImpl::QueryOutput(QORData**) {
     m_frameQueue.pop_front();
     QOR_VP_TRACE_ASSERTION(L"m_pOxaProcessor != NULL");
     return QOR_FAIL;
-}
-
-QOR_RESULT QORVideoProcessorImpl::SetProperty(const wchar_t*, QORVariantStruct) { return QOR_NOT_IMPLEMENTED; }
-
-QOR_RESULT QORVideoProcessorImpl::GetProperty(const wchar_t*, QORVariantStruct*) { return QOR_NOT_IMPLEMENTED; }
-
-bool QORVideoProcessorImpl::HasProperty(const wchar_t*) { return false; }
-
-qor_size QORVideoProcessorImpl::GetPropertyCount() { return 0; }
-
-QOR_RESULT QORVideoProcessorImpl::ValidateProperty(const wchar_t*, QORVariantStruct, QORVariantStruct*) {
-    return QOR_NOT_IMPLEMENTED;
 }
 
 qor_int32 QORVideoProcessorImpl::GetAccelerationKind() { return -1; }

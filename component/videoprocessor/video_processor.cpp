@@ -1,5 +1,7 @@
 #include "videoprocessor/video_processor.h"
 
+#include "oxa/device_impl.h"
+#include "oxa/processor_impl.h"
 #include "qor/runtime.h"
 #include "videoprocessor/component_trace.h"
 
@@ -8,6 +10,7 @@ namespace qor {
 QORVideoProcessorImpl::QORVideoProcessorImpl(QORContext* context)
     : m_instanceName(L"QORVideoProcessor"), m_pContext(QORQuery<QORContextEx>(context)) {
     CreateProcessing();
+    DeclareProperties();
 }
 
 QORVideoProcessorImpl::~QORVideoProcessorImpl() { Shutdown(); }

@@ -1,9 +1,11 @@
 // The video-processor component: the one object a host sees.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "oxa/feature.h"
 #include "qor/component.h"
 #include "qor/perf.h"
 #include "videoprocessor/frame_to_process.h"
@@ -11,7 +13,6 @@
 namespace oxa {
 class OxaDeviceImpl;
 class OxaProcessorImpl;
-class OxaFeature;
 }  // namespace oxa
 
 namespace qor {
@@ -84,9 +85,19 @@ public:
     // operations that take it.
     QORCriticalSection& GetSync() { return m_sync; }
 
+    // Typed readers of a property: Empty reads as 0 or false, other types are
+    // converted (0 or false when that fails). *out is untouched on failure.
+    QOR_RESULT GetProperty(const wchar_t* name, qor_int32* out);
+    QOR_RESULT GetProperty(const wchar_t* name, bool* out);
+
 private:
     // Builds the device, the processor and the features.
     void CreateProcessing();
+    // Declares the component's properties on the root storage and describes
+    // every declaration for the host.
+    void DeclareProperties();
+    // Tells the observers that name changed.
+    void NotifyPropertyChanged(const wchar_t* name);
     // Empties the frame queue and resets the features; the caller holds the lock.
     void DropQueuedWork();
 
@@ -101,10 +112,12 @@ private:
     qor_int32 m_heightOut = 0;
     QORCriticalSection m_sync;
     bool m_endOfInput = false;
-    oxa::OxaDeviceImpl* m_pOxaDevice = nullptr;
-    oxa::OxaProcessorImpl* m_pOxaProcessor = nullptr;
-    oxa::OxaFeature* m_pFeature = nullptr;
-    oxa::OxaFeature* m_pBlt = nullptr;
+    // Destroyed in reverse order: the features give their images and buffers
+    // back to the device, which goes last.
+    std::unique_ptr<oxa::OxaDeviceImpl> m_pOxaDevice;
+    std::unique_ptr<oxa::OxaProcessorImpl> m_pOxaProcessor;
+    oxa::OxaInterfacePtr<oxa::OxaFeature> m_pFeature;  // the root storage
+    oxa::OxaInterfacePtr<oxa::OxaFeature> m_pBlt;
     QOR_MEMORY_TYPE m_deviceMemoryType = QOR_MEMORY_OPENCL;
     QOR_MEMORY_TYPE m_outputMemoryType = QOR_MEMORY_SYSTEM;
     QOR_SURFACE_FORMAT m_formatIn = QOR_SURFACE_UNKNOWN;

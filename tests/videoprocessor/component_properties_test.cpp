@@ -1,0 +1,261 @@
+// The component's property storage as a host uses it.
+#include <cmath>
+#include <cwchar>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "component_fixture.h"
+#include "oxa/property_storage_ex_impl.h"
+#include "videoprocessor/component_property_table.h"
+
+namespace {
+
+using namespace qor;
+using testing_support::ComponentTest;
+
+const wchar_t* const kOwnNames[] = {L"OutputFormat",  L"OutputWidth",   L"OutputHeight",     L"DemoModeEnable",
+                                    L"FrameRateConversion", L"ComputeDevice", L"MemoryType", L"ProfileDevice",
+                                    L"ProfileProcessor", L"DumpKernels"};
+
+std::vector<std::wstring> Names(QORVideoProcessorImpl& c) {
+    std::vector<std::wstring> names;
+    for (qor_size i = 0; i < c.GetPropertiesInfoCount(); ++i) {
+        const QORPropertyInfo* info = nullptr;
+        EXPECT_EQ(c.GetPropertyInfo(i, &info), QOR_OK);
+        names.push_back(info->GetName());
+    }
+    return names;
+}
+
+using ComponentProperties = ComponentTest;
+
+TEST_F(ComponentProperties, RootPipelineSwitchesThenTheComponentsOwnInOrder) {
+    EXPECT_EQ(component->GetPropertyCount(), component->GetPropertiesInfoCount());
+    const std::vector<std::wstring> names = Names(*component.Get());
+    ASSERT_GE(names.size(), 17u);
+    const std::vector<std::wstring> switches = {L"VelmoVideoEnable",          L"TemporalDenoiseEnable",
+                                                L"DeblockingEnable",          L"MosquitoNoiseReductionEnable",
+                                                L"FalseContoursRemovalEnable", L"EdgeEnhancementEnable",
+                                                L"DynamicContrastEnable"};
+    EXPECT_EQ(std::vector<std::wstring>(names.begin(), names.begin() + 7), switches);
+    for (qor_size i = 0; i < 10; ++i) EXPECT_EQ(names[7 + i], kOwnNames[i]);
+}
+
+TEST_F(ComponentProperties, DescriptionsCarryTypeAccessAndEnumeration) {
+    const QORPropertyInfo* info = nullptr;
+    ASSERT_EQ(component->GetPropertyInfo(L"MemoryType", &info), QOR_OK);
+    EXPECT_EQ(info->GetType(), QOR_VARIANT_INT64);
+    EXPECT_EQ(info->GetAccess(), 3u);
+    EXPECT_EQ(std::wstring(info->GetDescription()), L"Memory Type");
+    const QOREnumDescriptionEntry* e = info->GetEnumTable();
+    ASSERT_NE(e, nullptr);
+    const std::vector<std::pair<qor_int32, std::wstring>> expected = {
+        {0, L"Default"}, {3, L"DX11"}, {2, L"DX9"}, {5, L"OpenGL"}, {4, L"OpenCL"}};
+    for (const auto& [value, name] : expected) {
+        EXPECT_EQ(e->value, value);
+        EXPECT_EQ(std::wstring(e->name), name);
+        ++e;
+    }
+    EXPECT_EQ(e->name, nullptr);
+
+    ASSERT_EQ(component->GetPropertyInfo(L"DemoModeEnable", &info), QOR_OK);
+    EXPECT_EQ(info->GetType(), QOR_VARIANT_BOOL);
+    EXPECT_EQ(info->GetAccess(), 7u);
+    ASSERT_EQ(component->GetPropertyInfo(L"OutputHeight", &info), QOR_OK);
+    EXPECT_EQ(info->GetMaximum().type, QOR_VARIANT_INT64);
+    EXPECT_EQ(info->GetMaximum().int64Val, 3112);
+    EXPECT_EQ(info->GetEnumTable(), nullptr);
+}
+
+struct SetCase {
+    const char* label;
+    const wchar_t* name;
+    QORVariant value;
+    QOR_RESULT expected;
+    qor_int64 stored;  // read back as int64 (bools as 0/1) when expected is 0
+};
+
+QORVariant Int(qor_int64 v) {
+    QORVariant r;
+    QORVariantAssignInt64(&r, v);
+    return r;
+}
+QORVariant Text(const wchar_t* s) {
+    QORVariant r;
+    QORVariantAssignString(&r, s);
+    return r;
+}
+QORVariant Real(double d) {
+    QORVariant r;
+    QORVariantAssignDouble(&r, d);
+    return r;
+}
+
+TEST_F(ComponentProperties, SetChecksEnumerationsRangesAndConversions) {
+    const std::vector<SetCase> cases = {
+        {"enum by name", L"MemoryType", Text(L"DX11"), QOR_OK, 3},
+        {"enum by value", L"MemoryType", Int(3), QOR_OK, 3},
+        {"enum by numeric text", L"MemoryType", Text(L"5"), QOR_OK, 5},
+        {"enum value not listed", L"MemoryType", Int(7), QOR_INVALID_ARGUMENT, 0},
+        {"enum name not listed", L"MemoryType", Text(L"DX12"), QOR_INVALID_ARGUMENT, 0},
+        {"RGBA is no output format", L"OutputFormat", Int(5), QOR_INVALID_ARGUMENT, 0},
+        {"width above range", L"OutputWidth", Int(4097), QOR_OUT_OF_RANGE, 0},
+        {"width below range", L"OutputWidth", Int(-1), QOR_OUT_OF_RANGE, 0},
+        {"width at maximum", L"OutputWidth", Int(4096), QOR_OK, 4096},
+        {"width at minimum", L"OutputWidth", Int(0), QOR_OK, 0},
+        {"width from a double", L"OutputWidth", Real(1280.7), QOR_OK, 1280},
+        {"width from NaN", L"OutputWidth", Real(std::nan("")), QOR_INVALID_TYPE, 0},
+        {"bool from int64", L"DemoModeEnable", Int(1), QOR_OK, 1},
+        {"bool from text", L"DemoModeEnable", Text(L"true"), QOR_OK, 1},
+        {"bool from bad text", L"DemoModeEnable", Text(L"maybe"), QOR_INVALID_TYPE, 0},
+        {"undeclared name", L"NoSuchProperty", Int(1), QOR_NOT_FOUND, 0},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        MakeComponent(QORContextConfig{});
+        traces.Clear();
+        EXPECT_EQ(component->SetProperty(c.name, c.value), c.expected);
+        if (c.expected != QOR_OK) {
+            EXPECT_TRUE(traces.Contains(L"ValidateProperty(name, value, &validatedValue)"));
+            continue;
+        }
+        qor_int64 stored = -99;
+        QORVariant read = Get(c.name);
+        if (read.type == QOR_VARIANT_BOOL) stored = read.boolVal;
+        else if (read.type == QOR_VARIANT_INT64) stored = read.int64Val;
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
+TEST_F(ComponentProperties, UnknownNamesAndNullPointers) {
+    EXPECT_EQ(Set(L"NoSuchProperty", 1), QOR_NOT_FOUND);
+    EXPECT_TRUE(traces.Has(L"QOR_ERROR 11 : " + std::wstring(QORGetResultText(11)) + L": Property=NoSuchProperty"));
+    QORVariant v;
+    EXPECT_EQ(component->GetProperty(L"NoSuchProperty", static_cast<QORVariantStruct*>(&v)), QOR_INVALID_ARGUMENT);
+    EXPECT_TRUE(traces.Has(L"Assertion failed:m_pFeature->GetPropertyVariant(name, &oxaVariant) == OxaResult::Ok"));
+    EXPECT_FALSE(component->HasProperty(L"NoSuchProperty"));
+    EXPECT_TRUE(component->HasProperty(L"OutputWidth"));
+
+    QORVariant validated;
+    EXPECT_EQ(component->ValidateProperty(nullptr, Int(1), &validated), QOR_INVALID_POINTER);
+    EXPECT_TRUE(traces.Has(L"Assertion failed:invalid pointer : name"));
+    EXPECT_EQ(component->ValidateProperty(L"OutputWidth", Int(1), nullptr), QOR_INVALID_POINTER);
+    EXPECT_TRUE(traces.Has(L"Assertion failed:invalid pointer : pOutValidated"));
+}
+
+TEST_F(ComponentProperties, DefaultsReadBackAsDeclared) {
+    EXPECT_EQ(Get(L"OutputFormat").int64Val, 1);
+    EXPECT_EQ(Get(L"OutputFormat").type, QOR_VARIANT_INT64);
+    EXPECT_EQ(Get(L"OutputWidth").int64Val, 0);
+    EXPECT_EQ(Get(L"DumpKernels").type, QOR_VARIANT_BOOL);
+    EXPECT_FALSE(Get(L"DumpKernels").boolVal);
+    qor_int32 memoryType = -1;
+    EXPECT_EQ(component->GetProperty(L"MemoryType", &memoryType), QOR_OK);
+    EXPECT_EQ(memoryType, 0);
+    bool demo = true;
+    EXPECT_EQ(component->GetProperty(L"DemoModeEnable", &demo), QOR_OK);
+    EXPECT_FALSE(demo);
+    qor_int32 untouched = 42;
+    EXPECT_EQ(component->GetProperty(L"NoSuchProperty", &untouched), QOR_INVALID_ARGUMENT);
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST_F(ComponentProperties, GetPropertyAtStaysWithinTheNameBuffer) {
+    const qor_size count = component->GetPropertyCount();
+    wchar_t name[64];
+    QORVariant v;
+    EXPECT_EQ(component->GetPropertyAt(count, name, 64, &v), QOR_OUT_OF_RANGE);
+
+    // Index 7 is OutputFormat: 12 characters and the terminator.
+    wchar_t small[16];
+    std::wmemset(small, L'#', 16);
+    EXPECT_NE(component->GetPropertyAt(7, small, 12, &v), QOR_OK);
+    for (int i = 12; i < 16; ++i) EXPECT_EQ(small[i], L'#') << i;
+    std::wmemset(small, L'#', 16);
+    EXPECT_EQ(component->GetPropertyAt(7, small, 13, &v), QOR_OK);
+    EXPECT_EQ(std::wstring(small), L"OutputFormat");
+    EXPECT_EQ(small[13], L'#');
+    EXPECT_EQ(v.type, QOR_VARIANT_INT64);
+    EXPECT_EQ(v.int64Val, 1);
+}
+
+class CountingObserver : public QORPropertyStorageObserver {
+public:
+    void OnPropertyChanged(QORPropertyStorage*, const wchar_t* name) override { names.push_back(name); }
+    std::vector<std::wstring> names;
+};
+
+TEST_F(ComponentProperties, ObserversHearGoodSetsOnly) {
+    CountingObserver observer;
+    ASSERT_EQ(component->AddObserver(&observer), QOR_OK);
+    EXPECT_EQ(Set(L"OutputWidth", 1280), QOR_OK);
+    EXPECT_EQ(Set(L"OutputWidth", 5000), QOR_OUT_OF_RANGE);
+    EXPECT_EQ(Set(L"MemoryType", L"Nope"), QOR_INVALID_ARGUMENT);
+    EXPECT_EQ(Set(L"NoSuchProperty", 1), QOR_NOT_FOUND);
+    EXPECT_EQ(observer.names, std::vector<std::wstring>{L"OutputWidth"});
+    EXPECT_EQ(Get(L"OutputWidth").int64Val, 1280);
+    EXPECT_EQ(component->RemoveObserver(&observer), QOR_OK);
+    EXPECT_EQ(Set(L"OutputWidth", 640), QOR_OK);
+    EXPECT_EQ(observer.names.size(), 1u);
+}
+
+// The output-stage binding and the double range checks, over test-side
+// storages standing in for the root pipeline and the Blt filter.
+class OutputStageBinding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const oxa::OxaPropertyInfo brightness{L"Brightness",         L"Brightness", oxa::OxaVariantType::Float,
+                                              oxa::OxaVariant(0.0f), oxa::OxaVariant(-100.0f),
+                                              oxa::OxaVariant(100.0f), 1, nullptr};
+        ASSERT_EQ(blt.AddPropertyInfo(&brightness), oxa::OxaResult::Ok);
+        const oxa::OxaPropertyInfo angle{L"Angle", L"Angle", oxa::OxaVariantType::Int32, oxa::OxaVariant(0),
+                                         oxa::OxaVariant(0), oxa::OxaVariant(270), 1, nullptr};
+        ASSERT_EQ(blt.AddPropertyInfo(&angle), oxa::OxaResult::Ok);
+        DeclareComponentProperties(root, &blt);
+    }
+    oxa::OxaPropertyStorageExImpl root;
+    oxa::OxaPropertyStorageExImpl blt;
+};
+
+TEST_F(OutputStageBinding, BrightnessIsBoundAndDescribedAsDouble) {
+    ASSERT_EQ(root.GetPropertyInfoCount(), 11u);  // Angle is not bound
+    const std::vector<QORPropertyInfoImpl> descriptions = DescribeProperties(root);
+    ASSERT_EQ(descriptions.size(), 11u);
+    const QORPropertyInfo& info = descriptions[10];
+    EXPECT_EQ(std::wstring(info.GetName()), L"Brightness");
+    EXPECT_EQ(info.GetType(), QOR_VARIANT_DOUBLE);
+    EXPECT_EQ(info.GetAccess(), 7u);
+    EXPECT_EQ(info.GetMinimum().doubleVal, -100.0);
+
+    ASSERT_EQ(root.SetPropertyVariant(L"Brightness", oxa::OxaVariant(12.5f)), oxa::OxaResult::Ok);
+    oxa::oxa_float stored = 0;
+    EXPECT_EQ(blt.GetProperty(L"Brightness", &stored), oxa::OxaResult::Ok);
+    EXPECT_EQ(stored, 12.5f);
+}
+
+TEST_F(OutputStageBinding, DoubleRangeRefusesNaNAndOutOfRange) {
+    const std::vector<QORPropertyInfoImpl> descriptions = DescribeProperties(root);
+    const QORPropertyInfo& brightness = descriptions[10];
+    const struct {
+        double value;
+        QOR_RESULT expected;
+    } cases[] = {{0.0, QOR_OK},
+                 {100.0, QOR_OK},
+                 {-100.0, QOR_OK},
+                 {100.5, QOR_OUT_OF_RANGE},
+                 {-101.0, QOR_OUT_OF_RANGE},
+                 {std::nan(""), QOR_OUT_OF_RANGE},
+                 {std::numeric_limits<double>::infinity(), QOR_OUT_OF_RANGE}};
+    for (const auto& c : cases) {
+        QORVariant validated;
+        EXPECT_EQ(ValidatePropertyValue(brightness, Real(c.value), &validated), c.expected) << c.value;
+    }
+    QORVariant validated;
+    EXPECT_EQ(ValidatePropertyValue(brightness, Text(L"nan"), &validated), QOR_OUT_OF_RANGE);
+    EXPECT_EQ(ValidatePropertyValue(brightness, Text(L"50"), &validated), QOR_OK);
+    EXPECT_EQ(validated.type, QOR_VARIANT_DOUBLE);
+    EXPECT_EQ(validated.doubleVal, 50.0);
+}
+
+}  // namespace
