@@ -1,13 +1,19 @@
 // Shutdown and Restart: back to the created state.
+#include "oxa/device_impl.h"
 #include "videoprocessor/video_processor.h"
 
 namespace qor {
 
-void QORVideoProcessorImpl::DropQueuedWork() { m_frameQueue.clear(); }
+void QORVideoProcessorImpl::DropQueuedWork() {
+    m_frameQueue.clear();
+    if (m_pFeature) m_pFeature->Reset();
+    if (m_pBlt) m_pBlt->Reset();
+}
 
 QOR_RESULT QORVideoProcessorImpl::Shutdown() {
     QORLock lock(m_sync);
     DropQueuedWork();
+    if (m_pOxaDevice) m_pOxaDevice->Terminate();
     SetPerformanceMonitor(nullptr);
     m_pSurfacePool.Reset();
     m_pCurrentSurfaceIn.Reset();

@@ -7,30 +7,6 @@
 
 namespace qor {
 
-QOR_RESULT QORVideoProcessorImpl::Init(QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height) {
-    if (format != QOR_SURFACE_NV12) {
-        QOR_VP_TRACE_ASSERTION(L"Invalid input format. Expected QOR_SURFACE_NV12");
-        return QOR_INVALID_FORMAT;
-    }
-    QORLock lock(m_sync);
-    m_widthIn = width;
-    m_heightIn = height;
-    m_formatIn = format;
-    m_widthOut = m_heightOut = 0;
-    m_formatOut = QOR_SURFACE_UNKNOWN;
-    m_endOfInput = false;
-    if (!m_pFeature) {
-        QOR_VP_TRACE_ASSERTION(L"m_pFeature != NULL");
-        return QOR_FAIL;
-    }
-    return QOR_NOT_IMPLEMENTED;
-}
-
-QOR_RESULT QORVideoProcessorImpl::OptimizeComponent(QORComponentOptimizationCallback*) {
-    QOR_VP_TRACE_ASSERTION(L"pOxaDevice != NULL");
-    return QOR_FAIL;
-}
-
 QOR_RESULT QORVideoProcessorImpl::SubmitInput(QORData*) {
     if (!m_pOxaProcessor) {
         QOR_VP_TRACE_ASSERTION(L"m_pOxaProcessor != NULL");

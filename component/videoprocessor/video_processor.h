@@ -85,6 +85,10 @@ public:
     // operations that take it.
     QORCriticalSection& GetSync() { return m_sync; }
 
+    // What Init decided.
+    QOR_MEMORY_TYPE GetDeviceMemoryType() const { return m_deviceMemoryType; }
+    QORSurfacePool* GetSurfacePool() const { return m_pSurfacePool.Get(); }
+
     // Typed readers of a property: Empty reads as 0 or false, other types are
     // converted (0 or false when that fails). *out is untouched on failure.
     QOR_RESULT GetProperty(const wchar_t* name, qor_int32* out);
@@ -98,6 +102,11 @@ private:
     void DeclareProperties();
     // Tells the observers that name changed.
     void NotifyPropertyChanged(const wchar_t* name);
+    // Decides m_deviceMemoryType for m_outputMemoryType and m_formatOut and
+    // prepares the context's devices for it.
+    QOR_RESULT PrepareContext(qor_int64 computeDevice);
+    // The kernel dump folder below the logger's, empty when dumps are off.
+    std::wstring DumpFolder();
     // Empties the frame queue and resets the features; the caller holds the lock.
     void DropQueuedWork();
 

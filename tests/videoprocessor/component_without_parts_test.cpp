@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"DiscardQueued", [](QORVideoProcessorImpl& c) { return c.DiscardQueued(); }, QOR_OK, nullptr},
         CallCase{"Shutdown", [](QORVideoProcessorImpl& c) { return c.Shutdown(); }, QOR_OK, nullptr},
         CallCase{"OptimizeComponent", [](QORVideoProcessorImpl& c) { return c.OptimizeComponent(nullptr); },
-                 QOR_FAIL, L"Assertion failed:pOxaDevice != NULL"}),
+                 QOR_OK, nullptr}),
     [](const ::testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ComponentWithoutParts, RestartAfterInitKeepsTheInputFormat) {
