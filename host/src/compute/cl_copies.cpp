@@ -115,10 +115,21 @@ QOR_RESULT ClDeviceImpl::CopyImage(void* dst, const qor_size dstOrigin[3], void*
     if (dstPlane.desc.bytesPerPixel != srcPlane.desc.bytesPerPixel) return QOR_INVALID_FORMAT;
     if (dstPlane.base == srcPlane.base && RectsOverlap(to, from)) return QOR_INVALID_ARGUMENT;
     if (to.Empty()) return QOR_OK;
+    if (dstPlane.base != srcPlane.base) return CopyRect(dstPlane.base, to, srcPlane.base, from);
+    // OpenCL refuses rectangles of one buffer whose spans overlap: go through a packed copy.
+    cl_int err = CL_SUCCESS;
+    ClMem temp(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE, to.rowBytes * to.rows, nullptr, &err));
+    if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
+    const ByteRect packed{0, 0, to.rowBytes, to.rows, to.rowBytes, 0};
+    if ((r = CopyRect(temp.Get(), packed, srcPlane.base, from)) != QOR_OK) return r;
+    return CopyRect(dstPlane.base, to, temp.Get(), packed);
+}
+
+QOR_RESULT ClDeviceImpl::CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, const ByteRect& from) {
     const size_t srcAt[3] = {from.Offset(), 0, 0}, dstAt[3] = {to.Offset(), 0, 0};
     const size_t bytes[3] = {to.rowBytes, to.rows, 1};
-    const cl_int err = clEnqueueCopyBufferRect(m_queue.Get(), srcPlane.base, dstPlane.base, srcAt, dstAt, bytes,
-                                               from.pitch, 0, to.pitch, 0, 0, nullptr, nullptr);
+    const cl_int err = clEnqueueCopyBufferRect(m_queue.Get(), src, dst, srcAt, dstAt, bytes, from.pitch, 0, to.pitch,
+                                               0, 0, nullptr, nullptr);
     return ClFailed(err, "clEnqueueCopyBufferRect") ? QOR_FAIL : QOR_OK;
 }
 

@@ -62,6 +62,8 @@ private:
                          ByteRect* rect) const;
     QOR_RESULT NewZeroedBuffer(qor_size size, ClMem* out);
     QOR_RESULT NewSubBuffer(cl_mem base, qor_size origin, qor_size size, ClMem* out);
+    // Copies between rectangles of the same size in two different buffers.
+    QOR_RESULT CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, const ByteRect& from);
     // Fills a byte rectangle with a repeated pixel of patternSize (1..4) bytes.
     QOR_RESULT FillRect(cl_mem base, const ByteRect& rect, qor_uint32 pattern, qor_uint32 patternSize);
 
