@@ -2,6 +2,7 @@
 #include "driver_state.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 namespace qor::standin {
@@ -14,6 +15,7 @@ struct State {
     std::mutex mutex;
     DriverScript script;
     std::vector<DriverCall> calls;
+    std::array<qor_uint32, 5> queryCalls{};
     std::atomic<int> live{0};
 };
 
@@ -29,6 +31,7 @@ void SetDriverScript(const DriverScript& script) {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.script = script;
     s.calls.clear();
+    s.queryCalls = {};
 }
 
 std::vector<DriverCall> DriverCalls() {
@@ -51,6 +54,12 @@ DriverScript CurrentScript() {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.script;
+}
+
+QueryCall NextQueryCall(qor_uint32 type) {
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.queryCalls.at(type - 1)++ % 2 == 0 ? QueryCall::Size : QueryCall::Fill;
 }
 
 bool Contains(const std::vector<void*>& handles, void* handle) {

@@ -12,6 +12,9 @@ namespace qor::standin::detail {
 
 // A copy of the current script.
 DriverScript CurrentScript();
+// Which call this is of its query type: since the script was set, the calls
+// of one type alternate between Size and Fill.
+QueryCall NextQueryCall(qor_uint32 type);
 bool Contains(const std::vector<void*>& handles, void* handle);
 
 // One driver call: filled while it runs, appended to the log when it ends.

@@ -45,7 +45,7 @@ platform::DriverResult AnswerExtensionQuery(LoggedCall& call, void* header) {
     if (offered > 0 && !output) return call.Return(platform::kDriverInvalidArgument);
 
     const DriverScript script = CurrentScript();
-    const auto failure = script.queryFailures.find({static_cast<int>(type) - 1, offered ? QueryCall::Fill : QueryCall::Size});
+    const auto failure = script.queryFailures.find({static_cast<int>(type) - 1, NextQueryCall(type)});
     if (failure != script.queryFailures.end()) return call.Return(failure->second);
 
     const std::vector<std::uint8_t>& answer = script.answers[type - 1];

@@ -27,8 +27,9 @@ struct DriverRateConversion {
     qor_uint32 processorCaps;
 };
 
-// Which call of a query type: the one that asks for the size (nothing
-// offered) or the one that fills the offered buffer.
+// Which call of a query type: the one that asks for the size or the one that
+// fills the offered buffer. Since the script was set, the calls of one type
+// alternate, Size first.
 enum class QueryCall { Size = 0, Fill = 1 };
 
 struct DriverScript {
