@@ -1,0 +1,127 @@
+// The video-processor component: the one object a host sees.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qor/component.h"
+#include "qor/perf.h"
+#include "videoprocessor/frame_to_process.h"
+
+namespace oxa {
+class OxaDeviceImpl;
+class OxaProcessorImpl;
+class OxaFeature;
+}  // namespace oxa
+
+namespace qor {
+
+class QORVideoProcessorImpl : public QORComponentPrivate,
+                              public QORPerformanceCounted,
+                              public QORObservableImpl<QORPropertyStorageObserver>,
+                              public virtual QORInterface,
+                              public virtual QORPropertyStorage,
+                              public virtual QORPropertyStorageEx,
+                              public virtual QORComponent,
+                              public virtual QORVideoProcessorCaps,
+                              public virtual QORVideoProcessorCapsPrivate {
+public:
+    // context may be null; the component then has no context.
+    explicit QORVideoProcessorImpl(QORContext* context);
+    ~QORVideoProcessorImpl() override;
+    QORVideoProcessorImpl(const QORVideoProcessorImpl&) = delete;
+    QORVideoProcessorImpl& operator=(const QORVideoProcessorImpl&) = delete;
+
+    // QORComponentPrivate
+    void SetInstanceName(const wchar_t* name) override;
+    QOR_RESULT OptimizeComponent(QORComponentOptimizationCallback* callback) override;
+
+    // QORInterface
+    qor_uint32 Acquire() override;
+    qor_uint32 Release() override;
+    QOR_RESULT QueryInterface(const QORGuid& id, void** out) override;
+
+    // QORPropertyStorage
+    QOR_RESULT SetProperty(const wchar_t* name, QORVariantStruct value) override;
+    QOR_RESULT GetProperty(const wchar_t* name, QORVariantStruct* out) override;
+    bool HasProperty(const wchar_t* name) override;
+    qor_size GetPropertyCount() override;
+    QOR_RESULT GetPropertyAt(qor_size index, wchar_t* name, qor_size nameSize, QORVariantStruct* out) override;
+    QOR_RESULT Clear() override;
+    QOR_RESULT AddTo(QORPropertyStorage* dst, bool overwrite) override;
+    QOR_RESULT CopyTo(QORPropertyStorage* dst, bool merge) override;
+    QOR_RESULT AddObserver(QORPropertyStorageObserver* observer) override;
+    QOR_RESULT RemoveObserver(QORPropertyStorageObserver* observer) override;
+
+    // QORPropertyStorageEx
+    qor_size GetPropertiesInfoCount() override;
+    QOR_RESULT GetPropertyInfo(const wchar_t* name, const QORPropertyInfo** out) override;
+    QOR_RESULT GetPropertyInfo(qor_size index, const QORPropertyInfo** out) override;
+    QOR_RESULT ValidateProperty(const wchar_t* name, QORVariantStruct value, QORVariantStruct* validated) override;
+
+    // QORComponent
+    QOR_RESULT Init(QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height) override;
+    QOR_RESULT Restart(qor_int32 width, qor_int32 height) override;
+    QOR_RESULT Shutdown() override;
+    QOR_RESULT SignalEndOfInput() override;
+    QOR_RESULT DiscardQueued() override;
+    QOR_RESULT SubmitInput(QORData* input) override;
+    QOR_RESULT QueryOutput(QORData** out) override;
+    QORContext* GetContext() override;
+    QOR_RESULT SetOutputAllocator(QORDataAllocatorCB* allocator) override;
+    qor_uint32 RefCount() override;
+
+    // QORVideoProcessorCaps
+    qor_int32 GetAccelerationKind() override;
+    QOR_RESULT GetInputCapabilities(QORIOCaps** out) override;
+    QOR_RESULT GetOutputCapabilities(QORIOCaps** out) override;
+    QOR_RESULT GetFeatureCapabilities(QORVideoProcessorFeaturesCaps** out) override;
+
+    // QORVideoProcessorCapsPrivate
+    QOR_RESULT ReleaseObject(QORInterface* p) override;
+
+    // The component lock. It is re-entrant: a caller holding it may call the
+    // operations that take it.
+    QORCriticalSection& GetSync() { return m_sync; }
+
+private:
+    // Builds the device, the processor and the features.
+    void CreateProcessing();
+    // Empties the frame queue and resets the features; the caller holds the lock.
+    void DropQueuedWork();
+
+    volatile qor_int32 m_refCount = 0;
+
+    std::wstring m_instanceName;
+    std::string m_instanceNameUtf8;
+    QORPtr<QORContextEx> m_pContext;
+    qor_int32 m_widthIn = 0;
+    qor_int32 m_heightIn = 0;
+    qor_int32 m_widthOut = 0;
+    qor_int32 m_heightOut = 0;
+    QORCriticalSection m_sync;
+    bool m_endOfInput = false;
+    oxa::OxaDeviceImpl* m_pOxaDevice = nullptr;
+    oxa::OxaProcessorImpl* m_pOxaProcessor = nullptr;
+    oxa::OxaFeature* m_pFeature = nullptr;
+    oxa::OxaFeature* m_pBlt = nullptr;
+    QOR_MEMORY_TYPE m_deviceMemoryType = QOR_MEMORY_OPENCL;
+    QOR_MEMORY_TYPE m_outputMemoryType = QOR_MEMORY_SYSTEM;
+    QOR_SURFACE_FORMAT m_formatIn = QOR_SURFACE_UNKNOWN;
+    QOR_SURFACE_FORMAT m_formatOut = QOR_SURFACE_UNKNOWN;
+    FrameQueue m_frameQueue;
+    QORPtr<QORSurface> m_pCurrentSurfaceIn;
+    QORPtr<QORSurface> m_tmpInputSurface;
+    QORPtr<QORSurface> m_tmpOutputSurface;
+    qor_uint32 m_frcPattern = 0;
+    qor_uint32 m_frcGroupIndex = 0;
+    qor_int64 m_frcBasePts = 0;
+    qor_uint32 m_frcOutputIndex = 0;
+    qor_uint32 m_frcPatternSum = 0;
+    qor_uint32 m_frcGroupCount = 0;
+    std::vector<QORPropertyInfoImpl> m_qorPropertyInfo;
+    QORPtr<QORDataAllocatorCB> m_pDataAllocatorCB;
+    QORPtr<QORSurfacePool> m_pSurfacePool;
+};
+
+}  // namespace qor

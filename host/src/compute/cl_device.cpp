@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <vector>
+
+#include "compute/cl_device_impl.h"
+#include "compute/cl_kernel.h"
+#include "compute/compute_trace.h"
+#include "compute/plane_layout.h"
+#include "compute/program_registry.h"
+#include "qor/runtime.h"
+
+namespace qor::detail {
+namespace {
+
+// The first GPU of any platform, else the first device of any type.
+cl_device_id PickDevice() {
+    cl_uint count = 0;
+    if (clGetPlatformIDs(0, nullptr, &count) != CL_SUCCESS || count == 0) return nullptr;
+    std::vector<cl_platform_id> platforms(count);
+    clGetPlatformIDs(count, platforms.data(), nullptr);
+    for (cl_device_type type : {cl_device_type{CL_DEVICE_TYPE_GPU}, cl_device_type{CL_DEVICE_TYPE_ALL}})
+        for (cl_platform_id platform : platforms) {
+            cl_device_id device = nullptr;
+            if (clGetDeviceIDs(platform, type, 1, &device, nullptr) == CL_SUCCESS && device) return device;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+QOR_RESULT ClDevice::Create(QOR_MEMORY_TYPE memoryType, ClDevice** out) {
+    if (!out) return QOR_INVALID_POINTER;
+    *out = nullptr;
+    if (!QORIsComputeMemory(memoryType)) return QOR_INVALID_ARGUMENT;
+    cl_device_id device = PickDevice();
+    if (!device) {
+        ComputeTrace(QOR_TRACE_ERROR, L"No OpenCL device");
+        return QOR_NO_DEVICE;
+    }
+    cl_int err = CL_SUCCESS;
+    ClContext context(clCreateContext(nullptr, 1, &device, nullptr, nullptr, &err));
+    if (ClFailed(err, "clCreateContext")) return QOR_DEVICE_FAILED;
+    ClQueue queue(clCreateCommandQueue(context.Get(), device, 0, &err));
+    if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
+    cl_uint alignBits = 0;
+    if (ClFailed(clGetDeviceInfo(device, CL_DEVICE_MEM_BASE_ADDR_ALIGN, sizeof(alignBits), &alignBits, nullptr),
+                 "clGetDeviceInfo"))
+        return QOR_DEVICE_FAILED;
+    const qor_size headerBytes = std::max<qor_size>(128, alignBits / 8);
+    auto* impl = new ClDeviceImpl(memoryType, device, std::move(context), std::move(queue), headerBytes);
+    impl->Acquire();
+    *out = impl;
+    return QOR_OK;
+}
+
+ClDeviceImpl::ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClContext context, ClQueue queue,
+                           qor_size headerBytes)
+    : m_memoryType(memoryType),
+      m_device(device),
+      m_context(std::move(context)),
+      m_queue(std::move(queue)),
+      m_headerBytes(headerBytes),
+      m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder())) {}
+
+ClDeviceImpl::~ClDeviceImpl() { clFinish(m_queue.Get()); }
+
+QOR_RESULT ClDeviceImpl::NewZeroedBuffer(qor_size size, ClMem* out) {
+    if (size == 0) return QOR_INVALID_ARGUMENT;
+    cl_int err = CL_SUCCESS;
+    ClMem mem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE, size, nullptr, &err));
+    if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
+    const cl_uchar zero = 0;
+    if (ClFailed(clEnqueueFillBuffer(m_queue.Get(), mem.Get(), &zero, 1, 0, size, 0, nullptr, nullptr),
+                 "clEnqueueFillBuffer"))
+        return QOR_DEVICE_FAILED;
+    *out = std::move(mem);
+    return QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) {
+    if (!out) return QOR_INVALID_POINTER;
+    PlaneDescriptor d{};
+    QOR_RESULT r = MakePlaneDescriptor(shape, &d);
+    if (r != QOR_OK) return r;
+    ClMem mem;
+    if ((r = NewZeroedBuffer(PlaneBufferBytes(d, m_headerBytes), &mem)) != QOR_OK) return r;
+    if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, sizeof(d), &d, 0, nullptr, nullptr),
+                 "clEnqueueWriteBuffer"))
+        return QOR_DEVICE_FAILED;
+    m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Record{mem.Get(), d});
+    if (desc) *desc = d;
+    *out = mem.Detach();
+    return QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::CreateBuffer(qor_size size, cl_mem* out) {
+    if (!out) return QOR_INVALID_POINTER;
+    ClMem mem;
+    const QOR_RESULT r = NewZeroedBuffer(size, &mem);
+    if (r == QOR_OK) *out = mem.Detach();
+    return r;
+}
+
+bool ClDeviceImpl::FindPlane(cl_mem plane, PlaneDescriptor* desc) {
+    PlaneTable::Record record{};
+    if (!m_planes.FindImage(plane, &record)) return false;
+    if (desc) *desc = record.desc;
+    return true;
+}
+
+void ClDeviceImpl::ForgetPlane(cl_mem plane) { m_planes.Remove(PlaneTable::Kind::Plane, plane); }
+
+QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) {
+    if (!out) return QOR_INVALID_POINTER;
+    *out = nullptr;
+    const ProgramEntry* entry = FindProgramEntry(kernelId);
+    if (!entry) return QOR_INVALID_ARGUMENT;
+    ClProgram program;
+    if (m_programs.Get(entry->source, entry->options, entry->idName, &program) != QOR_OK) return QOR_FAIL;
+    cl_int err = CL_SUCCESS;
+    ClKernelHandle kernel(clCreateKernel(program.Get(), entry->entryName.c_str(), &err));
+    if (err != CL_SUCCESS) {
+        std::wstring text;
+        qor_string_format(text, L"Kernel \"%hs\" of program \"%ls\" not created: OpenCL error %d",
+                          entry->entryName.c_str(), entry->idName.c_str(), static_cast<int>(err));
+        ComputeTrace(QOR_TRACE_ERROR, text);
+        return QOR_FAIL;
+    }
+    auto* result = new ClKernel(this, std::move(kernel), *entry);
+    result->Acquire();
+    *out = result;
+    return QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::FlushQueue() {
+    const bool failed = ClFailed(clFlush(m_queue.Get()), "clFlush");
+    m_staging.Reap();
+    return failed ? QOR_DEVICE_FAILED : QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::FinishQueue() {
+    const bool failed = ClFailed(clFinish(m_queue.Get()), "clFinish");
+    m_staging.Reap();
+    return failed ? QOR_DEVICE_FAILED : QOR_OK;
+}
+
+}  // namespace qor::detail

@@ -1,0 +1,37 @@
+// The device's record of its plane buffers and of the views made of them.
+// It holds one reference to each, so a handle it answers for stays valid.
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include "compute/cl_device.h"
+#include "compute/cl_handles.h"
+
+namespace qor::detail {
+
+class PlaneTable {
+public:
+    enum class Kind { Plane, ImageView, BufferView };
+    struct Record {
+        cl_mem base;  // the plane buffer
+        PlaneDescriptor desc;
+    };
+
+    void Add(Kind kind, ClMem mem, const Record& record);
+    // A plane or an image view (both start at the descriptor); false otherwise.
+    bool FindImage(cl_mem mem, Record* out) const;
+    // Drops the reference of a handle of that kind; false when there is none.
+    bool Remove(Kind kind, cl_mem mem);
+
+private:
+    struct Entry {
+        Kind kind;
+        ClMem mem;
+        Record record;
+    };
+    mutable std::mutex m_lock;
+    std::map<cl_mem, Entry> m_entries;
+};
+
+}  // namespace qor::detail

@@ -1,0 +1,108 @@
+#include "compute/program_builder.h"
+
+#include <vector>
+
+#include "compute/compute_trace.h"
+#include "qor/runtime.h"
+
+extern const char qorhost_prelude_cl[];
+extern const unsigned long qorhost_prelude_cl_size;
+
+namespace qor::detail {
+namespace {
+
+std::string DeviceText(cl_device_id device, cl_device_info what) {
+    size_t size = 0;
+    if (clGetDeviceInfo(device, what, 0, nullptr, &size) != CL_SUCCESS || size == 0) return std::string();
+    std::string text(size, '\0');
+    clGetDeviceInfo(device, what, size, text.data(), nullptr);
+    text.resize(size - 1);
+    return text;
+}
+
+std::string BuildLog(cl_program program, cl_device_id device) {
+    size_t size = 0;
+    if (clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size) != CL_SUCCESS || size == 0)
+        return std::string();
+    std::string log(size, '\0');
+    clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, log.data(), nullptr);
+    log.resize(size - 1);
+    return log;
+}
+
+std::vector<unsigned char> Binary(cl_program program) {
+    size_t size = 0;
+    if (clGetProgramInfo(program, CL_PROGRAM_BINARY_SIZES, sizeof(size), &size, nullptr) != CL_SUCCESS || size == 0)
+        return {};
+    std::vector<unsigned char> binary(size);
+    unsigned char* data = binary.data();
+    if (clGetProgramInfo(program, CL_PROGRAM_BINARIES, sizeof(data), &data, nullptr) != CL_SUCCESS) return {};
+    return binary;
+}
+
+}  // namespace
+
+ProgramBuilder::ProgramBuilder(cl_context context, cl_device_id device, qor_size planeHeaderBytes,
+                               ProgramBinaryCache cache)
+    : m_context(context),
+      m_device(device),
+      m_textHead("#define QOR_PLANE_HEADER_BYTES " + std::to_string(planeHeaderBytes) + "\n" +
+                 std::string(qorhost_prelude_cl, qorhost_prelude_cl_size) + "\n#line 1\n"),
+      m_deviceIdentity(DeviceText(device, CL_DEVICE_NAME) + "\n" + DeviceText(device, CL_DEVICE_VERSION) + "\n" +
+                       DeviceText(device, CL_DRIVER_VERSION)),
+      m_cache(std::move(cache)) {}
+
+QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& options, const std::wstring& label,
+                               ClProgram* out) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto key = std::make_pair(source, options);
+    const auto found = m_built.find(key);
+    if (found != m_built.end()) {
+        *out = found->second;
+        return QOR_OK;
+    }
+    const std::string text = m_textHead + source;
+    const std::string identity = m_deviceIdentity + '\0' + options + '\0' + text;
+    ClProgram program;
+    std::vector<unsigned char> binary;
+    if (m_cache.Load(identity, &binary)) program = FromBinary(binary, options);
+    if (!program) {
+        program = FromSource(text, options, label);
+        if (!program) return QOR_FAIL;
+        m_cache.Store(identity, Binary(program.Get()));
+    }
+    m_built.emplace(std::move(key), program);
+    *out = std::move(program);
+    return QOR_OK;
+}
+
+ClProgram ProgramBuilder::FromBinary(const std::vector<unsigned char>& binary, const std::string& options) {
+    const unsigned char* data = binary.data();
+    const size_t size = binary.size();
+    cl_int status = CL_SUCCESS, err = CL_SUCCESS;
+    ClProgram program(clCreateProgramWithBinary(m_context, 1, &m_device, &size, &data, &status, &err));
+    if (err != CL_SUCCESS || status != CL_SUCCESS ||
+        clBuildProgram(program.Get(), 1, &m_device, options.c_str(), nullptr, nullptr) != CL_SUCCESS)
+        return ClProgram();
+    return program;
+}
+
+ClProgram ProgramBuilder::FromSource(const std::string& text, const std::string& options, const std::wstring& label) {
+    const char* data = text.c_str();
+    const size_t size = text.size();
+    cl_int err = CL_SUCCESS;
+    ClProgram program(clCreateProgramWithSource(m_context, 1, &data, &size, &err));
+    if (ClFailed(err, "clCreateProgramWithSource")) return ClProgram();
+    err = clBuildProgram(program.Get(), 1, &m_device, options.c_str(), nullptr, nullptr);
+    if (err != CL_SUCCESS) {
+        std::wstring message;
+        qor_string_format(message, L"Build of program \"%ls\" (options \"%hs\") failed with OpenCL error %d:\n%hs",
+                          label.c_str(), options.c_str(), static_cast<int>(err),
+                          BuildLog(program.Get(), m_device).c_str());
+        ComputeTrace(QOR_TRACE_ERROR, message);
+        return ClProgram();
+    }
+    return program;
+}
+
+}  // namespace qor::detail

@@ -1,0 +1,39 @@
+// Builds the programs of one device: the prelude, then the program's source,
+// from the binary cache when it holds the program, else from source.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "compute/cl_handles.h"
+#include "compute/program_cache.h"
+#include "qor/types.h"
+
+namespace qor::detail {
+
+class ProgramBuilder {
+public:
+    ProgramBuilder(cl_context context, cl_device_id device, qor_size planeHeaderBytes, ProgramBinaryCache cache);
+
+    // The built program of (source, options), built once and kept. A program
+    // that does not build traces its build log (naming it by label), gives
+    // QOR_FAIL and is tried again by the next call.
+    QOR_RESULT Get(const std::string& source, const std::string& options, const std::wstring& label,
+                   ClProgram* out);
+
+private:
+    ClProgram FromBinary(const std::vector<unsigned char>& binary, const std::string& options);
+    ClProgram FromSource(const std::string& text, const std::string& options, const std::wstring& label);
+
+    cl_context m_context;
+    cl_device_id m_device;
+    std::string m_textHead;        // the device's defines and the prelude
+    std::string m_deviceIdentity;  // device, its version and the driver's
+    ProgramBinaryCache m_cache;
+    std::mutex m_lock;
+    std::map<std::pair<std::string, std::string>, ClProgram> m_built;
+};
+
+}  // namespace qor::detail

@@ -1,0 +1,50 @@
+// One plane of a stand-in surface: a width x height window at an origin of
+// its memory. Converting a surface gives its planes new memory; the plane
+// objects stay.
+#pragma once
+
+#include <memory>
+
+#include "qor/surface.h"
+#include "surface/surface_formats.h"
+#include "surface/plane_memory.h"
+
+namespace qor::detail {
+
+struct PlaneWindow {
+    qor_int32 originX, originY, width, height;
+};
+
+class PlaneImpl : public QORInterfaceImpl<QORPlane, QORComputePlane> {
+public:
+    // shared makes the plane report QOR_COMPUTE_KIND_SHARED in every memory type.
+    PlaneImpl(const PlaneLayout& layout, const PlaneWindow& window, std::unique_ptr<PlaneMemory> memory, bool shared);
+
+    void* GetNative() override;
+    qor_uint32 GetPixelSize() override { return m_layout.pixelSize; }
+    qor_int32 GetOriginX() override { return m_window.originX; }
+    qor_int32 GetOriginY() override { return m_window.originY; }
+    qor_int32 GetWidth() override { return m_window.width; }
+    qor_int32 GetHeight() override { return m_window.height; }
+    qor_int32 GetRowPitch() override { return m_memory->Pitch(); }
+    qor_int32 GetRowCount() override { return m_memory->Extent().rowsAllocated; }
+    QOR_PLANE_TYPE GetType() override { return m_layout.type; }
+    // The pitch is the same in host and device memory types.
+    qor_int32 GetComputePitch() override { return m_memory->Pitch(); }
+    qor_uint32 GetComputeKind() override;
+
+    const PlaneLayout& Layout() const { return m_layout; }
+    const PlaneWindow& Window() const { return m_window; }
+    PlaneMemory& Memory() { return *m_memory; }
+    // New memory of the same extent on device (null: host), holding a copy of the pixels.
+    QOR_RESULT CopyToNewMemory(ClDevice* device, std::unique_ptr<PlaneMemory>* out);
+    void ReplaceMemory(std::unique_ptr<PlaneMemory> memory) { m_memory = std::move(memory); }
+
+private:
+    const PlaneLayout m_layout;
+    const PlaneWindow m_window;
+    std::unique_ptr<PlaneMemory> m_memory;
+    const bool m_shared;
+};
+
+}  // namespace qor::detail

@@ -1,0 +1,89 @@
+// Moving a surface's pixels: Convert, Interop and CopySurfaceRegion.
+//
+// Host memory types (0, 2, 3, 5) share host memory, so a move between them
+// only changes the tag; any move that involves a compute type copies every
+// plane into that device's memory.
+#include <algorithm>
+
+#include "surface/surface_impl.h"
+
+namespace qor::detail {
+
+namespace {
+
+// The type that shares surfaces with t (a graphics type's compute type and
+// back), or t itself.
+QOR_MEMORY_TYPE InteropPartner(QOR_MEMORY_TYPE t) {
+    switch (t) {
+        case QOR_MEMORY_DX9: return QOR_MEMORY_DX9_COMPUTE;
+        case QOR_MEMORY_DX9_COMPUTE: return QOR_MEMORY_DX9;
+        case QOR_MEMORY_DX11: return QOR_MEMORY_DX11_COMPUTE;
+        case QOR_MEMORY_DX11_COMPUTE: return QOR_MEMORY_DX11;
+        default: return t;
+    }
+}
+
+bool Fits(qor_int64 at, qor_int64 size, qor_int64 limit) { return at >= 0 && at + size <= limit; }
+
+}  // namespace
+
+QOR_RESULT SurfaceImpl::MoveTo(QOR_MEMORY_TYPE t) {
+    ClDevice* device = nullptr;
+    const QOR_RESULT resolved = m_context->ResolveMemoryType(t, &device);
+    if (resolved != QOR_OK) return resolved;
+    const bool sameMemory = std::all_of(m_planes.begin(), m_planes.end(),
+                                        [&](const QORPtr<PlaneImpl>& p) { return p->Memory().Device() == device; });
+    if (!sameMemory) {
+        std::vector<std::unique_ptr<PlaneMemory>> moved(m_planes.size());
+        for (qor_size i = 0; i < m_planes.size(); ++i) {
+            const QOR_RESULT r = m_planes[i]->CopyToNewMemory(device, &moved[i]);
+            if (r != QOR_OK) return r;
+        }
+        for (qor_size i = 0; i < m_planes.size(); ++i) m_planes[i]->ReplaceMemory(std::move(moved[i]));
+    }
+    m_memoryType = t;
+    return QOR_OK;
+}
+
+QOR_RESULT SurfaceImpl::Convert(QOR_MEMORY_TYPE t) { return t == m_memoryType ? QOR_OK : MoveTo(t); }
+
+// Only a graphics type and its compute type share surfaces, and only once
+// that compute device exists.
+QOR_RESULT SurfaceImpl::Interop(QOR_MEMORY_TYPE t) {
+    if (t == m_memoryType) return QOR_OK;
+    if (InteropPartner(m_memoryType) != t) return QOR_UNSUPPORTED;
+    const QOR_MEMORY_TYPE compute = QORIsComputeMemory(t) ? t : m_memoryType;
+    if (!m_context->GetDeviceCompute(compute)) return QOR_UNSUPPORTED;
+    return MoveTo(t);
+}
+
+// The rectangle is in pixels of plane 0 and must lie inside both surfaces.
+// A subsampled plane copies the rectangle with origins halved (rounded down)
+// and the smaller of the two sides' halved extents: a chroma sample goes
+// with the odd luma column and row of the pair it covers.
+QOR_RESULT SurfaceImpl::CopySurfaceRegion(QORSurface* dst, qor_int32 srcX, qor_int32 srcY, qor_int32 dstX,
+                                          qor_int32 dstY, qor_int32 w, qor_int32 h) {
+    if (!dst) return QOR_INVALID_POINTER;
+    auto* target = dynamic_cast<SurfaceImpl*>(dst);
+    if (!target) return QOR_INVALID_ARGUMENT;
+    if (target->m_format != m_format) return QOR_INVALID_FORMAT;
+    const PlaneWindow& from = m_planes[0]->Window();
+    const PlaneWindow& to = target->m_planes[0]->Window();
+    if (w < 0 || h < 0 || !Fits(srcX, w, from.width) || !Fits(srcY, h, from.height) || !Fits(dstX, w, to.width) ||
+        !Fits(dstY, h, to.height))
+        return QOR_OUT_OF_RANGE;
+    for (qor_size i = 0; i < m_planes.size(); ++i) {
+        PlaneImpl& s = *m_planes[i].Get();
+        PlaneImpl& d = *target->m_planes[i].Get();
+        const qor_int32 k = s.Layout().subsampling;
+        const qor_int32 pw = std::min((srcX + w) / k - srcX / k, (dstX + w) / k - dstX / k);
+        const qor_int32 ph = std::min((srcY + h) / k - srcY / k, (dstY + h) / k - dstY / k);
+        const QOR_RESULT r =
+            CopyPlaneRect(s.Memory(), s.Window().originX + srcX / k, s.Window().originY + srcY / k, d.Memory(),
+                          d.Window().originX + dstX / k, d.Window().originY + dstY / k, pw, ph);
+        if (r != QOR_OK) return r;
+    }
+    return QOR_OK;
+}
+
+}  // namespace qor::detail
