@@ -28,7 +28,7 @@ bool AttachedOrderOf(qor::QOR_PLANE_TYPE planeType, qor::QOR_SURFACE_FORMAT form
             return format == qor::QOR_SURFACE_BGRA;
         case qor::QOR_PLANE_LUMA:
         case qor::QOR_PLANE_R:
-        case 5:
+        case 5:  // another 8-bit single-channel plane
             *order = OxaChannelOrder::R;
             return true;
         case qor::QOR_PLANE_RG:

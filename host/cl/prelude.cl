@@ -102,8 +102,9 @@ static inline int qor_plane_row_bytes(__global const uchar* img) { return (int)q
 static inline int qor_plane_rows_allocated(__global const uchar* img) { return (int)qor__desc(img, 4); }
 static inline int qor_pitch(__global const uchar* img) { return (int)qor__desc(img, 5); }
 
-static inline __global uchar* qor_row(__global uchar* img, int y) {
-    return img + QOR_PLANE_HEADER_BYTES + (size_t)y * qor__desc(img, 5);
+// Like strchr, it takes a read-only image too; write only through a writable one.
+static inline __global uchar* qor_row(__global const uchar* img, int y) {
+    return (__global uchar*)img + QOR_PLANE_HEADER_BYTES + (size_t)y * qor__desc(img, 5);
 }
 static inline __global const uchar* qor__texel(__global const uchar* img, int x, int y, int bytes) {
     return img + QOR_PLANE_HEADER_BYTES + (size_t)y * qor__desc(img, 5) + (size_t)x * bytes;

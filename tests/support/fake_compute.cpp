@@ -28,13 +28,13 @@ private:
 
 class FakePlane : public QORInterfaceImpl<QORPlane, QORComputePlane> {
 public:
-    explicit FakePlane(const FakePlaneSpec& spec) : m_type(spec.type) {
-        m_mem.width = spec.width;
-        m_mem.height = spec.height;
-        m_mem.pixelSize = spec.pixelSize;
-        const qor_int32 a = spec.pitchAlignment;
-        m_mem.pitch = (spec.width * spec.pixelSize + a - 1) / a * a;
-        m_mem.bytes.resize(static_cast<qor_size>(m_mem.pitch) * static_cast<qor_size>(spec.height));
+    explicit FakePlane(const FakePlaneShape& shape) : m_type(shape.type) {
+        m_mem.width = shape.width;
+        m_mem.height = shape.height;
+        m_mem.pixelSize = shape.pixelSize;
+        const qor_int32 a = shape.pitchAlignment;
+        m_mem.pitch = (shape.width * shape.pixelSize + a - 1) / a * a;
+        m_mem.bytes.resize(static_cast<qor_size>(m_mem.pitch) * static_cast<qor_size>(shape.height));
     }
     void* GetNative() override { return &m_mem; }
     qor_uint32 GetPixelSize() override { return static_cast<qor_uint32>(m_mem.pixelSize); }
@@ -55,9 +55,9 @@ private:
 
 class FakeSurface : public QORInterfaceImpl<QORSurface> {
 public:
-    FakeSurface(QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format, const std::vector<FakePlaneSpec>& planes)
+    FakeSurface(QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format, const std::vector<FakePlaneShape>& planes)
         : m_memoryType(memoryType), m_format(format) {
-        for (const FakePlaneSpec& spec : planes) m_planes.emplace_back(new FakePlane(spec));
+        for (const FakePlaneShape& shape : planes) m_planes.emplace_back(new FakePlane(shape));
     }
     QOR_MEMORY_TYPE GetMemoryType() override { return m_memoryType; }
     qor_int64 GetPts() override { return 0; }
@@ -259,7 +259,7 @@ QORInterface* FakeContext::GetDeviceCompute(QOR_MEMORY_TYPE memoryType) {
 }
 
 QORSurface* MakeFakeSurface(QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format,
-                            const std::vector<FakePlaneSpec>& planes) {
+                            const std::vector<FakePlaneShape>& planes) {
     auto* surface = new FakeSurface(memoryType, format, planes);
     surface->Acquire();
     return surface;

@@ -120,7 +120,7 @@ private:
 
 // A surface of the fake context with one plane per (type, width, height, pixel size);
 // the caller owns one reference.
-struct FakePlaneSpec {
+struct FakePlaneShape {
     qor::QOR_PLANE_TYPE type;
     qor::qor_int32 width;
     qor::qor_int32 height;
@@ -128,7 +128,7 @@ struct FakePlaneSpec {
     qor::qor_int32 pitchAlignment = 64;
 };
 qor::QORSurface* MakeFakeSurface(qor::QOR_MEMORY_TYPE memoryType, qor::QOR_SURFACE_FORMAT format,
-                                 const std::vector<FakePlaneSpec>& planes);
+                                 const std::vector<FakePlaneShape>& planes);
 
 // The bytes behind a native handle.
 inline FakeMemory& MemoryOf(void* native) { return *static_cast<FakeMemory*>(native); }
