@@ -43,7 +43,10 @@ bool OneOf(QOR_SURFACE_FORMAT format, std::initializer_list<QOR_SURFACE_FORMAT> 
 
 QOR_RESULT QORVideoProcessorImpl::PrepareContext(qor_int64 computeDevice) {
     QORContextEx* context = m_pContext.Get();
-    if (!context) return QOR_OK;  // nothing to prepare; Init stops at the missing parts
+    if (!context) {
+        QOR_VP_TRACE_ASSERTION(L"m_pContext != NULL");
+        return QOR_NO_DEVICE;
+    }
     const bool preferCompute = computeDevice == 2;
     m_deviceMemoryType = QOR_MEMORY_OPENCL;
     switch (m_outputMemoryType) {

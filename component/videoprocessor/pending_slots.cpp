@@ -1,7 +1,6 @@
-// Operations that need the device, the processor, the features or the root
-// property storage, none of which this build creates yet. Each keeps the
-// checks that do not need them and answers 1 (traced) where it would use them,
-// or 9 (not implemented).
+// Operations that need the features or the root property storage, which this
+// build does not create yet. Each keeps the checks that do not need them and
+// answers 1 (traced) where it would use them, or 9 (not implemented).
 #include "videoprocessor/component_trace.h"
 #include "videoprocessor/video_processor.h"
 
@@ -21,20 +20,6 @@ QOR_RESULT QORVideoProcessorImpl::QueryOutput(QORData**) {
     m_frameQueue.pop_front();
     QOR_VP_TRACE_ASSERTION(L"m_pOxaProcessor != NULL");
     return QOR_FAIL;
-}
-
-qor_int32 QORVideoProcessorImpl::GetAccelerationKind() { return -1; }
-
-QOR_RESULT QORVideoProcessorImpl::GetInputCapabilities(QORIOCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
-}
-
-QOR_RESULT QORVideoProcessorImpl::GetOutputCapabilities(QORIOCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
-}
-
-QOR_RESULT QORVideoProcessorImpl::GetFeatureCapabilities(QORVideoProcessorFeaturesCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
 }
 
 }  // namespace qor

@@ -1,5 +1,5 @@
-// A component without context, device, processor or root feature answers
-// every call with a code and is shut down and destroyed cleanly.
+// A component without context (its device, processor and root feature exist)
+// answers every call with a code and is shut down and destroyed cleanly.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,9 +22,9 @@ protected:
 };
 
 TEST_F(ComponentWithoutParts, ConstructionTracesWhatIsMissing) {
-    EXPECT_TRUE(traces.Has(L"Assertion failed:pOxaDevice != NULL"));
-    EXPECT_TRUE(traces.Has(L"Assertion failed:pOxaProcessor != NULL"));
-    EXPECT_TRUE(traces.Has(L"Assertion failed:m_pFeature!= NULL"));
+    EXPECT_FALSE(traces.Has(L"Assertion failed:pOxaDevice != NULL"));
+    EXPECT_FALSE(traces.Has(L"Assertion failed:pOxaProcessor != NULL"));
+    EXPECT_FALSE(traces.Has(L"Assertion failed:m_pFeature!= NULL"));
     EXPECT_EQ(component->GetContext(), nullptr);
     EXPECT_EQ(component->RefCount(), 1u);
 }
@@ -52,14 +52,14 @@ QORData* g_unusedOut = nullptr;
 INSTANTIATE_TEST_SUITE_P(
     Calls, ComponentWithoutPartsCalls,
     ::testing::Values(
-        CallCase{"InitNV12", [](QORVideoProcessorImpl& c) { return c.Init(QOR_SURFACE_NV12, 720, 480); }, QOR_FAIL,
-                 L"Assertion failed:m_pFeature != NULL"},
+        CallCase{"InitNV12", [](QORVideoProcessorImpl& c) { return c.Init(QOR_SURFACE_NV12, 720, 480); },
+                 QOR_NO_DEVICE, L"Assertion failed:m_pContext != NULL"},
         CallCase{"InitBGRA", [](QORVideoProcessorImpl& c) { return c.Init(QOR_SURFACE_BGRA, 720, 480); },
                  QOR_INVALID_FORMAT, L"Assertion failed:Invalid input format. Expected QOR_SURFACE_NV12"},
         CallCase{"RestartBeforeInit", [](QORVideoProcessorImpl& c) { return c.Restart(720, 480); },
                  QOR_INVALID_FORMAT, L"Assertion failed:Invalid input format. Expected QOR_SURFACE_NV12"},
-        CallCase{"SubmitInput", [](QORVideoProcessorImpl& c) { return c.SubmitInput(nullptr); }, QOR_FAIL,
-                 L"Assertion failed:m_pOxaProcessor != NULL"},
+        CallCase{"SubmitInput", [](QORVideoProcessorImpl& c) { return c.SubmitInput(nullptr); },
+                 QOR_NOT_IMPLEMENTED, nullptr},
         CallCase{"QueryOutput", [](QORVideoProcessorImpl& c) { return c.QueryOutput(&g_unusedOut); },
                  QOR_NEED_MORE_INPUT, nullptr},
         CallCase{"DiscardQueued", [](QORVideoProcessorImpl& c) { return c.DiscardQueued(); }, QOR_OK, nullptr},
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ComponentWithoutParts, RestartAfterInitKeepsTheInputFormat) {
     component->Init(QOR_SURFACE_NV12, 720, 480);
     traces.Clear();
-    EXPECT_EQ(component->Restart(1280, 720), QOR_FAIL);
-    EXPECT_TRUE(traces.Has(L"Assertion failed:m_pFeature != NULL"));
+    EXPECT_EQ(component->Restart(1280, 720), QOR_NO_DEVICE);
+    EXPECT_TRUE(traces.Has(L"Assertion failed:m_pContext != NULL"));
 }
 
 TEST_F(ComponentWithoutParts, InitClearsEndOfInput) {
@@ -106,22 +106,22 @@ TEST_F(ComponentWithoutParts, PrivateInterfaceIsTheFirstBase) {
     component->Release();
 }
 
-TEST_F(ComponentWithoutParts, PropertyDescriptionsOfAnEmptyList) {
+TEST_F(ComponentWithoutParts, PropertyDescriptionLookups) {
     const QORPropertyInfo* info = nullptr;
-    EXPECT_EQ(component->GetPropertiesInfoCount(), 0u);
+    const qor_size count = component->GetPropertiesInfoCount();
     EXPECT_EQ(component->GetPropertyInfo(nullptr, &info), QOR_INVALID_POINTER);
     EXPECT_TRUE(traces.Has(L"Assertion failed:invalid pointer : name"));
     EXPECT_EQ(component->GetPropertyInfo(L"Brightness", nullptr), QOR_INVALID_POINTER);
     EXPECT_TRUE(traces.Has(L"Assertion failed:invalid pointer : ppInfo"));
-    EXPECT_EQ(component->GetPropertyInfo(L"Brightness", &info), QOR_NOT_FOUND);
-    EXPECT_EQ(component->GetPropertyInfo(qor_size{0}, &info), QOR_OUT_OF_RANGE);
+    EXPECT_EQ(component->GetPropertyInfo(L"NoSuchProperty", &info), QOR_NOT_FOUND);
+    EXPECT_EQ(component->GetPropertyInfo(count, &info), QOR_OUT_OF_RANGE);
     EXPECT_TRUE(traces.Has(L"Assertion failed:ind < m_qorPropertyInfo.size()"));
     EXPECT_EQ(info, nullptr);
 
     traces.Clear();
     wchar_t name[32] = L"untouched";
     QORVariant value;
-    EXPECT_EQ(component->GetPropertyAt(0, name, 32, &value), QOR_OUT_OF_RANGE);
+    EXPECT_EQ(component->GetPropertyAt(count, name, 32, &value), QOR_OUT_OF_RANGE);
     EXPECT_TRUE(traces.Has(L"QOR_ERROR 5 : QOR_OUT_OF_RANGE: GetPropertyInfo(index, &info)"));
     EXPECT_EQ(std::wstring(name), L"untouched");
 }

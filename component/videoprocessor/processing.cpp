@@ -1,5 +1,4 @@
-// The compute device, the processor over it and the two features the
-// component drives.
+// The component's device, processor and features.
 #include <new>
 
 #include "oxa/device_impl.h"
@@ -11,13 +10,9 @@
 namespace qor {
 
 void QORVideoProcessorImpl::CreateProcessing() {
-    // Without a context there is nothing a device could run on.
-    if (m_pContext) m_pOxaDevice.reset(new (std::nothrow) oxa::OxaDeviceImpl(m_pContext.Get()));
-    if (!m_pOxaDevice) {
-        QOR_VP_TRACE_ASSERTION(L"pOxaDevice != NULL");
-    } else {
-        m_pOxaProcessor.reset(new (std::nothrow) oxa::OxaProcessorImpl(m_pOxaDevice.get()));
-    }
+    m_pOxaDevice.reset(new (std::nothrow) oxa::OxaDeviceImpl(m_pContext.Get()));
+    if (!m_pOxaDevice) QOR_VP_TRACE_ASSERTION(L"pOxaDevice != NULL");
+    m_pOxaProcessor.reset(new (std::nothrow) oxa::OxaProcessorImpl(m_pOxaDevice.get()));
     if (!m_pOxaProcessor) {
         QOR_VP_TRACE_ASSERTION(L"pOxaProcessor != NULL");
     } else {
