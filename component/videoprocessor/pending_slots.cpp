@@ -6,14 +6,6 @@
 
 namespace qor {
 
-QOR_RESULT QORVideoProcessorImpl::SubmitInput(QORData*) {
-    if (!m_pOxaProcessor) {
-        QOR_VP_TRACE_ASSERTION(L"m_pOxaProcessor != NULL");
-        return QOR_FAIL;
-    }
-    return QOR_NOT_IMPLEMENTED;
-}
-
 QOR_RESULT QORVideoProcessorImpl::QueryOutput(QORData**) {
     QORLock lock(m_sync);
     if (m_frameQueue.empty()) return m_endOfInput ? QOR_END_OF_STREAM : QOR_NEED_MORE_INPUT;

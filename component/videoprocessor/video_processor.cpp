@@ -78,6 +78,9 @@ QOR_RESULT QORVideoProcessorImpl::SignalEndOfInput() {
 QOR_RESULT QORVideoProcessorImpl::DiscardQueued() {
     QORLock lock(m_sync);
     DropQueuedWork();
+    // What comes next starts a new frame-rate-conversion cycle at its own time.
+    m_frcGroupIndex = 0;
+    m_frcOutputIndex = 0;
     return QOR_OK;
 }
 

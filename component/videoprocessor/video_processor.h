@@ -88,6 +88,8 @@ public:
     // What Init decided.
     QOR_MEMORY_TYPE GetDeviceMemoryType() const { return m_deviceMemoryType; }
     QORSurfacePool* GetSurfacePool() const { return m_pSurfacePool.Get(); }
+    // The entries waiting for QueryOutput, front first.
+    const FrameQueue& GetFrameQueue() const { return m_frameQueue; }
 
     // Typed readers of a property: Empty reads as 0 or false, other types are
     // converted (0 or false when that fails). *out is untouched on failure.
@@ -107,6 +109,15 @@ private:
     QOR_RESULT PrepareContext(qor_int64 computeDevice);
     // The kernel dump folder below the logger's, empty when dumps are off.
     std::wstring DumpFolder();
+    // Appends one queue entry; false when it or its frame context could not
+    // be allocated.
+    bool AppendEntry(QORSurface* surface, bool newInput, qor_int64 pts, qor_int64 duration,
+                     std::shared_ptr<oxa::OxaPropertyStorageImpl> frameContext);
+    // The two field entries of an interlaced input.
+    QOR_RESULT QueueFields(QORSurface* surface, qor_int64 pts, qor_int64 duration);
+    // The entries of a progressive input: one, or its group of the current
+    // frame-rate-conversion pattern.
+    QOR_RESULT QueueProgressive(QORSurface* surface, qor_int64 pts, qor_int64 duration);
     // Empties the frame queue and resets the features; the caller holds the lock.
     void DropQueuedWork();
 

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"RestartBeforeInit", [](QORVideoProcessorImpl& c) { return c.Restart(720, 480); },
                  QOR_INVALID_FORMAT, L"Assertion failed:Invalid input format. Expected QOR_SURFACE_NV12"},
         CallCase{"SubmitInput", [](QORVideoProcessorImpl& c) { return c.SubmitInput(nullptr); },
-                 QOR_NOT_IMPLEMENTED, nullptr},
+                 QOR_INVALID_POINTER, L"Assertion failed:pSurfaceIn != NULL"},
         CallCase{"QueryOutput", [](QORVideoProcessorImpl& c) { return c.QueryOutput(&g_unusedOut); },
                  QOR_NEED_MORE_INPUT, nullptr},
         CallCase{"DiscardQueued", [](QORVideoProcessorImpl& c) { return c.DiscardQueued(); }, QOR_OK, nullptr},
