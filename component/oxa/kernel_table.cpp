@@ -1,8 +1,23 @@
 #include "oxa/kernel_table.h"
 
+#include "features/blt/blt_kernels.h"
 #include "oxa/kernel_registry.h"
 
 namespace oxa {
+
+namespace {
+
+OxaKernelDesc* const kTable[] = {
+    &kernels::CopyBlt,
+    &kernels::CopyBltEx,
+    &kernels::NV12AdjustColorsFast,
+    &kernels::NV12AdjustColors,
+    &kernels::NV12Bicubic,
+    &kernels::NV12CSC,
+    &kernels::NV12CSCBicubic,
+};
+
+}  // namespace
 
 oxa_uint64 OxaKernelIdOf(OxaKernelDesc& desc) {
     if (desc.id == kKernelIdUnregistered)
@@ -11,6 +26,6 @@ oxa_uint64 OxaKernelIdOf(OxaKernelDesc& desc) {
     return desc.id;
 }
 
-OxaKernelTable GetKernelTable() { return OxaKernelTable{nullptr, 0}; }
+OxaKernelTable GetKernelTable() { return OxaKernelTable{kTable, sizeof(kTable) / sizeof(kTable[0])}; }
 
 }  // namespace oxa

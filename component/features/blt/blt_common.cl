@@ -1,0 +1,97 @@
+// Helpers shared by the output-stage programs (compiled in front of each).
+
+// Normalised coordinates, bilinear filtering, edge texels outside.
+#define BLT_LINEAR_SAMPLER (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
+
+// A normalised value as a byte: saturate(v * 255 + 0.5), truncated.
+static inline uchar blt_to_byte(float v) { return convert_uchar_sat(v * 255.0f + 0.5f); }
+
+static inline float blt_row_dot(float4 m, float4 v) { return m.x * v.x + m.y * v.y + m.z * v.z + m.w * v.w; }
+
+// The rows of the three-row matrix applied in reverse order; w passes through.
+static inline float4 blt_csc(float4 v, __global const float4* m) {
+    return (float4)(blt_row_dot(m[2], v), blt_row_dot(m[1], v), blt_row_dot(m[0], v), v.w);
+}
+
+static inline float4 blt_power(float4 c, float gamma) { return pow(fmax(c, 0.0f), gamma); }
+
+// Stores the bytes k of v with first <= k < last at p; one 32-bit store for all four.
+static inline void blt_store_bytes(__global uchar* p, uchar4 v, int first, int last) {
+    if (first <= 0 && last >= 4) {
+        vstore4(v, 0, p);
+        return;
+    }
+    if (first <= 0 && 0 < last) p[0] = v.s0;
+    if (first <= 1 && 1 < last) p[1] = v.s1;
+    if (first <= 2 && 2 < last) p[2] = v.s2;
+    if (first <= 3 && 3 < last) p[3] = v.s3;
+}
+
+// The first index k >= 0 with left <= x + k, and the first with x + k >= right
+// (pixel indices compared with the rectangle's float edges).
+static inline int blt_first_inside(int x, float left) { return max(0, (int)ceil(left - (float)x)); }
+static inline int blt_end_inside(int x, float right) { return max(0, (int)ceil(right - (float)x)); }
+
+// Pixel (x, y) of an 8-bit plane viewed as R/UnsignedInt32, both clamped into the plane.
+static inline float blt_luma_at(__global const uchar* src, int width, int x, int y) {
+    x = clamp(x, 0, width - 1);
+    y = clamp(y, 0, qor_height(src) - 1);
+    const uint word = qor_readi_r_u32(src, 0, (int2)(x >> 2, y));
+    return (float)((word >> (8 * (x & 3))) & 0xFFu);
+}
+
+// The 4x4 filter around (x0, y0): each column vertically with wv, then horizontally with wh.
+static inline float blt_filter4x4(__global const uchar* src, int width, int x0, int y0, float4 wh, float4 wv,
+                                  float* lo, float* hi) {
+    float col[4];
+    for (int i = 0; i < 4; ++i) {
+        const int x = x0 - 1 + i;
+        const float p0 = blt_luma_at(src, width, x, y0 - 1), p1 = blt_luma_at(src, width, x, y0);
+        const float p2 = blt_luma_at(src, width, x, y0 + 1), p3 = blt_luma_at(src, width, x, y0 + 2);
+        col[i] = wv.x * p0 + wv.y * p1 + wv.z * p2 + wv.w * p3;
+        if (i == 1 || i == 2) {
+            *lo = i == 1 ? fmin(p1, p2) : fmin(*lo, fmin(p1, p2));
+            *hi = i == 1 ? fmax(p1, p2) : fmax(*hi, fmax(p1, p2));
+        }
+    }
+    return wh.x * col[0] + wh.y * col[1] + wh.z * col[2] + wh.w * col[3];
+}
+
+// The factor for positions normalised over a plane's picture height when its
+// view spans the allocated rows beyond it (lost: 1 for luma, 2 for chroma).
+static inline float blt_rows_factor(__global const uchar* view, int height, int rows, int lost) {
+    return (qor_height(view) == rows && rows > height) ? (float)(height - lost) / (float)(rows - 1) : 1.0f;
+}
+
+// Normalised (Y, U, V) as B, G, R, A bytes through the forward matrix and the gamma stage.
+static inline uchar4 blt_yuv_to_bgra(float y, float2 uv, __global const float4* matrix, float gamma) {
+    float4 c = blt_csc((float4)(y, uv.x, uv.y, 1.0f), matrix);
+    if (gamma != 1.0f) c = blt_power(c, gamma);
+    return (uchar4)(blt_to_byte(c.x), blt_to_byte(c.y), blt_to_byte(c.z), blt_to_byte(c.w));
+}
+
+// Stores the BGRA pixels x0 + k (k = 0..3) of a row that lie in [left, right) and in the plane's width.
+static inline void blt_store_bgra4(__global uchar* row, int x0, int width, float left, float right, uchar16 px) {
+    const int first = max(blt_first_inside(x0, left), -x0);
+    const int end = min(min(blt_end_inside(x0, right), 4), width - x0);
+    __global uchar* p = row + 4 * x0;
+    if (first == 0 && end == 4) {
+        vstore16(px, 0, p);
+        return;
+    }
+    if (first <= 0 && 0 < end) vstore4(px.s0123, 0, p);
+    if (first <= 1 && 1 < end) vstore4(px.s4567, 1, p);
+    if (first <= 2 && 2 < end) vstore4(px.s89ab, 2, p);
+    if (first <= 3 && 3 < end) vstore4(px.scdef, 3, p);
+}
+
+// Row y of an image passed whole, rows pitch bytes apart.
+static inline __global uchar* blt_image_row(__global uchar* img, int y, int pitch) {
+    return img + QOR_PLANE_HEADER_BYTES + (size_t)y * pitch;
+}
+
+// True when the 4-pixel group at (x0, y) has nothing to write.
+static inline bool blt_group_outside(int x0, int y, int height, float left, float top, float right, float bottom) {
+    return (float)x0 < left - 3.0f || (float)y < top || (float)x0 >= right || (float)y >= bottom || y < 0 ||
+           y >= height;
+}

@@ -1,0 +1,53 @@
+#include "features/blt/blt_kernels.h"
+
+#include <string>
+
+extern const char pixmill_cl_features_blt_blt_common_cl[];
+extern const unsigned long pixmill_cl_features_blt_blt_common_cl_size;
+extern const char pixmill_cl_features_blt_copy_blt_cl[];
+extern const unsigned long pixmill_cl_features_blt_copy_blt_cl_size;
+extern const char pixmill_cl_features_blt_nv12_adjust_colors_cl[];
+extern const unsigned long pixmill_cl_features_blt_nv12_adjust_colors_cl_size;
+extern const char pixmill_cl_features_blt_nv12_bicubic_cl[];
+extern const unsigned long pixmill_cl_features_blt_nv12_bicubic_cl_size;
+extern const char pixmill_cl_features_blt_nv12_csc_cl[];
+extern const unsigned long pixmill_cl_features_blt_nv12_csc_cl_size;
+extern const char pixmill_cl_features_blt_nv12_csc_bicubic_cl[];
+extern const unsigned long pixmill_cl_features_blt_nv12_csc_bicubic_cl_size;
+
+namespace oxa {
+namespace kernels {
+namespace {
+
+// The shared helpers followed by one program's source.
+std::string WithHelpers(const char* source, unsigned long size) {
+    std::string program(pixmill_cl_features_blt_blt_common_cl, pixmill_cl_features_blt_blt_common_cl_size);
+    program.append(source, size);
+    return program;
+}
+
+// Defined before the descriptors that point into them.
+const std::string kCopyBlt = WithHelpers(pixmill_cl_features_blt_copy_blt_cl, pixmill_cl_features_blt_copy_blt_cl_size);
+const std::string kAdjustColors =
+    WithHelpers(pixmill_cl_features_blt_nv12_adjust_colors_cl, pixmill_cl_features_blt_nv12_adjust_colors_cl_size);
+const std::string kBicubic =
+    WithHelpers(pixmill_cl_features_blt_nv12_bicubic_cl, pixmill_cl_features_blt_nv12_bicubic_cl_size);
+const std::string kCsc = WithHelpers(pixmill_cl_features_blt_nv12_csc_cl, pixmill_cl_features_blt_nv12_csc_cl_size);
+const std::string kCscBicubic =
+    WithHelpers(pixmill_cl_features_blt_nv12_csc_bicubic_cl, pixmill_cl_features_blt_nv12_csc_bicubic_cl_size);
+
+}  // namespace
+
+OxaKernelDesc CopyBlt{L"CopyBlt", "CopyBlt", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8"};
+OxaKernelDesc CopyBltEx{L"CopyBltEx", "CopyBlt", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8_8"};
+OxaKernelDesc NV12AdjustColorsFast{L"NV12AdjustColorsFast", "NV12AdjustColorsFast", kAdjustColors.c_str(),
+                                   kAdjustColors.size(), ""};
+OxaKernelDesc NV12AdjustColors{L"NV12AdjustColors", "NV12AdjustColors", kAdjustColors.c_str(), kAdjustColors.size(),
+                               ""};
+OxaKernelDesc NV12Bicubic{L"NV12Bicubic", "nv12Bicubic", kBicubic.c_str(), kBicubic.size(), ""};
+OxaKernelDesc NV12CSC{L"NV12CSC", "NV12CSC", kCsc.c_str(), kCsc.size(), "-DWRITE_TO_IMAGE"};
+OxaKernelDesc NV12CSCBicubic{L"NV12CSCBicubic", "NV12CSCBicubic", kCscBicubic.c_str(), kCscBicubic.size(),
+                             "-DWRITE_TO_IMAGE"};
+
+}  // namespace kernels
+}  // namespace oxa

@@ -1,0 +1,18 @@
+// The output stage's kernels, rows 1 to 7 of the kernel table.
+#pragma once
+
+#include "oxa/kernel_table.h"
+
+namespace oxa {
+namespace kernels {
+
+extern OxaKernelDesc CopyBlt;
+extern OxaKernelDesc CopyBltEx;
+extern OxaKernelDesc NV12AdjustColorsFast;
+extern OxaKernelDesc NV12AdjustColors;
+extern OxaKernelDesc NV12Bicubic;
+extern OxaKernelDesc NV12CSC;
+extern OxaKernelDesc NV12CSCBicubic;
+
+}  // namespace kernels
+}  // namespace oxa

@@ -1,0 +1,34 @@
+// NV12 to BGRA with bicubic (or Lanczos, by its table) luma scaling, bilinear
+// chroma and colour conversion, 4 destination pixels of one row per work item.
+
+__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
+void NV12CSCBicubic(__global const uchar* srcY, __global const uchar* srcUV, int srcWidth, int srcHeight,
+                    __global uchar* dst, int dstWidth, int dstHeight, int srcYHeight, int srcYRows, int srcUVHeight,
+                    int srcUVRows, int dstPitch, float myx, float myy, float rs00, float rs01, float rs10,
+                    float rs11, float left, float top, float right, float bottom, __global const float4* matrix,
+                    __global const float4* coefficients, float gamma, uint phases) {
+    const int gx = get_global_id(0);
+    const int gy = get_global_id(1);
+    const int x0 = 4 * gx + ((int)left & ~3);
+    const int y = (int)((float)gy + top);
+    if (blt_group_outside(x0, y, dstHeight, left, top, right, bottom)) return;
+    const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
+    const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
+    const float2 halfChroma = (float2)(0.5f / (float)(srcWidth / 2), 0.5f / (float)(srcHeight / 2));
+
+    uchar4 out[4];
+    for (int k = 0; k < 4; ++k) {
+        const float2 d = (float2)((float)(x0 + k) / (float)dstWidth, (float)y / (float)dstHeight);
+        const float2 s = (float2)(myx + rs00 * d.x + rs01 * d.y, myy + rs10 * d.x + rs11 * d.y);
+        const float2 c = s + halfChroma;
+        const float2 uv = qor_read_rg_un8(srcUV, BLT_LINEAR_SAMPLER, (float2)(c.x, c.y * factorUV));
+        const float2 p = (float2)(s.x * (float)srcWidth + 0.000061f, s.y * factorY * (float)srcHeight + 0.000061f);
+        const int px0 = (int)p.x, py0 = (int)p.y;
+        const float4 wv = coefficients[phases + 1 + (uint)((float)phases * (p.y - (float)py0))];
+        const float4 wh = coefficients[(uint)((float)phases * (p.x - (float)px0))];
+        float lo, hi;
+        const float luma = clamp(blt_filter4x4(srcY, srcWidth, px0, py0, wh, wv, &lo, &hi), 0.0f, 255.0f) / 255.0f;
+        out[k] = blt_yuv_to_bgra(luma, uv, matrix, gamma);
+    }
+    blt_store_bgra4(blt_image_row(dst, y, dstPitch), x0, dstWidth, left, right, (uchar16)(out[0], out[1], out[2], out[3]));
+}

@@ -1,0 +1,34 @@
+// The output stage's kernels build on the device with their work-group sizes.
+#include <gtest/gtest.h>
+
+#include "features/blt/blt_kernels.h"
+#include "support/device_fixture.h"
+
+using namespace oxa;
+
+namespace {
+
+struct KernelCase {
+    OxaKernelDesc* desc;
+    qor_size local0, local1;
+};
+
+TEST(BltKernels, EveryKernelBuildsWithItsCompileWorkgroupSize) {
+    OxaDeviceImpl* device = testing_support::SharedDevice();
+    ASSERT_NE(device, nullptr);
+    const KernelCase cases[] = {{&kernels::CopyBlt, 8, 8},          {&kernels::CopyBltEx, 8, 8},
+                                {&kernels::NV12AdjustColorsFast, 16, 16}, {&kernels::NV12AdjustColors, 16, 16},
+                                {&kernels::NV12Bicubic, 16, 16},     {&kernels::NV12CSC, 8, 8},
+                                {&kernels::NV12CSCBicubic, 8, 8}};
+    for (const KernelCase& c : cases) {
+        OxaKernel* kernel = device->GetKernel(OxaKernelIdOf(*c.desc));
+        ASSERT_NE(kernel, nullptr) << c.desc->entryName;
+        qor_size local[3] = {};
+        ASSERT_EQ(kernel->GetCompileWorkgroupSize(local), OxaResult::Ok);
+        EXPECT_EQ(local[0], c.local0);
+        EXPECT_EQ(local[1], c.local1);
+        EXPECT_EQ(local[2], 1u);
+    }
+}
+
+}  // namespace
