@@ -12,6 +12,8 @@
 
 namespace oxa {
 class OxaDeviceImpl;
+class OxaFrame;
+class OxaFrameImpl;
 class OxaProcessorImpl;
 }  // namespace oxa
 
@@ -113,6 +115,20 @@ private:
     // be allocated.
     bool AppendEntry(QORSurface* surface, bool newInput, qor_int64 pts, qor_int64 duration,
                      std::shared_ptr<oxa::OxaPropertyStorageImpl> frameContext);
+    // QueryOutput's steps.
+    QOR_RESULT ConvertInput(QORSurface* pSurfaceIn);
+    // Makes m_pCurrentSurfaceIn the device-ready form of a new input.
+    QOR_RESULT PreInitInput(QORSurface* pSurfaceIn);
+    QOR_RESULT AllocOutputSurface(qor_int64 pts, qor_int64 duration, QOR_FRAME_TYPE type, QORSurface** out);
+    // frameOut over the output itself when the device can use it in place,
+    // else over m_tmpOutputSurface.
+    QOR_RESULT InitOutputFrame(QORSurface* pSurfaceOut, oxa::OxaFrameImpl& frameOut, bool* inPlace);
+    QOR_RESULT ProcessFrame(FrameToProcess& frameToProcess, oxa::OxaFrameImpl& frameIn, oxa::OxaFrameImpl& frameOut);
+    QOR_RESULT ConvertOutput(QORSurface* pSurfaceOut, bool inPlace);
+    // Demonstration mode.
+    void SetBltRectangles(bool demo);
+    void AddDemoBlit(oxa::OxaPropertyStorage* frameContext, oxa::OxaFrame* frameIn);
+    QOR_RESULT DrawSplitLine(oxa::OxaFrameImpl& frameOut);
     // The two field entries of an interlaced input.
     QOR_RESULT QueueFields(QORSurface* surface, qor_int64 pts, qor_int64 duration);
     // The entries of a progressive input: one, or its group of the current
