@@ -42,6 +42,13 @@ TEST_F(ComponentProperties, RootPipelineSwitchesThenTheComponentsOwnInOrder) {
     for (qor_size i = 0; i < 10; ++i) EXPECT_EQ(names[7 + i], kOwnNames[i]);
 }
 
+TEST_F(ComponentProperties, SubFeaturesNotYetOfferedAreTracedAndSkipped) {
+    EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlacePipeline ), "
+                           L"&m_pDeinterlacePipeline )\n"));
+    EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( FrcPipeline ), &m_pFrcPipeline )\n"));
+    EXPECT_FALSE(component->HasProperty(L"DeblockingStrength"));
+}
+
 TEST_F(ComponentProperties, DescriptionsCarryTypeAccessAndEnumeration) {
     const QORPropertyInfo* info = nullptr;
     ASSERT_EQ(component->GetPropertyInfo(L"MemoryType", &info), QOR_OK);
