@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "component_library.h"
 #include "frame_output.h"
@@ -124,13 +125,24 @@ QOR_RESULT Drain(QORComponent* component, FrameOutput& output, ProgressLine& pro
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void Process(const ToolOptions& options, const Host& host, OutputKind kind) {
-    std::ifstream file;
-    if (options.input != "-") {
-        file.open(options.input, std::ios::binary);
-        if (!file) throw ToolError("could not open the input " + options.input);
+// The input stream, its header read and checked.
+class Input {
+public:
+    explicit Input(const std::string& path) {
+        if (path != "-") {
+            m_file.open(path, std::ios::binary);
+            if (!m_file) throw ToolError("could not open the input " + path);
+        }
+        m_reader = std::make_unique<Y4mReader>(path == "-" ? std::cin : m_file);
     }
-    Y4mReader reader(options.input == "-" ? std::cin : file);
+    Y4mReader& Reader() { return *m_reader; }
+
+private:
+    std::ifstream m_file;
+    std::unique_ptr<Y4mReader> m_reader;
+};
+
+void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mReader& reader) {
     const Y4mFormat& format = reader.Format();
 
     const qor_int64 outputFormat = host.ReadInteger(L"OutputFormat");
@@ -178,25 +190,27 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind) {
 }  // namespace
 
 void RunTool(const ToolOptions& options) {
+    bool kindKnown = false;
+    OutputKind kind = OutputKind::Y4m;
+    std::unique_ptr<Input> input;
+    if (!options.listProperties && !options.input.empty()) {
+        kind = KindOfPath(options.output, &kindKnown);
+        input = std::make_unique<Input>(options.input);
+    }
     Host host;
     if (options.listProperties) {
         PrintProperties(host.Descriptions(), std::cout);
         return;
     }
-    bool kindKnown = false;
-    OutputKind kind = OutputKind::Y4m;
-    if (!options.output.empty()) {
-        kind = KindOfPath(options.output, &kindKnown);
-        if (kindKnown && !AssignsOutputFormat(options))
-            SetPropertyFromText(host.Storage(), host.Descriptions(),
-                                {"OutputFormat", kind == OutputKind::Bgra ? "BGRA" : "NV12"});
-    }
+    if (kindKnown && !AssignsOutputFormat(options))
+        SetPropertyFromText(host.Storage(), host.Descriptions(),
+                            {"OutputFormat", kind == OutputKind::Bgra ? "BGRA" : "NV12"});
     for (const std::string& a : options.assignments)
         SetPropertyFromText(host.Storage(), host.Descriptions(), ParsePropertyAssignment(a));
     if (options.optimize) host.Optimize();
-    if (options.input.empty()) return;
+    if (!input) return;
     if (!kindKnown && host.ReadInteger(L"OutputFormat") == QOR_SURFACE_BGRA) kind = OutputKind::Bgra;
-    Process(options, host, kind);
+    Process(options, host, kind, input->Reader());
 }
 
 }  // namespace pixmill_run
