@@ -65,18 +65,4 @@ QOR_RESULT QORVideoProcessorImpl::ValidateProperty(const wchar_t*, QORVariantStr
     return QOR_NOT_IMPLEMENTED;
 }
 
-qor_int32 QORVideoProcessorImpl::GetAccelerationKind() { return -1; }
-
-QOR_RESULT QORVideoProcessorImpl::GetInputCapabilities(QORIOCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
-}
-
-QOR_RESULT QORVideoProcessorImpl::GetOutputCapabilities(QORIOCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
-}
-
-QOR_RESULT QORVideoProcessorImpl::GetFeatureCapabilities(QORVideoProcessorFeaturesCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
-}
-
 }  // namespace qor
