@@ -23,4 +23,9 @@ public:
     virtual OxaResult AttachPlane(const OxaPlaneId& id, OxaImage* image) = 0;
 };
 
+// The frame's format, type, size and planes set.
+inline OxaFrameMeta OxaMetaOf(OxaFrame& frame) {
+    return {frame.GetFormat(), frame.GetType(), frame.GetWidth(), frame.GetHeight(), frame.GetPlanesSet()};
+}
+
 }  // namespace oxa

@@ -36,8 +36,23 @@ inline OxaPlanesSet operator|(OxaPlanesSet a, OxaPlanesSet b) {
 inline OxaPlanesSet operator&(OxaPlanesSet a, OxaPlanesSet b) {
     return OxaPlanesSet{static_cast<oxa_uint32>(a) & static_cast<oxa_uint32>(b)};
 }
+inline OxaPlanesSet operator~(OxaPlanesSet a) { return OxaPlanesSet{~static_cast<oxa_uint32>(a)}; }
+inline OxaPlanesSet& operator|=(OxaPlanesSet& a, OxaPlanesSet b) { return a = a | b; }
+inline OxaPlanesSet& operator&=(OxaPlanesSet& a, OxaPlanesSet b) { return a = a & b; }
 inline bool OxaHasPlane(OxaPlanesSet set, const OxaPlaneId& id) {
     return (set & OxaPlaneBit(id)) != OxaPlanesSet::None;
+}
+// True when every plane of a is in b.
+inline bool OxaPlanesWithin(OxaPlanesSet a, OxaPlanesSet b) { return (a & ~b) == OxaPlanesSet::None; }
+
+// The planes of a format: NV12 Y and UV (6), BGRA its one plane (32), else
+// none; the type does not matter.
+inline OxaPlanesSet OxaEnumeratePlanes(const OxaFrameFormat& format, const OxaFrameType&) {
+    switch (format) {
+        case OxaFrameFormat::NV12: return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV);
+        case OxaFrameFormat::BGRA: return OxaPlaneBit(OxaPlaneId::PlaneBGRA);
+    }
+    return OxaPlanesSet::None;
 }
 
 // What connectors and filters negotiate.
@@ -48,5 +63,10 @@ struct OxaFrameMeta {
     oxa_int32 height;
     OxaPlanesSet planes;
 };
+
+// Format, type, width and height equal; the planes are not compared.
+inline bool OxaSameFrameMeta(const OxaFrameMeta& a, const OxaFrameMeta& b) {
+    return a.format == b.format && a.type == b.type && a.width == b.width && a.height == b.height;
+}
 
 }  // namespace oxa
