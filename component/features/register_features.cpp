@@ -1,9 +1,12 @@
 // The component's features, in their fixed registration order: one line per
 // feature, added with the feature.
+#include "features/velmovideo2/velmovideo2_filter.h"
 #include "oxa/features_factory.h"
 
 namespace oxa {
 
-void OxaFeaturesFactory::RegisterFeatures() {}
+void OxaFeaturesFactory::RegisterFeatures() {
+    RegisterFilter(OXA_FEATURE_ID(VelmoVideo2), OxaFilterFactoryOf<VelmoVideo2Filter>);
+}
 
 }  // namespace oxa

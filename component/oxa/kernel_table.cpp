@@ -1,5 +1,6 @@
 #include "oxa/kernel_table.h"
 
+#include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_registry.h"
 
 namespace oxa {
@@ -11,6 +12,33 @@ oxa_uint64 OxaKernelIdOf(OxaKernelDesc& desc) {
     return desc.id;
 }
 
-OxaKernelTable GetKernelTable() { return OxaKernelTable{nullptr, 0}; }
+namespace {
+
+using namespace kernels;
+
+OxaKernelDesc* const kKernelRows[] = {
+    // 68 .. 84
+    &VV2_BorderdetectStatScan,
+    &VV2_BorderdetectVStatScan,
+    &VV2_BorderdetectHStatScan,
+    &VV2_MotionModelGenInitialMEPredictedLocations,
+    &VV2_MotionModelFitToMotionVectorField,
+    &VV2_MotionModelGenMEPredictedLocationsSimplified,
+    &VV2_MotionSearch,
+    &VV2_ScalingBicubic,
+    &VV2_WarpFuseYNormalizedBlack,
+    &VV2_WarpFuseUVNormalizedBlack,
+    &VV2_WarpFuseYNormalizedEdge,
+    &VV2_WarpFuseUVNormalizedEdge,
+    &VV2_WarpFuseYNormalizedMirror,
+    &VV2_WarpFuseUVNormalizedMirror,
+    &VV2_WarpFuseBorderFillYNormalized,
+    &VV2_WarpFuseBorderFillUVNormalized,
+    &VV2_WarpFuseBorderFillBicubicYLDS,
+};
+
+}  // namespace
+
+OxaKernelTable GetKernelTable() { return OxaKernelTable{kKernelRows, sizeof(kKernelRows) / sizeof(kKernelRows[0])}; }
 
 }  // namespace oxa
