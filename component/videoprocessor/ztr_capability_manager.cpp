@@ -79,9 +79,9 @@ QOR_RESULT ZTRCapabilityManagerImpl::Update(void* device, qor_int32 version, qor
     m_width = width;
     m_height = height;
     m_interlaced = interlaced;
-    if (interlaced && !DriverDeinterlacingMode(mode, &m_mode)) return QOR_INVALID_ARGUMENT;
     const bool ready = IsDX11Version(version) ? SetupDX11(device) : SetupDX9(device);
     if (!ready) return QOR_NO_DEVICE;
+    if (interlaced && !DriverDeinterlacingMode(mode, &m_mode)) return QOR_INVALID_ARGUMENT;
     return RunQueries();
 }
 

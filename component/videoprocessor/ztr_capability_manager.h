@@ -31,8 +31,8 @@ public:
     // Direct3D 11 one. Stores the size, interlacing and the driver's form of the
     // deinterlacing mode, (re)creates the driver objects of that kind and runs
     // the five queries. QOR_NO_DEVICE for another version or a failed set-up,
-    // QOR_INVALID_ARGUMENT for an unknown mode of interlaced content (nothing
-    // asked of the driver), QOR_FAIL when a query call failed, else QOR_OK.
+    // QOR_INVALID_ARGUMENT for an unknown mode of interlaced content (set up,
+    // but not queried), QOR_FAIL when a query call failed, else QOR_OK.
     QOR_RESULT Update(void* device, qor_int32 version, qor_uint32 width, qor_uint32 height, bool interlaced,
                       qor_int32 mode);
 

@@ -142,14 +142,15 @@ TEST_F(RootPipeline, NothingOnRunsNothing) {
 }
 
 TEST_F(RootPipeline, ChainRunsInItsFixedOrder) {
-    for (const wchar_t* name : {L"VelmoVideoEnable", L"DynamicContrastEnable", L"EdgeEnhancementEnable",
+    // VelmoVideo2 is the component's own filter here, which logs nothing.
+    for (const wchar_t* name : {L"DynamicContrastEnable", L"EdgeEnhancementEnable",
                                 L"ColorVibranceEnable", L"FalseContoursRemovalEnable", L"MosquitoNoiseReductionEnable",
                                 L"DeblockingEnable", L"TemporalDenoiseEnable"})
         Switch(name, true);
     OxaPropertyStorageImpl context;
     EXPECT_EQ(Run(context), (std::vector<std::string>{"TemporalDenoise", "Deblocking", "MosquitoNoiseReduction",
                                                       "FalseContoursRemoval", "ColorManagement", "EdgeEnhancement",
-                                                      "DynamicContrast", "VelmoVideo2"}));
+                                                      "DynamicContrast"}));
 }
 
 TEST_F(RootPipeline, AnyColourSwitchRunsColourManagement) {

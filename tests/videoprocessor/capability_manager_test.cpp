@@ -173,13 +173,21 @@ TEST_P(CapabilityProtocolTest, InterlacedModesAreMappedForTheDriver) {
     EXPECT_EQ(ReadAt<std::uint32_t>(QueryCalls().at(0).input, 12), 0u);
 }
 
-TEST_P(CapabilityProtocolTest, AnUnknownInterlacedModeAsksNothing) {
+TEST_P(CapabilityProtocolTest, AnUnknownInterlacedModeRunsNoQuery) {
     for (int mode : {6, -1}) {
         Apply();
         EXPECT_EQ(Update(GetParam(), 720, 480, true, mode), qor::QOR_INVALID_ARGUMENT);
-        EXPECT_TRUE(qor::standin::DriverCalls().empty());
+        EXPECT_TRUE(QueryCalls().empty());
     }
     EXPECT_EQ(Update(GetParam(), 720, 480, false, 6), qor::QOR_OK);
+}
+
+TEST_P(CapabilityProtocolTest, AFailedSetUpComesBeforeTheModeCheck) {
+    script.dx9Devices = {};
+    script.dx11Devices = {};
+    Apply();
+    EXPECT_EQ(Update(GetParam(), 720, 480, true, 6), qor::QOR_NO_DEVICE);
+    EXPECT_TRUE(QueryCalls().empty());
 }
 
 TEST_P(CapabilityProtocolTest, TheDriverIsAskedAboutTheSizeGiven) {

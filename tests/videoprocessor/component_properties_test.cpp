@@ -1,4 +1,5 @@
 // The component's property storage as a host uses it.
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <limits>
@@ -30,16 +31,32 @@ std::vector<std::wstring> Names(QORVideoProcessorImpl& c) {
 
 using ComponentProperties = ComponentTest;
 
+// Index of the component's first own property: the root pipeline's come first.
+qor_size FirstOwn(QORVideoProcessorImpl& c) {
+    const std::vector<std::wstring> names = Names(c);
+    return static_cast<qor_size>(std::find(names.begin(), names.end(), L"OutputFormat") - names.begin());
+}
+
 TEST_F(ComponentProperties, RootPipelineSwitchesThenTheComponentsOwnInOrder) {
     EXPECT_EQ(component->GetPropertyCount(), component->GetPropertiesInfoCount());
     const std::vector<std::wstring> names = Names(*component.Get());
-    ASSERT_GE(names.size(), 17u);
+    const qor_size own = FirstOwn(*component.Get());
+    ASSERT_LE(own + 10, names.size());
+    for (qor_size i = 0; i < 10; ++i) EXPECT_EQ(names[own + i], kOwnNames[i]);
+    // The seven switches, in order, among the root pipeline's declarations.
     const std::vector<std::wstring> switches = {L"VelmoVideoEnable",          L"TemporalDenoiseEnable",
                                                 L"DeblockingEnable",          L"MosquitoNoiseReductionEnable",
                                                 L"FalseContoursRemovalEnable", L"EdgeEnhancementEnable",
                                                 L"DynamicContrastEnable"};
-    EXPECT_EQ(std::vector<std::wstring>(names.begin(), names.begin() + 7), switches);
-    for (qor_size i = 0; i < 10; ++i) EXPECT_EQ(names[7 + i], kOwnNames[i]);
+    std::vector<std::wstring> found;
+    for (qor_size i = 0; i < own; ++i)
+        if (std::find(switches.begin(), switches.end(), names[i]) != switches.end()) found.push_back(names[i]);
+    EXPECT_EQ(found, switches);
+    // Blt's seven follow the component's own when the output stage exists.
+    if (names.size() > own + 10) {
+        EXPECT_EQ(names[own + 10], L"Brightness");
+        EXPECT_EQ(names.back(), L"ScaleType");
+    }
 }
 
 TEST_F(ComponentProperties, SubFeaturesNotYetOfferedAreTracedAndSkipped) {
@@ -174,13 +191,14 @@ TEST_F(ComponentProperties, GetPropertyAtStaysWithinTheNameBuffer) {
     QORVariant v;
     EXPECT_EQ(component->GetPropertyAt(count, name, 64, &v), QOR_OUT_OF_RANGE);
 
-    // Index 7 is OutputFormat: 12 characters and the terminator.
+    // OutputFormat: 12 characters and the terminator.
+    const qor_size index = FirstOwn(*component.Get());
     wchar_t small[16];
     std::wmemset(small, L'#', 16);
-    EXPECT_NE(component->GetPropertyAt(7, small, 12, &v), QOR_OK);
+    EXPECT_NE(component->GetPropertyAt(index, small, 12, &v), QOR_OK);
     for (int i = 12; i < 16; ++i) EXPECT_EQ(small[i], L'#') << i;
     std::wmemset(small, L'#', 16);
-    EXPECT_EQ(component->GetPropertyAt(7, small, 13, &v), QOR_OK);
+    EXPECT_EQ(component->GetPropertyAt(index, small, 13, &v), QOR_OK);
     EXPECT_EQ(std::wstring(small), L"OutputFormat");
     EXPECT_EQ(small[13], L'#');
     EXPECT_EQ(v.type, QOR_VARIANT_INT64);
