@@ -1,9 +1,10 @@
 // The component's features, in their fixed registration order: one line per
 // feature, added with the feature.
+#include "features/blt/blt_filter.h"
 #include "oxa/features_factory.h"
 
 namespace oxa {
 
-void OxaFeaturesFactory::RegisterFeatures() {}
+void OxaFeaturesFactory::RegisterFeatures() { RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>); }
 
 }  // namespace oxa
