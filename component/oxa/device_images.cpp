@@ -139,12 +139,17 @@ OxaResult OxaDeviceImpl::ReleaseImage(OxaImage* image) {
 }
 
 OxaResult OxaDeviceImpl::ReleaseImageInternal(OxaImageHandle* handle) {
+    // After Terminate the views go back to the compute device of the surface's memory type.
+    qor::QORPtr<qor::QORDeviceCompute> compute = m_pQORDeviceCompute;
+    if (!compute && handle->pSurface)
+        compute = qor::QORQuery<qor::QORDeviceCompute>(
+            m_pQORContextEx->GetDeviceCompute(handle->pSurface->GetMemoryType()));
     for (OxaImageView& record : handle->views) {
         if (!record.view) break;
-        if (m_pQORDeviceCompute) m_pQORDeviceCompute->ReleaseImageView(record.view);
+        if (compute) compute->ReleaseImageView(record.view);
         record = OxaImageView{};
     }
-    if (handle->pBuffer && m_pQORDeviceCompute) m_pQORDeviceCompute->ReleaseBufferView(handle->pBuffer);
+    if (handle->pBuffer && compute) compute->ReleaseBufferView(handle->pBuffer);
     if (handle->pSurface) handle->pSurface->Release();
     delete handle;
     return OxaResult::Ok;

@@ -1,17 +1,10 @@
-// Operations that need the device, the processor, the features or the root
-// property storage, none of which this build creates yet. Each keeps the
-// checks that do not need them and answers 1 (traced) where it would use them,
-// or 9 (not implemented).
+// Operations that need the features or the root property storage, which this
+// build does not create yet. Each keeps the checks that do not need them and
+// answers 1 (traced) where it would use them, or 9 (not implemented).
 #include "videoprocessor/component_trace.h"
 #include "videoprocessor/video_processor.h"
 
 namespace qor {
-
-void QORVideoProcessorImpl::CreateProcessing() {
-    QOR_VP_TRACE_ASSERTION(L"pOxaDevice != NULL");
-    QOR_VP_TRACE_ASSERTION(L"pOxaProcessor != NULL");
-    QOR_VP_TRACE_ASSERTION(L"m_pFeature!= NULL");
-}
 
 QOR_RESULT QORVideoProcessorImpl::Init(QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height) {
     if (format != QOR_SURFACE_NV12) {
@@ -63,20 +56,6 @@ qor_size QORVideoProcessorImpl::GetPropertyCount() { return 0; }
 
 QOR_RESULT QORVideoProcessorImpl::ValidateProperty(const wchar_t*, QORVariantStruct, QORVariantStruct*) {
     return QOR_NOT_IMPLEMENTED;
-}
-
-qor_int32 QORVideoProcessorImpl::GetAccelerationKind() { return -1; }
-
-QOR_RESULT QORVideoProcessorImpl::GetInputCapabilities(QORIOCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
-}
-
-QOR_RESULT QORVideoProcessorImpl::GetOutputCapabilities(QORIOCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
-}
-
-QOR_RESULT QORVideoProcessorImpl::GetFeatureCapabilities(QORVideoProcessorFeaturesCaps** out) {
-    return out ? QOR_NOT_IMPLEMENTED : QOR_INVALID_ARGUMENT;
 }
 
 }  // namespace qor

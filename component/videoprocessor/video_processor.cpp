@@ -1,5 +1,7 @@
 #include "videoprocessor/video_processor.h"
 
+#include "oxa/device_impl.h"
+#include "oxa/processor_impl.h"
 #include "qor/runtime.h"
 #include "videoprocessor/component_trace.h"
 

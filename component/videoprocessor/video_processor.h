@@ -1,9 +1,11 @@
 // The video-processor component: the one object a host sees.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "oxa/object.h"
 #include "qor/component.h"
 #include "qor/perf.h"
 #include "videoprocessor/frame_to_process.h"
@@ -101,10 +103,12 @@ private:
     qor_int32 m_heightOut = 0;
     QORCriticalSection m_sync;
     bool m_endOfInput = false;
-    oxa::OxaDeviceImpl* m_pOxaDevice = nullptr;
-    oxa::OxaProcessorImpl* m_pOxaProcessor = nullptr;
-    oxa::OxaFeature* m_pFeature = nullptr;
-    oxa::OxaFeature* m_pBlt = nullptr;
+    // Destroyed in reverse order: the features give their images and buffers
+    // back to the device, which goes last.
+    std::unique_ptr<oxa::OxaDeviceImpl> m_pOxaDevice;
+    std::unique_ptr<oxa::OxaProcessorImpl> m_pOxaProcessor;
+    oxa::OxaInterfacePtr<oxa::OxaFeature> m_pFeature;
+    oxa::OxaInterfacePtr<oxa::OxaFeature> m_pBlt;
     QOR_MEMORY_TYPE m_deviceMemoryType = QOR_MEMORY_OPENCL;
     QOR_MEMORY_TYPE m_outputMemoryType = QOR_MEMORY_SYSTEM;
     QOR_SURFACE_FORMAT m_formatIn = QOR_SURFACE_UNKNOWN;

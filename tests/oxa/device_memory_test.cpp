@@ -257,4 +257,25 @@ TEST_F(DeviceMemory, ViewsAreMadeOncePerOrderAndTypeAndLiveWithTheImage) {
     EXPECT_EQ(Compute().liveViews, 0);
 }
 
+TEST_F(DeviceMemory, ViewsOfImagesReleasedAfterTerminateAreGivenBack) {
+    qor::QORPtr<qor::QORSurface> surface(
+        testing_support::MakeFakeSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_R8, {{qor::QOR_PLANE_R, 16, 4, 1}}),
+        false);
+    OxaImageImpl* attached = nullptr;
+    ASSERT_EQ(device->AttachSurfacePlane(surface.Get(), 0, &attached), OxaResult::Ok);
+    OxaInterfacePtr<OxaImage> pooled = Image(16, 4);
+    for (OxaImage* image : {static_cast<OxaImage*>(attached), pooled.Get()}) {
+        OxaImageHandle* handle = static_cast<OxaImageImpl*>(image)->GetNative();
+        ASSERT_NE(device->GetImageView(handle, OxaChannelOrder::R, OxaChannelType::UnsignedInt32), nullptr);
+        ASSERT_NE(device->GetBufferView(handle), nullptr);
+    }
+    ASSERT_EQ(Compute().liveViews, 4);
+    device->Terminate();
+    attached->Release();
+    EXPECT_EQ(Compute().liveViews, 2);
+    pooled.Release();
+    device.reset();
+    EXPECT_EQ(Compute().liveViews, 0);
+}
+
 }  // namespace

@@ -1,42 +1,20 @@
 // A host's view of the component: the library loaded with dlopen, a
 // component created over a stand-in context.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "qor/component.h"
 #include "qor/standin.h"
+#include "support/component_library.h"
 #include "support/trace_capture.h"
 
 namespace {
 
 using namespace qor;
 
-// The component library, opened as a host opens it.
-class ComponentLibrary {
-public:
-    ComponentLibrary() : m_handle(dlopen(PIXMILL_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {
-        if (m_handle) m_create = reinterpret_cast<QORCreateComponentFn>(dlsym(m_handle, "QORCreateComponentInt"));
-    }
-    ~ComponentLibrary() {
-        if (m_handle) dlclose(m_handle);
-    }
-    ComponentLibrary(const ComponentLibrary&) = delete;
-    ComponentLibrary& operator=(const ComponentLibrary&) = delete;
-    QORCreateComponentFn Create() const { return m_create; }
-
-private:
-    void* m_handle;
-    QORCreateComponentFn m_create = nullptr;
-};
-
-// The count of an interface, read by taking and giving back one reference.
-qor_uint32 CountOf(QORInterface* p) {
-    const qor_uint32 n = p->Acquire() - 1;
-    p->Release();
-    return n;
-}
+using testing_support::ComponentLibrary;
+using testing_support::CountOf;
 
 class ComponentEntry : public ::testing::Test {
 protected:

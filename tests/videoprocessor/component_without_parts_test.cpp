@@ -1,5 +1,5 @@
-// A component without context, device, processor or root feature answers
-// every call with a code and is shut down and destroyed cleanly.
+// A component without context or root feature (its device and processor
+// exist) answers every call with a code and is shut down and destroyed cleanly.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,8 +22,8 @@ protected:
 };
 
 TEST_F(ComponentWithoutParts, ConstructionTracesWhatIsMissing) {
-    EXPECT_TRUE(traces.Has(L"Assertion failed:pOxaDevice != NULL"));
-    EXPECT_TRUE(traces.Has(L"Assertion failed:pOxaProcessor != NULL"));
+    EXPECT_FALSE(traces.Has(L"Assertion failed:pOxaDevice != NULL"));
+    EXPECT_FALSE(traces.Has(L"Assertion failed:pOxaProcessor != NULL"));
     EXPECT_TRUE(traces.Has(L"Assertion failed:m_pFeature!= NULL"));
     EXPECT_EQ(component->GetContext(), nullptr);
     EXPECT_EQ(component->RefCount(), 1u);
@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                  QOR_INVALID_FORMAT, L"Assertion failed:Invalid input format. Expected QOR_SURFACE_NV12"},
         CallCase{"RestartBeforeInit", [](QORVideoProcessorImpl& c) { return c.Restart(720, 480); },
                  QOR_INVALID_FORMAT, L"Assertion failed:Invalid input format. Expected QOR_SURFACE_NV12"},
-        CallCase{"SubmitInput", [](QORVideoProcessorImpl& c) { return c.SubmitInput(nullptr); }, QOR_FAIL,
-                 L"Assertion failed:m_pOxaProcessor != NULL"},
+        CallCase{"SubmitInput", [](QORVideoProcessorImpl& c) { return c.SubmitInput(nullptr); },
+                 QOR_NOT_IMPLEMENTED, nullptr},
         CallCase{"QueryOutput", [](QORVideoProcessorImpl& c) { return c.QueryOutput(&g_unusedOut); },
                  QOR_NEED_MORE_INPUT, nullptr},
         CallCase{"DiscardQueued", [](QORVideoProcessorImpl& c) { return c.DiscardQueued(); }, QOR_OK, nullptr},

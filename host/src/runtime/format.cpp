@@ -9,8 +9,8 @@
 namespace qor {
 namespace {
 
-// One conversion specification: %[flags][width][.precision][length]conversion.
-struct Spec {
+// One conversion directive: %[flags][width][.precision][length]conversion.
+struct Directive {
     std::string flags;
     int width = -1;      // -1: none; from '*' when widthArg
     int precision = -1;  // -1: none
@@ -30,77 +30,77 @@ int ReadNumber(const wchar_t*& p) {
     return static_cast<int>(n);
 }
 
-// Parses the specification after a '%'; false when it is incomplete or unknown.
-bool ParseSpec(const wchar_t*& p, Spec& spec) {
-    while (*p && std::wcschr(L"-+ #0", *p)) spec.flags += static_cast<char>(*p++);
+// Parses the directive after a '%'; false when it is incomplete or unknown.
+bool ParseDirective(const wchar_t*& p, Directive& directive) {
+    while (*p && std::wcschr(L"-+ #0", *p)) directive.flags += static_cast<char>(*p++);
     if (*p == L'*') {
-        spec.widthArg = true;
+        directive.widthArg = true;
         ++p;
     } else if (*p >= L'0' && *p <= L'9') {
-        spec.width = ReadNumber(p);
+        directive.width = ReadNumber(p);
     }
     if (*p == L'.') {
         ++p;
         if (*p == L'*') {
-            spec.precisionArg = true;
+            directive.precisionArg = true;
             ++p;
         } else {
-            spec.precision = ReadNumber(p);
+            directive.precision = ReadNumber(p);
         }
     }
     // Length modifiers, including the host's I64, I32, I and w.
     if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-        spec.length = "ll";
+        directive.length = "ll";
         p += 3;
     } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
         p += 3;
     } else if (*p == L'I') {
-        spec.length = "z";
+        directive.length = "z";
         ++p;
     } else if (*p == L'w') {
         ++p;
     } else if (*p == L'h') {
-        spec.narrow = true;
-        spec.length = (p[1] == L'h') ? "hh" : "h";
-        p += spec.length.size();
+        directive.narrow = true;
+        directive.length = (p[1] == L'h') ? "hh" : "h";
+        p += directive.length.size();
     } else if (*p == L'l') {
-        spec.length = (p[1] == L'l') ? "ll" : "l";
-        p += spec.length.size();
+        directive.length = (p[1] == L'l') ? "ll" : "l";
+        p += directive.length.size();
     } else if (*p == L'q') {
-        spec.length = "ll";
+        directive.length = "ll";
         ++p;
     } else if (*p && std::wcschr(L"Ljzt", *p)) {
-        spec.length = static_cast<char>(*p++);
+        directive.length = static_cast<char>(*p++);
     }
     if (!*p || !std::wcschr(L"diouxXeEfFgGaAcCsSp", *p)) return false;
-    spec.conversion = *p++;
-    if (spec.conversion == L'S' || spec.conversion == L'C') spec.narrow = true;
+    directive.conversion = *p++;
+    if (directive.conversion == L'S' || directive.conversion == L'C') directive.narrow = true;
     return true;
 }
 
-void Pad(std::wstring& out, const std::wstring& text, const Spec& spec) {
-    const bool left = spec.flags.find('-') != std::string::npos;
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void Pad(std::wstring& out, const std::wstring& text, const Directive& directive) {
+    const bool left = directive.flags.find('-') != std::string::npos;
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t fill = width > text.size() ? width - text.size() : 0;
     if (!left) out.append(fill, L' ');
     out += text;
     if (left) out.append(fill, L' ');
 }
 
-void AppendText(std::wstring& out, std::wstring text, const Spec& spec) {
-    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-        text.resize(static_cast<std::size_t>(spec.precision));
-    Pad(out, text, spec);
+void AppendText(std::wstring& out, std::wstring text, const Directive& directive) {
+    if (directive.precision >= 0 && text.size() > static_cast<std::size_t>(directive.precision))
+        text.resize(static_cast<std::size_t>(directive.precision));
+    Pad(out, text, directive);
 }
 
 // Numbers go through the C library's narrow printf, whose output is ASCII.
 template <class V>
-void AppendNumber(std::wstring& out, const Spec& spec, V value) {
-    std::string format = "%" + spec.flags;
-    if (spec.width >= 0) format += std::to_string(spec.width);
-    if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
-    format += spec.length;
-    format += static_cast<char>(spec.conversion);
+void AppendNumber(std::wstring& out, const Directive& directive, V value) {
+    std::string format = "%" + directive.flags;
+    if (directive.width >= 0) format += std::to_string(directive.width);
+    if (directive.precision >= 0) format += "." + std::to_string(directive.precision);
+    format += directive.length;
+    format += static_cast<char>(directive.conversion);
     char small[64];
     const int n = std::snprintf(small, sizeof small, format.c_str(), value);
     if (n < 0) return;
@@ -116,59 +116,59 @@ void AppendNumber(std::wstring& out, const Spec& spec, V value) {
 }
 
 template <class S, class U>
-void AppendInteger(std::wstring& out, const Spec& spec, va_list& args) {
-    const bool isSigned = spec.conversion == L'd' || spec.conversion == L'i';
+void AppendInteger(std::wstring& out, const Directive& directive, va_list& args) {
+    const bool isSigned = directive.conversion == L'd' || directive.conversion == L'i';
     if (isSigned)
-        AppendNumber(out, spec, static_cast<S>(va_arg(args, S)));
+        AppendNumber(out, directive, static_cast<S>(va_arg(args, S)));
     else
-        AppendNumber(out, spec, static_cast<U>(va_arg(args, U)));
+        AppendNumber(out, directive, static_cast<U>(va_arg(args, U)));
 }
 
-void AppendIntegerArg(std::wstring& out, const Spec& spec, va_list& args) {
-    const std::string& l = spec.length;
+void AppendIntegerArg(std::wstring& out, const Directive& directive, va_list& args) {
+    const std::string& l = directive.length;
     if (l == "ll")
-        AppendInteger<long long, unsigned long long>(out, spec, args);
+        AppendInteger<long long, unsigned long long>(out, directive, args);
     else if (l == "l")
-        AppendInteger<long, unsigned long>(out, spec, args);
+        AppendInteger<long, unsigned long>(out, directive, args);
     else if (l == "j")
-        AppendInteger<std::intmax_t, std::uintmax_t>(out, spec, args);
+        AppendInteger<std::intmax_t, std::uintmax_t>(out, directive, args);
     else if (l == "z" || l == "t")
-        AppendInteger<std::ptrdiff_t, std::size_t>(out, spec, args);
+        AppendInteger<std::ptrdiff_t, std::size_t>(out, directive, args);
     else  // int, and the promoted short and char kinds that printf narrows itself
-        AppendInteger<int, unsigned int>(out, spec, args);
+        AppendInteger<int, unsigned int>(out, directive, args);
 }
 
-void AppendArg(std::wstring& out, Spec spec, va_list& args) {
-    switch (spec.conversion) {
+void AppendArg(std::wstring& out, Directive directive, va_list& args) {
+    switch (directive.conversion) {
     case L's':
     case L'S': {
         std::wstring text;
-        if (spec.narrow) {
+        if (directive.narrow) {
             const char* s = va_arg(args, const char*);
             text = s ? qor_from_utf8_to_unicode(s) : L"(null)";
         } else {
             const wchar_t* s = va_arg(args, const wchar_t*);
             text = s ? s : L"(null)";
         }
-        AppendText(out, std::move(text), spec);
+        AppendText(out, std::move(text), directive);
         return;
     }
     case L'c':
     case L'C': {
         std::wstring text;
-        if (spec.narrow) {
+        if (directive.narrow) {
             const char c[2] = {static_cast<char>(va_arg(args, int)), 0};
             text = qor_from_utf8_to_unicode(c);
         } else {
             text.assign(1, static_cast<wchar_t>(va_arg(args, std::wint_t)));
         }
-        spec.precision = -1;
-        AppendText(out, std::move(text), spec);
+        directive.precision = -1;
+        AppendText(out, std::move(text), directive);
         return;
     }
     case L'p':
-        spec.length.clear();
-        AppendNumber(out, spec, va_arg(args, void*));
+        directive.length.clear();
+        AppendNumber(out, directive, va_arg(args, void*));
         return;
     case L'e':
     case L'E':
@@ -178,15 +178,15 @@ void AppendArg(std::wstring& out, Spec spec, va_list& args) {
     case L'G':
     case L'a':
     case L'A':
-        if (spec.length == "L") {
-            AppendNumber(out, spec, va_arg(args, long double));
+        if (directive.length == "L") {
+            AppendNumber(out, directive, va_arg(args, long double));
         } else {
-            spec.length.clear();
-            AppendNumber(out, spec, va_arg(args, double));
+            directive.length.clear();
+            AppendNumber(out, directive, va_arg(args, double));
         }
         return;
     default:
-        AppendIntegerArg(out, spec, args);
+        AppendIntegerArg(out, directive, args);
     }
 }
 
@@ -208,21 +208,21 @@ QOR_RESULT qor_string_formatVA(std::wstring& out, const wchar_t* format, va_list
             text += *p++;
             continue;
         }
-        Spec spec;
-        if (!ParseSpec(p, spec)) {
+        Directive directive;
+        if (!ParseDirective(p, directive)) {
             result = QOR_INVALID_ARGUMENT;
             break;
         }
-        if (spec.widthArg) {
+        if (directive.widthArg) {
             const long long w = va_arg(ap, int);
-            if (w < 0) spec.flags += '-';
-            spec.width = static_cast<int>(std::min(w < 0 ? -w : w, kMaxField));
+            if (w < 0) directive.flags += '-';
+            directive.width = static_cast<int>(std::min(w < 0 ? -w : w, kMaxField));
         }
-        if (spec.precisionArg) {
+        if (directive.precisionArg) {
             const long long prec = va_arg(ap, int);
-            spec.precision = prec < 0 ? -1 : static_cast<int>(std::min(prec, kMaxField));
+            directive.precision = prec < 0 ? -1 : static_cast<int>(std::min(prec, kMaxField));
         }
-        AppendArg(text, spec, ap);
+        AppendArg(text, directive, ap);
     }
     va_end(ap);
     if (result == QOR_OK) out = std::move(text);

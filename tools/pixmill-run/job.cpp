@@ -1,0 +1,216 @@
+#include "job.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "component_library.h"
+#include "frame_output.h"
+#include "output_file.h"
+#include "progress_line.h"
+#include "property_listing.h"
+#include "property_setter.h"
+#include "stream_timing.h"
+#include "surface_frames.h"
+#include "tool_error.h"
+#include "y4m_reader.h"
+
+namespace pixmill_run {
+
+using namespace qor;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ResultText(QOR_RESULT result) {
+    return std::to_string(result) + " " + qor_from_unicode_to_utf8(QORGetResultText(result));
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class OptimizeProgress : public QORComponentOptimizationCallback {
+public:
+    QOR_RESULT ReportProgress(qor_uint32 percent) override {
+        m_line.Percent(percent);
+        return QOR_OK;
+    }
+
+private:
+    ProgressLine m_line;
+};
+
+// The component and its property interfaces, over a stand-in context with OpenCL.
+class Host {
+public:
+    Host() {
+        const QOR_RESULT result = QORCreateContext(QORContextConfig{}, &m_context);
+        if (result != QOR_OK) throw ToolError("could not create the host context (" + ResultText(result) + ")");
+        m_component = m_library.CreateComponent(m_context.Get());
+        m_storage = QORQuery<QORPropertyStorage>(m_component.Get());
+        m_descriptions = QORQuery<QORPropertyStorageEx>(m_component.Get());
+        if (!m_storage || !m_descriptions) throw ToolError("the component offers no properties");
+    }
+
+    QORContext* Context() const { return m_context.Get(); }
+    QORComponent* Component() const { return m_component.Get(); }
+    QORPropertyStorage* Storage() const { return m_storage.Get(); }
+    QORPropertyStorageEx* Descriptions() const { return m_descriptions.Get(); }
+
+    qor_int64 ReadInteger(const wchar_t* name) const {
+        QORVariant value;
+        const QOR_RESULT result = m_storage->GetProperty(name, &value);
+        if (result != QOR_OK || QORVariantChangeType(&value, &value, QOR_VARIANT_INT64) != QOR_OK)
+            throw ToolError("could not read the property " + qor_from_unicode_to_utf8(name) + " (" +
+                            ResultText(result) + ")");
+        return value.int64Val;
+    }
+
+    void Optimize() const {
+        void* p = nullptr;
+        if (m_component->QueryInterface(QORComponentPrivate::IID(), &p) != QOR_OK)
+            throw ToolError("the component cannot build its kernels ahead of time");
+        OptimizeProgress progress;
+        const QOR_RESULT result = static_cast<QORComponentPrivate*>(p)->OptimizeComponent(&progress);
+        m_component->Release();
+        if (result != QOR_OK) throw ToolError("building the kernels failed (" + ResultText(result) + ")");
+    }
+
+private:
+    ComponentLibrary m_library;  // outlives everything made by the component
+    QORPtr<QORContext> m_context;
+    QORPtr<QORComponent> m_component;
+    QORPtr<QORPropertyStorage> m_storage;
+    QORPtr<QORPropertyStorageEx> m_descriptions;
+};
+
+// The output kind the OUTPUT operand asks for; "-" follows OutputFormat.
+OutputKind KindOfPath(const std::string& path, bool* known) {
+    *known = true;
+    if (EndsWith(path, ".y4m")) return OutputKind::Y4m;
+    if (EndsWith(path, ".bgra")) return OutputKind::Bgra;
+    if (path != "-") throw ToolError("OUTPUT must end in .y4m or .bgra, or be -");
+    *known = false;
+    return OutputKind::Y4m;
+}
+
+bool AssignsOutputFormat(const ToolOptions& options) {
+    for (const std::string& a : options.assignments)
+        if (ParsePropertyAssignment(a).name == "OutputFormat") return true;
+    return false;
+}
+
+// Takes outputs until the queue is empty; returns the last result (0, 23 or 24).
+QOR_RESULT Drain(QORComponent* component, FrameOutput& output, ProgressLine& progress, long framesIn) {
+    for (;;) {
+        QORData* data = nullptr;
+        const QOR_RESULT result = component->QueryOutput(&data);
+        QORPtr<QORData> held(data, false);
+        if (data) {
+            QORPtr<QORSurface> surface = QORQuery<QORSurface>(data);
+            if (!surface) throw ToolError("the component returned an output that is not a surface");
+            output.Write(surface.Get());
+            progress.Frames(framesIn, output.FramesWritten());
+        }
+        if (result == QOR_NEED_MORE_INPUT && data) continue;
+        if (result == QOR_OK || result == QOR_NEED_MORE_INPUT || result == QOR_END_OF_STREAM) return result;
+        throw ToolError("the component failed on frame " + std::to_string(framesIn - 1) + " (" +
+                        ResultText(result) + ")");
+    }
+}
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The input stream, its header read and checked.
+class Input {
+public:
+    explicit Input(const std::string& path) {
+        if (path != "-") {
+            m_file.open(path, std::ios::binary);
+            if (!m_file) throw ToolError("could not open the input " + path);
+        }
+        m_reader = std::make_unique<Y4mReader>(path == "-" ? std::cin : m_file);
+    }
+    Y4mReader& Reader() { return *m_reader; }
+
+private:
+    std::ifstream m_file;
+    std::unique_ptr<Y4mReader> m_reader;
+};
+
+void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mReader& reader) {
+    const Y4mFormat& format = reader.Format();
+
+    const qor_int64 outputFormat = host.ReadInteger(L"OutputFormat");
+    if (kind == OutputKind::Y4m && outputFormat != QOR_SURFACE_NV12)
+        throw ToolError("a y4m output needs OutputFormat NV12 (write .bgra for BGRA)");
+    if (kind == OutputKind::Bgra && outputFormat != QOR_SURFACE_BGRA)
+        throw ToolError("a .bgra output needs OutputFormat BGRA");
+    const qor_int64 width = host.ReadInteger(L"OutputWidth"), height = host.ReadInteger(L"OutputHeight");
+
+    const auto initStart = Clock::now();
+    const QOR_RESULT init = host.Component()->Init(QOR_SURFACE_NV12, format.width, format.height);
+    if (init != QOR_OK) throw ToolError("the component could not start (" + ResultText(init) + ")");
+    const double initSeconds = SecondsSince(initStart);
+
+    OutputFile out(options.output);
+    FrameOutput output(out.Stream(), kind, format, width ? static_cast<int>(width) : format.width,
+                       height ? static_cast<int>(height) : format.height);
+    ProgressLine progress;
+    const auto runStart = Clock::now();
+    Yuv420Frame frame(format);
+    const qor_int64 duration = FrameDuration(format);
+    while (reader.Read(frame)) {
+        const long index = reader.FramesRead() - 1;
+        QORPtr<QORSurface> surface = MakeInputSurface(host.Context(), format, frame, FramePts(format, index), duration);
+        const QOR_RESULT submitted = host.Component()->SubmitInput(surface.Get());
+        if (submitted != QOR_OK)
+            throw ToolError("the component refused frame " + std::to_string(index) + " (" + ResultText(submitted) +
+                            ")");
+        Drain(host.Component(), output, progress, reader.FramesRead());
+    }
+    const QOR_RESULT ended = host.Component()->SignalEndOfInput();
+    if (ended != QOR_OK) throw ToolError("the component refused the end of input (" + ResultText(ended) + ")");
+    if (Drain(host.Component(), output, progress, reader.FramesRead()) != QOR_END_OF_STREAM)
+        throw ToolError("the component did not end the stream");
+    output.Finish();
+    out.Commit();
+    if (options.timing) {
+        const double seconds = SecondsSince(runStart);
+        std::fprintf(stderr, "pixmill-run: init %.3f s, %ld frames in, %ld out in %.3f s (%.1f fps)\n", initSeconds,
+                     reader.FramesRead(), output.FramesWritten(), seconds,
+                     seconds > 0 ? output.FramesWritten() / seconds : 0.0);
+    }
+}
+
+}  // namespace
+
+void RunTool(const ToolOptions& options) {
+    bool kindKnown = false;
+    OutputKind kind = OutputKind::Y4m;
+    std::unique_ptr<Input> input;
+    if (!options.listProperties && !options.input.empty()) {
+        kind = KindOfPath(options.output, &kindKnown);
+        input = std::make_unique<Input>(options.input);
+    }
+    Host host;
+    if (options.listProperties) {
+        PrintProperties(host.Descriptions(), std::cout);
+        return;
+    }
+    if (kindKnown && !AssignsOutputFormat(options))
+        SetPropertyFromText(host.Storage(), host.Descriptions(),
+                            {"OutputFormat", kind == OutputKind::Bgra ? "BGRA" : "NV12"});
+    for (const std::string& a : options.assignments)
+        SetPropertyFromText(host.Storage(), host.Descriptions(), ParsePropertyAssignment(a));
+    if (options.optimize) host.Optimize();
+    if (!input) return;
+    if (!kindKnown && host.ReadInteger(L"OutputFormat") == QOR_SURFACE_BGRA) kind = OutputKind::Bgra;
+    Process(options, host, kind, input->Reader());
+}
+
+}  // namespace pixmill_run
