@@ -6,38 +6,6 @@
 
 namespace oxa {
 
-namespace {
-
-OxaKernelDesc* const kTable[] = {
-    &kernels::CopyBlt,
-    &kernels::CopyBltEx,
-    &kernels::NV12AdjustColorsFast,
-    &kernels::NV12AdjustColors,
-    &kernels::NV12Bicubic,
-    &kernels::NV12CSC,
-    &kernels::NV12CSCBicubic,
-    // 68 .. 84
-    &kernels::VV2_BorderdetectStatScan,
-    &kernels::VV2_BorderdetectVStatScan,
-    &kernels::VV2_BorderdetectHStatScan,
-    &kernels::VV2_MotionModelGenInitialMEPredictedLocations,
-    &kernels::VV2_MotionModelFitToMotionVectorField,
-    &kernels::VV2_MotionModelGenMEPredictedLocationsSimplified,
-    &kernels::VV2_MotionSearch,
-    &kernels::VV2_ScalingBicubic,
-    &kernels::VV2_WarpFuseYNormalizedBlack,
-    &kernels::VV2_WarpFuseUVNormalizedBlack,
-    &kernels::VV2_WarpFuseYNormalizedEdge,
-    &kernels::VV2_WarpFuseUVNormalizedEdge,
-    &kernels::VV2_WarpFuseYNormalizedMirror,
-    &kernels::VV2_WarpFuseUVNormalizedMirror,
-    &kernels::VV2_WarpFuseBorderFillYNormalized,
-    &kernels::VV2_WarpFuseBorderFillUVNormalized,
-    &kernels::VV2_WarpFuseBorderFillBicubicYLDS,
-};
-
-}  // namespace
-
 oxa_uint64 OxaKernelIdOf(OxaKernelDesc& desc) {
     if (desc.id == kKernelIdUnregistered)
         desc.id = RegisterKernel(desc.idName, desc.entryName, desc.programSize,
@@ -45,6 +13,41 @@ oxa_uint64 OxaKernelIdOf(OxaKernelDesc& desc) {
     return desc.id;
 }
 
-OxaKernelTable GetKernelTable() { return OxaKernelTable{kTable, sizeof(kTable) / sizeof(kTable[0])}; }
+namespace {
+
+using namespace kernels;
+
+OxaKernelDesc* const kKernelRows[] = {
+    // 1 .. 7
+    &CopyBlt,
+    &CopyBltEx,
+    &NV12AdjustColorsFast,
+    &NV12AdjustColors,
+    &NV12Bicubic,
+    &NV12CSC,
+    &NV12CSCBicubic,
+    // 68 .. 84
+    &VV2_BorderdetectStatScan,
+    &VV2_BorderdetectVStatScan,
+    &VV2_BorderdetectHStatScan,
+    &VV2_MotionModelGenInitialMEPredictedLocations,
+    &VV2_MotionModelFitToMotionVectorField,
+    &VV2_MotionModelGenMEPredictedLocationsSimplified,
+    &VV2_MotionSearch,
+    &VV2_ScalingBicubic,
+    &VV2_WarpFuseYNormalizedBlack,
+    &VV2_WarpFuseUVNormalizedBlack,
+    &VV2_WarpFuseYNormalizedEdge,
+    &VV2_WarpFuseUVNormalizedEdge,
+    &VV2_WarpFuseYNormalizedMirror,
+    &VV2_WarpFuseUVNormalizedMirror,
+    &VV2_WarpFuseBorderFillYNormalized,
+    &VV2_WarpFuseBorderFillUVNormalized,
+    &VV2_WarpFuseBorderFillBicubicYLDS,
+};
+
+}  // namespace
+
+OxaKernelTable GetKernelTable() { return OxaKernelTable{kKernelRows, sizeof(kKernelRows) / sizeof(kKernelRows[0])}; }
 
 }  // namespace oxa

@@ -87,6 +87,7 @@ bool BltInverseMatrix(oxa::oxa_int32 range, float matrix[BltMatrixFloats]) {
     return true;
 }
 
+// Rounded once, so that rows whose coefficients cancel give exactly 0.
 void BltComposedMatrix(const float inverse[BltMatrixFloats], const float forward[BltMatrixFloats],
                        float composed[BltMatrixFloats]) {
     const float* fR = forward;
@@ -95,9 +96,10 @@ void BltComposedMatrix(const float inverse[BltMatrixFloats], const float forward
     for (int r = 0; r < 3; ++r) {
         const float* i = inverse + 4 * r;
         for (int j = 0; j < 4; ++j) {
-            float v = i[0] * fB[j] + i[1] * fG[j] + i[2] * fR[j];
+            double v = static_cast<double>(i[0]) * fB[j] + static_cast<double>(i[1]) * fG[j] +
+                       static_cast<double>(i[2]) * fR[j];
             if (j == 3) v += i[3];
-            composed[4 * r + j] = v;
+            composed[4 * r + j] = static_cast<float>(v);
         }
     }
 }

@@ -19,6 +19,7 @@ void BltForwardMatrix(const float table[BltMatrixFloats], float matrix[BltMatrix
 // false (traced) for a range outside 2..5.
 bool BltInverseMatrix(oxa::oxa_int32 range, float matrix[BltMatrixFloats]);
 
-// inverse after forward: normalised (Y, U, V, 1) to rows V, U, Y.
+// inverse after forward: normalised (Y, U, V, 1) to rows V, U, Y; each
+// element summed in double precision and rounded once.
 void BltComposedMatrix(const float inverse[BltMatrixFloats], const float forward[BltMatrixFloats],
                        float composed[BltMatrixFloats]);

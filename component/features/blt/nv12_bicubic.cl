@@ -17,13 +17,13 @@ void nv12Bicubic(__global const uchar* src, int srcWidth, float srcLeft, float s
     const int align = (int)dstLeft & ~3;
 
     const float fyp = (float)gy * fy + srcTop + 0.000061f;
-    const int y = (int)fyp;
+    const int y = (int)floor(fyp);
     const float4 wv = coefficients[phases + 1 + (uint)((float)phases * (fyp - (float)y))];
 
     uchar bytes[4];
     for (int k = 0; k < 4; ++k) {
         const float x = (float)(4 * gx - shift + k) * fx + srcLeft + 0.000061f;
-        const int x0 = (int)x;
+        const int x0 = (int)floor(x);
         const float4 wh = coefficients[(uint)((float)phases * (x - floor(x)))];
         float lo, hi;
         const float v = blt_filter4x4(src, srcWidth, x0, y, wh, wv, &lo, &hi) + 0.5f;

@@ -1,0 +1,80 @@
+// BltBilinearScaleYCL and BltBilinearScaleUVCL: the "CopyBlt" kernel on a
+// luma plane or on an interleaved chroma plane.
+#include <cmath>
+
+#include "features/blt/blt_kernels.h"
+#include "features/blt/blt_rotate.h"
+#include "features/blt/units/blt_unit_support.h"
+#include "features/blt/units/blt_units_cl.h"
+#include "oxa/device.h"
+
+using namespace oxa;
+
+namespace {
+
+const wchar_t kFacility[] = L"BltBilinearScale";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinearcl";
+
+BltRect Halved(const BltRect& r) { return {r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
+
+// chroma: rectangles in luma pixels are halved onto the chroma plane.
+OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
+                    const BltRect& dstRect, oxa_uint32 angle, bool chroma) {
+    const BltRect src = chroma ? Halved(srcRect) : srcRect;
+    const BltRect dst = chroma ? Halved(dstRect) : dstRect;
+    const float W = static_cast<float>(pSrc->GetWidth()), H = static_cast<float>(pSrc->GetHeight());
+    const float dW = static_cast<float>(pDst->GetWidth()), dH = static_cast<float>(pDst->GetHeight());
+    const BltRect sN = {(src.left + 0.5f) / W, (src.top + 0.5f) / H, (src.right + 0.5f) / W, (src.bottom + 0.5f) / H};
+    const BltRect dN = {dst.left / dW, dst.top / dH, dst.right / dW, dst.bottom / dH};
+    const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
+
+    oxa_uint32 index = 0;
+    if (chroma) {
+        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
+    } else {
+        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm ));
+    }
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m0 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs00 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs01 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs10 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.left ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.top ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.right ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.bottom ));
+
+    qor_size local[3] = {8, 8, 1};
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
+    // Words from the rectangle's left edge rounded down to a word to its right
+    // edge, and every row it touches.
+    const float firstWordPixel = static_cast<float>(static_cast<int>(dst.left) & ~3);
+    const qor_size global[3] = {BltItemsCovering(firstWordPixel, dst.right, chroma ? 2 : 4, local[0]),
+                                BltItemsCovering(std::trunc(dst.top), dst.bottom, 1, local[1]), 1};
+    const oxa_uint32 ParamDim = 3;
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
+    return OxaResult::Ok;
+}
+
+}  // namespace
+
+OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
+                                      oxa_uint32 angle) {
+    static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(CopyBlt);
+    OxaKernel* pKernel = BltKernelOf(m_pDevice, ScaleNV12YId, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId)");
+    if (!pKernel) return OxaResult::Fail;
+    return CopyPlane(pKernel, pSrc, pDst, srcRect, dstRect, angle, false);
+}
+
+OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
+                                        const BltRect& dstRect, oxa_uint32 angle) {
+    static const oxa_uint64 ScaleNV12UVId = OXA_KERNEL_ID(CopyBltEx);
+    OxaKernel* pKernel = BltKernelOf(m_pDevice, ScaleNV12UVId, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12UVId)");
+    if (!pKernel) return OxaResult::Fail;
+    return CopyPlane(pKernel, pSrc, pDst, srcRect, dstRect, angle, true);
+}

@@ -1,0 +1,67 @@
+// BltBilinearScaleNV12toRGBCL: the "NV12CSC" kernel.
+#include <cmath>
+
+#include "features/blt/blt_kernels.h"
+#include "features/blt/blt_rotate.h"
+#include "features/blt/units/blt_unit_support.h"
+#include "features/blt/units/blt_units_cl.h"
+
+using namespace oxa;
+
+namespace {
+const wchar_t kFacility[] = L"BltBilinearScale";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinearcl";
+}  // namespace
+
+OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
+                                                      const BltRect& srcRect, const BltRect& dstRect,
+                                                      oxa_uint32 angle, oxa_float gamma, OxaBuffer* pCSCMatrix) {
+    static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSC);
+    OxaKernel* pKernel =
+        BltKernelOf(m_pDevice, ScaleNV12RGBId, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId)");
+    if (!pKernel) return OxaResult::Fail;
+
+    const float W = static_cast<float>(pSrcY->GetWidth()), H = static_cast<float>(pSrcY->GetHeight());
+    const float dW = static_cast<float>(pDstRGB->GetWidth()), dH = static_cast<float>(pDstRGB->GetHeight());
+    const BltRect sN = {(srcRect.left + 0.5f) / W, (srcRect.top + 0.5f) / H, (srcRect.right + 0.5f) / W,
+                        (srcRect.bottom + 0.5f) / H};
+    const BltRect dN = {dstRect.left / dW, dstRect.top / dH, dstRect.right / dW, dstRect.bottom / dH};
+    const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
+    float muv[2];
+    AdjustDeltaUVValues(angle, srcRect, dstRect, muv);
+
+    oxa_uint32 index = 0;
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetWidth() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetHeight() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetHeight() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m0 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs00 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs01 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs10 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[0] ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[1] ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.left ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.top ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.right ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.bottom ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+
+    qor_size local[3] = {8, 8, 1};
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
+    const float firstWordPixel = static_cast<float>(static_cast<int>(dstRect.left) & ~3);
+    const qor_size global[3] = {BltItemsCovering(firstWordPixel, dstRect.right, 4, local[0]),
+                                BltItemsCovering(std::trunc(dstRect.top), dstRect.bottom, 1, local[1]), 1};
+    const oxa_uint32 ParamDim = 3;
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
+    return OxaResult::Ok;
+}

@@ -1,0 +1,67 @@
+// BltColorAdjustmentNV12CL: the "NV12AdjustColorsFast" kernel with the
+// composed matrix, or "NV12AdjustColors" with a gamma stage.
+#include <cmath>
+
+#include "features/blt/blt_kernels.h"
+#include "features/blt/units/blt_unit_support.h"
+#include "features/blt/units/blt_units_cl.h"
+
+using namespace oxa;
+
+namespace {
+const wchar_t kFacility[] = L"bltcoloradjustmentnv12cl";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltcoloradjustmentnv12cl";
+}  // namespace
+
+OxaResult BltColorAdjustmentNV12CL::Adjust(OxaFrame* pSrc, OxaFrame* pDst, const BltRect& rect, oxa_float gammaK,
+                                           OxaBuffer* pCSCMatrix, OxaBuffer* pCSCInvMatrix) {
+    static const oxa_uint64 ColorAdjustNV12Fast = OXA_KERNEL_ID(NV12AdjustColorsFast);
+    static const oxa_uint64 ColorAdjustNV12 = OXA_KERNEL_ID(NV12AdjustColors);
+    const bool fast = gammaK == 1.0f;
+    OxaKernel* pKernel =
+        fast ? BltKernelOf(m_pDevice, ColorAdjustNV12Fast, kFile, kFacility,
+                           L"pKernel = m_pDevice->GetKernel( ColorAdjustNV12Fast )")
+             : BltKernelOf(m_pDevice, ColorAdjustNV12, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ColorAdjustNV12 )");
+    if (!pKernel) return OxaResult::Fail;
+
+    const BltRect r = BltIntersectPlane(rect, static_cast<float>(pDst->GetWidth()), static_cast<float>(pDst->GetHeight()));
+    if (r.GetWidth() <= 0 || r.GetHeight() <= 0) return OxaResult::Ok;
+    OxaImage* pDstY = pDst->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* pDstUV = pDst->GetPlane(OxaPlaneId::PlaneUV);
+    OxaImage* pSrcY = pSrc->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* pSrcUV = pSrc->GetPlane(OxaPlaneId::PlaneUV);
+    if (!pDstY || !pDstUV || !pSrcY || !pSrcUV) return OxaResult::InvalidPointer;
+
+    oxa_uint32 index = 0;
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstY, OxaInOut::Out ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstY->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstUV, OxaInOut::Out ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstUV->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcY, OxaInOut::In ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcUV, OxaInOut::In ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetPitch() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    if (fast) {
+        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
+    } else {
+        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
+        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gammaK ));
+    }
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.left ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.top ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.right ));
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.bottom ));
+
+    qor_size local[3] = {16, 16, 1};
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
+    const float firstColumn = static_cast<float>(static_cast<int>(r.left) & ~7);
+    const float firstRow = static_cast<float>(static_cast<int>(r.top) & ~1);
+    const qor_size global[3] = {BltItemsCovering(firstColumn, r.right, 8, local[0]),
+                                BltItemsCovering(firstRow, r.bottom, 2, local[1]), 1};
+    const oxa_uint32 ParamDim = 3;
+    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
+    return OxaResult::Ok;
+}

@@ -1,0 +1,171 @@
+// Host-side math of the output stage: tables, cutoffs, matrices, rotation map
+// and the extra-blit storage.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "features/blt/blt_param_storage.h"
+#include "features/blt/blt_rotate.h"
+#include "features/blt/color_conversion.h"
+#include "features/blt/scale_tables.h"
+#include "oxa/frame_impl.h"
+#include "support/trace_capture.h"
+
+using namespace oxa;
+
+namespace {
+
+TEST(BltScaleTables, BicubicRowsHaveTheirWeights) {
+    float table[BltBicubicTableSize];
+    BuildBicubicTable(table);
+    const float row0[4] = {0, 1, 0, 0};
+    const float row64[4] = {-0.1125f, 0.6125f, 0.6125f, -0.1125f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(table[i], row0[i], 1e-7);
+        EXPECT_NEAR(table[4 * 64 + i], row64[i], 1e-6);
+        EXPECT_EQ(table[4 * 128 + i], row0[i]);
+        EXPECT_EQ(table[4 * (129 + 64) + i], table[4 * 64 + i]) << "vertical copy";
+    }
+    for (int p = 0; p < 258; ++p)
+        EXPECT_NEAR(table[4 * p] + table[4 * p + 1] + table[4 * p + 2] + table[4 * p + 3], 1.0f, 1e-6) << p;
+}
+
+TEST(BltScaleTables, LanczosCutoffFollowsTheRatio) {
+    EXPECT_EQ(LanczosCutoff(1.0f), 1.0f);
+    EXPECT_EQ(LanczosCutoff(3.5f), 1.0f);
+    EXPECT_NEAR(LanczosCutoff(0.5f), 0.3720f, 1e-4);
+    // Level about -3.01 between columns -2 and -4, rows 7 and 8.
+    const float r = 0.9f, level = (r - 0.8f) * 30.103f - 6.0206f;
+    const float at2 = 0.913236f + (0.916528f - 0.913236f) * (r - 0.875f) * 8;
+    const float at4 = 0.836873f + (0.84358f - 0.836873f) * (r - 0.875f) * 8;
+    EXPECT_NEAR(LanczosCutoff(r), at2 + (at4 - at2) * (level + 2) / -2, 1e-5);
+}
+
+TEST(BltScaleTables, LanczosDownscaleUsesEqualDirections) {
+    float table[BltLanczosTableSize];
+    BuildLanczosTable({0, 0, 1920, 1080}, {0, 0, 960, 540}, table);
+    for (int i = 0; i < 4 * 129; ++i) EXPECT_EQ(table[i], table[4 * 129 + i]) << i;
+    for (int p = 0; p < 128; ++p)
+        EXPECT_NEAR(table[4 * p] + table[4 * p + 1] + table[4 * p + 2] + table[4 * p + 3], 1.0f, 1e-6) << p;
+    EXPECT_NEAR(table[1], 1.0f, 1e-6);
+}
+
+TEST(BltColorMatrices, ForwardMatrixOfBt601FullRange) {
+    float table[BltMatrixFloats], m[BltMatrixFloats];
+    const oxa_int32 range = 2;
+    FillConversionTable(0, 1, 0, 1, &range, table);
+    BltForwardMatrix(table, m);
+    EXPECT_EQ(m[0], 1.1643835f);
+    EXPECT_EQ(m[2], 1.5960271f);
+    EXPECT_FLOAT_EQ(m[3], (1.1643835f * -16.0f + 1.5960271f * -128.0f) / 255.0f);
+    // Y 16, U = V = 128 (normalised) gives black.
+    const float v[4] = {16 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(m[4 * r] * v[0] + m[4 * r + 1] * v[1] + m[4 * r + 2] * v[2] + m[4 * r + 3], 0, 1e-3);
+}
+
+TEST(BltColorMatrices, HueAndZeroSaturationRemoveChroma) {
+    float table[BltMatrixFloats];
+    const oxa_int32 range = 4;
+    FillConversionTable(0, 1, 30, 0, &range, table);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(table[3 + 3 * r + 1], 0.0f);
+        EXPECT_EQ(table[3 + 3 * r + 2], 0.0f);
+    }
+}
+
+TEST(BltColorMatrices, ComposedNeutralMatrixIsNearlyTheIdentity) {
+    for (oxa_int32 range = 2; range <= 5; ++range) {
+        float table[BltMatrixFloats], forward[BltMatrixFloats], inverse[BltMatrixFloats], c[BltMatrixFloats];
+        FillConversionTable(0, 1, 0, 1, &range, table);
+        BltForwardMatrix(table, forward);
+        ASSERT_TRUE(BltInverseMatrix(range, inverse));
+        BltComposedMatrix(inverse, forward, c);
+        // Rows V, U, Y of a YUV-to-YUV map.
+        const float identity[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+        for (int i = 0; i < 12; ++i) EXPECT_NEAR(c[i], identity[i], 4e-3) << range << " " << i;
+    }
+}
+
+TEST(BltColorMatrices, UnknownRangesAreTraced) {
+    testing_support::TraceCapture traces;
+    float table[BltMatrixFloats], expected[BltMatrixFloats], inverse[BltMatrixFloats];
+    const oxa_int32 bad = 9, bt601 = 2;
+    FillConversionTable(0, 1, 0, 1, &bad, table);
+    FillConversionTable(0, 1, 0, 1, &bt601, expected);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(table[i], expected[i]);
+    EXPECT_TRUE(traces.Has(L"\"FillConversionTable Invalid dynamic range 9.\""));
+    EXPECT_FALSE(BltInverseMatrix(1, inverse));
+    EXPECT_TRUE(traces.Has(L"\"Invalid dynamic range 1.\""));
+}
+
+TEST(BltRotation, EachAngleMapsTheCornersAndMirrorsPixelCentres) {
+    // Pixel rectangles, one destination pixel = 1: source 8x4 into destination 8x4 (or 4x8 rotated).
+    const BltRect s = {0, 0, 8, 4};
+    struct Case {
+        oxa_uint32 angle;
+        BltRect d;
+        float x, y;    // destination pixel
+        float sx, sy;  // source position it reads
+    };
+    const Case cases[] = {
+        {0, {0, 0, 8, 4}, 0, 0, 0, 0},   {0, {0, 0, 8, 4}, 7, 3, 7, 3},   {180, {0, 0, 8, 4}, 0, 0, 7, 3},
+        {180, {0, 0, 8, 4}, 7, 3, 0, 0}, {90, {0, 0, 4, 8}, 0, 0, 0, 3},  {90, {0, 0, 4, 8}, 3, 7, 7, 0},
+        {270, {0, 0, 4, 8}, 0, 0, 7, 0}, {270, {0, 0, 4, 8}, 3, 7, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const BltAffineMap m = Rotate(c.angle, s, c.d, 1, 1);
+        EXPECT_FLOAT_EQ(m.m0 + m.rs00 * c.x + m.rs01 * c.y, c.sx) << c.angle;
+        EXPECT_FLOAT_EQ(m.m1 + m.rs10 * c.x + m.rs11 * c.y, c.sy) << c.angle;
+    }
+    testing_support::TraceCapture traces;
+    const BltAffineMap m = Rotate(45, s, s, 1, 1);
+    EXPECT_EQ(m.rs00, 1.0f);
+    EXPECT_TRUE(traces.Has(L"\"Rotate() - unexpected angle value. Using default value 0.\""));
+}
+
+TEST(BltRotation, ChromaOffsetPerAngle) {
+    const BltRect src = {0, 0, 100, 50}, dst = {0, 0, 200, 300};
+    const struct {
+        oxa_uint32 angle;
+        float x, y;
+    } cases[] = {{0, 1, 0}, {90, 0, 1.5f}, {180, -1, 0}, {270, 0, -1.5f}, {7, 1, 0}};
+    for (const auto& c : cases) {
+        float muv[2];
+        AdjustDeltaUVValues(c.angle, src, dst, muv);
+        EXPECT_EQ(muv[0], c.x) << c.angle;
+        EXPECT_EQ(muv[1], c.y) << c.angle;
+    }
+}
+
+TEST(BltParamStorageTest, HoldsAtMost255EntriesAndCopiesThemOut) {
+    BltParamStorage* raw = nullptr;
+    ASSERT_EQ(BltParamStorage::Create(&raw), OxaResult::Ok);
+    OxaInterfacePtr<BltParamStorage> storage;
+    *&storage = raw;
+    OxaFrameImpl frame(OxaFrameFormat::NV12, OxaFrameType::Progressive, 16, 16);
+    const BltRect src = {1, 2, 3, 4}, dst = {5, 6, 7, 8};
+    const BltColorAdjust colour = {1, 2, 3, 4, 5, 3};
+    for (oxa_uint32 i = 0; i < 255; ++i) {
+        const oxa_int32 scale = static_cast<oxa_int32>(i % 3);
+        ASSERT_EQ(storage->Add(&frame, &src, &dst, &i, &scale, &colour), OxaResult::Ok);
+    }
+    const oxa_uint32 angle = 0;
+    const oxa_int32 scale = 0;
+    EXPECT_EQ(storage->Add(&frame, &src, &dst, &angle, &scale, &colour), OxaResult::Fail);
+    EXPECT_EQ(storage->GetCount(), 255u);
+
+    OxaFrame* got = nullptr;
+    BltRect s{}, d{};
+    oxa_uint32 a = 0;
+    oxa_int32 sc = 0;
+    BltColorAdjust c{};
+    EXPECT_EQ(storage->Get(255, &got, &s, &d, &a, &sc, &c), OxaResult::Fail);
+    ASSERT_EQ(storage->Get(254, &got, &s, &d, &a, &sc, &c), OxaResult::Ok);
+    EXPECT_EQ(got->GetWidth(), 16);
+    EXPECT_EQ(d.right, 7.0f);
+    EXPECT_EQ(a, 254u);
+    EXPECT_EQ(sc, 254 % 3);
+    EXPECT_EQ(c.range, 3);
+}
+
+}  // namespace
