@@ -171,6 +171,29 @@ TEST_F(QueryOutput, DemonstrationSplitsTheLumaAtTheMiddle) {
     EXPECT_EQ(0, std::memcmp(uv->GetNative(), uvIn->GetNative(), static_cast<size_t>(uv->GetWidth()) * 2));
 }
 
+TEST_F(QueryOutput, DemonstrationOnBGRADrawsOpaqueBlackColumns) {
+    constexpr int width = 1920;
+    constexpr int height = 8;
+    ASSERT_EQ(Set(L"OutputFormat", L"BGRA"), QOR_OK);
+    ASSERT_EQ(SetBool(L"DemoModeEnable", true), QOR_OK);
+    Start(width, height);
+    ASSERT_EQ(component->SubmitInput(Input(0, QOR_FRAME_PROGRESSIVE, {}, width, height).Get()), QOR_OK);
+    QOR_RESULT r = QOR_FAIL;
+    QORPtr<QORSurface> out = Output(&r);
+    ASSERT_EQ(r, QOR_OK);
+    ASSERT_EQ(out->GetFormat(), QOR_SURFACE_BGRA);
+    QORPlane* plane = out->GetPlaneByIndex(0);
+    for (int row = 0; row < height; ++row) {
+        const auto* line = static_cast<const std::uint8_t*>(plane->GetNative()) + row * plane->GetRowPitch();
+        for (int column : {959, 960}) {
+            const std::uint8_t* px = line + column * 4;
+            EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{0, 0, 0, 255}))
+                << row << "," << column;
+        }
+        EXPECT_EQ(line[958 * 4 + 3], 255) << row;
+    }
+}
+
 TEST_F(QueryOutput, AFailingAllocatorDropsTheEntryOnly) {
     Start();
     QORPtr<QORStandinAllocator> allocator(new QORStandinAllocator(context.Get()));
