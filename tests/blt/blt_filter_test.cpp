@@ -303,6 +303,20 @@ TEST_F(BltColorTest, GammaOnNV12MatchesTheHostRoundTrip) {
     for (std::uint8_t b : Read(dst.get(), Y)) ASSERT_LE(std::abs(b - expected), 1);
 }
 
+// An odd width leaves the last luma column without a chroma pair of its own:
+// it takes the last pair, as on the rows below an odd height.
+TEST_F(BltColorTest, OddWidthLastColumnUsesTheLastChromaPair) {
+    auto src = NewFrame(NV12, 13, 4), dst = NewFrame(NV12, 13, 4);
+    Fill(src.get(), Y, 120);
+    Fill(src.get(), UV, 128);
+    SetInt(L"DynamicRange", 2);
+    SetFloat(L"Gamma", 2);
+    ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
+    const Bytes out = Read(dst.get(), Y);
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], out[0]) << "byte " << i;
+    EXPECT_EQ(Read(dst.get(), UV), Read(src.get(), UV));
+}
+
 TEST_F(BltTest, BicubicStepStaysWithinItsNeighboursAndUsesFloatRatios) {
     auto src = NewFrame(NV12, 16, 4), dst = NewFrame(NV12, 64, 16);
     Bytes y(16 * 4);
