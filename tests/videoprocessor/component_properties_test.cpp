@@ -225,6 +225,32 @@ TEST_F(ComponentProperties, ObserversHearGoodSetsOnly) {
     EXPECT_EQ(observer.names.size(), 1u);
 }
 
+// Leaves the component's observers when told of a change.
+class LeavingObserver : public QORPropertyStorageObserver {
+public:
+    void OnPropertyChanged(QORPropertyStorage* storage, const wchar_t*) override {
+        ++calls;
+        storage->RemoveObserver(this);
+    }
+    int calls = 0;
+};
+
+TEST_F(ComponentProperties, AnObserverLeavingDuringANotificationSpoilsNoOtherCall) {
+    LeavingObserver leaving;
+    CountingObserver second;
+    CountingObserver third;
+    for (QORPropertyStorageObserver* o : std::vector<QORPropertyStorageObserver*>{&leaving, &second, &third})
+        ASSERT_EQ(component->AddObserver(o), QOR_OK);
+    EXPECT_EQ(Set(L"OutputWidth", 1280), QOR_OK);
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(second.names, std::vector<std::wstring>{L"OutputWidth"});
+    EXPECT_EQ(third.names, std::vector<std::wstring>{L"OutputWidth"});
+    EXPECT_EQ(Set(L"OutputHeight", 720), QOR_OK);
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(second.names.size(), 2u);
+    EXPECT_EQ(third.names.size(), 2u);
+}
+
 // The output-stage binding and the double range checks, over test-side
 // storages standing in for the root pipeline and the Blt filter.
 class OutputStageBinding : public ::testing::Test {

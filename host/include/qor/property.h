@@ -107,7 +107,8 @@ public:
     virtual QOR_RESULT ValidateProperty(const wchar_t* name, QORVariantStruct value, QORVariantStruct* validated) = 0;
 };
 
-// A list of observers guarded by its own lock; Notify calls each under it.
+// A list of observers guarded by its own lock; Notify calls each under it,
+// over a copy of the list, so an observer may add or remove observers.
 template <class Observer>
 class QORObservableImpl {
 public:
@@ -134,7 +135,8 @@ protected:
     template <class F>
     void Notify(F&& call) {
         QORLock lock(m_lock);
-        for (Observer* o : m_observers) call(o);
+        const std::vector<Observer*> observers = m_observers;
+        for (Observer* o : observers) call(o);
     }
 
 private:
