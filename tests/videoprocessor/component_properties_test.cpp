@@ -1,6 +1,7 @@
 // The component's property storage as a host uses it.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cwchar>
 #include <limits>
 #include <string>
@@ -52,10 +53,94 @@ TEST_F(ComponentProperties, RootPipelineSwitchesThenTheComponentsOwnInOrder) {
     for (qor_size i = 0; i < own; ++i)
         if (std::find(switches.begin(), switches.end(), names[i]) != switches.end()) found.push_back(names[i]);
     EXPECT_EQ(found, switches);
-    // Blt's seven follow the component's own when the output stage exists.
-    if (names.size() > own + 10) {
-        EXPECT_EQ(names[own + 10], L"Brightness");
-        EXPECT_EQ(names.back(), L"ScaleType");
+    // Blt's seven close the list.
+    const std::vector<std::wstring> outputStage(names.begin() + static_cast<std::ptrdiff_t>(own + 10), names.end());
+    EXPECT_EQ(outputStage, (std::vector<std::wstring>{L"Brightness", L"Contrast", L"Hue", L"Saturation", L"Gamma",
+                                                      L"DynamicRange", L"ScaleType"}));
+}
+
+TEST_F(ComponentProperties, OwnPropertiesAsDeclared) {
+    const qor_int64 none = -999;  // an Empty bound
+    const struct {
+        const wchar_t* name;
+        const wchar_t* description;
+        QOR_VARIANT_TYPE type;
+        qor_int64 defaultValue;
+        qor_int64 minimum;
+        qor_int64 maximum;
+        qor_uint32 access;
+        bool enumerated;
+    } cases[] = {
+        {L"OutputFormat", L"Output frame format", QOR_VARIANT_INT64, 1, none, none, 3, true},
+        {L"OutputWidth", L"Output width", QOR_VARIANT_INT64, 0, 0, 4096, 3, false},
+        {L"OutputHeight", L"Output height", QOR_VARIANT_INT64, 0, 0, 3112, 3, false},
+        {L"DemoModeEnable", L"Demo Mode", QOR_VARIANT_BOOL, 0, 0, 1, 7, false},
+        {L"FrameRateConversion", L"Enable Frame Rate Conversion", QOR_VARIANT_BOOL, 0, 0, 1, 7, false},
+        {L"ComputeDevice", L"Compute Device", QOR_VARIANT_INT64, 0, none, none, 3, true},
+        {L"MemoryType", L"Memory Type", QOR_VARIANT_INT64, 0, none, none, 3, true},
+        {L"ProfileDevice", L"Enable OxaDevice Profiling", QOR_VARIANT_BOOL, 0, 0, 1, 3, false},
+        {L"ProfileProcessor", L"Enable Component Profiling", QOR_VARIANT_BOOL, 0, 0, 1, 3, false},
+        {L"DumpKernels", L"Dump Kernels", QOR_VARIANT_BOOL, 0, 0, 1, 3, false},
+    };
+    const auto value = [](const QORVariantStruct& v) {
+        return v.type == QOR_VARIANT_EMPTY ? none : v.type == QOR_VARIANT_BOOL ? v.boolVal : v.int64Val;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qor_from_unicode_to_utf8(c.name));
+        const QORPropertyInfo* info = nullptr;
+        ASSERT_EQ(component->GetPropertyInfo(c.name, &info), QOR_OK);
+        EXPECT_EQ(std::wstring(info->GetDescription()), c.description);
+        EXPECT_EQ(info->GetType(), c.type);
+        EXPECT_EQ(info->GetContentType(), 0u);
+        EXPECT_EQ(info->GetAccess(), c.access);
+        EXPECT_EQ(info->GetDefault().type, c.type);
+        EXPECT_EQ(value(info->GetDefault()), c.defaultValue);
+        EXPECT_EQ(value(info->GetMinimum()), c.minimum);
+        EXPECT_EQ(value(info->GetMaximum()), c.maximum);
+        EXPECT_EQ(info->GetEnumTable() != nullptr, c.enumerated);
+    }
+}
+
+TEST_F(ComponentProperties, OutputStagePropertiesAsTheHostSeesThem) {
+    const struct {
+        const wchar_t* name;
+        QOR_VARIANT_TYPE type;
+        double defaultValue;
+        double minimum;  // the first enumeration value when enumerated
+        double maximum;  // the last enumeration value when enumerated
+        bool enumerated;
+    } cases[] = {
+        {L"Brightness", QOR_VARIANT_DOUBLE, 0, -100, 100, false},
+        {L"Contrast", QOR_VARIANT_DOUBLE, 1, 0, 2, false},
+        {L"Hue", QOR_VARIANT_DOUBLE, 0, -30, 30, false},
+        {L"Saturation", QOR_VARIANT_DOUBLE, 1, 0, 2, false},
+        {L"Gamma", QOR_VARIANT_DOUBLE, 1, 0.5, 2.5, false},
+        {L"DynamicRange", QOR_VARIANT_INT64, 0, 0, 5, true},
+        {L"ScaleType", QOR_VARIANT_INT64, -1, -1, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qor_from_unicode_to_utf8(c.name));
+        const QORPropertyInfo* info = nullptr;
+        ASSERT_EQ(component->GetPropertyInfo(c.name, &info), QOR_OK);
+        EXPECT_EQ(info->GetType(), c.type);
+        EXPECT_EQ(info->GetAccess(), 7u);
+        const QORVariantStruct& d = info->GetDefault();
+        EXPECT_EQ(d.type, c.type);
+        EXPECT_EQ(c.type == QOR_VARIANT_DOUBLE ? d.doubleVal : static_cast<double>(d.int64Val), c.defaultValue);
+        const QORVariant read = Get(c.name);
+        EXPECT_EQ(read.type, c.type);
+        if (c.enumerated) {
+            const QOREnumDescriptionEntry* e = info->GetEnumTable();
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->value, c.minimum);
+            while (e[1].name) ++e;
+            EXPECT_EQ(e->value, c.maximum);
+        } else {
+            EXPECT_EQ(info->GetEnumTable(), nullptr);
+            EXPECT_EQ(info->GetMinimum().doubleVal, c.minimum);
+            EXPECT_EQ(info->GetMaximum().doubleVal, c.maximum);
+            EXPECT_EQ(SetDouble(c.name, c.maximum + 0.5), QOR_OUT_OF_RANGE);
+        }
     }
 }
 
