@@ -43,13 +43,10 @@ QOR_RESULT QORVideoProcessorImpl::PreInitInput(QORSurface* pSurfaceIn) {
         return r;
     }
     if (!m_tmpInputSurface) {
-        const QOR_RESULT r =
-            m_pContext->AllocSurface(m_deviceMemoryType, m_formatIn, m_widthIn, m_heightIn, &m_tmpInputSurface);
-        if (r != QOR_OK) {
-            QOR_VP_TRACE_RESULT(r, L"m_pContext->AllocSurface(m_deviceMemoryType, m_formatIn, m_widthIn, m_heightIn, "
-                                   L"&m_tmpInputSurface)");
-            return r;
-        }
+        const QOR_RESULT r = AllocTemporarySurface(
+            m_formatIn, m_widthIn, m_heightIn, m_tmpInputSurface,
+            L"m_pContext->AllocSurface(m_deviceMemoryType, m_formatIn, m_widthIn, m_heightIn, &m_tmpInputSurface)");
+        if (r != QOR_OK) return r;
         m_tmpInputSurface->SetFrameType(pSurfaceIn->GetFrameType());
     }
     const QOR_RESULT converted = ConvertInput(pSurfaceIn);

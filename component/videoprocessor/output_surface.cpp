@@ -1,9 +1,18 @@
-// The output surfaces of QueryOutput: allocation, and the way back into the
-// application's memory type.
+// The surfaces of QueryOutput: the component's temporary surfaces, the
+// output's allocation, and the way back into the application's memory type.
 #include "videoprocessor/component_trace.h"
 #include "videoprocessor/video_processor.h"
 
 namespace qor {
+
+QOR_RESULT QORVideoProcessorImpl::AllocTemporarySurface(QOR_SURFACE_FORMAT format, qor_int32 width,
+                                                        qor_int32 height, QORPtr<QORSurface>& surface,
+                                                        const wchar_t* call) {
+    const QOR_RESULT r =
+        m_pContext ? m_pContext->AllocSurface(m_deviceMemoryType, format, width, height, &surface) : QOR_NO_DEVICE;
+    if (r != QOR_OK) QOR_VP_TRACE_RESULT(r, call);
+    return r;
+}
 
 QOR_RESULT QORVideoProcessorImpl::AllocOutputSurface(qor_int64 pts, qor_int64 duration, QOR_FRAME_TYPE /*type*/,
                                                      QORSurface** out) {

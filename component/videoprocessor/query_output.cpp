@@ -152,13 +152,10 @@ QOR_RESULT QORVideoProcessorImpl::InitOutputFrame(QORSurface* pSurfaceOut, oxa::
         return QOR_OK;
     }
     if (!m_tmpOutputSurface) {
-        const QOR_RESULT r =
-            m_pContext->AllocSurface(m_deviceMemoryType, m_formatOut, m_widthOut, m_heightOut, &m_tmpOutputSurface);
-        if (r != QOR_OK) {
-            QOR_VP_TRACE_RESULT(r, L"m_pContext->AllocSurface(m_deviceMemoryType, m_formatOut, m_widthOut, "
-                                   L"m_heightOut, &m_tmpOutputSurface)");
-            return r;
-        }
+        const QOR_RESULT r = AllocTemporarySurface(
+            m_formatOut, m_widthOut, m_heightOut, m_tmpOutputSurface,
+            L"m_pContext->AllocSurface(m_deviceMemoryType, m_formatOut, m_widthOut, m_heightOut, &m_tmpOutputSurface)");
+        if (r != QOR_OK) return r;
     }
     if (m_pOxaDevice->InitFrame(&frameOut, m_tmpOutputSurface.Get()) != oxa::OxaResult::Ok) {
         QOR_VP_TRACE_ASSERTION(L"m_pOxaDevice->InitFrame(&frameOut, m_tmpOutputSurface) == OxaResult::Ok");

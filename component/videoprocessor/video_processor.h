@@ -120,6 +120,10 @@ private:
     // Makes m_pCurrentSurfaceIn the device-ready form of a new input.
     QOR_RESULT PreInitInput(QORSurface* pSurfaceIn);
     QOR_RESULT AllocOutputSurface(qor_int64 pts, qor_int64 duration, QOR_FRAME_TYPE type, QORSurface** out);
+    // One of the component's temporary surfaces in the device memory type;
+    // a failure is traced with call.
+    QOR_RESULT AllocTemporarySurface(QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                                     QORPtr<QORSurface>& surface, const wchar_t* call);
     // frameOut over the output itself when the device can use it in place,
     // else over m_tmpOutputSurface.
     QOR_RESULT InitOutputFrame(QORSurface* pSurfaceOut, oxa::OxaFrameImpl& frameOut, bool* inPlace);

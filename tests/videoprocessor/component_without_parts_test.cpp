@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "qor/standin.h"
 #include "support/trace_capture.h"
 #include "videoprocessor/video_processor.h"
 
@@ -91,6 +92,23 @@ TEST_F(ComponentWithoutParts, ShutdownDropsThePerformanceMonitor) {
     EXPECT_EQ(component->GetPerformanceMonitor(), nullptr);
     EXPECT_EQ(group->Release(), 0u);
     group.Detach();
+}
+
+TEST_F(ComponentWithoutParts, APaddedInputNeedingACopyIsRefusedWithoutAContext) {
+    QORPtr<QORContext> other;
+    ASSERT_EQ(QORCreateContext(QORContextConfig{}, &other), QOR_OK);
+    QORStandinSurfaceOptions padded;
+    padded.originX = 8;
+    QORPtr<QORSurface> input;
+    ASSERT_EQ(QORStandinAllocSurface(other.Get(), QOR_MEMORY_SYSTEM, QOR_SURFACE_NV12, 64, 32, padded, &input),
+              QOR_OK);
+    ASSERT_EQ(component->SubmitInput(input.Get()), QOR_OK);
+    traces.Clear();
+    QORData* out = nullptr;
+    EXPECT_EQ(component->QueryOutput(&out), QOR_NO_DEVICE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(traces.Contains(L"m_pContext->AllocSurface(m_deviceMemoryType, m_formatIn, m_widthIn, m_heightIn, "
+                                L"&m_tmpInputSurface)"));
 }
 
 TEST_F(ComponentWithoutParts, SetInstanceNameRefusesNull) {
