@@ -18,8 +18,6 @@ public:
     // Ends the current memory type's share when its build did not get to 100.
     void FinishMemoryType(qor_uint32 index);
 
-    qor_uint32 Index() const { return m_index; }
-
 private:
     QORComponentOptimizationCallback* m_callback;
     qor_uint32 m_count;
