@@ -81,11 +81,7 @@ QOR_RESULT QORVideoProcessorImpl::QueryOutput(QORData** out) {
 
     CounterFrameScope componentFrame(GetPerformanceMonitor(), frameToProcess.pts);
     CounterFrameScope deviceFrame(m_pOxaDevice->GetPerformanceMonitor(), frameToProcess.pts);
-    oxa::PerformanceCounterScope totalCounter(this, [this] {
-        oxa::oxa_uint64 id = 0;
-        if (QORPerformanceCounterGroup* group = GetPerformanceMonitor()) group->RegisterCounter("0QueryOutput", &id);
-        return id;
-    }());
+    oxa::PerformanceCounterScope totalCounter(this, RegisteredCounter(this, "0QueryOutput"));
     ThreadTimingScope threadScope("VideoProcessor", frameToProcess.pts);
     FunctionTimingScope functionScope("QueryOutput");
 

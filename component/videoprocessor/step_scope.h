@@ -7,18 +7,19 @@
 
 namespace qor {
 
+// The id of the counter name in the owner's group; 0 without a group.
+inline oxa::oxa_uint64 RegisteredCounter(const QORPerformanceCounted* owner, const char* name) {
+    oxa::oxa_uint64 id = 0;
+    if (QORPerformanceCounterGroup* group = owner->GetPerformanceMonitor()) group->RegisterCounter(name, &id);
+    return id;
+}
+
 class StepScope {
 public:
     StepScope(const QORPerformanceCounted* owner, const char* name)
-        : m_counter(owner, RegisteredId(owner, name)), m_function(name) {}
+        : m_counter(owner, RegisteredCounter(owner, name)), m_function(name) {}
 
 private:
-    static oxa::oxa_uint64 RegisteredId(const QORPerformanceCounted* owner, const char* name) {
-        oxa::oxa_uint64 id = 0;
-        if (QORPerformanceCounterGroup* group = owner->GetPerformanceMonitor()) group->RegisterCounter(name, &id);
-        return id;
-    }
-
     oxa::PerformanceCounterScope m_counter;
     FunctionTimingScope m_function;
 };
