@@ -1,11 +1,30 @@
 // SubmitInput: admission, fields of interlaced input and the
 // frame-rate-conversion patterns with their times and frame contexts.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "component_fixture.h"
 #include "features/shared/frc_frame_pattern_info.h"
 #include "oxa/host_buffer.h"
+
+namespace {
+
+// When above 0, counts down the nothrow array allocations of one
+// pattern record's size; the one that reaches 0 fails.
+int g_failRecordAllocation = 0;
+
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == sizeof(oxa::frcFramePatternInfo) && g_failRecordAllocation > 0 && --g_failRecordAllocation == 0)
+        return nullptr;
+    try {
+        return ::operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -181,6 +200,27 @@ TEST_F(SubmitInput, DiscardQueuedStartsANewCycleAtTheNextInput) {
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0].pts, 50000000);
     EXPECT_EQ(Pattern(0).entries[255], 1u);
+}
+
+TEST_F(SubmitInput, ARecordThatCannotBeAllocatedRollsTheCycleBack) {
+    ASSERT_EQ(SetBool(L"FrameRateConversion", true), QOR_OK);
+    ASSERT_EQ(Submit(0, 416667), QOR_OK);
+    ASSERT_EQ(Take().size(), 3u);
+    const QORPtr<QORSurface> second = Input(416667, 416667);
+    g_failRecordAllocation = 2;  // the record of its second output
+    EXPECT_EQ(component->SubmitInput(second.Get()), QOR_OUT_OF_MEMORY);
+    g_failRecordAllocation = 0;
+    EXPECT_TRUE(component->GetFrameQueue().empty());
+    EXPECT_TRUE(traces.Contains(
+        L"OxaHostBuffer::Create( sizeof(frcFramePatternInfo), &pFrcFramePatternInfoBuffer ) == OxaResult::Ok"));
+    // The same input again takes the place it would have had.
+    ASSERT_EQ(component->SubmitInput(second.Get()), QOR_OK);
+    const std::vector<Entry> e = Take();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].pts, 499998);
+    EXPECT_EQ(e[1].pts, 666664);
+    EXPECT_EQ(Pattern(0).entries[255], 4u);
+    EXPECT_EQ(Pattern(1).entries[255], 5u);
 }
 
 TEST_F(SubmitInput, EndOfInputDiscardsWhatIsQueued) {
