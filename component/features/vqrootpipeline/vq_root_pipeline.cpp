@@ -65,15 +65,17 @@ OxaInterfacePtr<OxaFeature> VqRootPipeline::* const VqRootPipeline::kMembers[kMe
         if (vqResult != OxaResult::Ok) return vqResult;                                 \
     } while (0)
 
-// Creates a sub-feature by its registration name into its member.
-#define VQ_CREATE(Name, member) \
-    VQ_RETURN_IF_FAILED_TEXT(CreateSubFeature(OXA_FEATURE_ID(Name), member, __LINE__, \
-        L"GetProcessor()->CreateFeature( OXA_FEATURE_ID( " OXA_TEXT(Name) L" ), &" OXA_TEXT(member) L" )"))
-#define VQ_RETURN_IF_FAILED_TEXT(expression)              \
+// Returns the result of a call that traces its own failures.
+#define VQ_RETURN_IF_NOT_OK(expression)                   \
     do {                                                  \
         const OxaResult vqResult = (expression);          \
         if (vqResult != OxaResult::Ok) return vqResult;   \
     } while (0)
+
+// Creates a sub-feature by its registration name into its member.
+#define VQ_CREATE(Name, member) \
+    VQ_RETURN_IF_NOT_OK(CreateSubFeature(OXA_FEATURE_ID(Name), member, __LINE__, \
+        L"GetProcessor()->CreateFeature( OXA_FEATURE_ID( " OXA_TEXT(Name) L" ), &" OXA_TEXT(member) L" )"))
 
 // Re-exports a setting of a sub-feature that exists.
 #define VQ_BIND(member, Property)                                         \
@@ -188,7 +190,7 @@ OxaResult VqRootPipeline::Execute() {
         OxaTraceCondition(kTraceFile, __LINE__, kFacility, L"err == OxaResult::Ok");
         return err;
     }
-    if (pFrameContext) VQ_RETURN_IF_FAILED_TEXT(SetPatternFromCadence(pFrameContext));
+    if (pFrameContext) VQ_RETURN_IF_NOT_OK(SetPatternFromCadence(pFrameContext));
 
     if (!pFrameContext || !pFrameContext->HasProperty(kFrcFramePatternInfoKey)) {
         if (!m_pFrcPipeline.IsNull()) m_pFrcPipeline->Reset();
