@@ -47,8 +47,9 @@ QOR_RESULT QORVideoProcessorImpl::PreInitInput(QORSurface* pSurfaceIn) {
             m_formatIn, m_widthIn, m_heightIn, m_tmpInputSurface,
             L"m_pContext->AllocSurface(m_deviceMemoryType, m_formatIn, m_widthIn, m_heightIn, &m_tmpInputSurface)");
         if (r != QOR_OK) return r;
-        m_tmpInputSurface->SetFrameType(pSurfaceIn->GetFrameType());
     }
+    // The copy holds this input, fields and all.
+    m_tmpInputSurface->SetFrameType(pSurfaceIn->GetFrameType());
     const QOR_RESULT converted = ConvertInput(pSurfaceIn);
     if (converted != QOR_OK) return converted;
     oxa::OxaFrameImpl frameIn;
