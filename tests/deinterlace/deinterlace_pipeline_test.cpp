@@ -107,11 +107,17 @@ protected:
 
 // The first entries of a stream run Bob: entry 1 doubles its own field, entry
 // 2 the field of age 1, and from entry 3 Weave joins the two fields of frame 0.
+// Pull-down detection without a cadence detector deinterlaces as state 0 would.
 TEST_F(DeinterlacePipelineTest, WeaveRunsFromTheThirdEntryAndBobBefore) {
     ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodWeave}), OxaResult::Ok);
-    ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 0), "entry 1");
-    ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 1), "entry 2");
-    ExpectPicture(frames[0], Run(1, 0), "entry 3");
+    for (bool pulldown : {false, true}) {
+        SCOPED_TRACE(pulldown);
+        pipeline->Reset();
+        ASSERT_EQ(pipeline->SetProperty(L"PulldownDetectionEnable", pulldown), OxaResult::Ok);
+        ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 0), "entry 1");
+        ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 1), "entry 2");
+        ExpectPicture(frames[0], Run(1, 0), "entry 3");
+    }
 }
 
 // Auto, BOB and the methods not offered (MA2, CAF7, Directional) run Bob on

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "features/deinterlace/bob_filter.h"
+#include "features/deinterlace/history_queue_filter.h"
 #include "features/deinterlace/weave_filter.h"
 #include "oxa/circular_buffer.h"
 #include "oxa/frame_impl.h"
@@ -129,6 +130,30 @@ TEST_F(DeinterlacerFilters, BobToFrameStorageLeavesTheOutputAndFillsTheStoredIma
     EXPECT_EQ(storedUV->GetChannelOrder(), OxaChannelOrder::RG);
     EXPECT_EQ(storedUV->GetHeight(), 2 * src->GetPlane(OxaPlaneId::PlaneUV)->GetHeight());
     bob->Terminate();
+}
+
+// The ring keeps the last ten fields, newest first, with their planes; Reset empties it.
+TEST_F(DeinterlacerFilters, TheHistoryKeepsTheLastTenFields) {
+    auto queue = NewFilter<HistoryQueueFilter>("HistoryQueue");
+    OxaPropertyStorageImpl fieldContext;
+    std::vector<std::unique_ptr<OxaFrameImpl>> fields;
+    for (int i = 0; i < 11; ++i) {
+        fields.push_back(NewFrame(kFieldRows));
+        ASSERT_EQ(queue->Process(&fieldContext, fields.back().get(), nullptr), OxaResult::Ok);
+    }
+    OxaInterface* held = nullptr;
+    ASSERT_EQ(fieldContext.GetProperty(L"FrameHistory", &held), OxaResult::Ok);
+    OxaCircularBuffer* ring = QueryCircularBufferInterface(held);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetCurrentSize(), 10u);
+    for (oxa_uint32 age = 0; age < 10; ++age) {
+        OxaFrame* field = OxaQueryInterface<OxaFrameStorage>(ring->Get(age));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetPlane(OxaPlaneId::PlaneY), fields[10 - age]->GetPlane(OxaPlaneId::PlaneY)) << age;
+    }
+    EXPECT_EQ(queue->Reset(), OxaResult::Ok);
+    EXPECT_EQ(ring->GetCurrentSize(), 0u);
+    queue->Terminate();
 }
 
 // The filters with their CPU units selected give the CL units' frames.
