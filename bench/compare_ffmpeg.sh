@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times pixmill-run against ffmpeg (Debian's package) on the same work over one
 # 1920x1080 clip: scaling to 1280x720 bicubic and Lanczos, and NV12 to BGRA in
-# BT.709. Prints frames per second of each and their ratio, then how long the
+# BT.709. Prints frames per second of each and their ratio (pixmill-run's
+# over ffmpeg's; each run includes its start-up), then how long the
 # component's Init takes with a cold and with a warm kernel cache.
 # Usage: bench/compare_ffmpeg.sh [FRAMES]   (not run by CI)
 set -euo pipefail
@@ -23,10 +24,10 @@ clip="$work/clip-1920x1080.y4m"
 "$here/build/bin/pixmill-testclip" 1920 1080 "$frames" "$clip"
 "$here/build/bin/pixmill-testclip" 1920 1080 1 "$work/one-frame.y4m"
 
-seconds() {  # seconds COMMAND...: wall time of the command, its output discarded
+seconds() {  # seconds COMMAND...: wall time of the command, its output discarded; a failure stops the script
   local start end
   start=$(date +%s.%N)
-  "$@" > /dev/null
+  "$@" > /dev/null || { echo "failed: $*" >&2; return 1; }
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
@@ -35,6 +36,8 @@ seconds() {  # seconds COMMAND...: wall time of the command, its output discarde
 export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
 "$run" --set OutputFormat=BGRA "$work/one-frame.y4m" - > /dev/null
 
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
+     "$(nproc) CPUs; $(ffmpeg -version | head -1 | cut -d' ' -f1-3); $frames frames of 1920x1080"
 printf '%-28s %12s %12s %8s\n' job pixmill-run ffmpeg ratio
 compare() {  # compare NAME "pixmill-run options" "ffmpeg filter and output options"
   local name=$1 ours theirs

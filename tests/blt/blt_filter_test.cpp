@@ -290,17 +290,22 @@ TEST_F(BltColorTest, HueWithoutSaturationGivesNeutralChroma) {
     EXPECT_EQ(Read(dst.get(), UV), Bytes(32 * 4, 128));
 }
 
+// Width 13: the last luma column has no chroma pair of its own and takes the last one.
 TEST_F(BltColorTest, GammaOnNV12MatchesTheHostRoundTrip) {
-    auto src = NewFrame(NV12, 16, 2), dst = NewFrame(NV12, 16, 2);
-    Fill(src.get(), Y, 120);
-    Fill(src.get(), UV, 128);
     SetInt(L"DynamicRange", 2);
     SetFloat(L"Gamma", 2);
-    ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
     // Grey: R = G = B = (1.1643835 (120 - 16) / 255)^0.5, back to luma with 0.257 + 0.504 + 0.098.
     const float c = std::pow(1.1643835f * 104 / 255, 0.5f);
     const int expected = static_cast<int>((c * 0.859f + 0.062f) * 255 + 0.5f);
-    for (std::uint8_t b : Read(dst.get(), Y)) ASSERT_LE(std::abs(b - expected), 1);
+    for (int width : {16, 13}) {
+        auto src = NewFrame(NV12, width, 2), dst = NewFrame(NV12, width, 2);
+        Fill(src.get(), Y, 120);
+        Fill(src.get(), UV, 128);
+        ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
+        const Bytes out = Read(dst.get(), Y);
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_LE(std::abs(out[i] - expected), 1) << width << ": " << i;
+        EXPECT_EQ(Read(dst.get(), UV), Read(src.get(), UV)) << width;
+    }
 }
 
 TEST_F(BltTest, BicubicStepStaysWithinItsNeighboursAndUsesFloatRatios) {

@@ -32,11 +32,11 @@ QORPtr<QORDeviceCompute> DeviceOf(QORSurface* surface) {
     return QORQuery<QORDeviceCompute>(ex->GetDeviceCompute(surface->GetMemoryType()));
 }
 
-// The plane's window as a device origin and region.
+// The plane's window as a device origin and region: its native handle
+// addresses the window, (0, 0) at its first pixel.
 struct Window {
     explicit Window(QORPlane* p)
-        : origin{static_cast<qor_size>(p->GetOriginX()), static_cast<qor_size>(p->GetOriginY()), 0},
-          region{static_cast<qor_size>(p->GetWidth()), static_cast<qor_size>(p->GetHeight()), 1} {}
+        : origin{0, 0, 0}, region{static_cast<qor_size>(p->GetWidth()), static_cast<qor_size>(p->GetHeight()), 1} {}
     qor_size origin[3];
     qor_size region[3];
 };

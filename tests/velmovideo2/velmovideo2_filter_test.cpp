@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "features/velmovideo2/velmovideo2_filter.h"
+#include "oxa/frame_impl.h"
 #include "oxa/features_factory.h"
 #include "oxa/property_storage_ex_impl.h"
 #include "support/device_fixture.h"
@@ -150,6 +151,18 @@ TEST_F(VelmoVideo2, ALargerDestinationPlaneFailsTheCopyAndIsTraced) {
     EXPECT_EQ(filter->Process(nullptr, src.get(), dst.get()), OxaResult::Fail);
     EXPECT_TRUE(traces.Has(L"1 : " + uvCall + L"\n"));
     EXPECT_EQ(Bytes(*dst, OxaPlaneId::PlaneY), Bytes(*src, OxaPlaneId::PlaneY));
+}
+
+// A frame that lacks a plane (an input surface whose UV plane did not fit)
+// is refused, never dereferenced.
+TEST_F(VelmoVideo2, AMissingPlaneOrFrameIsRefused) {
+    OxaFrameImpl lumaOnly(OxaFrameFormat::NV12, OxaFrameType::Progressive, 32, 16);
+    ASSERT_EQ(lumaOnly.AllocatePlanes(device, OxaPlaneBit(OxaPlaneId::PlaneY)), OxaResult::Ok);
+    auto whole = MakeFrame(32, 16, 16, 8, 1);
+    EXPECT_EQ(filter->Process(nullptr, &lumaOnly, whole.get()), OxaResult::InvalidPointer);
+    EXPECT_EQ(filter->Process(nullptr, whole.get(), &lumaOnly), OxaResult::InvalidPointer);
+    EXPECT_EQ(filter->Process(nullptr, nullptr, whole.get()), OxaResult::InvalidPointer);
+    EXPECT_EQ(filter->Process(nullptr, whole.get(), nullptr), OxaResult::InvalidPointer);
 }
 
 }  // namespace

@@ -108,13 +108,16 @@ TEST_F(QueryOutput, OpenCLOutputIsUsedInPlace) {
     EXPECT_EQ(ReadSurface(out.Get()), ReadSurface(Input(0).Get()));
 }
 
-TEST_F(QueryOutput, PaddedOrSharedInputGoesThroughTheCopy) {
+TEST_F(QueryOutput, PaddedSharedOrWindowedInputGoesThroughTheCopy) {
     QORStandinSurfaceOptions padded;
     padded.extraRows = 3;
     QORStandinSurfaceOptions shared;
     shared.shared = true;
+    QORStandinSurfaceOptions windowed;
+    windowed.originX = 6;
+    windowed.originY = 4;
     int which = 0;
-    for (const QORStandinSurfaceOptions& options : {padded, shared}) {
+    for (const QORStandinSurfaceOptions& options : {padded, shared, windowed}) {
         SCOPED_TRACE(which++);
         MakeComponent(QORContextConfig{});
         Start();

@@ -19,20 +19,22 @@ static inline void blt_adjust_colors(__global uchar* dstY, int dstPitchY, __glob
     const int x0 = 8 * (int)get_global_id(0) + ((int)left & ~7);
     const int y0 = 2 * (int)get_global_id(1) + ((int)top & ~1);
     if ((float)x0 < left - 7.0f || (float)x0 >= right || (float)y0 < top || (float)y0 >= bottom) return;
-    if (x0 >= width || y0 >= height || height < 2) return;
+    if (x0 >= width || y0 >= height || width < 2 || height < 2) return;
     const int y1 = min(y0 + 1, height - 1);
     const int chromaRow = min(y0 / 2, height / 2 - 1);
+    // Pairs in a chroma row: the last luma column of an odd width takes the last one.
+    const int pairs = width / 2;
 
     const float8 luma0 = convert_float8(vload8(0, srcY + (size_t)y0 * srcPitchY + x0)) / 255.0f;
     const float8 luma1 = convert_float8(vload8(0, srcY + (size_t)y1 * srcPitchY + x0)) / 255.0f;
-    const float8 chroma = convert_float8(vload8(0, srcUV + (size_t)chromaRow * srcPitchUV + x0)) / 255.0f;
+    __global const uchar* chromaIn = srcUV + (size_t)chromaRow * srcPitchUV;
     const float l0[8] = {luma0.s0, luma0.s1, luma0.s2, luma0.s3, luma0.s4, luma0.s5, luma0.s6, luma0.s7};
     const float l1[8] = {luma1.s0, luma1.s1, luma1.s2, luma1.s3, luma1.s4, luma1.s5, luma1.s6, luma1.s7};
-    const float c[8] = {chroma.s0, chroma.s1, chroma.s2, chroma.s3, chroma.s4, chroma.s5, chroma.s6, chroma.s7};
 
     uchar out0[8], out1[8], outUV[8];
     for (int k = 0; k < 4; ++k) {
-        const float u = c[2 * k], v = c[2 * k + 1];
+        const float2 chroma = convert_float2(vload2(min(x0 / 2 + k, pairs - 1), chromaIn)) / 255.0f;
+        const float u = chroma.x, v = chroma.y;
         const float4 a = blt_adjusted((float4)(l0[2 * k], u, v, 1.0f), forward, inverse, gamma, fast);
         const float4 b = blt_adjusted((float4)(l0[2 * k + 1], u, v, 1.0f), forward, inverse, gamma, fast);
         const float4 e = blt_adjusted((float4)(l1[2 * k], u, v, 1.0f), forward, inverse, gamma, fast);
@@ -49,7 +51,7 @@ static inline void blt_adjust_colors(__global uchar* dstY, int dstPitchY, __glob
     const int first = blt_first_inside(x0, left);
     const int end = min(blt_end_inside(x0, rightInside), 8);
     // A pair is written with the column it starts at.
-    const int firstPair = (first + 1) / 2, endPair = (end + 1) / 2;
+    const int firstPair = (first + 1) / 2, endPair = min((end + 1) / 2, pairs - x0 / 2);
     __global uchar* rowY0 = dstY + (size_t)y0 * dstPitchY + x0;
     __global uchar* rowY1 = dstY + (size_t)(y0 + 1) * dstPitchY + x0;
     __global uchar* rowUV = dstUV + (size_t)(y0 / 2) * dstPitchUV + x0;

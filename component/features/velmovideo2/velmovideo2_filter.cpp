@@ -44,6 +44,12 @@ OxaResult VelmoVideo2Filter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFra
 }
 
 OxaResult VelmoVideo2Filter::Process(OxaPropertyStorage*, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) {
+    for (const OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
+        if (!pSrcFrame || !pDstFrame || !pSrcFrame->GetPlane(id) || !pDstFrame->GetPlane(id)) {
+            OxaTraceCondition(kTraceFile, __LINE__, kFacility, L"pSrcFrame->GetPlane(id) && pDstFrame->GetPlane(id)");
+            return OxaResult::InvalidPointer;
+        }
+    }
     OxaResult result = pSrcFrame->GetPlane(OxaPlaneId::PlaneY)->Copy(pDstFrame->GetPlane(OxaPlaneId::PlaneY));
     if (result != OxaResult::Ok) {
         OxaTraceResult(kTraceFile, __LINE__, kFacility, result,

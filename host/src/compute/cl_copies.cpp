@@ -45,7 +45,7 @@ bool ClDeviceImpl::BufferSize(void* mem, qor_size* size) const {
 QOR_RESULT ClDeviceImpl::ImageRect(void* image, const qor_size origin[3], const qor_size region[3],
                                    PlaneTable::Record* record, ByteRect* rect) const {
     if (!m_planes.FindImage(static_cast<cl_mem>(image), record)) return QOR_INVALID_ARGUMENT;
-    return PlaneByteRect(record->desc, m_headerBytes, origin, region, rect);
+    return PlaneByteRect(record->desc, record->window, m_headerBytes, origin, region, rect);
 }
 
 QOR_RESULT ClDeviceImpl::CopyBuffer(void* dst, qor_size dstOffset, void* src, qor_size srcOffset, qor_size size) {

@@ -86,7 +86,7 @@ QOR_RESULT ClDeviceImpl::CreatePlane(const PlaneShape& shape, cl_mem* out, Plane
     if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, sizeof(d), &d, 0, nullptr, nullptr),
                  "clEnqueueWriteBuffer"))
         return QOR_DEVICE_FAILED;
-    m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Record{mem.Get(), d});
+    m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Whole(mem.Get(), d));
     if (desc) *desc = d;
     *out = mem.Detach();
     return QOR_OK;
@@ -107,7 +107,9 @@ bool ClDeviceImpl::FindPlane(cl_mem plane, PlaneDescriptor* desc) {
     return true;
 }
 
-void ClDeviceImpl::ForgetPlane(cl_mem plane) { m_planes.Remove(PlaneTable::Kind::Plane, plane); }
+void ClDeviceImpl::ForgetPlane(cl_mem plane) {
+    if (!m_planes.Remove(PlaneTable::Kind::Plane, plane)) m_planes.Remove(PlaneTable::Kind::Window, plane);
+}
 
 QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) {
     if (!out) return QOR_INVALID_POINTER;

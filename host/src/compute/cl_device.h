@@ -32,6 +32,15 @@ struct PlaneShape {
     qor_uint32 type;
 };
 
+// A window of a plane in pixels: the part that copies, fills and host reads
+// through a window handle reach.
+struct PlaneWindowRect {
+    qor_uint32 x;
+    qor_uint32 y;
+    qor_uint32 width;
+    qor_uint32 height;
+};
+
 // One OpenCL context and one in-order queue. Implements QORDeviceCompute.
 class ClDevice : public virtual QORDeviceCompute {
 public:
@@ -46,9 +55,15 @@ public:
     // A zero-filled plane buffer with its descriptor written; one reference to the cl_mem.
     virtual QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) = 0;
     virtual QOR_RESULT CreateBuffer(qor_size size, cl_mem* out) = 0;
-    // The descriptor of a plane this device created (or of one of its views); false otherwise.
+    // A handle of a window of a plane this device created: a distinct
+    // sub-buffer of the whole plane buffer, so a kernel given it sees the whole
+    // plane from its descriptor on, as do its views; copies, fills and host
+    // reads through it address the window, (0, 0) at its first pixel. One
+    // reference to the cl_mem; QOR_OUT_OF_RANGE when the window leaves the plane.
+    virtual QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) = 0;
+    // The descriptor of a plane this device created (or of one of its views or windows); false otherwise.
     virtual bool FindPlane(cl_mem plane, PlaneDescriptor* desc) = 0;
-    // Called when a plane's owner is about to release its cl_mem.
+    // Called when the owner of a plane or of a window is about to release its cl_mem.
     virtual void ForgetPlane(cl_mem plane) = 0;
 };
 

@@ -1,6 +1,6 @@
 // The OpenCL compute device: one context, one in-order queue.
 // Its methods are defined by topic: cl_device.cpp (device, planes, kernels),
-// cl_copies.cpp (copies and fills), cl_views.cpp (views).
+// cl_copies.cpp (copies and fills), cl_views.cpp (views and windows).
 #pragma once
 
 #include <mutex>
@@ -49,6 +49,7 @@ public:
     qor_size GetPlaneHeaderBytes() override { return m_headerBytes; }
     QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) override;
     QOR_RESULT CreateBuffer(qor_size size, cl_mem* out) override;
+    QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) override;
     bool FindPlane(cl_mem plane, PlaneDescriptor* desc) override;
     void ForgetPlane(cl_mem plane) override;
 

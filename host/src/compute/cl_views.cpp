@@ -2,7 +2,9 @@
 // buffer (origin 0, so it starts at the descriptor and the prelude reads it
 // like the plane); every request makes a distinct one. A buffer view is a
 // sub-buffer that starts at the first pixel. The device holds each view until
-// it is released.
+// it is released. A window is such a sub-buffer too, whose record carries
+// the window that copies and fills address; views of a window are views of
+// the whole plane.
 #include "compute/cl_device_impl.h"
 #include "compute/compute_trace.h"
 #include "compute/plane_layout.h"
@@ -28,7 +30,7 @@ QOR_RESULT ClDeviceImpl::CreateImageView(void* image, void** view, qor_uint32 or
     const QOR_RESULT r = NewSubBuffer(record.base, 0, PlaneBufferBytes(record.desc, m_headerBytes), &mem);
     if (r != QOR_OK) return r;
     *view = mem.Get();
-    m_planes.Add(PlaneTable::Kind::ImageView, std::move(mem), record);
+    m_planes.Add(PlaneTable::Kind::ImageView, std::move(mem), PlaneTable::Whole(record.base, record.desc));
     return QOR_OK;
 }
 
@@ -46,12 +48,30 @@ QOR_RESULT ClDeviceImpl::CreateBufferView(void* image, void** view) {
                                       PlaneBufferBytes(record.desc, m_headerBytes) - m_headerBytes, &mem);
     if (r != QOR_OK) return r;
     *view = mem.Get();
-    m_planes.Add(PlaneTable::Kind::BufferView, std::move(mem), record);
+    m_planes.Add(PlaneTable::Kind::BufferView, std::move(mem), PlaneTable::Whole(record.base, record.desc));
     return QOR_OK;
 }
 
 QOR_RESULT ClDeviceImpl::ReleaseBufferView(void* view) {
     return m_planes.Remove(PlaneTable::Kind::BufferView, static_cast<cl_mem>(view)) ? QOR_OK : QOR_INVALID_ARGUMENT;
+}
+
+QOR_RESULT ClDeviceImpl::CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) {
+    if (!out) return QOR_INVALID_POINTER;
+    *out = nullptr;
+    PlaneTable::Record record{};
+    if (!m_planes.FindImage(plane, &record) || window.width == 0 || window.height == 0) return QOR_INVALID_ARGUMENT;
+    if (!RangeInside(record.window.width, window.x, window.width) ||
+        !RangeInside(record.window.height, window.y, window.height))
+        return QOR_OUT_OF_RANGE;
+    ClMem mem;
+    const QOR_RESULT r = NewSubBuffer(record.base, 0, PlaneBufferBytes(record.desc, m_headerBytes), &mem);
+    if (r != QOR_OK) return r;
+    const PlaneWindowRect inPlane{record.window.x + window.x, record.window.y + window.y, window.width,
+                                  window.height};
+    m_planes.Add(PlaneTable::Kind::Window, mem, PlaneTable::Record{record.base, record.desc, inPlane});
+    *out = mem.Detach();
+    return QOR_OK;
 }
 
 }  // namespace qor::detail

@@ -12,14 +12,19 @@ namespace qor::detail {
 
 class PlaneTable {
 public:
-    enum class Kind { Plane, ImageView, BufferView };
+    enum class Kind { Plane, ImageView, BufferView, Window };
     struct Record {
         cl_mem base;  // the plane buffer
         PlaneDescriptor desc;
+        PlaneWindowRect window;  // what copies and fills address: the whole plane but for a window handle
     };
+    // The record of a whole plane.
+    static Record Whole(cl_mem base, const PlaneDescriptor& desc) {
+        return Record{base, desc, PlaneWindowRect{0, 0, desc.width, desc.height}};
+    }
 
     void Add(Kind kind, ClMem mem, const Record& record);
-    // A plane or an image view (both start at the descriptor); false otherwise.
+    // A plane, an image view or a window (all start at the descriptor); false otherwise.
     bool FindImage(cl_mem mem, Record* out) const;
     // Drops the reference of a handle of that kind; false when there is none.
     bool Remove(Kind kind, cl_mem mem);

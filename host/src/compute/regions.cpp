@@ -2,14 +2,14 @@
 
 namespace qor::detail {
 
-QOR_RESULT PlaneByteRect(const PlaneDescriptor& desc, qor_size headerBytes, const qor_size origin[3],
-                         const qor_size region[3], ByteRect* out) {
+QOR_RESULT PlaneByteRect(const PlaneDescriptor& desc, const PlaneWindowRect& window, qor_size headerBytes,
+                         const qor_size origin[3], const qor_size region[3], ByteRect* out) {
     if (!origin || !region) return QOR_INVALID_POINTER;
-    if (origin[2] != 0 || region[2] != 1 || !RangeInside(desc.width, origin[0], region[0]) ||
-        !RangeInside(desc.height, origin[1], region[1]))
+    if (origin[2] != 0 || region[2] != 1 || !RangeInside(window.width, origin[0], region[0]) ||
+        !RangeInside(window.height, origin[1], region[1]))
         return QOR_OUT_OF_RANGE;
-    *out = ByteRect{origin[0] * desc.bytesPerPixel, origin[1], region[0] * desc.bytesPerPixel, region[1],
-                    desc.pitch, headerBytes};
+    *out = ByteRect{(window.x + origin[0]) * desc.bytesPerPixel, window.y + origin[1],
+                    region[0] * desc.bytesPerPixel, region[1], desc.pitch, headerBytes};
     return QOR_OK;
 }
 

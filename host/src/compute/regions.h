@@ -19,10 +19,11 @@ struct ByteRect {
     bool Empty() const { return rowBytes == 0 || rows == 0; }
 };
 
-// The bytes of the pixel rectangle (origin, region) of a plane. QOR_OUT_OF_RANGE
-// when it leaves the plane's width x height or is not one slice at z 0.
-QOR_RESULT PlaneByteRect(const PlaneDescriptor& desc, qor_size headerBytes, const qor_size origin[3],
-                         const qor_size region[3], ByteRect* out);
+// The bytes of the pixel rectangle (origin, region) of a window of a plane,
+// origin relative to the window. QOR_OUT_OF_RANGE when it leaves the window or
+// is not one slice at z 0.
+QOR_RESULT PlaneByteRect(const PlaneDescriptor& desc, const PlaneWindowRect& window, qor_size headerBytes,
+                         const qor_size origin[3], const qor_size region[3], ByteRect* out);
 
 // True when two rectangles of the same plane share a byte.
 bool RectsOverlap(const ByteRect& a, const ByteRect& b);

@@ -7,13 +7,7 @@ PlaneImpl::PlaneImpl(const PlaneLayout& layout, const PlaneWindow& window, std::
                      bool shared)
     : m_layout(layout), m_window(window), m_memory(std::move(memory)), m_shared(shared) {}
 
-// The cl_mem holds the whole memory (origin included); the host address is the window's first pixel.
-void* PlaneImpl::GetNative() {
-    if (std::uint8_t* bytes = m_memory->HostBytes())
-        return bytes + static_cast<qor_size>(m_window.originY) * m_memory->Pitch() +
-               static_cast<qor_size>(m_window.originX) * m_layout.pixelSize;
-    return m_memory->Native();
-}
+void* PlaneImpl::GetNative() { return m_memory->WindowNative(); }
 
 qor_uint32 PlaneImpl::GetComputeKind() {
     if (m_shared) return QOR_COMPUTE_KIND_SHARED;
@@ -23,7 +17,7 @@ qor_uint32 PlaneImpl::GetComputeKind() {
 QOR_RESULT PlaneImpl::CopyToNewMemory(ClDevice* device, std::unique_ptr<PlaneMemory>* out) {
     const PlaneExtent& extent = m_memory->Extent();
     std::unique_ptr<PlaneMemory> memory;
-    QOR_RESULT r = CreatePlaneMemory(extent, device, &memory);
+    QOR_RESULT r = CreatePlaneMemory(extent, m_window, device, &memory);
     if (r != QOR_OK) return r;
     r = CopyPlaneRect(*m_memory, 0, 0, *memory, 0, 0, extent.width, extent.rows);
     if (r != QOR_OK) return r;

@@ -11,10 +11,6 @@
 
 namespace qor::detail {
 
-struct PlaneWindow {
-    qor_int32 originX, originY, width, height;
-};
-
 class PlaneImpl : public QORInterfaceImpl<QORPlane, QORComputePlane> {
 public:
     // shared makes the plane report QOR_COMPUTE_KIND_SHARED in every memory type.

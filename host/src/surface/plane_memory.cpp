@@ -22,10 +22,12 @@ struct DeviceRect {
 
 class HostPlaneMemory : public PlaneMemory {
 public:
-    HostPlaneMemory(const PlaneExtent& extent, qor_int32 pitch, std::unique_ptr<std::uint8_t[]> bytes)
-        : PlaneMemory(extent), m_pitch(pitch), m_bytes(std::move(bytes)) {}
+    HostPlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, qor_int32 pitch,
+                    std::unique_ptr<std::uint8_t[]> bytes)
+        : PlaneMemory(extent), m_window(window), m_pitch(pitch), m_bytes(std::move(bytes)) {}
 
     void* Native() override { return m_bytes.get(); }
+    void* WindowNative() override { return At(m_window.originX, m_window.originY); }
     qor_int32 Pitch() const override { return m_pitch; }
     std::uint8_t* HostBytes() override { return m_bytes.get(); }
     ClDevice* Device() override { return nullptr; }
@@ -50,20 +52,27 @@ private:
         return m_bytes.get() + static_cast<qor_size>(y) * m_pitch + RowBytes(Extent(), x);
     }
 
+    const PlaneWindow m_window;
     const qor_int32 m_pitch;
     std::unique_ptr<std::uint8_t[]> m_bytes;
 };
 
 class DevicePlaneMemory : public PlaneMemory {
 public:
-    DevicePlaneMemory(const PlaneExtent& extent, ClDevice* device, cl_mem mem, qor_int32 pitch)
-        : PlaneMemory(extent), m_device(device), m_mem(mem), m_pitch(pitch) {}
+    // window: null, or a window handle of mem that this memory now owns.
+    DevicePlaneMemory(const PlaneExtent& extent, ClDevice* device, cl_mem mem, cl_mem window, qor_int32 pitch)
+        : PlaneMemory(extent), m_device(device), m_mem(mem), m_window(window), m_pitch(pitch) {}
     ~DevicePlaneMemory() override {
+        if (m_window) {
+            m_device->ForgetPlane(m_window);
+            clReleaseMemObject(m_window);
+        }
         m_device->ForgetPlane(m_mem);
         clReleaseMemObject(m_mem);
     }
 
     void* Native() override { return m_mem; }
+    void* WindowNative() override { return m_window ? m_window : m_mem; }
     qor_int32 Pitch() const override { return m_pitch; }
     std::uint8_t* HostBytes() override { return nullptr; }
     ClDevice* Device() override { return m_device.Get(); }
@@ -82,6 +91,7 @@ public:
 private:
     QORPtr<ClDevice> m_device;
     const cl_mem m_mem;
+    const cl_mem m_window;
     const qor_int32 m_pitch;
 };
 
@@ -96,23 +106,36 @@ bool PlaneMemory::Contains(const PlaneRect& r) const {
     return fits(r.x, r.width, m_extent.width) && fits(r.y, r.height, m_extent.rows);
 }
 
-QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, ClDevice* device, std::unique_ptr<PlaneMemory>* out) {
+QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device,
+                             std::unique_ptr<PlaneMemory>* out) {
     if (extent.width <= 0 || extent.rows <= 0 || extent.rowsAllocated < extent.rows) return QOR_INVALID_ARGUMENT;
+    std::unique_ptr<PlaneMemory> memory;
     if (device) {
         const PlaneShape shape{static_cast<qor_uint32>(extent.width), static_cast<qor_uint32>(extent.rows),
                                extent.pixelSize, static_cast<qor_uint32>(extent.rowsAllocated), extent.order,
                                QOR_CHANNEL_TYPE_UINT8};
         cl_mem mem = nullptr;
         PlaneDescriptor desc{};
-        const QOR_RESULT r = device->CreatePlane(shape, &mem, &desc);
+        QOR_RESULT r = device->CreatePlane(shape, &mem, &desc);
         if (r != QOR_OK) return r;
-        out->reset(new DevicePlaneMemory(extent, device, mem, static_cast<qor_int32>(desc.pitch)));
-        return QOR_OK;
+        cl_mem windowMem = nullptr;
+        if (window.originX != 0 || window.originY != 0) {
+            const PlaneWindowRect rect{static_cast<qor_uint32>(window.originX), static_cast<qor_uint32>(window.originY),
+                                       static_cast<qor_uint32>(window.width), static_cast<qor_uint32>(window.height)};
+            r = device->CreatePlaneWindow(mem, rect, &windowMem);
+        }
+        memory.reset(new DevicePlaneMemory(extent, device, mem, windowMem, static_cast<qor_int32>(desc.pitch)));
+        if (r != QOR_OK) return r;
+    } else {
+        const qor_int32 pitch = HostPitch(extent);
+        std::unique_ptr<std::uint8_t[]> bytes(
+            new (std::nothrow) std::uint8_t[static_cast<qor_size>(pitch) * extent.rowsAllocated]());
+        if (!bytes) return QOR_OUT_OF_MEMORY;
+        memory.reset(new HostPlaneMemory(extent, window, pitch, std::move(bytes)));
     }
-    const qor_int32 pitch = HostPitch(extent);
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[static_cast<qor_size>(pitch) * extent.rowsAllocated]());
-    if (!bytes) return QOR_OUT_OF_MEMORY;
-    out->reset(new HostPlaneMemory(extent, pitch, std::move(bytes)));
+    if (!memory->Contains(PlaneRect{window.originX, window.originY, window.width, window.height}))
+        return QOR_INVALID_ARGUMENT;
+    *out = std::move(memory);
     return QOR_OK;
 }
 

@@ -13,6 +13,11 @@ struct PlaneRect {
     qor_int32 x, y, width, height;  // pixels
 };
 
+// The pixels a plane shows: a window of its memory.
+struct PlaneWindow {
+    qor_int32 originX, originY, width, height;
+};
+
 // What to allocate: the pixels in use and the rows allocated (>= rows).
 struct PlaneExtent {
     qor_int32 width;
@@ -30,6 +35,10 @@ public:
 
     // A cl_mem on a device; the host address of row 0 otherwise.
     virtual void* Native() = 0;
+    // The window's own handle: on a device the plane buffer when the window
+    // starts at (0, 0), else a window handle of it (ClDevice::CreatePlaneWindow);
+    // the host address of the window's first pixel otherwise.
+    virtual void* WindowNative() = 0;
     virtual qor_int32 Pitch() const = 0;
     virtual std::uint8_t* HostBytes() = 0;   // null on a device
     virtual ClDevice* Device() = 0;       // null in host memory
@@ -47,9 +56,11 @@ private:
     const PlaneExtent m_extent;
 };
 
-// Zero-filled memory on device, or in host memory when device is null.
-// Host rows are a multiple of 64 bytes apart, as on the device.
-QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, ClDevice* device, std::unique_ptr<PlaneMemory>* out);
+// Zero-filled memory on device, or in host memory when device is null, that
+// shows window (inside the extent). Host rows are a multiple of 64 bytes apart,
+// as on the device.
+QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device,
+                             std::unique_ptr<PlaneMemory>* out);
 
 // Copies a w x h rectangle at (sx, sy) of src to (dx, dy) of dst (same pixel
 // size); src and dst may be the same memory.

@@ -41,7 +41,7 @@ QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType,
         const PlaneExtent extent{window.originX + window.width, window.originY + window.height,
                                  window.originY + window.height + options.extraRows, layout.pixelSize, layout.order};
         std::unique_ptr<PlaneMemory> memory;
-        const QOR_RESULT r = CreatePlaneMemory(extent, device, &memory);
+        const QOR_RESULT r = CreatePlaneMemory(extent, window, device, &memory);
         if (r != QOR_OK) return r;
         surface->m_planes.emplace_back(new PlaneImpl(layout, window, std::move(memory), options.shared));
     }

@@ -1,6 +1,4 @@
 // BltBicubicScaleNV12toRGBCL: the "NV12CSCBicubic" kernel.
-#include <cmath>
-
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
 #include "features/blt/units/blt_unit_support.h"
@@ -34,19 +32,8 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetWidth() ));
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetWidth() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetHeight() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetHeight() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m0 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs00 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs01 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs10 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
+    const OxaResult geometry = BltSetConversionGeometry(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV, pDstRGB, m);
+    if (geometry != OxaResult::Ok) return geometry;
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.left ));
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.top ));
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.right ));
@@ -56,12 +43,5 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, phases ));
 
-    qor_size local[3] = {8, 8, 1};
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
-    const float firstWordPixel = static_cast<float>(static_cast<int>(dstRect.left) & ~3);
-    const qor_size global[3] = {BltItemsCovering(firstWordPixel, dstRect.right, 4, local[0]),
-                                BltItemsCovering(std::trunc(dstRect.top), dstRect.bottom, 1, local[1]), 1};
-    const oxa_uint32 ParamDim = 3;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
-    return OxaResult::Ok;
+    return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 4);
 }

@@ -1,7 +1,5 @@
 // BltBilinearScaleYCL and BltBilinearScaleUVCL: the "CopyBlt" kernel on a
 // luma plane or on an interleaved chroma plane.
-#include <cmath>
-
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
 #include "features/blt/units/blt_unit_support.h"
@@ -49,16 +47,7 @@ OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.right ));
     BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.bottom ));
 
-    qor_size local[3] = {8, 8, 1};
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
-    // Words from the rectangle's left edge rounded down to a word to its right
-    // edge, and every row it touches.
-    const float firstWordPixel = static_cast<float>(static_cast<int>(dst.left) & ~3);
-    const qor_size global[3] = {BltItemsCovering(firstWordPixel, dst.right, chroma ? 2 : 4, local[0]),
-                                BltItemsCovering(std::trunc(dst.top), dst.bottom, 1, local[1]), 1};
-    const oxa_uint32 ParamDim = 3;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
-    return OxaResult::Ok;
+    return BltExecuteOverWords(kFacility, kFile, pKernel, dst, chroma ? 2 : 4);
 }
 
 }  // namespace

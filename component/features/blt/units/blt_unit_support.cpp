@@ -28,3 +28,35 @@ BltRect BltIntersectPlane(const BltRect& rect, float width, float height) {
     return {std::max(rect.left, 0.0f), std::max(rect.top, 0.0f), std::min(rect.right, width),
             std::min(rect.bottom, height)};
 }
+
+oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                        oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
+                                        oxa::OxaImage* pDstRGB, const BltAffineMap& m) {
+    oxa::oxa_uint32& i = *index;
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetWidth() ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetHeight() ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetPitch() ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m0 ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m1 ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs00 ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs01 ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs10 ));
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs11 ));
+    return oxa::OxaResult::Ok;
+}
+
+oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                   const BltRect& rect, oxa::qor_size perItem) {
+    oxa::qor_size local[3] = {8, 8, 1};
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize( local ));
+    const float firstWordPixel = static_cast<float>(static_cast<int>(rect.left) & ~3);
+    const oxa::qor_size global[3] = {BltItemsCovering(firstWordPixel, rect.right, perItem, local[0]),
+                                     BltItemsCovering(std::trunc(rect.top), rect.bottom, 1, local[1]), 1};
+    const oxa::oxa_uint32 ParamDim = 3;
+    BLT_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
+    return oxa::OxaResult::Ok;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "features/blt/blt_records.h"
+#include "features/blt/blt_rotate.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -28,6 +29,19 @@ inline oxa::qor_size BltRoundUp(oxa::qor_size v, oxa::qor_size n) { return (v + 
 // Work items along one axis, local of them per group, for items of perItem
 // pixels starting at first that reach at least up to end.
 oxa::qor_size BltItemsCovering(float first, float end, oxa::qor_size perItem, oxa::qor_size local);
+
+// The arguments that both NV12-to-BGRA kernels take from *index on: the
+// destination's width and height, each source plane's height and rows
+// allocated, the destination pitch, and the map m.
+oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                        oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
+                                        oxa::OxaImage* pDstRGB, const BltAffineMap& m);
+
+// Runs a kernel whose work items each write one 32-bit word (perItem pixels)
+// of one row: from rect's left edge rounded down to a word to its right
+// edge, over every row it touches.
+oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                   const BltRect& rect, oxa::qor_size perItem);
 
 // Clips dst to [0, width) x [0, height) and src in proportion (angle 0).
 void BltClipToPlane(BltRect& src, BltRect& dst, float width, float height);

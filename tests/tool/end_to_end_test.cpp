@@ -1,0 +1,247 @@
+// The whole system through pixmill-run: small clips in, every output frame
+// counted and sized; bad input gives one line on standard error, a non-zero
+// exit and no output file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640, kHeight = 360, kFrames = 3;
+constexpr int kLuma = 100;  // a flat grey clip: every scaler keeps it flat
+
+std::string ClipHeader(const std::string& fields = "C420jpeg") {
+    return "YUV4MPEG2 W" + std::to_string(kWidth) + " H" + std::to_string(kHeight) + " F25:1 Ip " + fields + "\n";
+}
+
+std::string Frame() {
+    const std::size_t luma = static_cast<std::size_t>(kWidth) * kHeight;
+    return "FRAME\n" + std::string(luma, static_cast<char>(kLuma)) + std::string(luma / 2, static_cast<char>(128));
+}
+
+std::string Clip(int frames = kFrames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) clip += Frame();
+    return clip;
+}
+
+struct ToolRun {
+    int exitCode;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pixmill-e2e-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path Write(const std::string& name, const std::string& bytes) const {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    // Runs pixmill-run with args (paths inside dir carry no quotes), standard
+    // input from stdinFile when given.
+    ToolRun Tool(const std::vector<std::string>& args, const fs::path& stdinFile = {}) const {
+        std::string command = "'" PIXMILL_RUN_PATH "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        if (!stdinFile.empty()) command += " < '" + stdinFile.string() + "'";
+        command += " > '" + (dir / "stdout").string() + "' 2> '" + (dir / "stderr").string() + "'";
+        const int status = std::system(command.c_str());
+        ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "stdout"), ReadFile(dir / "stderr")};
+        fs::remove(dir / "stdout");
+        fs::remove(dir / "stderr");
+        return run;
+    }
+    // Names in dir other than these.
+    std::vector<std::string> OtherEntries(const std::vector<std::string>& known) const {
+        std::vector<std::string> others;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+        }
+        return others;
+    }
+
+    fs::path dir;
+};
+
+// A y4m stream of planar 4:2:0 frames: its header's size and its frames' bytes.
+struct Y4mStream {
+    int width = 0, height = 0;
+    std::vector<std::string> frames;
+};
+
+Y4mStream ParseY4m(const std::string& bytes) {
+    Y4mStream s;
+    const std::size_t headerEnd = bytes.find('\n');
+    EXPECT_NE(headerEnd, std::string::npos);
+    if (headerEnd == std::string::npos) return s;
+    std::istringstream header(bytes.substr(0, headerEnd));
+    std::string field;
+    header >> field;
+    EXPECT_EQ(field, "YUV4MPEG2");
+    while (header >> field) {
+        if (field[0] == 'W') s.width = std::stoi(field.substr(1));
+        if (field[0] == 'H') s.height = std::stoi(field.substr(1));
+        if (field[0] == 'C') {
+            EXPECT_EQ(field.substr(0, 4), "C420") << field;
+        }
+        if (field[0] == 'I') {
+            EXPECT_EQ(field, "Ip");
+        }
+    }
+    const std::size_t frameBytes = static_cast<std::size_t>(s.width) * s.height * 3 / 2;
+    std::size_t at = headerEnd + 1;
+    while (at < bytes.size()) {
+        const std::size_t lineEnd = bytes.find('\n', at);
+        if (lineEnd == std::string::npos || bytes.compare(at, 5, "FRAME") != 0) {
+            ADD_FAILURE() << "no FRAME line at byte " << at;
+            break;
+        }
+        if (bytes.size() - (lineEnd + 1) < frameBytes) {
+            ADD_FAILURE() << "frame " << s.frames.size() << " is short";
+            break;
+        }
+        s.frames.push_back(bytes.substr(lineEnd + 1, frameBytes));
+        at = lineEnd + 1 + frameBytes;
+    }
+    return s;
+}
+
+// Every byte of a flat picture within 1 of its value.
+void ExpectFlat(const std::string& bytes, std::size_t from, std::size_t to, std::size_t step, int value) {
+    for (std::size_t i = from; i < to; i += step) {
+        const int v = static_cast<unsigned char>(bytes[i]);
+        if (std::abs(v - value) > 1) {
+            ADD_FAILURE() << "byte " << i << " is " << v << ", not " << value;
+            return;
+        }
+    }
+}
+
+struct GoodCase {
+    const char* name;
+    std::vector<std::string> sets;  // Name=Value
+    const char* output;             // file name, or "-"
+    bool bgra;
+    int width, height;
+};
+
+class EndToEndJob : public EndToEnd, public testing::WithParamInterface<GoodCase> {};
+
+TEST_P(EndToEndJob, EveryFrameComesOutWholeAtTheOutputSize) {
+    const GoodCase& c = GetParam();
+    const fs::path input = Write("in.y4m", Clip());
+    std::vector<std::string> args;
+    for (const std::string& s : c.sets) args.insert(args.end(), {"--set", s});
+    const bool piped = std::string(c.output) == "-";
+    args.push_back(piped ? "-" : input.string());
+    args.push_back(piped ? "-" : (dir / c.output).string());
+    const ToolRun run = Tool(args, piped ? input : fs::path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string bytes = piped ? run.out : ReadFile(dir / c.output);
+    const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
+    if (c.bgra) {
+        ASSERT_EQ(bytes.size(), kFrames * pixels * 4);
+        // Grey in BGR, opaque.
+        const int grey = static_cast<unsigned char>(bytes[0]);
+        EXPECT_NEAR(grey, (kLuma - 16) * 255 / 219, 2);
+        for (std::size_t channel = 0; channel < 3; ++channel) ExpectFlat(bytes, channel, bytes.size(), 4, grey);
+        ExpectFlat(bytes, 3, bytes.size(), 4, 255);
+        return;
+    }
+    const Y4mStream out = ParseY4m(bytes);
+    EXPECT_EQ(out.width, c.width);
+    EXPECT_EQ(out.height, c.height);
+    ASSERT_EQ(out.frames.size(), static_cast<std::size_t>(kFrames));
+    for (const std::string& frame : out.frames) {
+        ExpectFlat(frame, 0, pixels, 1, kLuma);
+        ExpectFlat(frame, pixels, frame.size(), 1, 128);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, EndToEndJob,
+    testing::Values(GoodCase{"ScaleToNV12", {"OutputWidth=1280", "OutputHeight=720"}, "out.y4m", false, 1280, 720},
+                    GoodCase{"ScaleToBGRA", {"OutputWidth=1280", "OutputHeight=720"}, "out.bgra", true, 1280, 720},
+                    GoodCase{"Stabilised",
+                             {"VelmoVideoEnable=true", "OutputWidth=1280", "OutputHeight=720"},
+                             "out.y4m",
+                             false,
+                             1280,
+                             720},
+                    GoodCase{"PipedLanczos", {"ScaleType=Lanczos", "OutputWidth=1280"}, "-", false, 1280, 360},
+                    GoodCase{"InputSize", {}, "out.y4m", false, kWidth, kHeight}),
+    [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
+
+struct BadCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> sets;
+    const char* message;  // a part of the one line
+};
+
+class EndToEndRefusal : public EndToEnd, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(EndToEndRefusal, GivesOneLineANonZeroExitAndNoOutput) {
+    const BadCase& c = GetParam();
+    const fs::path input = Write("in.y4m", c.input);
+    for (const char* output : {"out.y4m", "out.bgra"}) {
+        SCOPED_TRACE(output);
+        std::vector<std::string> args;
+        for (const std::string& s : c.sets) args.insert(args.end(), {"--set", s});
+        args.insert(args.end(), {input.string(), (dir / output).string()});
+        const ToolRun run = Tool(args);
+        EXPECT_NE(run.exitCode, 0);
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(OtherEntries({"in.y4m"}), std::vector<std::string>{});
+    }
+}
+
+std::string Truncated(std::size_t cut) {
+    const std::string clip = Clip(2);
+    return clip.substr(0, clip.size() - cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, EndToEndRefusal,
+    testing::Values(
+        BadCase{"NoHeader", "hello world\n" + Frame(), {}, "no YUV4MPEG2 header"},
+        BadCase{"EmptyInput", "", {}, "no complete header line"},
+        BadCase{"BrokenHeader", "YUV4MPEG2 W640 Hx F25:1\n" + Frame(), {}, "invalid height 'x'"},
+        BadCase{"OtherChromaFormat", ClipHeader("C444") + Frame(), {}, "'C444' is not supported"},
+        BadCase{"OtherBitDepth", ClipHeader("C420p10") + Frame(), {}, "'C420p10' is not supported"},
+        BadCase{"TruncatedFrame", Truncated(1000), {}, "frame 1 is truncated"},
+        BadCase{"FrameWithoutPixels", Truncated(Frame().size() - 6), {}, "frame 1 is truncated"},
+        BadCase{"UnknownProperty", Clip(1), {"NoSuchProperty=1"}, "unknown property 'NoSuchProperty'"},
+        BadCase{"ValueAboveRange", Clip(1), {"OutputWidth=4097"}, "out of range"},
+        BadCase{"ValueBelowRange", Clip(1), {"VelmoVideoStrength=0"}, "out of range"},
+        BadCase{"NotANumber", Clip(1), {"OutputHeight=tall"}, "not a valid integer"},
+        BadCase{"UnknownEnumerationName", Clip(1), {"ScaleType=Sharpest"}, "not one of"}),
+    [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
