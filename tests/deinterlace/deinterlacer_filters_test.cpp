@@ -3,6 +3,7 @@
 // through the filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "features/deinterlace/bob_filter.h"
@@ -156,7 +157,8 @@ TEST_F(DeinterlacerFilters, TheHistoryKeepsTheLastTenFields) {
     queue->Terminate();
 }
 
-// The filters with their CPU units selected give the CL units' frames.
+// The filters with their CPU units selected give the CL units' frames, and
+// a chroma row that no field row reaches repeats the one above it.
 TEST_F(DeinterlacerFilters, TheCpuUnitsGiveTheClFrames) {
     PushField(1);
     PushField(2);
@@ -172,10 +174,15 @@ TEST_F(DeinterlacerFilters, TheCpuUnitsGiveTheClFrames) {
         for (oxa_int32 implementation : {0, 1}) {
             ASSERT_EQ(filters[i]->SetProperty(units[i], implementation), OxaResult::Ok);
             std::unique_ptr<OxaFrameImpl> src = NewFrame(kFieldRows), dst = NewFrame(2 * kFieldRows);
+            OxaImage* dstUV = dst->GetPlane(OxaPlaneId::PlaneUV);
+            WritePlane(dstUV, Bytes(static_cast<size_t>(kWidth) * dstUV->GetHeight(), 0xA5));
             ASSERT_EQ(filters[i]->Process(&context, src.get(), dst.get()), OxaResult::Ok);
             ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
             Bytes frame = ReadPlane(dst->GetPlane(OxaPlaneId::PlaneY));
-            const Bytes uv = ReadPlane(dst->GetPlane(OxaPlaneId::PlaneUV));
+            const Bytes uv = ReadPlane(dstUV);
+            // Three chroma rows from fields of one: the last repeats the one above.
+            ASSERT_EQ(dstUV->GetHeight(), 3);
+            EXPECT_TRUE(std::equal(uv.begin() + kWidth, uv.begin() + 2 * kWidth, uv.begin() + 2 * kWidth));
             frame.insert(frame.end(), uv.begin(), uv.end());
             results.push_back(frame);
         }

@@ -93,6 +93,7 @@ OxaResult BobFilter::ExecuteMethod(OxaPropertyStorage* pContext, OxaCircularBuff
                   pUnit->BOB( currY, pDestPlaneY.Get(), isOdd));
     DEINT_CHECKED(kFacility, kFile, L"ExecutionUnit<BobUnit>()->BOB( currUV, pDestPlaneUV.Get(), isOdd)",
                   pUnit->BOB( currUV, pDestPlaneUV.Get(), isOdd));
+    DEINT_RETURN_IF_FAILED(kFacility, kFile, DeintRepeatLastRow(pDestPlaneUV.Get(), 2 * currUV->GetHeight()));
     return OxaResult::Ok;
 }
 

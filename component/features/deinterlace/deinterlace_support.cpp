@@ -31,6 +31,14 @@ OxaResult DeintLockedPlane::Unlock() {
     return m_image->Unlock();
 }
 
+OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows) {
+    for (oxa_int32 row = rows; rows > 0 && row < plane->GetHeight(); ++row) {
+        const OxaResult result = plane->CopyRegion(0, rows - 1, plane->GetWidth(), 1, plane, 0, row);
+        if (result != OxaResult::Ok) return result;
+    }
+    return OxaResult::Ok;
+}
+
 oxa_int32 DeintRowWords(OxaImage* image) { return (image->GetPixelSize() * image->GetWidth() + 3) / 4; }
 
 OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext) {

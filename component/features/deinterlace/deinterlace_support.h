@@ -37,6 +37,11 @@ inline bool DeintHasNv12Planes(OxaFrame* frame) {
 // The least multiple of n not below v.
 inline qor_size DeintRoundUp(qor_size v, qor_size n) { return (v + n - 1) / n * n; }
 
+// Repeats row rows - 1 of plane into the rows below it. The chroma plane of a
+// frame whose field has an odd number of rows is one row taller than two
+// fields' chroma planes, and no field row reaches its last row.
+OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows);
+
 // 4-byte words that hold a row of the image, the last one possibly partial.
 oxa_int32 DeintRowWords(OxaImage* image);
 

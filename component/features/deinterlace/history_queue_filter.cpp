@@ -50,7 +50,7 @@ OxaResult HistoryQueueFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pS
         return OxaResult::InvalidPointer;
     }
     DEINT_CHECKED(kFacility, kFile, L"pContext->SetProperty(OXA_PROPERTY_ID(\"FrameHistory\"), m_pFrameHistory.Get() )",
-                  pContext->SetProperty(OXA_PROPERTY_ID("FrameHistory"),
+                  pContext->SetProperty(kFrameHistoryKey,
                                         static_cast<OxaInterface*>(m_pFrameHistory.Get())));
     OxaInterfacePtr<OxaFrameStorage> pField;
     if (OxaFrameStorage::Create(pSrcFrame, &pField) == OxaResult::Ok) m_pFrameHistory->Push(pField.Get());

@@ -48,6 +48,8 @@ OxaResult WeaveFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffer* pHi
     DEINT_CHECKED(kFacility, kFile,
                   L"ExecutionUnit<WeaveUnit>()->Weave( prevUV, currUV, pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), isOdd)",
                   pUnit->Weave( prevUV, currUV, pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), isOdd));
+    DEINT_RETURN_IF_FAILED(kFacility, kFile,
+                           DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
     return OxaResult::Ok;
 }
 
