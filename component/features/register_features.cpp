@@ -1,6 +1,11 @@
 // The component's features, in their fixed registration order: one line per
 // feature, added with the feature.
 #include "features/blt/blt_filter.h"
+#include "features/deinterlace/bob_filter.h"
+#include "features/deinterlace/deinterlace_pipeline.h"
+#include "features/deinterlace/history_queue_filter.h"
+#include "features/deinterlace/subfield_splitter_filter.h"
+#include "features/deinterlace/weave_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
 #include "features/vqrootpipeline/vq_root_pipeline.h"
 #include "oxa/features_factory.h"
@@ -9,6 +14,11 @@ namespace oxa {
 
 void OxaFeaturesFactory::RegisterFeatures() {
     RegisterPipeline(OXA_FEATURE_ID(VQRootPipeline), OxaPipelineFactoryOf<VqRootPipeline>);
+    RegisterPipeline(OXA_FEATURE_ID(DeinterlacePipeline), OxaPipelineFactoryOf<DeinterlacePipeline>);
+    RegisterFilter(OXA_FEATURE_ID(DeinterlaceWeave), OxaFilterFactoryOf<WeaveFilter>);
+    RegisterFilter(OXA_FEATURE_ID(DeinterlaceBob), OxaFilterFactoryOf<BobFilter>);
+    RegisterFilter(OXA_FEATURE_ID(HistoryQueue), OxaFilterFactoryOf<HistoryQueueFilter>);
+    RegisterFilter(OXA_FEATURE_ID(SubfieldSplitter), OxaFilterFactoryOf<SubfieldSplitterFilter>);
     RegisterFilter(OXA_FEATURE_ID(VelmoVideo2), OxaFilterFactoryOf<VelmoVideo2Filter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }

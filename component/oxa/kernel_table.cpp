@@ -1,6 +1,7 @@
 #include "oxa/kernel_table.h"
 
 #include "features/blt/blt_kernels.h"
+#include "features/deinterlace/deinterlace_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_registry.h"
 
@@ -26,6 +27,11 @@ OxaKernelDesc* const kKernelRows[] = {
     &NV12Bicubic,
     &NV12CSC,
     &NV12CSCBicubic,
+    // 8, 9
+    &SubfieldsSplitter,
+    &DeinterlaceBOB,
+    // 19
+    &DeinterlaceWeave,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

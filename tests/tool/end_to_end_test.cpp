@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 640, kHeight = 360, kFrames = 3;
 constexpr int kLuma = 100;  // a flat grey clip: every scaler keeps it flat
 
-std::string ClipHeader(const std::string& fields = "C420jpeg") {
-    return "YUV4MPEG2 W" + std::to_string(kWidth) + " H" + std::to_string(kHeight) + " F25:1 Ip " + fields + "\n";
+std::string ClipHeader(const std::string& fields = "C420jpeg", const std::string& interlacing = "Ip") {
+    return "YUV4MPEG2 W" + std::to_string(kWidth) + " H" + std::to_string(kHeight) + " F25:1 " + interlacing + " " +
+           fields + "\n";
 }
 
 std::string Frame() {
@@ -30,8 +31,8 @@ std::string Frame() {
     return "FRAME\n" + std::string(luma, static_cast<char>(kLuma)) + std::string(luma / 2, static_cast<char>(128));
 }
 
-std::string Clip(int frames = kFrames) {
-    std::string clip = ClipHeader();
+std::string Clip(int frames = kFrames, const std::string& interlacing = "Ip") {
+    std::string clip = ClipHeader("C420jpeg", interlacing);
     for (int i = 0; i < frames; ++i) clip += Frame();
     return clip;
 }
@@ -146,13 +147,16 @@ struct GoodCase {
     const char* output;             // file name, or "-"
     bool bgra;
     int width, height;
+    const char* interlacing = "Ip";
+    int outputsPerFrame = 1;  // an interlaced frame gives one output per field
 };
 
 class EndToEndJob : public EndToEnd, public testing::WithParamInterface<GoodCase> {};
 
 TEST_P(EndToEndJob, EveryFrameComesOutWholeAtTheOutputSize) {
     const GoodCase& c = GetParam();
-    const fs::path input = Write("in.y4m", Clip());
+    const fs::path input = Write("in.y4m", Clip(kFrames, c.interlacing));
+    const std::size_t frames = static_cast<std::size_t>(kFrames) * c.outputsPerFrame;
     std::vector<std::string> args;
     for (const std::string& s : c.sets) args.insert(args.end(), {"--set", s});
     const bool piped = std::string(c.output) == "-";
@@ -163,7 +167,7 @@ TEST_P(EndToEndJob, EveryFrameComesOutWholeAtTheOutputSize) {
     const std::string bytes = piped ? run.out : ReadFile(dir / c.output);
     const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
     if (c.bgra) {
-        ASSERT_EQ(bytes.size(), kFrames * pixels * 4);
+        ASSERT_EQ(bytes.size(), frames * pixels * 4);
         // Grey in BGR, opaque.
         const int grey = static_cast<unsigned char>(bytes[0]);
         EXPECT_NEAR(grey, (kLuma - 16) * 255 / 219, 2);
@@ -174,7 +178,7 @@ TEST_P(EndToEndJob, EveryFrameComesOutWholeAtTheOutputSize) {
     const Y4mStream out = ParseY4m(bytes);
     EXPECT_EQ(out.width, c.width);
     EXPECT_EQ(out.height, c.height);
-    ASSERT_EQ(out.frames.size(), static_cast<std::size_t>(kFrames));
+    ASSERT_EQ(out.frames.size(), frames);
     for (const std::string& frame : out.frames) {
         ExpectFlat(frame, 0, pixels, 1, kLuma);
         ExpectFlat(frame, pixels, frame.size(), 1, 128);
@@ -192,7 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
                              1280,
                              720},
                     GoodCase{"PipedLanczos", {"ScaleType=Lanczos", "OutputWidth=1280"}, "-", false, 1280, 360},
-                    GoodCase{"InputSize", {}, "out.y4m", false, kWidth, kHeight}),
+                    GoodCase{"InputSize", {}, "out.y4m", false, kWidth, kHeight},
+                    GoodCase{"TopFieldFirst", {}, "out.y4m", false, kWidth, kHeight, "It", 2},
+                    GoodCase{"BottomFieldFirstWoven",
+                             {"DeinterlacingMode=Weave", "OutputWidth=1280", "OutputHeight=720"},
+                             "out.bgra",
+                             true,
+                             1280,
+                             720,
+                             "Ib",
+                             2}),
     [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
 
 struct BadCase {

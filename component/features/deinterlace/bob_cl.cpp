@@ -1,0 +1,33 @@
+// BobCL: the "DeinterlaceBOB" kernel on one plane.
+#include "features/deinterlace/bob_units.h"
+#include "features/deinterlace/deinterlace_kernels.h"
+#include "features/deinterlace/deinterlace_support.h"
+#include "oxa/device.h"
+
+namespace oxa {
+
+namespace {
+const wchar_t kFacility[] = L"BOBCL";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/bobcl";
+}  // namespace
+
+OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
+    static const oxa_uint64 m_KernelIdBob = OXA_KERNEL_ID(DeinterlaceBOB);
+    OxaKernel* pKernel = m_pDevice->GetKernel(m_KernelIdBob);
+    if (!pKernel) {
+        OxaTraceNull(kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdBob )");
+        return OxaResult::Fail;
+    }
+    const oxa_int32 width = DeintRowWords(pInImage);
+    const oxa_int32 height = pInImage->GetHeight();
+    const oxa_int32 pitch = pOutImage->GetPitch();
+    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (1, pOutImage, OxaInOut::Out));
+    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (2, width));
+    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (3, height));
+    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (4, pitch));
+    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (5, isOdd));
+    return DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height), kFile, kFacility);
+}
+
+}  // namespace oxa

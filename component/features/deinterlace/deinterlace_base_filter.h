@@ -1,0 +1,28 @@
+// The base of the deinterlacers: checks the field history, reads the field's
+// phase and runs the method, which writes a progressive NV12 frame of twice
+// the field's height from the fields of "FrameHistory".
+#pragma once
+
+#include "oxa/circular_buffer.h"
+#include "oxa/filter_impl.h"
+
+namespace oxa {
+
+class DeinterlaceBaseFilter : public OxaFilterImpl {
+public:
+    explicit DeinterlaceBaseFilter(const OxaFilterParams* params) : OxaFilterImpl(params) {}
+
+    OxaResult NegotiateInput(OxaFrameMeta* pInMeta) override;
+    OxaResult NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) override;
+    OxaResult Process(OxaPropertyStorage* pFrameContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) override;
+
+    // lastPhase: "DeintFramePhase" of the current entry.
+    virtual OxaResult ExecuteMethod(OxaPropertyStorage* pFrameContext, OxaCircularBuffer* pHistory,
+                                    OxaFrame* pDstFrame, oxa_int32 lastPhase) = 0;
+    // pSrcFrame (the current field) gives only sizes.
+    virtual OxaResult InitAlgorithmResources(OxaFrame*, OxaDevice*) { return OxaResult::Ok; }
+    // The number of fields the method reads.
+    virtual oxa_uint32 GetRequiredHistorySize() = 0;
+};
+
+}  // namespace oxa

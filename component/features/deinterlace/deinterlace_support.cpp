@@ -1,0 +1,52 @@
+#include "features/deinterlace/deinterlace_support.h"
+
+#include "oxa/frame_storage.h"
+#include "oxa/image.h"
+#include "oxa/interface_helpers.h"
+
+namespace oxa {
+
+OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
+                       const wchar_t* facility) {
+    qor_size localWorkSize[3] = {8, 8, 1};
+    DEINT_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize(localWorkSize));
+    const qor_size globalWorkSize[3] = {DeintRoundUp(words, localWorkSize[0]), DeintRoundUp(rows, localWorkSize[1]), 1};
+    DEINT_CHECKED(facility, file, L"pKernel->Execute(3, NULL, globalWorkSize, localWorkSize)",
+                  pKernel->Execute(3, nullptr, globalWorkSize, localWorkSize));
+    return OxaResult::Ok;
+}
+
+DeintLockedPlane::DeintLockedPlane(OxaImage* image, const OxaLock& lock)
+    : m_image(image), m_lockResult(image ? image->Lock(lock, reinterpret_cast<void**>(&m_data)) : OxaResult::InvalidPointer) {
+    m_locked = m_lockResult == OxaResult::Ok;
+    if (!m_locked) m_data = nullptr;
+}
+
+DeintLockedPlane::~DeintLockedPlane() { Unlock(); }
+
+OxaResult DeintLockedPlane::Unlock() {
+    if (!m_locked) return OxaResult::Ok;
+    m_locked = false;
+    m_data = nullptr;
+    return m_image->Unlock();
+}
+
+OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows) {
+    for (oxa_int32 row = rows; rows > 0 && row < plane->GetHeight(); ++row) {
+        const OxaResult result = plane->CopyRegion(0, rows - 1, plane->GetWidth(), 1, plane, 0, row);
+        if (result != OxaResult::Ok) return result;
+    }
+    return OxaResult::Ok;
+}
+
+oxa_int32 DeintRowWords(OxaImage* image) { return (image->GetPixelSize() * image->GetWidth() + 3) / 4; }
+
+OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext) {
+    OxaInterface* held = nullptr;
+    if (!pFrameContext || pFrameContext->GetProperty(kFrameHistoryKey, &held) != OxaResult::Ok) return nullptr;
+    return QueryCircularBufferInterface(held);
+}
+
+OxaFrame* QueryFrameInterface(OxaInterface* obj) { return OxaQueryInterface<OxaFrameStorage>(obj); }
+
+}  // namespace oxa

@@ -1,0 +1,80 @@
+// What the deinterlacing filters share: checked calls, work sizes, the field
+// history key and its typed reads.
+#pragma once
+
+#include "oxa/circular_buffer.h"
+#include "oxa/frame.h"
+#include "oxa/kernel.h"
+#include "oxa/property_storage.h"
+#include "oxa/trace.h"
+
+// Runs call; a failure is traced with text and returned.
+#define DEINT_CHECKED(facility, file, text, call)                                \
+    do {                                                                         \
+        const ::oxa::OxaResult deintResult_ = (call);                            \
+        if (deintResult_ != ::oxa::OxaResult::Ok) {                              \
+            ::oxa::OxaTraceResult(file, __LINE__, facility, deintResult_, text); \
+            return deintResult_;                                                 \
+        }                                                                        \
+    } while (0)
+
+// The same, traced with the call's own text.
+#define DEINT_RETURN_IF_FAILED(facility, file, call) DEINT_CHECKED(facility, file, OXA_TEXT(call), call)
+
+namespace oxa {
+
+inline constexpr const wchar_t* kFrameHistoryKey = L"FrameHistory";
+inline constexpr const wchar_t* kDeintFramePhaseKey = L"DeintFramePhase";
+
+// The planes of an NV12 frame.
+inline OxaPlanesSet DeintNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
+
+// True when frame is not null and holds both NV12 planes.
+inline bool DeintHasNv12Planes(OxaFrame* frame) {
+    return frame && frame->GetPlane(OxaPlaneId::PlaneY) && frame->GetPlane(OxaPlaneId::PlaneUV);
+}
+
+// The least multiple of n not below v.
+inline qor_size DeintRoundUp(qor_size v, qor_size n) { return (v + n - 1) / n * n; }
+
+// Repeats row rows - 1 of plane into the rows below it. The chroma plane of a
+// frame whose field has an odd number of rows is one row taller than two
+// fields' chroma planes, and no field row reaches its last row.
+OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows);
+
+// 4-byte words that hold a row of the image, the last one possibly partial.
+oxa_int32 DeintRowWords(OxaImage* image);
+
+// Launches kernel over words x rows work items: the local size {8, 8, 1}
+// replaced by the kernel's compile size, the global size rounded up to it.
+// A failing call is traced under facility and returned.
+OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
+                       const wchar_t* facility);
+
+// A device image locked for host access while it lives (or until Unlock).
+class DeintLockedPlane {
+public:
+    DeintLockedPlane(OxaImage* image, const OxaLock& lock);
+    ~DeintLockedPlane();
+    DeintLockedPlane(const DeintLockedPlane&) = delete;
+    DeintLockedPlane& operator=(const DeintLockedPlane&) = delete;
+
+    OxaResult LockResult() const { return m_lockResult; }
+    oxa_uint8* Data() const { return m_data; }
+    // Unlocks once; Ok when not locked.
+    OxaResult Unlock();
+
+private:
+    OxaImage* m_image;
+    oxa_uint8* m_data = nullptr;
+    OxaResult m_lockResult;
+    bool m_locked;
+};
+
+// The ring under "FrameHistory"; null when absent, of another tag, null or no ring.
+OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext);
+
+// The frame behind obj, null when it is none; no reference is added.
+OxaFrame* QueryFrameInterface(OxaInterface* obj);
+
+}  // namespace oxa

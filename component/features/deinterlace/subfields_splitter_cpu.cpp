@@ -1,0 +1,33 @@
+// SubFieldsSplitterCPU: the field's rows copied on locked host memory.
+#include <algorithm>
+#include <cstring>
+
+#include "features/deinterlace/deinterlace_support.h"
+#include "features/deinterlace/subfields_splitter_units.h"
+
+namespace oxa {
+
+namespace {
+const wchar_t kFacility[] = L"SubfieldsSplitterCPU";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/subfieldssplittercpu";
+}  // namespace
+
+OxaResult SubFieldsSplitterCPU::SplitFeilds(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 top0bot1) {
+    DeintLockedPlane src(pInImage, OxaLock::ReadWrite);
+    DEINT_CHECKED(kFacility, kFile, L"pInImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostSrc))",
+                  src.LockResult());
+    DeintLockedPlane dst(pOutImage, OxaLock::ReadWrite);
+    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostDst))",
+                  dst.LockResult());
+    const qor_size rowBytes = static_cast<qor_size>(pInImage->GetWidth()) * static_cast<qor_size>(pInImage->GetPixelSize());
+    const oxa_int32 rows = std::min(pOutImage->GetHeight(), pInImage->GetHeight() / 2);
+    for (oxa_int32 i = 0; i < rows; ++i)
+        std::memcpy(dst.Data() + static_cast<qor_size>(i) * pOutImage->GetPitch(),
+                    src.Data() + static_cast<qor_size>(2 * i + top0bot1) * pInImage->GetPitch(),
+                    std::min(rowBytes, static_cast<qor_size>(pOutImage->GetPitch())));
+    DEINT_CHECKED(kFacility, kFile, L"pInImage->Unlock()", src.Unlock());
+    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", dst.Unlock());
+    return OxaResult::Ok;
+}
+
+}  // namespace oxa

@@ -1,0 +1,55 @@
+// WeaveCPU: the interleaving of WeaveCL on locked host memory.
+#include <algorithm>
+
+#include "features/deinterlace/deinterlace_support.h"
+#include "features/deinterlace/weave_units.h"
+#include "oxa/cpu/matrix2d_accessor.h"
+
+namespace oxa {
+
+namespace {
+const wchar_t kFacility[] = L"WeaveCPU";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/weavecpu";
+}  // namespace
+
+OxaResult WeaveCPU::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImage* pOutImage, oxa_int32 isOdd) {
+    DeintLockedPlane prev(pInPrevImage, OxaLock::Read);
+    DEINT_CHECKED(kFacility, kFile, L"pInPrevImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
+                  prev.LockResult());
+    DeintLockedPlane curr(pInCurrImage, OxaLock::Read);
+    DEINT_CHECKED(kFacility, kFile, L"pInCurrImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
+                  curr.LockResult());
+    DeintLockedPlane out(pOutImage, OxaLock::Write);
+    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutImageHost))",
+                  out.LockResult());
+    const wchar_t* missing = !prev.Data()   ? L"pPrevFieldHost != NULL"
+                             : !curr.Data() ? L"pCurrFieldHost != NULL"
+                             : !out.Data()  ? L"pOutImageHost != NULL"
+                                            : nullptr;
+    if (missing) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, missing);
+        return OxaResult::Fail;
+    }
+    const oxa_int32 rowBytes = pInCurrImage->GetWidth() * pInCurrImage->GetPixelSize();
+    const OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> prevField(
+        rowBytes, pInPrevImage->GetHeight(), pInPrevImage->GetPitch(), prev.Data());
+    const OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> currField(
+        rowBytes, pInCurrImage->GetHeight(), pInCurrImage->GetPitch(), curr.Data());
+    const OxaMatrix2DAccessor<oxa_uint8, AddressStrait> frame(rowBytes, pOutImage->GetHeight(), pOutImage->GetPitch(),
+                                                              out.Data());
+    // The rows that the field gives; rows of a taller output stay as they are.
+    const oxa_int32 rows = std::min(frame.GetHeight(), 2 * currField.GetHeight());
+    for (oxa_int32 r = 1 - isOdd; r < rows; r += 2) {
+        const oxa_int32 partner = r - 1 + 2 * isOdd;
+        for (oxa_int32 x = 0; x < rowBytes; ++x) {
+            frame(x, r) = currField(x, r / 2);
+            if (partner < rows) frame(x, partner) = prevField(x, r / 2);
+        }
+    }
+    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
+    DEINT_CHECKED(kFacility, kFile, L"pInCurrImage->Unlock()", curr.Unlock());
+    DEINT_CHECKED(kFacility, kFile, L"pInPrevImage->Unlock()", prev.Unlock());
+    return OxaResult::Ok;
+}
+
+}  // namespace oxa

@@ -1,0 +1,177 @@
+// The deinterlace pipeline over the OpenCL device: which method runs for the
+// mode and the history, the field each entry shows, and Reset.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "features/deinterlace/deinterlace_pipeline.h"
+#include "oxa/processor_impl.h"
+#include "oxa/property_storage_ex_impl.h"
+#include "oxa/property_storage_impl.h"
+#include "support/device_fixture.h"
+#include "support/plane_bytes.h"
+#include "support/trace_capture.h"
+
+using namespace oxa;
+using namespace testing_support;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr int kWidth = 36;
+constexpr int kHeight = 12;
+
+struct Picture {
+    Bytes y, uv;
+};
+
+// One plane of rowBytes per row.
+struct PackedPlane {
+    int rowBytes;
+    const Bytes& bytes;
+    int Rows() const { return static_cast<int>(bytes.size()) / rowBytes; }
+    int At(int x, int row) const { return bytes[static_cast<size_t>(row) * rowBytes + x]; }
+};
+
+// The field of that parity line-doubled onto the rows of parity isOdd.
+Bytes Doubled(const PackedPlane& frame, int parity, int isOdd) {
+    const int fieldRows = frame.Rows() / 2;
+    Bytes out(frame.bytes.size());
+    for (int y = 0; y < fieldRows; ++y) {
+        const int neighbour = isOdd ? std::max(y - 1, 0) : std::min(y + 1, fieldRows - 1);
+        for (int x = 0; x < frame.rowBytes; ++x) {
+            const int value = frame.At(x, 2 * y + parity);
+            out[static_cast<size_t>(2 * y + isOdd) * frame.rowBytes + x] = static_cast<std::uint8_t>(value);
+            out[static_cast<size_t>(2 * y + 1 - isOdd) * frame.rowBytes + x] =
+                static_cast<std::uint8_t>((value + frame.At(x, 2 * neighbour + parity) + 1) >> 1);
+        }
+    }
+    return out;
+}
+
+Picture Doubled(const Picture& frame, int parity, int isOdd) {
+    return {Doubled({kWidth, frame.y}, parity, isOdd), Doubled({kWidth, frame.uv}, parity, isOdd)};
+}
+
+class DeinterlacePipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device = SharedDevice();
+        if (!device) GTEST_SKIP() << "no OpenCL device";
+        processor = std::make_unique<OxaProcessorImpl>(device);
+        ASSERT_EQ(processor->CreateFeature("DeinterlacePipeline", &pipeline), OxaResult::Ok);
+        for (int seed = 0; seed < 2; ++seed) {
+            Picture p{Bytes(kWidth * kHeight), Bytes(kWidth * kHeight / 2)};
+            for (size_t i = 0; i < p.y.size(); ++i) p.y[i] = static_cast<std::uint8_t>(i * 37 + seed * 101 + i / 9);
+            for (size_t i = 0; i < p.uv.size(); ++i) p.uv[i] = static_cast<std::uint8_t>(i * 53 + seed * 7);
+            frames.push_back(p);
+        }
+    }
+
+    void InitFrame(OxaFrameImpl* frame, qor::QOR_FRAME_TYPE type) {
+        qor::QORPtr<qor::QORSurface> surface;
+        ASSERT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, kWidth, kHeight,
+                                                &surface),
+                  qor::QOR_OK);
+        surface->SetFrameType(type);
+        ASSERT_EQ(device->InitFrame(frame, surface.Get()), OxaResult::Ok);
+    }
+
+    // One field entry of frame with its phase; the progressive output.
+    Picture Run(int frame, int phase, qor::QOR_FRAME_TYPE type = qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST) {
+        OxaFrameImpl input, output;
+        InitFrame(&input, type);
+        InitFrame(&output, qor::QOR_FRAME_PROGRESSIVE);
+        WritePlane(input.GetPlane(OxaPlaneId::PlaneY), frames[frame].y);
+        WritePlane(input.GetPlane(OxaPlaneId::PlaneUV), frames[frame].uv);
+        OxaPropertyStorageImpl context;
+        EXPECT_EQ(context.SetProperty(L"DeintFramePhase", oxa_int32{phase}), OxaResult::Ok);
+        EXPECT_EQ(processor->BeginFrame(&input, &context), OxaResult::Ok);
+        EXPECT_EQ(processor->EnqueueFeature(pipeline), OxaResult::Ok);
+        EXPECT_EQ(processor->EndFrame(&output), OxaResult::Ok);
+        EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
+        return {ReadPlane(output.GetPlane(OxaPlaneId::PlaneY)), ReadPlane(output.GetPlane(OxaPlaneId::PlaneUV))};
+    }
+
+    static void ExpectPicture(const Picture& expected, const Picture& actual, const char* what) {
+        EXPECT_TRUE(expected.y == actual.y) << what << ": luma differs";
+        EXPECT_TRUE(expected.uv == actual.uv) << what << ": chroma differs";
+    }
+
+    OxaDeviceImpl* device = nullptr;
+    std::unique_ptr<OxaProcessorImpl> processor;
+    OxaInterfacePtr<OxaFeature> pipeline;
+    std::vector<Picture> frames;
+};
+
+// The first entries of a stream run Bob: entry 1 doubles its own field, entry
+// 2 the field of age 1, and from entry 3 Weave joins the two fields of frame 0.
+// Pull-down detection without a cadence detector deinterlaces as state 0 would.
+TEST_F(DeinterlacePipelineTest, WeaveRunsFromTheThirdEntryAndBobBefore) {
+    ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodWeave}), OxaResult::Ok);
+    for (bool pulldown : {false, true}) {
+        SCOPED_TRACE(pulldown);
+        pipeline->Reset();
+        ASSERT_EQ(pipeline->SetProperty(L"PulldownDetectionEnable", pulldown), OxaResult::Ok);
+        ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 0), "entry 1");
+        ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 1), "entry 2");
+        ExpectPicture(frames[0], Run(1, 0), "entry 3");
+    }
+}
+
+// Auto, BOB and the methods not offered (MA2, CAF7, Directional) run Bob on
+// the field of age 1 (the bottom field of frame 1) with a full history.
+TEST_F(DeinterlacePipelineTest, AutoAndTheMissingMethodsRunBob) {
+    const oxa_int32 modes[] = {DeinterlaceMethodAuto, DeinterlaceMethodBOB, DeinterlaceMethodMA2,
+                               DeinterlaceMethodCAF7, DeinterlaceMethodDirectional};
+    for (oxa_int32 mode : modes) {
+        SCOPED_TRACE(mode);
+        pipeline->Reset();
+        ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", mode), OxaResult::Ok);
+        Run(0, 0);
+        Run(0, 1);
+        Run(1, 0);
+        Run(1, 1);
+        ExpectPicture(Doubled(frames[1], 1, 1), Run(0, 0), "entry 5");
+    }
+}
+
+TEST_F(DeinterlacePipelineTest, AfterResetTheNextEntryRunsBobOnItsOwnField) {
+    ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodWeave}), OxaResult::Ok);
+    Run(0, 0);
+    Run(0, 1);
+    ExpectPicture(frames[0], Run(1, 0), "weave");
+    pipeline->Reset();
+    ExpectPicture(Doubled(frames[1], 1, 1), Run(1, 1), "after reset");
+}
+
+// The first entry shows its own field: the splitter's choice by field order and phase.
+TEST_F(DeinterlacePipelineTest, TheFieldFollowsTheFieldOrderAndThePhase) {
+    struct Case {
+        qor::QOR_FRAME_TYPE type;
+        int phase;
+        int parity;
+    };
+    const Case cases[] = {{qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, 0, 0}, {qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, 1, 1},
+                          {qor::QOR_FRAME_INTERLEAVED_ODD_FIRST, 0, 1},  {qor::QOR_FRAME_INTERLEAVED_ODD_FIRST, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.phase);
+        pipeline->Reset();
+        ExpectPicture(Doubled(frames[0], c.parity, c.phase), Run(0, c.phase, c.type), "first entry");
+    }
+}
+
+TEST_F(DeinterlacePipelineTest, AContextWithoutHistoryFailsWithoutATrace) {
+    OxaPropertyStorageExImpl storage;
+    const OxaPipelineParams params{processor.get(), &storage, "DeinterlacePipeline"};
+    DeinterlacePipeline direct(&params);
+    ASSERT_EQ(direct.Init(), OxaResult::Ok);
+    OxaPropertyStorageImpl context;
+    TraceCapture traces;
+    EXPECT_EQ(direct.ExecuteDeint(&context), OxaResult::Fail);
+    EXPECT_TRUE(traces.Records().empty());
+    direct.Terminate();
+}
+
+}  // namespace
