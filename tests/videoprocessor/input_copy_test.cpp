@@ -22,9 +22,10 @@ TEST_F(InputCopy, TakesTheFrameTypeOfEachNewInput) {
     };
     // The copy is made for an interlaced input first...
     submit(QOR_FRAME_INTERLEAVED_EVEN_FIRST);
-    for (int field = 0; field < 2; ++field) {
+    for (QOR_RESULT expected : {QOR_NEED_MORE_INPUT, QOR_OK}) {
         QORData* out = nullptr;
-        EXPECT_NE(component->QueryOutput(&out), QOR_INVALID_FORMAT) << field;
+        EXPECT_EQ(component->QueryOutput(&out), expected);
+        EXPECT_NE(out, nullptr);
         if (out) out->Release();
     }
     // ...and then serves a progressive one.
