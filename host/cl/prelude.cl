@@ -28,6 +28,12 @@
 //   T    qor_readi_F(img, sampler, int2 c)    integer coordinates (nearest, unnormalised)
 //   void qor_write_F(img, int2 c, T v)        a write outside the view does nothing
 //
+// A kernel that reads one image many times reads its descriptor once:
+//   qor_desc d = qor_load_desc(img);           then the same reads, from d:
+//   qor_width_F_d(d), qor_size_F_d(d), qor_read_F_d(d, sampler, c), qor_readi_F_d(d, sampler, c)
+// (d.height is the image's rows). With a sampler that is a compile-time constant
+// the branches of the sampler arithmetic fold away.
+//
 // An R/UnsignedInt32 view of an 8-bit plane 1366 pixels wide is 342 texels
 // wide: its last texel holds the row's last two pixels and two bytes of the
 // row's padding (the pitch is at least the row rounded up to 4 bytes).
@@ -106,11 +112,29 @@ static inline int qor_pitch(__global const uchar* img) { return (int)qor__desc(i
 static inline __global uchar* qor_row(__global const uchar* img, int y) {
     return (__global uchar*)img + QOR_PLANE_HEADER_BYTES + (size_t)y * qor__desc(img, 5);
 }
-static inline __global const uchar* qor__texel(__global const uchar* img, int x, int y, int bytes) {
-    return img + QOR_PLANE_HEADER_BYTES + (size_t)y * qor__desc(img, 5) + (size_t)x * bytes;
+
+typedef struct {
+    __global const uchar* rows;
+    int row_bytes;
+    int height;
+    int pitch;
+} qor_desc;
+
+static inline qor_desc qor_load_desc(__global const uchar* img) {
+    qor_desc d;
+    d.rows = img + QOR_PLANE_HEADER_BYTES;
+    d.row_bytes = (int)qor__desc(img, 3);
+    d.height = (int)qor__desc(img, 1);
+    d.pitch = (int)qor__desc(img, 5);
+    return d;
 }
 
+static inline __global const uchar* qor__row_d(qor_desc d, int y) { return d.rows + (size_t)y * (size_t)d.pitch; }
+
 // ---- sampler arithmetic ----
+
+// floor(x), exactly, without a library call.
+static inline float qor__floor(float x) { return __builtin_floorf(x); }
 
 // Index along an axis of n texels for nearest filtering.
 static inline int qor__nearest_index(float s, int n, int sampler) {
@@ -128,7 +152,21 @@ static inline int qor__nearest_index(float s, int n, int sampler) {
     return convert_int_sat_rtn(normalized ? s * fn : s);
 }
 
+// True when linear filtering clamps its indices itself (clamp-to-edge, or no addressing).
+static inline bool qor__linear_clamps(int sampler) {
+    const int address = sampler & QOR__ADDRESS_BITS;
+    const bool normalized = (sampler & QOR_NORMALIZED) != 0;
+    return address != QOR_BORDER && !(normalized && (address == QOR_REPEAT || address == QOR_MIRRORED_REPEAT));
+}
+
+// f (an integral value or NaN) clamped to [0, n - 1] as an int, NaN as 0: clamp(convert_int_sat(f), 0, n - 1).
+static inline int qor__clamp_index(float f, int n) {
+    const float last = (float)(n - 1);
+    return (int)(f > 0.0f ? (f < last ? f : last) : 0.0f);
+}
+
 // Indices (i0, i1) along an axis for linear filtering; *frac receives the weight of i1.
+// When qor__linear_clamps(sampler) both come clamped into the axis.
 static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
     const int address = sampler & QOR__ADDRESS_BITS;
     const bool normalized = (sampler & QOR_NORMALIZED) != 0;
@@ -141,8 +179,12 @@ static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
     else
         u = normalized ? s * fn : s;
     const float t = u - 0.5f;
-    const float f = floor(t);
+    const float f = qor__floor(t);
     *frac = t - f;
+    if (qor__linear_clamps(sampler)) {
+        // f + 1 rounds only where f is far outside the axis, where the clamp gives the same index.
+        return (int2)(qor__clamp_index(f, n), qor__clamp_index(f + 1.0f, n));
+    }
     int i0 = convert_int_sat(f);
     int i1 = add_sat(i0, 1);
     if (normalized && address == QOR_REPEAT) {
@@ -163,119 +205,105 @@ static inline bool qor__address(int sampler, int2 size, int* i, int* j) {
     return false;
 }
 
-// ---- texel loads and stores of each format (in-range coordinates) ----
+// ---- texel loads and stores of each format, at the texel's first byte ----
 
-static inline uint qor__load_r_u8(__global const uchar* img, int x, int y) { return *qor__texel(img, x, y, 1); }
-static inline void qor__store_r_u8(__global uchar* img, int x, int y, uint v) {
-    *(__global uchar*)qor__texel(img, x, y, 1) = convert_uchar_sat(v);
+static inline uint qor__load_r_u8(__global const uchar* p) { return *p; }
+static inline void qor__store_r_u8(__global uchar* p, uint v) { *p = convert_uchar_sat(v); }
+static inline uint qor__load_r_u32(__global const uchar* p) { return *(__global const uint*)p; }
+static inline void qor__store_r_u32(__global uchar* p, uint v) { *(__global uint*)p = v; }
+static inline float qor__load_r_un8(__global const uchar* p) { return (float)*p / 255.0f; }
+static inline void qor__store_r_un8(__global uchar* p, float v) { *p = convert_uchar_sat_rte(v * 255.0f); }
+static inline float qor__load_r_sn16(__global const uchar* p) {
+    return max((float)*(__global const short*)p / 32767.0f, -1.0f);
 }
-static inline uint qor__load_r_u32(__global const uchar* img, int x, int y) {
-    return *(__global const uint*)qor__texel(img, x, y, 4);
+static inline void qor__store_r_sn16(__global uchar* p, float v) {
+    *(__global short*)p = convert_short_sat_rte(v * 32767.0f);
 }
-static inline void qor__store_r_u32(__global uchar* img, int x, int y, uint v) {
-    *(__global uint*)qor__texel(img, x, y, 4) = v;
+static inline uint2 qor__load_rg_u8(__global const uchar* p) { return convert_uint2(vload2(0, p)); }
+static inline void qor__store_rg_u8(__global uchar* p, uint2 v) { vstore2(convert_uchar2_sat(v), 0, p); }
+static inline float2 qor__load_rg_un8(__global const uchar* p) { return convert_float2(vload2(0, p)) / 255.0f; }
+static inline void qor__store_rg_un8(__global uchar* p, float2 v) { vstore2(convert_uchar2_sat_rte(v * 255.0f), 0, p); }
+static inline float2 qor__load_rg_sn16(__global const uchar* p) {
+    return max(convert_float2(vload2(0, (__global const short*)p)) / 32767.0f, -1.0f);
 }
-static inline float qor__load_r_un8(__global const uchar* img, int x, int y) {
-    return (float)*qor__texel(img, x, y, 1) / 255.0f;
+static inline void qor__store_rg_sn16(__global uchar* p, float2 v) {
+    vstore2(convert_short2_sat_rte(v * 32767.0f), 0, (__global short*)p);
 }
-static inline void qor__store_r_un8(__global uchar* img, int x, int y, float v) {
-    *(__global uchar*)qor__texel(img, x, y, 1) = convert_uchar_sat_rte(v * 255.0f);
+static inline uint4 qor__load_rgba_u8(__global const uchar* p) { return convert_uint4(vload4(0, p)); }
+static inline void qor__store_rgba_u8(__global uchar* p, uint4 v) { vstore4(convert_uchar4_sat(v), 0, p); }
+static inline float4 qor__load_rgba_un8(__global const uchar* p) { return convert_float4(vload4(0, p)) / 255.0f; }
+static inline void qor__store_rgba_un8(__global uchar* p, float4 v) {
+    vstore4(convert_uchar4_sat_rte(v * 255.0f), 0, p);
 }
-static inline float qor__load_r_sn16(__global const uchar* img, int x, int y) {
-    return max((float)*(__global const short*)qor__texel(img, x, y, 2) / 32767.0f, -1.0f);
-}
-static inline void qor__store_r_sn16(__global uchar* img, int x, int y, float v) {
-    *(__global short*)qor__texel(img, x, y, 2) = convert_short_sat_rte(v * 32767.0f);
-}
-static inline uint2 qor__load_rg_u8(__global const uchar* img, int x, int y) {
-    return convert_uint2(vload2(0, qor__texel(img, x, y, 2)));
-}
-static inline void qor__store_rg_u8(__global uchar* img, int x, int y, uint2 v) {
-    vstore2(convert_uchar2_sat(v), 0, (__global uchar*)qor__texel(img, x, y, 2));
-}
-static inline float2 qor__load_rg_un8(__global const uchar* img, int x, int y) {
-    return convert_float2(vload2(0, qor__texel(img, x, y, 2))) / 255.0f;
-}
-static inline void qor__store_rg_un8(__global uchar* img, int x, int y, float2 v) {
-    vstore2(convert_uchar2_sat_rte(v * 255.0f), 0, (__global uchar*)qor__texel(img, x, y, 2));
-}
-static inline float2 qor__load_rg_sn16(__global const uchar* img, int x, int y) {
-    return max(convert_float2(vload2(0, (__global const short*)qor__texel(img, x, y, 4))) / 32767.0f, -1.0f);
-}
-static inline void qor__store_rg_sn16(__global uchar* img, int x, int y, float2 v) {
-    vstore2(convert_short2_sat_rte(v * 32767.0f), 0, (__global short*)qor__texel(img, x, y, 4));
-}
-static inline uint4 qor__load_rgba_u8(__global const uchar* img, int x, int y) {
-    return convert_uint4(vload4(0, qor__texel(img, x, y, 4)));
-}
-static inline void qor__store_rgba_u8(__global uchar* img, int x, int y, uint4 v) {
-    vstore4(convert_uchar4_sat(v), 0, (__global uchar*)qor__texel(img, x, y, 4));
-}
-static inline float4 qor__load_rgba_un8(__global const uchar* img, int x, int y) {
-    return convert_float4(vload4(0, qor__texel(img, x, y, 4))) / 255.0f;
-}
-static inline void qor__store_rgba_un8(__global uchar* img, int x, int y, float4 v) {
-    vstore4(convert_uchar4_sat_rte(v * 255.0f), 0, (__global uchar*)qor__texel(img, x, y, 4));
-}
-static inline uint4 qor__load_bgra_u8(__global const uchar* img, int x, int y) {
-    return qor__load_rgba_u8(img, x, y).zyxw;
-}
-static inline void qor__store_bgra_u8(__global uchar* img, int x, int y, uint4 v) {
-    qor__store_rgba_u8(img, x, y, v.zyxw);
-}
-static inline float4 qor__load_bgra_un8(__global const uchar* img, int x, int y) {
-    return qor__load_rgba_un8(img, x, y).zyxw;
-}
-static inline void qor__store_bgra_un8(__global uchar* img, int x, int y, float4 v) {
-    qor__store_rgba_un8(img, x, y, v.zyxw);
-}
+static inline uint4 qor__load_bgra_u8(__global const uchar* p) { return qor__load_rgba_u8(p).zyxw; }
+static inline void qor__store_bgra_u8(__global uchar* p, uint4 v) { qor__store_rgba_u8(p, v.zyxw); }
+static inline float4 qor__load_bgra_un8(__global const uchar* p) { return qor__load_rgba_un8(p).zyxw; }
+static inline void qor__store_bgra_un8(__global uchar* p, float4 v) { qor__store_rgba_un8(p, v.zyxw); }
 
 // ---- the accessors of each format ----
 
 #define QOR__FORMAT(F, T, BYTES)                                                                    \
-    static inline int qor_width_##F(__global const uchar* img) {                                    \
-        return (int)((qor__desc(img, 3) + (BYTES - 1)) / BYTES);                                    \
-    }                                                                                               \
-    static inline int2 qor_size_##F(__global const uchar* img) {                                    \
-        return (int2)(qor_width_##F(img), qor_height(img));                                         \
-    }                                                                                               \
-    static inline T qor__fetch_##F(__global const uchar* img, int2 size, int sampler, int i, int j) { \
+    static inline int qor_width_##F##_d(qor_desc d) { return (d.row_bytes + (BYTES - 1)) / BYTES; } \
+    static inline int2 qor_size_##F##_d(qor_desc d) { return (int2)(qor_width_##F##_d(d), d.height); } \
+    static inline int qor_width_##F(__global const uchar* img) { return qor_width_##F##_d(qor_load_desc(img)); } \
+    static inline int2 qor_size_##F(__global const uchar* img) { return qor_size_##F##_d(qor_load_desc(img)); } \
+    static inline T qor__fetch_##F(qor_desc d, int2 size, int sampler, int i, int j) {               \
         if (qor__address(sampler, size, &i, &j)) return (T)(0);                                     \
-        return qor__load_##F(img, i, j);                                                            \
+        return qor__load_##F(qor__row_d(d, j) + (size_t)i * BYTES);                                 \
+    }                                                                                               \
+    static inline T qor_readi_##F##_d(qor_desc d, int sampler, int2 c) {                            \
+        return qor__fetch_##F(d, qor_size_##F##_d(d), sampler, c.x, c.y);                          \
     }                                                                                               \
     static inline T qor_readi_##F(__global const uchar* img, int sampler, int2 c) {                 \
-        return qor__fetch_##F(img, qor_size_##F(img), sampler, c.x, c.y);                           \
+        return qor_readi_##F##_d(qor_load_desc(img), sampler, c);                                   \
     }                                                                                               \
     static inline void qor_write_##F(__global uchar* img, int2 c, T v) {                            \
-        if (c.x >= 0 && c.y >= 0 && c.x < qor_width_##F(img) && c.y < qor_height(img))             \
-            qor__store_##F(img, c.x, c.y, v);                                                       \
+        const qor_desc d = qor_load_desc(img);                                                      \
+        if (c.x >= 0 && c.y >= 0 && c.x < qor_width_##F##_d(d) && c.y < d.height)                   \
+            qor__store_##F((__global uchar*)qor__row_d(d, c.y) + (size_t)c.x * BYTES, v);          \
     }                                                                                               \
-    static inline T qor__nearest_##F(__global const uchar* img, int sampler, float2 c) {            \
-        const int2 size = qor_size_##F(img);                                                        \
-        return qor__fetch_##F(img, size, sampler, qor__nearest_index(c.x, size.x, sampler),         \
+    static inline T qor__nearest_##F(qor_desc d, int sampler, float2 c) {                           \
+        const int2 size = qor_size_##F##_d(d);                                                      \
+        return qor__fetch_##F(d, size, sampler, qor__nearest_index(c.x, size.x, sampler),           \
                               qor__nearest_index(c.y, size.y, sampler));                            \
+    }                                                                                               \
+    static inline T qor_read_##F(__global const uchar* img, int sampler, float2 c) {                \
+        return qor_read_##F##_d(qor_load_desc(img), sampler, c);                                    \
     }
 
 // Integer formats: nearest only.
 #define QOR__INTEGER_FORMAT(F, T, BYTES)                                                            \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c);                            \
     QOR__FORMAT(F, T, BYTES)                                                                        \
-    static inline T qor_read_##F(__global const uchar* img, int sampler, float2 c) {                \
-        return qor__nearest_##F(img, sampler, c);                                                   \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c) {                           \
+        return qor__nearest_##F(d, sampler, c);                                                     \
     }
 
-// Normalised formats: nearest or linear.
+// Normalised formats: nearest or linear. Where the indices come clamped, the four
+// texels are read from two rows without further addressing.
 #define QOR__FILTERED_FORMAT(F, T, BYTES)                                                           \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c);                            \
     QOR__FORMAT(F, T, BYTES)                                                                        \
-    static inline T qor_read_##F(__global const uchar* img, int sampler, float2 c) {                \
-        if ((sampler & QOR_LINEAR) == 0) return qor__nearest_##F(img, sampler, c);                  \
-        const int2 size = qor_size_##F(img);                                                        \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c) {                           \
+        if ((sampler & QOR_LINEAR) == 0) return qor__nearest_##F(d, sampler, c);                    \
+        const int2 size = qor_size_##F##_d(d);                                                      \
         float a, b;                                                                                 \
         const int2 i = qor__linear_index(c.x, size.x, sampler, &a);                                 \
         const int2 j = qor__linear_index(c.y, size.y, sampler, &b);                                 \
-        const T t00 = qor__fetch_##F(img, size, sampler, i.x, j.x);                                 \
-        const T t10 = qor__fetch_##F(img, size, sampler, i.y, j.x);                                 \
-        const T t01 = qor__fetch_##F(img, size, sampler, i.x, j.y);                                 \
-        const T t11 = qor__fetch_##F(img, size, sampler, i.y, j.y);                                 \
+        T t00, t10, t01, t11;                                                                       \
+        if (!qor__linear_clamps(sampler)) {                                                         \
+            t00 = qor__fetch_##F(d, size, sampler, i.x, j.x);                                       \
+            t10 = qor__fetch_##F(d, size, sampler, i.y, j.x);                                       \
+            t01 = qor__fetch_##F(d, size, sampler, i.x, j.y);                                       \
+            t11 = qor__fetch_##F(d, size, sampler, i.y, j.y);                                       \
+        } else {                                                                                    \
+            __global const uchar* row0 = qor__row_d(d, j.x);                                        \
+            __global const uchar* row1 = qor__row_d(d, j.y);                                        \
+            t00 = qor__load_##F(row0 + (size_t)i.x * BYTES);                                        \
+            t10 = qor__load_##F(row0 + (size_t)i.y * BYTES);                                        \
+            t01 = qor__load_##F(row1 + (size_t)i.x * BYTES);                                        \
+            t11 = qor__load_##F(row1 + (size_t)i.y * BYTES);                                        \
+        }                                                                                           \
         const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);                            \
         const float w01 = (1.0f - a) * b, w11 = a * b;                                              \
         return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;                                       \

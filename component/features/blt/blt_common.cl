@@ -4,7 +4,11 @@
 #define BLT_LINEAR_SAMPLER (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 
 // A normalised value as a byte: saturate(v * 255 + 0.5), truncated.
-static inline uchar blt_to_byte(float v) { return convert_uchar_sat(v * 255.0f + 0.5f); }
+// (convert_uchar_sat, NaN as 0, without a library call.)
+static inline uchar blt_to_byte(float v) {
+    const float x = v * 255.0f + 0.5f;
+    return (uchar)(int)(x > 0.0f ? (x < 255.0f ? x : 255.0f) : 0.0f);
+}
 
 static inline float blt_row_dot(float4 m, float4 v) { return m.x * v.x + m.y * v.y + m.z * v.z + m.w * v.w; }
 

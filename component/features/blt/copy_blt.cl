@@ -22,15 +22,16 @@ void CopyBlt(__global const uchar* src, __global uchar* dst, int width, int heig
     if ((float)x0 < left - 3.0f || (float)y < top || (float)x0 >= right || (float)y >= bottom) return;
     if (y < 0 || y >= height) return;
 
+    const qor_desc source = qor_load_desc(src);
     float2 d = (float2)((float)x0 / (float)width, (float)y / (float)height);
     const float step = 1.0f / (float)width;
     uchar bytes[4];
     for (int k = 0; k < BLT_SAMPLES; ++k) {
         const float2 p = (float2)(m0 + rs00 * d.x + rs01 * d.y, m1 + rs10 * d.x + rs11 * d.y);
 #ifdef FMT_8
-        bytes[k] = blt_to_byte(qor_read_r_un8(src, BLT_LINEAR_SAMPLER, p));
+        bytes[k] = blt_to_byte(qor_read_r_un8_d(source, BLT_LINEAR_SAMPLER, p));
 #else
-        const float2 uv = qor_read_rg_un8(src, BLT_LINEAR_SAMPLER, p);
+        const float2 uv = qor_read_rg_un8_d(source, BLT_LINEAR_SAMPLER, p);
         bytes[2 * k] = blt_to_byte(uv.x);
         bytes[2 * k + 1] = blt_to_byte(uv.y);
 #endif
