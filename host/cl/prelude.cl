@@ -31,6 +31,8 @@
 // A kernel that reads one image many times reads its descriptor once:
 //   qor_desc d = qor_load_desc(img);           then the same reads, from d:
 //   qor_width_F_d(d), qor_size_F_d(d), qor_read_F_d(d, sampler, c), qor_readi_F_d(d, sampler, c)
+//   float4 qor_read4_F_d(d, sampler, float4 x, float4 y)   (F = r_un8, r_sn16) four reads,
+//                                              lane k at (x.sk, y.sk), the same values as qor_read_F_d
 // (d.height is the image's rows). With a sampler that is a compile-time constant
 // the branches of the sampler arithmetic fold away.
 //
@@ -197,6 +199,19 @@ static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
     return (int2)(i0, i1);
 }
 
+// qor__linear_index on four lanes, for samplers where qor__linear_clamps; *i1 receives the second indices.
+static inline int4 qor__linear_index4(float4 s, int n, int sampler, float4* frac, int4* i1) {
+    const float fn = (float)n;
+    const float4 u = (sampler & QOR_NORMALIZED) != 0 ? s * fn : s;
+    const float4 t = u - 0.5f;
+    const float4 f = (float4)(qor__floor(t.x), qor__floor(t.y), qor__floor(t.z), qor__floor(t.w));
+    *frac = t - f;
+    const float4 last = (float4)((float)(n - 1));
+    const float4 g = f + 1.0f;
+    *i1 = convert_int4(select((float4)(0.0f), select(last, g, g < last), g > 0.0f));
+    return convert_int4(select((float4)(0.0f), select(last, f, f < last), f > 0.0f));
+}
+
 // True when (i, j) is outside and the sampler reads the border; else clamps (i, j) into the image.
 static inline bool qor__address(int sampler, int2 size, int* i, int* j) {
     if ((sampler & QOR__ADDRESS_BITS) == QOR_BORDER) return *i < 0 || *j < 0 || *i >= size.x || *j >= size.y;
@@ -309,10 +324,43 @@ static inline void qor__store_bgra_un8(__global uchar* p, float4 v) { qor__store
         return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;                                       \
     }
 
+// One-channel normalised formats: also four reads at once, lane k at (x.sk, y.sk).
+// Linear clamped reads run on four lanes with each lane's arithmetic that of qor_read_F_d.
+#define QOR__FILTERED_FORMAT4(F, BYTES)                                                             \
+    static inline float4 qor_read4_##F##_d(qor_desc d, int sampler, float4 x, float4 y) {          \
+        if ((sampler & QOR_LINEAR) == 0 || !qor__linear_clamps(sampler))                            \
+            return (float4)(qor_read_##F##_d(d, sampler, (float2)(x.s0, y.s0)),                     \
+                            qor_read_##F##_d(d, sampler, (float2)(x.s1, y.s1)),                     \
+                            qor_read_##F##_d(d, sampler, (float2)(x.s2, y.s2)),                     \
+                            qor_read_##F##_d(d, sampler, (float2)(x.s3, y.s3)));                    \
+        const int2 size = qor_size_##F##_d(d);                                                      \
+        float4 a, b;                                                                                \
+        int4 i1, j1;                                                                                \
+        const int4 i0 = qor__linear_index4(x, size.x, sampler, &a, &i1);                            \
+        const int4 j0 = qor__linear_index4(y, size.y, sampler, &b, &j1);                            \
+        float t[4][4];                                                                              \
+        for (int k = 0; k < 4; ++k) {                                                               \
+            __global const uchar* row0 = qor__row_d(d, ((const int*)&j0)[k]);                      \
+            __global const uchar* row1 = qor__row_d(d, ((const int*)&j1)[k]);                      \
+            const size_t c0 = (size_t)((const int*)&i0)[k] * BYTES;                                 \
+            const size_t c1 = (size_t)((const int*)&i1)[k] * BYTES;                                 \
+            t[0][k] = qor__load_##F(row0 + c0);                                                     \
+            t[1][k] = qor__load_##F(row0 + c1);                                                     \
+            t[2][k] = qor__load_##F(row1 + c0);                                                     \
+            t[3][k] = qor__load_##F(row1 + c1);                                                     \
+        }                                                                                           \
+        const float4 w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);                          \
+        const float4 w01 = (1.0f - a) * b, w11 = a * b;                                            \
+        return w00 * vload4(0, t[0]) + w10 * vload4(0, t[1]) + w01 * vload4(0, t[2]) +             \
+               w11 * vload4(0, t[3]);                                                               \
+    }
+
 QOR__INTEGER_FORMAT(r_u8, uint, 1)
 QOR__INTEGER_FORMAT(r_u32, uint, 4)
 QOR__FILTERED_FORMAT(r_un8, float, 1)
+QOR__FILTERED_FORMAT4(r_un8, 1)
 QOR__FILTERED_FORMAT(r_sn16, float, 2)
+QOR__FILTERED_FORMAT4(r_sn16, 2)
 QOR__INTEGER_FORMAT(rg_u8, uint2, 2)
 QOR__FILTERED_FORMAT(rg_un8, float2, 2)
 QOR__FILTERED_FORMAT(rg_sn16, float2, 4)

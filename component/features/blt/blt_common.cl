@@ -3,12 +3,14 @@
 // Normalised coordinates, bilinear filtering, edge texels outside.
 #define BLT_LINEAR_SAMPLER (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 
-// A normalised value as a byte: saturate(v * 255 + 0.5), truncated.
-// (convert_uchar_sat, NaN as 0, without a library call.)
-static inline uchar blt_to_byte(float v) {
-    const float x = v * 255.0f + 0.5f;
-    return (uchar)(int)(x > 0.0f ? (x < 255.0f ? x : 255.0f) : 0.0f);
+// Normalised values as bytes: saturate(v * 255 + 0.5), truncated, NaN as 0 (convert_uchar_sat without
+// a library call).
+static inline uchar4 blt_to_bytes4(float4 v) {
+    const float4 x = v * 255.0f + 0.5f;
+    return convert_uchar4(convert_int4(select((float4)(0.0f), select((float4)(255.0f), x, x < 255.0f), x > 0.0f)));
 }
+
+static inline uchar blt_to_byte(float v) { return blt_to_bytes4((float4)(v)).s0; }
 
 static inline float blt_row_dot(float4 m, float4 v) { return m.x * v.x + m.y * v.y + m.z * v.z + m.w * v.w; }
 
@@ -71,7 +73,7 @@ static inline float blt_rows_factor(__global const uchar* view, int height, int 
 static inline uchar4 blt_yuv_to_bgra(float y, float2 uv, __global const float4* matrix, float gamma) {
     float4 c = blt_csc((float4)(y, uv.x, uv.y, 1.0f), matrix);
     if (gamma != 1.0f) c = blt_power(c, gamma);
-    return (uchar4)(blt_to_byte(c.x), blt_to_byte(c.y), blt_to_byte(c.z), blt_to_byte(c.w));
+    return blt_to_bytes4(c);
 }
 
 // Stores the BGRA pixels x0 + k (k = 0..3) of a row that lie in [left, right) and in the plane's width.
