@@ -39,15 +39,15 @@ static inline int blt_first_inside(int x, float left) { return max(0, (int)ceil(
 static inline int blt_end_inside(int x, float right) { return max(0, (int)ceil(right - (float)x)); }
 
 // Pixel (x, y) of an 8-bit plane viewed as R/UnsignedInt32, both clamped into the plane.
-static inline float blt_luma_at(__global const uchar* src, int width, int x, int y) {
+static inline float blt_luma_at(qor_desc src, int width, int x, int y) {
     x = clamp(x, 0, width - 1);
-    y = clamp(y, 0, qor_height(src) - 1);
-    const uint word = qor_readi_r_u32(src, 0, (int2)(x >> 2, y));
+    y = clamp(y, 0, src.height - 1);
+    const uint word = qor_readi_r_u32_d(src, 0, (int2)(x >> 2, y));
     return (float)((word >> (8 * (x & 3))) & 0xFFu);
 }
 
 // The 4x4 filter around (x0, y0): each column vertically with wv, then horizontally with wh.
-static inline float blt_filter4x4(__global const uchar* src, int width, int x0, int y0, float4 wh, float4 wv,
+static inline float blt_filter4x4(qor_desc src, int width, int x0, int y0, float4 wh, float4 wv,
                                   float* lo, float* hi) {
     float col[4];
     for (int i = 0; i < 4; ++i) {
