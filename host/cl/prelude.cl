@@ -34,7 +34,7 @@
 // and four reads at once, lane k at (x.sk, y.sk), the same values as four qor_read_F_d:
 //   float4 qor_read4_F_d(d, sampler, float4 x, float4 y)                   F = r_un8, r_sn16
 //   void   qor_read4_F_d(d, sampler, float4 x, float4 y, float4* r, float4* g)   F = rg_un8, rg_sn16
-// (d.height is the image's rows). With a sampler that is a compile-time constant
+// d.height is the image's rows. With a sampler that is a compile-time constant
 // the branches of the sampler arithmetic fold away.
 //
 // An R/UnsignedInt32 view of an 8-bit plane 1366 pixels wide is 342 texels
@@ -62,6 +62,9 @@
 //            each weight formed first, the sum from left to right
 //   clamp-to-edge clamps each index to the image; border gives 0 outside it;
 //   repeat and mirrored repeat map s as OpenCL does before indexing.
+//
+// ROUNDING: qor_floor(x) and qor_ceil(x) are floor and ceil, exactly, inlined
+// (the library's are calls or branches).
 //
 // PLAIN ACCESS for word-wise kernels: qor_pitch(img) bytes between rows,
 // qor_row(img, y) the first byte of row y (as __global uchar*),
@@ -100,6 +103,11 @@
 #define QOR_LINEAR 0x20
 #define QOR__ADDRESS_BITS 0xE
 
+// ---- rounding ----
+
+static inline float qor_floor(float x) { return __builtin_floorf(x); }
+static inline float qor_ceil(float x) { return __builtin_ceilf(x); }
+
 // ---- the plane descriptor ----
 
 static inline uint qor__desc(__global const uchar* img, int field) { return ((__global const uint*)img)[field]; }
@@ -136,8 +144,6 @@ static inline __global const uchar* qor__row_d(qor_desc d, int y) { return d.row
 
 // ---- sampler arithmetic ----
 
-// floor(x), exactly, without a library call.
-static inline float qor__floor(float x) { return __builtin_floorf(x); }
 
 // Index along an axis of n texels for nearest filtering.
 static inline int qor__nearest_index(float s, int n, int sampler) {
@@ -145,7 +151,7 @@ static inline int qor__nearest_index(float s, int n, int sampler) {
     const bool normalized = (sampler & QOR_NORMALIZED) != 0;
     const float fn = (float)n;
     if (normalized && address == QOR_REPEAT) {
-        const int i = convert_int_sat_rtn((s - floor(s)) * fn);
+        const int i = convert_int_sat_rtn((s - qor_floor(s)) * fn);
         return i > n - 1 ? i - n : i;
     }
     if (normalized && address == QOR_MIRRORED_REPEAT) {
@@ -176,13 +182,13 @@ static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
     const float fn = (float)n;
     float u;
     if (normalized && address == QOR_REPEAT)
-        u = (s - floor(s)) * fn;
+        u = (s - qor_floor(s)) * fn;
     else if (normalized && address == QOR_MIRRORED_REPEAT)
         u = fabs(s - 2.0f * rint(0.5f * s)) * fn;
     else
         u = normalized ? s * fn : s;
     const float t = u - 0.5f;
-    const float f = qor__floor(t);
+    const float f = qor_floor(t);
     *frac = t - f;
     if (qor__linear_clamps(sampler)) {
         // f + 1 rounds only where f is far outside the axis, where the clamp gives the same index.
@@ -205,7 +211,7 @@ static inline int4 qor__linear_index4(float4 s, int n, int sampler, float4* frac
     const float fn = (float)n;
     const float4 u = (sampler & QOR_NORMALIZED) != 0 ? s * fn : s;
     const float4 t = u - 0.5f;
-    const float4 f = (float4)(qor__floor(t.x), qor__floor(t.y), qor__floor(t.z), qor__floor(t.w));
+    const float4 f = (float4)(qor_floor(t.x), qor_floor(t.y), qor_floor(t.z), qor_floor(t.w));
     *frac = t - f;
     const float4 last = (float4)((float)(n - 1));
     const float4 g = f + 1.0f;

@@ -25,7 +25,7 @@ void NV12CSCBicubic(__global const uchar* srcY, __global const uchar* srcUV, int
         const float2 uv = qor_read_rg_un8_d(chromaDesc, BLT_LINEAR_SAMPLER, (float2)(c.x, c.y * factorUV));
         const float2 p = (float2)(s.x * (float)srcWidth + 0.000061f, s.y * factorY * (float)srcHeight + 0.000061f);
         // floor: pixels left of or above the source give fractions in [0, 1) too.
-        const int px0 = (int)floor(p.x), py0 = (int)floor(p.y);
+        const int px0 = (int)qor_floor(p.x), py0 = (int)qor_floor(p.y);
         const float4 wv = coefficients[phases + 1 + (uint)((float)phases * (p.y - (float)py0))];
         const float4 wh = coefficients[(uint)((float)phases * (p.x - (float)px0))];
         float lo, hi;
