@@ -144,7 +144,6 @@ static inline __global const uchar* qor__row_d(qor_desc d, int y) { return d.row
 
 // ---- sampler arithmetic ----
 
-
 // Index along an axis of n texels for nearest filtering.
 static inline int qor__nearest_index(float s, int n, int sampler) {
     const int address = sampler & QOR__ADDRESS_BITS;
