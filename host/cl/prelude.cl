@@ -28,6 +28,15 @@
 //   T    qor_readi_F(img, sampler, int2 c)    integer coordinates (nearest, unnormalised)
 //   void qor_write_F(img, int2 c, T v)        a write outside the view does nothing
 //
+// A kernel that reads one image many times reads its descriptor once:
+//   qor_desc d = qor_load_desc(img);           then the same reads, from d:
+//   qor_width_F_d(d), qor_size_F_d(d), qor_read_F_d(d, sampler, c), qor_readi_F_d(d, sampler, c)
+// and four reads at once, lane k at (x.sk, y.sk), the same values as four qor_read_F_d:
+//   float4 qor_read4_F_d(d, sampler, float4 x, float4 y)                   F = r_un8, r_sn16
+//   void   qor_read4_F_d(d, sampler, float4 x, float4 y, float4* r, float4* g)   F = rg_un8, rg_sn16
+// d.height is the image's rows. With a sampler that is a compile-time constant
+// the branches of the sampler arithmetic fold away.
+//
 // An R/UnsignedInt32 view of an 8-bit plane 1366 pixels wide is 342 texels
 // wide: its last texel holds the row's last two pixels and two bytes of the
 // row's padding (the pitch is at least the row rounded up to 4 bytes).
@@ -53,6 +62,9 @@
 //            each weight formed first, the sum from left to right
 //   clamp-to-edge clamps each index to the image; border gives 0 outside it;
 //   repeat and mirrored repeat map s as OpenCL does before indexing.
+//
+// ROUNDING: qor_floor(x) and qor_ceil(x) are floor and ceil, exactly, inlined
+// (the library's are calls or branches).
 //
 // PLAIN ACCESS for word-wise kernels: qor_pitch(img) bytes between rows,
 // qor_row(img, y) the first byte of row y (as __global uchar*),
@@ -91,6 +103,11 @@
 #define QOR_LINEAR 0x20
 #define QOR__ADDRESS_BITS 0xE
 
+// ---- rounding ----
+
+static inline float qor_floor(float x) { return __builtin_floorf(x); }
+static inline float qor_ceil(float x) { return __builtin_ceilf(x); }
+
 // ---- the plane descriptor ----
 
 static inline uint qor__desc(__global const uchar* img, int field) { return ((__global const uint*)img)[field]; }
@@ -106,9 +123,24 @@ static inline int qor_pitch(__global const uchar* img) { return (int)qor__desc(i
 static inline __global uchar* qor_row(__global const uchar* img, int y) {
     return (__global uchar*)img + QOR_PLANE_HEADER_BYTES + (size_t)y * qor__desc(img, 5);
 }
-static inline __global const uchar* qor__texel(__global const uchar* img, int x, int y, int bytes) {
-    return img + QOR_PLANE_HEADER_BYTES + (size_t)y * qor__desc(img, 5) + (size_t)x * bytes;
+
+typedef struct {
+    __global const uchar* rows;
+    int row_bytes;
+    int height;
+    int pitch;
+} qor_desc;
+
+static inline qor_desc qor_load_desc(__global const uchar* img) {
+    qor_desc d;
+    d.rows = img + QOR_PLANE_HEADER_BYTES;
+    d.row_bytes = (int)qor__desc(img, 3);
+    d.height = (int)qor__desc(img, 1);
+    d.pitch = (int)qor__desc(img, 5);
+    return d;
 }
+
+static inline __global const uchar* qor__row_d(qor_desc d, int y) { return d.rows + (size_t)y * (size_t)d.pitch; }
 
 // ---- sampler arithmetic ----
 
@@ -118,7 +150,7 @@ static inline int qor__nearest_index(float s, int n, int sampler) {
     const bool normalized = (sampler & QOR_NORMALIZED) != 0;
     const float fn = (float)n;
     if (normalized && address == QOR_REPEAT) {
-        const int i = convert_int_sat_rtn((s - floor(s)) * fn);
+        const int i = convert_int_sat_rtn((s - qor_floor(s)) * fn);
         return i > n - 1 ? i - n : i;
     }
     if (normalized && address == QOR_MIRRORED_REPEAT) {
@@ -128,21 +160,39 @@ static inline int qor__nearest_index(float s, int n, int sampler) {
     return convert_int_sat_rtn(normalized ? s * fn : s);
 }
 
+// True when linear filtering clamps its indices itself (clamp-to-edge, or no addressing).
+static inline bool qor__linear_clamps(int sampler) {
+    const int address = sampler & QOR__ADDRESS_BITS;
+    const bool normalized = (sampler & QOR_NORMALIZED) != 0;
+    return address != QOR_BORDER && !(normalized && (address == QOR_REPEAT || address == QOR_MIRRORED_REPEAT));
+}
+
+// f (an integral value or NaN) clamped to [0, n - 1] as an int, NaN as 0: clamp(convert_int_sat(f), 0, n - 1).
+static inline int qor__clamp_index(float f, int n) {
+    const float last = (float)(n - 1);
+    return (int)(f > 0.0f ? (f < last ? f : last) : 0.0f);
+}
+
 // Indices (i0, i1) along an axis for linear filtering; *frac receives the weight of i1.
+// When qor__linear_clamps(sampler) both come clamped into the axis.
 static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
     const int address = sampler & QOR__ADDRESS_BITS;
     const bool normalized = (sampler & QOR_NORMALIZED) != 0;
     const float fn = (float)n;
     float u;
     if (normalized && address == QOR_REPEAT)
-        u = (s - floor(s)) * fn;
+        u = (s - qor_floor(s)) * fn;
     else if (normalized && address == QOR_MIRRORED_REPEAT)
         u = fabs(s - 2.0f * rint(0.5f * s)) * fn;
     else
         u = normalized ? s * fn : s;
     const float t = u - 0.5f;
-    const float f = floor(t);
+    const float f = qor_floor(t);
     *frac = t - f;
+    if (qor__linear_clamps(sampler)) {
+        // f + 1 rounds only where f is far outside the axis, where the clamp gives the same index.
+        return (int2)(qor__clamp_index(f, n), qor__clamp_index(f + 1.0f, n));
+    }
     int i0 = convert_int_sat(f);
     int i1 = add_sat(i0, 1);
     if (normalized && address == QOR_REPEAT) {
@@ -155,6 +205,41 @@ static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
     return (int2)(i0, i1);
 }
 
+// qor__linear_index on four lanes, for samplers where qor__linear_clamps; *i1 receives the second indices.
+static inline int4 qor__linear_index4(float4 s, int n, int sampler, float4* frac, int4* i1) {
+    const float fn = (float)n;
+    const float4 u = (sampler & QOR_NORMALIZED) != 0 ? s * fn : s;
+    const float4 t = u - 0.5f;
+    const float4 f = (float4)(qor_floor(t.x), qor_floor(t.y), qor_floor(t.z), qor_floor(t.w));
+    *frac = t - f;
+    const float4 last = (float4)((float)(n - 1));
+    const float4 g = f + 1.0f;
+    *i1 = convert_int4(select((float4)(0.0f), select(last, g, g < last), g > 0.0f));
+    return convert_int4(select((float4)(0.0f), select(last, f, f < last), f > 0.0f));
+}
+
+// The corners and weights of four linear reads (lane k at (x.sk, y.sk)) for samplers where qor__linear_clamps.
+typedef struct {
+    int4 i0, i1, j0, j1;
+    float4 w00, w10, w01, w11;
+} qor__bilinear4;
+
+static inline qor__bilinear4 qor__bilinear4_at(int2 size, int sampler, float4 x, float4 y) {
+    qor__bilinear4 q;
+    float4 a, b;
+    q.i0 = qor__linear_index4(x, size.x, sampler, &a, &q.i1);
+    q.j0 = qor__linear_index4(y, size.y, sampler, &b, &q.j1);
+    q.w00 = (1.0f - a) * (1.0f - b);
+    q.w10 = a * (1.0f - b);
+    q.w01 = (1.0f - a) * b;
+    q.w11 = a * b;
+    return q;
+}
+
+// Channel c of a texel value.
+static inline float __attribute__((overloadable)) qor__channel(float v, int c) { return v; }
+static inline float __attribute__((overloadable)) qor__channel(float2 v, int c) { return c == 0 ? v.x : v.y; }
+
 // True when (i, j) is outside and the sampler reads the border; else clamps (i, j) into the image.
 static inline bool qor__address(int sampler, int2 size, int* i, int* j) {
     if ((sampler & QOR__ADDRESS_BITS) == QOR_BORDER) return *i < 0 || *j < 0 || *i >= size.x || *j >= size.y;
@@ -163,131 +248,173 @@ static inline bool qor__address(int sampler, int2 size, int* i, int* j) {
     return false;
 }
 
-// ---- texel loads and stores of each format (in-range coordinates) ----
+// ---- texel loads and stores of each format, at the texel's first byte ----
 
-static inline uint qor__load_r_u8(__global const uchar* img, int x, int y) { return *qor__texel(img, x, y, 1); }
-static inline void qor__store_r_u8(__global uchar* img, int x, int y, uint v) {
-    *(__global uchar*)qor__texel(img, x, y, 1) = convert_uchar_sat(v);
+static inline uint qor__load_r_u8(__global const uchar* p) { return *p; }
+static inline void qor__store_r_u8(__global uchar* p, uint v) { *p = convert_uchar_sat(v); }
+static inline uint qor__load_r_u32(__global const uchar* p) { return *(__global const uint*)p; }
+static inline void qor__store_r_u32(__global uchar* p, uint v) { *(__global uint*)p = v; }
+static inline float qor__load_r_un8(__global const uchar* p) { return (float)*p / 255.0f; }
+static inline void qor__store_r_un8(__global uchar* p, float v) { *p = convert_uchar_sat_rte(v * 255.0f); }
+static inline float qor__load_r_sn16(__global const uchar* p) {
+    return max((float)*(__global const short*)p / 32767.0f, -1.0f);
 }
-static inline uint qor__load_r_u32(__global const uchar* img, int x, int y) {
-    return *(__global const uint*)qor__texel(img, x, y, 4);
+static inline void qor__store_r_sn16(__global uchar* p, float v) {
+    *(__global short*)p = convert_short_sat_rte(v * 32767.0f);
 }
-static inline void qor__store_r_u32(__global uchar* img, int x, int y, uint v) {
-    *(__global uint*)qor__texel(img, x, y, 4) = v;
+static inline uint2 qor__load_rg_u8(__global const uchar* p) { return convert_uint2(vload2(0, p)); }
+static inline void qor__store_rg_u8(__global uchar* p, uint2 v) { vstore2(convert_uchar2_sat(v), 0, p); }
+static inline float2 qor__load_rg_un8(__global const uchar* p) { return convert_float2(vload2(0, p)) / 255.0f; }
+static inline void qor__store_rg_un8(__global uchar* p, float2 v) { vstore2(convert_uchar2_sat_rte(v * 255.0f), 0, p); }
+static inline float2 qor__load_rg_sn16(__global const uchar* p) {
+    return max(convert_float2(vload2(0, (__global const short*)p)) / 32767.0f, -1.0f);
 }
-static inline float qor__load_r_un8(__global const uchar* img, int x, int y) {
-    return (float)*qor__texel(img, x, y, 1) / 255.0f;
+static inline void qor__store_rg_sn16(__global uchar* p, float2 v) {
+    vstore2(convert_short2_sat_rte(v * 32767.0f), 0, (__global short*)p);
 }
-static inline void qor__store_r_un8(__global uchar* img, int x, int y, float v) {
-    *(__global uchar*)qor__texel(img, x, y, 1) = convert_uchar_sat_rte(v * 255.0f);
+static inline uint4 qor__load_rgba_u8(__global const uchar* p) { return convert_uint4(vload4(0, p)); }
+static inline void qor__store_rgba_u8(__global uchar* p, uint4 v) { vstore4(convert_uchar4_sat(v), 0, p); }
+static inline float4 qor__load_rgba_un8(__global const uchar* p) { return convert_float4(vload4(0, p)) / 255.0f; }
+static inline void qor__store_rgba_un8(__global uchar* p, float4 v) {
+    vstore4(convert_uchar4_sat_rte(v * 255.0f), 0, p);
 }
-static inline float qor__load_r_sn16(__global const uchar* img, int x, int y) {
-    return max((float)*(__global const short*)qor__texel(img, x, y, 2) / 32767.0f, -1.0f);
-}
-static inline void qor__store_r_sn16(__global uchar* img, int x, int y, float v) {
-    *(__global short*)qor__texel(img, x, y, 2) = convert_short_sat_rte(v * 32767.0f);
-}
-static inline uint2 qor__load_rg_u8(__global const uchar* img, int x, int y) {
-    return convert_uint2(vload2(0, qor__texel(img, x, y, 2)));
-}
-static inline void qor__store_rg_u8(__global uchar* img, int x, int y, uint2 v) {
-    vstore2(convert_uchar2_sat(v), 0, (__global uchar*)qor__texel(img, x, y, 2));
-}
-static inline float2 qor__load_rg_un8(__global const uchar* img, int x, int y) {
-    return convert_float2(vload2(0, qor__texel(img, x, y, 2))) / 255.0f;
-}
-static inline void qor__store_rg_un8(__global uchar* img, int x, int y, float2 v) {
-    vstore2(convert_uchar2_sat_rte(v * 255.0f), 0, (__global uchar*)qor__texel(img, x, y, 2));
-}
-static inline float2 qor__load_rg_sn16(__global const uchar* img, int x, int y) {
-    return max(convert_float2(vload2(0, (__global const short*)qor__texel(img, x, y, 4))) / 32767.0f, -1.0f);
-}
-static inline void qor__store_rg_sn16(__global uchar* img, int x, int y, float2 v) {
-    vstore2(convert_short2_sat_rte(v * 32767.0f), 0, (__global short*)qor__texel(img, x, y, 4));
-}
-static inline uint4 qor__load_rgba_u8(__global const uchar* img, int x, int y) {
-    return convert_uint4(vload4(0, qor__texel(img, x, y, 4)));
-}
-static inline void qor__store_rgba_u8(__global uchar* img, int x, int y, uint4 v) {
-    vstore4(convert_uchar4_sat(v), 0, (__global uchar*)qor__texel(img, x, y, 4));
-}
-static inline float4 qor__load_rgba_un8(__global const uchar* img, int x, int y) {
-    return convert_float4(vload4(0, qor__texel(img, x, y, 4))) / 255.0f;
-}
-static inline void qor__store_rgba_un8(__global uchar* img, int x, int y, float4 v) {
-    vstore4(convert_uchar4_sat_rte(v * 255.0f), 0, (__global uchar*)qor__texel(img, x, y, 4));
-}
-static inline uint4 qor__load_bgra_u8(__global const uchar* img, int x, int y) {
-    return qor__load_rgba_u8(img, x, y).zyxw;
-}
-static inline void qor__store_bgra_u8(__global uchar* img, int x, int y, uint4 v) {
-    qor__store_rgba_u8(img, x, y, v.zyxw);
-}
-static inline float4 qor__load_bgra_un8(__global const uchar* img, int x, int y) {
-    return qor__load_rgba_un8(img, x, y).zyxw;
-}
-static inline void qor__store_bgra_un8(__global uchar* img, int x, int y, float4 v) {
-    qor__store_rgba_un8(img, x, y, v.zyxw);
-}
+static inline uint4 qor__load_bgra_u8(__global const uchar* p) { return qor__load_rgba_u8(p).zyxw; }
+static inline void qor__store_bgra_u8(__global uchar* p, uint4 v) { qor__store_rgba_u8(p, v.zyxw); }
+static inline float4 qor__load_bgra_un8(__global const uchar* p) { return qor__load_rgba_un8(p).zyxw; }
+static inline void qor__store_bgra_un8(__global uchar* p, float4 v) { qor__store_rgba_un8(p, v.zyxw); }
 
 // ---- the accessors of each format ----
 
 #define QOR__FORMAT(F, T, BYTES)                                                                    \
-    static inline int qor_width_##F(__global const uchar* img) {                                    \
-        return (int)((qor__desc(img, 3) + (BYTES - 1)) / BYTES);                                    \
-    }                                                                                               \
-    static inline int2 qor_size_##F(__global const uchar* img) {                                    \
-        return (int2)(qor_width_##F(img), qor_height(img));                                         \
-    }                                                                                               \
-    static inline T qor__fetch_##F(__global const uchar* img, int2 size, int sampler, int i, int j) { \
+    static inline int qor_width_##F##_d(qor_desc d) { return (d.row_bytes + (BYTES - 1)) / BYTES; } \
+    static inline int2 qor_size_##F##_d(qor_desc d) { return (int2)(qor_width_##F##_d(d), d.height); } \
+    static inline int qor_width_##F(__global const uchar* img) { return qor_width_##F##_d(qor_load_desc(img)); } \
+    static inline int2 qor_size_##F(__global const uchar* img) { return qor_size_##F##_d(qor_load_desc(img)); } \
+    static inline T qor__fetch_##F(qor_desc d, int2 size, int sampler, int i, int j) {               \
         if (qor__address(sampler, size, &i, &j)) return (T)(0);                                     \
-        return qor__load_##F(img, i, j);                                                            \
+        return qor__load_##F(qor__row_d(d, j) + (size_t)i * BYTES);                                 \
+    }                                                                                               \
+    static inline T qor_readi_##F##_d(qor_desc d, int sampler, int2 c) {                            \
+        return qor__fetch_##F(d, qor_size_##F##_d(d), sampler, c.x, c.y);                          \
     }                                                                                               \
     static inline T qor_readi_##F(__global const uchar* img, int sampler, int2 c) {                 \
-        return qor__fetch_##F(img, qor_size_##F(img), sampler, c.x, c.y);                           \
+        return qor_readi_##F##_d(qor_load_desc(img), sampler, c);                                   \
     }                                                                                               \
     static inline void qor_write_##F(__global uchar* img, int2 c, T v) {                            \
-        if (c.x >= 0 && c.y >= 0 && c.x < qor_width_##F(img) && c.y < qor_height(img))             \
-            qor__store_##F(img, c.x, c.y, v);                                                       \
+        const qor_desc d = qor_load_desc(img);                                                      \
+        if (c.x >= 0 && c.y >= 0 && c.x < qor_width_##F##_d(d) && c.y < d.height)                   \
+            qor__store_##F((__global uchar*)qor__row_d(d, c.y) + (size_t)c.x * BYTES, v);          \
     }                                                                                               \
-    static inline T qor__nearest_##F(__global const uchar* img, int sampler, float2 c) {            \
-        const int2 size = qor_size_##F(img);                                                        \
-        return qor__fetch_##F(img, size, sampler, qor__nearest_index(c.x, size.x, sampler),         \
+    static inline T qor__nearest_##F(qor_desc d, int sampler, float2 c) {                           \
+        const int2 size = qor_size_##F##_d(d);                                                      \
+        return qor__fetch_##F(d, size, sampler, qor__nearest_index(c.x, size.x, sampler),           \
                               qor__nearest_index(c.y, size.y, sampler));                            \
+    }                                                                                               \
+    static inline T qor_read_##F(__global const uchar* img, int sampler, float2 c) {                \
+        return qor_read_##F##_d(qor_load_desc(img), sampler, c);                                    \
     }
 
 // Integer formats: nearest only.
 #define QOR__INTEGER_FORMAT(F, T, BYTES)                                                            \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c);                            \
     QOR__FORMAT(F, T, BYTES)                                                                        \
-    static inline T qor_read_##F(__global const uchar* img, int sampler, float2 c) {                \
-        return qor__nearest_##F(img, sampler, c);                                                   \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c) {                           \
+        return qor__nearest_##F(d, sampler, c);                                                     \
     }
 
-// Normalised formats: nearest or linear.
+// Normalised formats: nearest or linear. Where the indices come clamped, the four
+// texels are read from two rows without further addressing.
 #define QOR__FILTERED_FORMAT(F, T, BYTES)                                                           \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c);                            \
     QOR__FORMAT(F, T, BYTES)                                                                        \
-    static inline T qor_read_##F(__global const uchar* img, int sampler, float2 c) {                \
-        if ((sampler & QOR_LINEAR) == 0) return qor__nearest_##F(img, sampler, c);                  \
-        const int2 size = qor_size_##F(img);                                                        \
+    static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c) {                           \
+        if ((sampler & QOR_LINEAR) == 0) return qor__nearest_##F(d, sampler, c);                    \
+        const int2 size = qor_size_##F##_d(d);                                                      \
         float a, b;                                                                                 \
         const int2 i = qor__linear_index(c.x, size.x, sampler, &a);                                 \
         const int2 j = qor__linear_index(c.y, size.y, sampler, &b);                                 \
-        const T t00 = qor__fetch_##F(img, size, sampler, i.x, j.x);                                 \
-        const T t10 = qor__fetch_##F(img, size, sampler, i.y, j.x);                                 \
-        const T t01 = qor__fetch_##F(img, size, sampler, i.x, j.y);                                 \
-        const T t11 = qor__fetch_##F(img, size, sampler, i.y, j.y);                                 \
+        T t00, t10, t01, t11;                                                                       \
+        if (!qor__linear_clamps(sampler)) {                                                         \
+            t00 = qor__fetch_##F(d, size, sampler, i.x, j.x);                                       \
+            t10 = qor__fetch_##F(d, size, sampler, i.y, j.x);                                       \
+            t01 = qor__fetch_##F(d, size, sampler, i.x, j.y);                                       \
+            t11 = qor__fetch_##F(d, size, sampler, i.y, j.y);                                       \
+        } else {                                                                                    \
+            __global const uchar* row0 = qor__row_d(d, j.x);                                        \
+            __global const uchar* row1 = qor__row_d(d, j.y);                                        \
+            t00 = qor__load_##F(row0 + (size_t)i.x * BYTES);                                        \
+            t10 = qor__load_##F(row0 + (size_t)i.y * BYTES);                                        \
+            t01 = qor__load_##F(row1 + (size_t)i.x * BYTES);                                        \
+            t11 = qor__load_##F(row1 + (size_t)i.y * BYTES);                                        \
+        }                                                                                           \
         const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);                            \
         const float w01 = (1.0f - a) * b, w11 = a * b;                                              \
         return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;                                       \
     }
 
+// Four reads at once of the formats below, lane k at (x.sk, y.sk), channel c of lane k in
+// out[c].sk. Linear clamped reads run on four lanes with each lane's arithmetic that of
+// qor_read_F_d; other samplers make four qor_read_F_d.
+#define QOR__FILTERED_FORMAT4(F, T, BYTES, CH)                                                      \
+    static inline void qor__read4_##F##_d(qor_desc d, int sampler, float4 x, float4 y, float4 out[CH]) { \
+        const float* xs = (const float*)&x;                                                         \
+        const float* ys = (const float*)&y;                                                         \
+        if ((sampler & QOR_LINEAR) == 0 || !qor__linear_clamps(sampler)) {                          \
+            for (int k = 0; k < 4; ++k) {                                                           \
+                const T v = qor_read_##F##_d(d, sampler, (float2)(xs[k], ys[k]));                   \
+                for (int c = 0; c < CH; ++c) ((float*)&out[c])[k] = qor__channel(v, c);             \
+            }                                                                                       \
+            return;                                                                                 \
+        }                                                                                           \
+        qor__bilinear4 q = qor__bilinear4_at(qor_size_##F##_d(d), sampler, x, y);                   \
+        float t[4][CH][4];                                                                          \
+        for (int k = 0; k < 4; ++k) {                                                               \
+            __global const uchar* row0 = qor__row_d(d, ((const int*)&q.j0)[k]);                    \
+            __global const uchar* row1 = qor__row_d(d, ((const int*)&q.j1)[k]);                    \
+            const size_t c0 = (size_t)((const int*)&q.i0)[k] * BYTES;                               \
+            const size_t c1 = (size_t)((const int*)&q.i1)[k] * BYTES;                               \
+            const T v00 = qor__load_##F(row0 + c0), v10 = qor__load_##F(row0 + c1);                 \
+            const T v01 = qor__load_##F(row1 + c0), v11 = qor__load_##F(row1 + c1);                 \
+            for (int c = 0; c < CH; ++c) {                                                          \
+                t[0][c][k] = qor__channel(v00, c);                                                  \
+                t[1][c][k] = qor__channel(v10, c);                                                  \
+                t[2][c][k] = qor__channel(v01, c);                                                  \
+                t[3][c][k] = qor__channel(v11, c);                                                  \
+            }                                                                                       \
+        }                                                                                           \
+        for (int c = 0; c < CH; ++c)                                                                \
+            out[c] = q.w00 * vload4(0, t[0][c]) + q.w10 * vload4(0, t[1][c]) + q.w01 * vload4(0, t[2][c]) + \
+                     q.w11 * vload4(0, t[3][c]);                                                    \
+    }
+
+#define QOR__FILTERED_FORMAT4_R(F, BYTES)                                                           \
+    QOR__FILTERED_FORMAT4(F, float, BYTES, 1)                                                       \
+    static inline float4 qor_read4_##F##_d(qor_desc d, int sampler, float4 x, float4 y) {          \
+        float4 out[1];                                                                              \
+        qor__read4_##F##_d(d, sampler, x, y, out);                                                  \
+        return out[0];                                                                              \
+    }
+
+#define QOR__FILTERED_FORMAT4_RG(F, BYTES)                                                          \
+    QOR__FILTERED_FORMAT4(F, float2, BYTES, 2)                                                      \
+    static inline void qor_read4_##F##_d(qor_desc d, int sampler, float4 x, float4 y, float4* r, float4* g) { \
+        float4 out[2];                                                                              \
+        qor__read4_##F##_d(d, sampler, x, y, out);                                                  \
+        *r = out[0];                                                                                \
+        *g = out[1];                                                                                \
+    }
+
 QOR__INTEGER_FORMAT(r_u8, uint, 1)
 QOR__INTEGER_FORMAT(r_u32, uint, 4)
 QOR__FILTERED_FORMAT(r_un8, float, 1)
+QOR__FILTERED_FORMAT4_R(r_un8, 1)
 QOR__FILTERED_FORMAT(r_sn16, float, 2)
+QOR__FILTERED_FORMAT4_R(r_sn16, 2)
 QOR__INTEGER_FORMAT(rg_u8, uint2, 2)
 QOR__FILTERED_FORMAT(rg_un8, float2, 2)
+QOR__FILTERED_FORMAT4_RG(rg_un8, 2)
 QOR__FILTERED_FORMAT(rg_sn16, float2, 4)
+QOR__FILTERED_FORMAT4_RG(rg_sn16, 4)
 QOR__INTEGER_FORMAT(rgba_u8, uint4, 4)
 QOR__FILTERED_FORMAT(rgba_un8, float4, 4)
 QOR__INTEGER_FORMAT(bgra_u8, uint4, 4)

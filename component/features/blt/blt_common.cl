@@ -3,8 +3,14 @@
 // Normalised coordinates, bilinear filtering, edge texels outside.
 #define BLT_LINEAR_SAMPLER (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 
-// A normalised value as a byte: saturate(v * 255 + 0.5), truncated.
-static inline uchar blt_to_byte(float v) { return convert_uchar_sat(v * 255.0f + 0.5f); }
+// Normalised values as bytes: saturate(v * 255 + 0.5), truncated, NaN as 0 (convert_uchar_sat without
+// a library call).
+static inline uchar4 blt_to_bytes4(float4 v) {
+    const float4 x = v * 255.0f + 0.5f;
+    return convert_uchar4(convert_int4(select((float4)(0.0f), select((float4)(255.0f), x, x < 255.0f), x > 0.0f)));
+}
+
+static inline uchar blt_to_byte(float v) { return blt_to_bytes4((float4)(v)).s0; }
 
 static inline float blt_row_dot(float4 m, float4 v) { return m.x * v.x + m.y * v.y + m.z * v.z + m.w * v.w; }
 
@@ -29,25 +35,27 @@ static inline void blt_store_bytes(__global uchar* p, uchar4 v, int first, int l
 
 // The first index k >= 0 with left <= x + k, and the first with x + k >= right
 // (pixel indices compared with the rectangle's float edges).
-static inline int blt_first_inside(int x, float left) { return max(0, (int)ceil(left - (float)x)); }
-static inline int blt_end_inside(int x, float right) { return max(0, (int)ceil(right - (float)x)); }
+static inline int blt_first_inside(int x, float left) { return max(0, (int)qor_ceil(left - (float)x)); }
+static inline int blt_end_inside(int x, float right) { return max(0, (int)qor_ceil(right - (float)x)); }
 
-// Pixel (x, y) of an 8-bit plane viewed as R/UnsignedInt32, both clamped into the plane.
-static inline float blt_luma_at(__global const uchar* src, int width, int x, int y) {
+// Byte offset in a row of pixel x of an 8-bit plane viewed as R/UnsignedInt32: x clamped into the
+// plane's width, its word clamped into the view (the byte of the word qor_readi_r_u32 reads).
+static inline size_t blt_luma_offset(qor_desc src, int width, int x) {
     x = clamp(x, 0, width - 1);
-    y = clamp(y, 0, qor_height(src) - 1);
-    const uint word = qor_readi_r_u32(src, 0, (int2)(x >> 2, y));
-    return (float)((word >> (8 * (x & 3))) & 0xFFu);
+    return (size_t)min(x >> 2, qor_width_r_u32_d(src) - 1) * 4 + (size_t)(x & 3);
 }
 
-// The 4x4 filter around (x0, y0): each column vertically with wv, then horizontally with wh.
-static inline float blt_filter4x4(__global const uchar* src, int width, int x0, int y0, float4 wh, float4 wv,
+// The 4x4 filter around (x0, y0), pixels clamped into the plane: each column vertically with wv,
+// then horizontally with wh.
+static inline float blt_filter4x4(qor_desc src, int width, int x0, int y0, float4 wh, float4 wv,
                                   float* lo, float* hi) {
+    __global const uchar* rows[4];
+    for (int r = 0; r < 4; ++r) rows[r] = qor__row_d(src, clamp(y0 - 1 + r, 0, src.height - 1));
     float col[4];
     for (int i = 0; i < 4; ++i) {
-        const int x = x0 - 1 + i;
-        const float p0 = blt_luma_at(src, width, x, y0 - 1), p1 = blt_luma_at(src, width, x, y0);
-        const float p2 = blt_luma_at(src, width, x, y0 + 1), p3 = blt_luma_at(src, width, x, y0 + 2);
+        const size_t x = blt_luma_offset(src, width, x0 - 1 + i);
+        const float p0 = (float)rows[0][x], p1 = (float)rows[1][x];
+        const float p2 = (float)rows[2][x], p3 = (float)rows[3][x];
         col[i] = wv.x * p0 + wv.y * p1 + wv.z * p2 + wv.w * p3;
         if (i == 1 || i == 2) {
             *lo = i == 1 ? fmin(p1, p2) : fmin(*lo, fmin(p1, p2));
@@ -67,7 +75,7 @@ static inline float blt_rows_factor(__global const uchar* view, int height, int 
 static inline uchar4 blt_yuv_to_bgra(float y, float2 uv, __global const float4* matrix, float gamma) {
     float4 c = blt_csc((float4)(y, uv.x, uv.y, 1.0f), matrix);
     if (gamma != 1.0f) c = blt_power(c, gamma);
-    return (uchar4)(blt_to_byte(c.x), blt_to_byte(c.y), blt_to_byte(c.z), blt_to_byte(c.w));
+    return blt_to_bytes4(c);
 }
 
 // Stores the BGRA pixels x0 + k (k = 0..3) of a row that lie in [left, right) and in the plane's width.

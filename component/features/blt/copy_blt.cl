@@ -22,20 +22,29 @@ void CopyBlt(__global const uchar* src, __global uchar* dst, int width, int heig
     if ((float)x0 < left - 3.0f || (float)y < top || (float)x0 >= right || (float)y >= bottom) return;
     if (y < 0 || y >= height) return;
 
+    const qor_desc source = qor_load_desc(src);
     float2 d = (float2)((float)x0 / (float)width, (float)y / (float)height);
     const float step = 1.0f / (float)width;
     uchar bytes[4];
-    for (int k = 0; k < BLT_SAMPLES; ++k) {
-        const float2 p = (float2)(m0 + rs00 * d.x + rs01 * d.y, m1 + rs10 * d.x + rs11 * d.y);
 #ifdef FMT_8
-        bytes[k] = blt_to_byte(qor_read_r_un8(src, BLT_LINEAR_SAMPLER, p));
-#else
-        const float2 uv = qor_read_rg_un8(src, BLT_LINEAR_SAMPLER, p);
-        bytes[2 * k] = blt_to_byte(uv.x);
-        bytes[2 * k + 1] = blt_to_byte(uv.y);
-#endif
+    float dx[4];
+    for (int k = 0; k < 4; ++k) {
+        dx[k] = d.x;
         d.x += step;
     }
+    const float4 x = vload4(0, dx);
+    const float4 luma = qor_read4_r_un8_d(source, BLT_LINEAR_SAMPLER, m0 + rs00 * x + rs01 * d.y,
+                                          m1 + rs10 * x + rs11 * d.y);
+    vstore4(blt_to_bytes4(luma), 0, bytes);
+#else
+    for (int k = 0; k < BLT_SAMPLES; ++k) {
+        const float2 p = (float2)(m0 + rs00 * d.x + rs01 * d.y, m1 + rs10 * d.x + rs11 * d.y);
+        const float2 uv = qor_read_rg_un8_d(source, BLT_LINEAR_SAMPLER, p);
+        bytes[2 * k] = blt_to_byte(uv.x);
+        bytes[2 * k + 1] = blt_to_byte(uv.y);
+        d.x += step;
+    }
+#endif
 
     const int first = max(blt_first_inside(x0, left), -x0);
     const int end = min(min(blt_end_inside(x0, right), BLT_SAMPLES), width - x0);

@@ -15,18 +15,19 @@ void nv12Bicubic(__global const uchar* src, int srcWidth, float srcLeft, float s
     if (4 * gx > dW + 3 || gy >= dH) return;
     const int shift = (int)dstLeft & 3;
     const int align = (int)dstLeft & ~3;
+    const qor_desc lumaDesc = qor_load_desc(src);
 
     const float fyp = (float)gy * fy + srcTop + 0.000061f;
-    const int y = (int)floor(fyp);
+    const int y = (int)qor_floor(fyp);
     const float4 wv = coefficients[phases + 1 + (uint)((float)phases * (fyp - (float)y))];
 
     uchar bytes[4];
     for (int k = 0; k < 4; ++k) {
         const float x = (float)(4 * gx - shift + k) * fx + srcLeft + 0.000061f;
-        const int x0 = (int)floor(x);
-        const float4 wh = coefficients[(uint)((float)phases * (x - floor(x)))];
+        const int x0 = (int)qor_floor(x);
+        const float4 wh = coefficients[(uint)((float)phases * (x - qor_floor(x)))];
         float lo, hi;
-        const float v = blt_filter4x4(src, srcWidth, x0, y, wh, wv, &lo, &hi) + 0.5f;
+        const float v = blt_filter4x4(lumaDesc, srcWidth, x0, y, wh, wv, &lo, &hi) + 0.5f;
         bytes[k] = (uchar)clamp(v, lo, hi);
     }
 

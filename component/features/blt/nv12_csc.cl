@@ -16,15 +16,17 @@ void NV12CSC(__global const uchar* srcY, __global const uchar* srcUV, __global u
     const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
 
+    const qor_desc lumaDesc = qor_load_desc(srcY), chromaDesc = qor_load_desc(srcUV);
+    const float4 x = convert_float4(x0 + (int4)(0, 1, 2, 3));
+    const float4 dx = x / (float)dstWidth, dcx = (x + muvx) / (float)dstWidth;
+    const float dy = (float)y / (float)dstHeight, dcy = ((float)y + muvy) / (float)dstHeight;
+    const float4 luma = qor_read4_r_un8_d(lumaDesc, BLT_LINEAR_SAMPLER, myx + rs00 * dx + rs01 * dy,
+                                          (myy + rs10 * dx + rs11 * dy) * factorY);
+    float4 u, v;
+    qor_read4_rg_un8_d(chromaDesc, BLT_LINEAR_SAMPLER, myx + rs00 * dcx + rs01 * dcy,
+                       (myy + rs10 * dcx + rs11 * dcy) * factorUV, &u, &v);
+    const float ys[4] = {luma.x, luma.y, luma.z, luma.w}, us[4] = {u.x, u.y, u.z, u.w}, vs[4] = {v.x, v.y, v.z, v.w};
     uchar4 out[4];
-    for (int k = 0; k < 4; ++k) {
-        const float2 d = (float2)((float)(x0 + k) / (float)dstWidth, (float)y / (float)dstHeight);
-        const float2 dc = (float2)(((float)(x0 + k) + muvx) / (float)dstWidth, ((float)y + muvy) / (float)dstHeight);
-        const float2 s = (float2)(myx + rs00 * d.x + rs01 * d.y, myy + rs10 * d.x + rs11 * d.y);
-        const float2 c = (float2)(myx + rs00 * dc.x + rs01 * dc.y, myy + rs10 * dc.x + rs11 * dc.y);
-        const float luma = qor_read_r_un8(srcY, BLT_LINEAR_SAMPLER, (float2)(s.x, s.y * factorY));
-        const float2 uv = qor_read_rg_un8(srcUV, BLT_LINEAR_SAMPLER, (float2)(c.x, c.y * factorUV));
-        out[k] = blt_yuv_to_bgra(luma, uv, matrix, gamma);
-    }
+    for (int k = 0; k < 4; ++k) out[k] = blt_yuv_to_bgra(ys[k], (float2)(us[k], vs[k]), matrix, gamma);
     blt_store_bgra4(blt_image_row(dst, y, dstPitch), x0, dstWidth, left, right, (uchar16)(out[0], out[1], out[2], out[3]));
 }

@@ -14,22 +14,27 @@ void NV12CSCBicubic(__global const uchar* srcY, __global const uchar* srcUV, int
     if (blt_group_outside(x0, y, dstHeight, left, top, right, bottom)) return;
     const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
+    const qor_desc lumaDesc = qor_load_desc(srcY), chromaDesc = qor_load_desc(srcUV);
     const float2 halfChroma = (float2)(0.5f / (float)(srcWidth / 2), 0.5f / (float)(srcHeight / 2));
+
+    const float4 dx = convert_float4(x0 + (int4)(0, 1, 2, 3)) / (float)dstWidth;
+    const float dy = (float)y / (float)dstHeight;
+    const float4 sx = myx + rs00 * dx + rs01 * dy, sy = myy + rs10 * dx + rs11 * dy;
+    float4 u, v;
+    qor_read4_rg_un8_d(chromaDesc, BLT_LINEAR_SAMPLER, sx + halfChroma.x, (sy + halfChroma.y) * factorUV, &u, &v);
+    const float sxs[4] = {sx.x, sx.y, sx.z, sx.w}, sys[4] = {sy.x, sy.y, sy.z, sy.w};
+    const float us[4] = {u.x, u.y, u.z, u.w}, vs[4] = {v.x, v.y, v.z, v.w};
 
     uchar4 out[4];
     for (int k = 0; k < 4; ++k) {
-        const float2 d = (float2)((float)(x0 + k) / (float)dstWidth, (float)y / (float)dstHeight);
-        const float2 s = (float2)(myx + rs00 * d.x + rs01 * d.y, myy + rs10 * d.x + rs11 * d.y);
-        const float2 c = s + halfChroma;
-        const float2 uv = qor_read_rg_un8(srcUV, BLT_LINEAR_SAMPLER, (float2)(c.x, c.y * factorUV));
-        const float2 p = (float2)(s.x * (float)srcWidth + 0.000061f, s.y * factorY * (float)srcHeight + 0.000061f);
+        const float2 p = (float2)(sxs[k] * (float)srcWidth + 0.000061f, sys[k] * factorY * (float)srcHeight + 0.000061f);
         // floor: pixels left of or above the source give fractions in [0, 1) too.
-        const int px0 = (int)floor(p.x), py0 = (int)floor(p.y);
+        const int px0 = (int)qor_floor(p.x), py0 = (int)qor_floor(p.y);
         const float4 wv = coefficients[phases + 1 + (uint)((float)phases * (p.y - (float)py0))];
         const float4 wh = coefficients[(uint)((float)phases * (p.x - (float)px0))];
         float lo, hi;
-        const float luma = clamp(blt_filter4x4(srcY, srcWidth, px0, py0, wh, wv, &lo, &hi), 0.0f, 255.0f) / 255.0f;
-        out[k] = blt_yuv_to_bgra(luma, uv, matrix, gamma);
+        const float luma = clamp(blt_filter4x4(lumaDesc, srcWidth, px0, py0, wh, wv, &lo, &hi), 0.0f, 255.0f) / 255.0f;
+        out[k] = blt_yuv_to_bgra(luma, (float2)(us[k], vs[k]), matrix, gamma);
     }
     blt_store_bgra4(blt_image_row(dst, y, dstPitch), x0, dstWidth, left, right, (uchar16)(out[0], out[1], out[2], out[3]));
 }
