@@ -94,14 +94,18 @@ void ReadNV12Surface(QORSurface* surface, Yuv420Frame* frame) {
     for (int row = 0; row < y.height; ++row)
         std::memcpy(frame->y.data() + static_cast<std::size_t>(row) * y.width,
                     y.bytes + static_cast<std::size_t>(row) * y.pitch, y.width);
+    // Columns and rows past the chroma plane repeat its last ones.
+    const int inside = std::min(chromaWidth, uv.width);
     for (int row = 0; row < chromaHeight; ++row) {
         const std::uint8_t* in = uv.bytes + static_cast<std::size_t>(std::min(row, uv.height - 1)) * uv.pitch;
-        const std::size_t out = static_cast<std::size_t>(row) * chromaWidth;
-        for (int x = 0; x < chromaWidth; ++x) {
-            const int from = std::min(x, uv.width - 1);
-            frame->u[out + x] = in[2 * from];
-            frame->v[out + x] = in[2 * from + 1];
+        std::uint8_t* u = frame->u.data() + static_cast<std::size_t>(row) * chromaWidth;
+        std::uint8_t* v = frame->v.data() + static_cast<std::size_t>(row) * chromaWidth;
+        for (int x = 0; x < inside; ++x) {
+            u[x] = in[2 * x];
+            v[x] = in[2 * x + 1];
         }
+        std::fill(u + inside, u + chromaWidth, in[2 * (uv.width - 1)]);
+        std::fill(v + inside, v + chromaWidth, in[2 * (uv.width - 1) + 1]);
     }
 }
 
