@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "compute/cl_device_impl.h"
@@ -77,15 +78,40 @@ QOR_RESULT ClDeviceImpl::NewZeroedBuffer(qor_size size, ClMem* out) {
 }
 
 QOR_RESULT ClDeviceImpl::CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) {
+    return NewPlane(shape, nullptr, out, desc);
+}
+
+QOR_RESULT ClDeviceImpl::CreatePlaneFrom(const PlaneShape& shape, const void* pixels, cl_mem* out,
+                                         PlaneDescriptor* desc) {
+    return pixels ? NewPlane(shape, pixels, out, desc) : QOR_INVALID_POINTER;
+}
+
+QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc) {
     if (!out) return QOR_INVALID_POINTER;
     PlaneDescriptor d{};
     QOR_RESULT r = MakePlaneDescriptor(shape, &d);
     if (r != QOR_OK) return r;
+    const qor_size size = PlaneBufferBytes(d, m_headerBytes);
     ClMem mem;
-    if ((r = NewZeroedBuffer(PlaneBufferBytes(d, m_headerBytes), &mem)) != QOR_OK) return r;
-    if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, sizeof(d), &d, 0, nullptr, nullptr),
-                 "clEnqueueWriteBuffer"))
-        return QOR_DEVICE_FAILED;
+    if (!pixels) {
+        if ((r = NewZeroedBuffer(size, &mem)) != QOR_OK) return r;
+        if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, sizeof(d), &d, 0, nullptr, nullptr),
+                     "clEnqueueWriteBuffer"))
+            return QOR_DEVICE_FAILED;
+    } else {
+        cl_int err = CL_SUCCESS;
+        mem = ClMem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE, size, nullptr, &err));
+        if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
+        std::vector<unsigned char> header(m_headerBytes);
+        std::memcpy(header.data(), &d, sizeof(d));
+        if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, header.size(), header.data(), 0,
+                                          nullptr, nullptr),
+                     "clEnqueueWriteBuffer") ||
+            ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, header.size(), size - header.size(),
+                                          pixels, 0, nullptr, nullptr),
+                     "clEnqueueWriteBuffer"))
+            return QOR_DEVICE_FAILED;
+    }
     m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Whole(mem.Get(), d));
     if (desc) *desc = d;
     *out = mem.Detach();

@@ -54,6 +54,10 @@ public:
 
     // A zero-filled plane buffer with its descriptor written; one reference to the cl_mem.
     virtual QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) = 0;
+    // The same plane holding pixels: all its rows at its pitch (its descriptor's),
+    // written in place of the zero fill.
+    virtual QOR_RESULT CreatePlaneFrom(const PlaneShape& shape, const void* pixels, cl_mem* out,
+                                       PlaneDescriptor* desc) = 0;
     virtual QOR_RESULT CreateBuffer(qor_size size, cl_mem* out) = 0;
     // A handle of a window of a plane this device created: a distinct
     // sub-buffer of the whole plane buffer, so a kernel given it sees the whole

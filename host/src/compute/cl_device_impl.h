@@ -48,6 +48,8 @@ public:
     cl_context GetClContext() override { return m_context.Get(); }
     qor_size GetPlaneHeaderBytes() override { return m_headerBytes; }
     QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) override;
+    QOR_RESULT CreatePlaneFrom(const PlaneShape& shape, const void* pixels, cl_mem* out,
+                               PlaneDescriptor* desc) override;
     QOR_RESULT CreateBuffer(qor_size size, cl_mem* out) override;
     QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) override;
     bool FindPlane(cl_mem plane, PlaneDescriptor* desc) override;
@@ -62,6 +64,8 @@ private:
     QOR_RESULT ImageRect(void* image, const qor_size origin[3], const qor_size region[3], PlaneTable::Record* record,
                          ByteRect* rect) const;
     QOR_RESULT NewZeroedBuffer(qor_size size, ClMem* out);
+    // A plane buffer: zero-filled, or its header zero and pixels after it.
+    QOR_RESULT NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc);
     QOR_RESULT NewSubBuffer(cl_mem base, qor_size origin, qor_size size, ClMem* out);
     // Copies between rectangles of the same size in two different buffers.
     QOR_RESULT CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, const ByteRect& from);

@@ -15,14 +15,7 @@ qor_uint32 PlaneImpl::GetComputeKind() {
 }
 
 QOR_RESULT PlaneImpl::CopyToNewMemory(ClDevice* device, std::unique_ptr<PlaneMemory>* out) {
-    const PlaneExtent& extent = m_memory->Extent();
-    std::unique_ptr<PlaneMemory> memory;
-    QOR_RESULT r = CreatePlaneMemory(extent, m_window, device, &memory);
-    if (r != QOR_OK) return r;
-    r = CopyPlaneRect(*m_memory, 0, 0, *memory, 0, 0, extent.width, extent.rows);
-    if (r != QOR_OK) return r;
-    *out = std::move(memory);
-    return QOR_OK;
+    return CopyPlaneMemory(*m_memory, m_window, device, out);
 }
 
 }  // namespace qor::detail

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "compute/plane_layout.h"
+
 namespace qor::detail {
 
 namespace {
@@ -95,6 +97,11 @@ private:
     const qor_int32 m_pitch;
 };
 
+PlaneShape DeviceShape(const PlaneExtent& e) {
+    return PlaneShape{static_cast<qor_uint32>(e.width), static_cast<qor_uint32>(e.rows), e.pixelSize,
+                      static_cast<qor_uint32>(e.rowsAllocated), e.order, QOR_CHANNEL_TYPE_UINT8};
+}
+
 qor_int32 HostPitch(const PlaneExtent& e) { return static_cast<qor_int32>((RowBytes(e, e.width) + 63) / 64 * 64); }
 
 }  // namespace
@@ -106,17 +113,20 @@ bool PlaneMemory::Contains(const PlaneRect& r) const {
     return fits(r.x, r.width, m_extent.width) && fits(r.y, r.height, m_extent.rows);
 }
 
-QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device,
-                             std::unique_ptr<PlaneMemory>* out) {
+namespace {
+
+// pixels: null for zero-filled memory, else every row of a host plane of the
+// device's pitch.
+QOR_RESULT NewPlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device,
+                          const std::uint8_t* pixels, std::unique_ptr<PlaneMemory>* out) {
     if (extent.width <= 0 || extent.rows <= 0 || extent.rowsAllocated < extent.rows) return QOR_INVALID_ARGUMENT;
     std::unique_ptr<PlaneMemory> memory;
     if (device) {
-        const PlaneShape shape{static_cast<qor_uint32>(extent.width), static_cast<qor_uint32>(extent.rows),
-                               extent.pixelSize, static_cast<qor_uint32>(extent.rowsAllocated), extent.order,
-                               QOR_CHANNEL_TYPE_UINT8};
         cl_mem mem = nullptr;
         PlaneDescriptor desc{};
-        QOR_RESULT r = device->CreatePlane(shape, &mem, &desc);
+        const PlaneShape shape = DeviceShape(extent);
+        QOR_RESULT r = pixels ? device->CreatePlaneFrom(shape, pixels, &mem, &desc)
+                              : device->CreatePlane(shape, &mem, &desc);
         if (r != QOR_OK) return r;
         cl_mem windowMem = nullptr;
         if (window.originX != 0 || window.originY != 0) {
@@ -135,6 +145,31 @@ QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& windo
     }
     if (!memory->Contains(PlaneRect{window.originX, window.originY, window.width, window.height}))
         return QOR_INVALID_ARGUMENT;
+    *out = std::move(memory);
+    return QOR_OK;
+}
+
+}  // namespace
+
+QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device,
+                             std::unique_ptr<PlaneMemory>* out) {
+    return NewPlaneMemory(extent, window, device, nullptr, out);
+}
+
+// Host rows at the device's pitch go to the device whole, padding included,
+// in place of its zero fill.
+QOR_RESULT CopyPlaneMemory(PlaneMemory& src, const PlaneWindow& window, ClDevice* device,
+                           std::unique_ptr<PlaneMemory>* out) {
+    const PlaneExtent& extent = src.Extent();
+    PlaneDescriptor desc{};
+    if (device && src.HostBytes() && MakePlaneDescriptor(DeviceShape(extent), &desc) == QOR_OK &&
+        static_cast<qor_int32>(desc.pitch) == src.Pitch())
+        return NewPlaneMemory(extent, window, device, src.HostBytes(), out);
+    std::unique_ptr<PlaneMemory> memory;
+    QOR_RESULT r = CreatePlaneMemory(extent, window, device, &memory);
+    if (r != QOR_OK) return r;
+    r = CopyPlaneRect(src, 0, 0, *memory, 0, 0, extent.width, extent.rows);
+    if (r != QOR_OK) return r;
     *out = std::move(memory);
     return QOR_OK;
 }

@@ -62,6 +62,11 @@ private:
 QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device,
                              std::unique_ptr<PlaneMemory>* out);
 
+// New memory of src's extent on device (null: host) showing window, holding a
+// copy of src's pixels.
+QOR_RESULT CopyPlaneMemory(PlaneMemory& src, const PlaneWindow& window, ClDevice* device,
+                           std::unique_ptr<PlaneMemory>* out);
+
 // Copies a w x h rectangle at (sx, sy) of src to (dx, dy) of dst (same pixel
 // size); src and dst may be the same memory.
 QOR_RESULT CopyPlaneRect(PlaneMemory& src, qor_int32 sx, qor_int32 sy, PlaneMemory& dst, qor_int32 dx,
