@@ -34,3 +34,16 @@ void OxaTraceCondition(const wchar_t* file, oxa_uint32 line, const wchar_t* faci
 #define OXA_WIDEN(x) OXA_WIDEN2(x)
 // The source text of an expression as a wide literal.
 #define OXA_TEXT(x) OXA_WIDEN(#x)
+
+// Runs call; a failure is traced in the result form with text and returned.
+#define OXA_CHECKED(facility, file, text, call)                                  \
+    do {                                                                         \
+        const ::oxa::OxaResult oxaResult_ = (call);                              \
+        if (oxaResult_ != ::oxa::OxaResult::Ok) {                                \
+            ::oxa::OxaTraceResult(file, __LINE__, facility, oxaResult_, text);   \
+            return oxaResult_;                                                   \
+        }                                                                        \
+    } while (0)
+
+// The same, traced with the call's own source text.
+#define OXA_RETURN_IF_FAILED(facility, file, call) OXA_CHECKED(facility, file, OXA_TEXT(call), call)

@@ -39,4 +39,7 @@ enum class OxaResult : oxa_uint32 {
 
 inline oxa_int32 ToInt(OxaResult r) { return static_cast<oxa_int32>(r); }
 
+// The least multiple of n not below v (work sizes rounded up to a group).
+inline qor_size OxaRoundUp(qor_size v, qor_size n) { return (v + n - 1) / n * n; }
+
 }  // namespace oxa

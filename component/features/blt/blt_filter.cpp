@@ -79,14 +79,14 @@ OxaResult BltFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutput
 
 OxaResult BltFilter::ReadColorAdjust(BltColorAdjust* colorAdjust, oxa_int32* scale) {
     oxa_int32 ival = 0;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyBrightness, &colorAdjust->brightness ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyContrast, &colorAdjust->contrast ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyHue, &colorAdjust->hue ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertySaturation, &colorAdjust->saturation ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyGamma, &colorAdjust->gamma ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyDynamicRange, &ival ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyBrightness, &colorAdjust->brightness ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyContrast, &colorAdjust->contrast ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyHue, &colorAdjust->hue ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertySaturation, &colorAdjust->saturation ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyGamma, &colorAdjust->gamma ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyDynamicRange, &ival ));
     colorAdjust->range = ival;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyScaling, &ival ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyScaling, &ival ));
     *scale = ival;
     return OxaResult::Ok;
 }
@@ -96,7 +96,7 @@ OxaResult BltFilter::ReadRect(const wchar_t* const keys[4], const wchar_t* const
     float* edges[4] = {&rect->left, &rect->top, &rect->right, &rect->bottom};
     for (int i = 0; i < 4; ++i) {
         oxa_int32 ival = 0;
-        BLT_CHECKED(kFacility, kFile, texts[i], GetProperty(keys[i], &ival));
+        OXA_CHECKED(kFacility, kFile, texts[i], GetProperty(keys[i], &ival));
         *edges[i] = static_cast<float>(ival);
     }
     if (rect->right == 0) rect->right = static_cast<float>(frame->GetWidth());
@@ -131,7 +131,7 @@ OxaResult BltFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pSource, Ox
     if (result != OxaResult::Ok) return result;
 
     const oxa_uint32 angle = 0;
-    BLT_CHECKED(kFacility, kFile, L"ExecuteBlt(pSource, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
+    OXA_CHECKED(kFacility, kFile, L"ExecuteBlt(pSource, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
                 ExecuteBlt(pSource, pDestination, srcRect, dstRect, &angle, &scale, &colorAdjust));
     return DrawExtraBlits(pContext, pDestination);
 }
@@ -145,8 +145,8 @@ OxaResult BltFilter::DrawExtraBlits(OxaPropertyStorage* pContext, OxaFrame* pDes
         oxa_uint32 angle = 0;
         oxa_int32 scale = BltScaleAuto;
         BltColorAdjust colorAdjust = {};
-        BLT_RETURN_IF_FAILED(kFacility, kFile, pBltParamStorage->Get(i, &pFrame, &srcRect, &dstRect, &angle, &scale, &colorAdjust));
-        BLT_CHECKED(kFacility, kFile, L"ExecuteBlt(pFrame, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pBltParamStorage->Get(i, &pFrame, &srcRect, &dstRect, &angle, &scale, &colorAdjust));
+        OXA_CHECKED(kFacility, kFile, L"ExecuteBlt(pFrame, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
                     ExecuteBlt(pFrame, pDestination, srcRect, dstRect, &angle, &scale, &colorAdjust));
     }
     return OxaResult::Ok;
@@ -183,19 +183,19 @@ OxaResult BltFilter::ConvertToBGRA(OxaFrame* pSource, OxaFrame* pDestination, co
                                    const BltRect& dstRect, oxa_uint32 angle, oxa_int32 scale,
                                    const BltColorAdjust& colorAdjustCorrected, oxa_float gammaK) {
     OxaInterfacePtr<OxaBuffer> pCSCMatrix;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
     OxaImage* srcY = pSource->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* srcUV = pSource->GetPlane(OxaPlaneId::PlaneUV);
     OxaImage* dst = pDestination->GetPlane(OxaPlaneId::PlaneBGRA);
     if (scale == BltScaleBicubic || scale == BltScaleLanczos) {
         OxaInterfacePtr<OxaImage> pCoeff;
         if (scale == BltScaleBicubic) {
-            BLT_RETURN_IF_FAILED(kFacility, kFile, GetBicubicTable(&pCoeff));
+            OXA_RETURN_IF_FAILED(kFacility, kFile, GetBicubicTable(&pCoeff));
         } else {
-            BLT_RETURN_IF_FAILED(kFacility, kFile, GetLanczosTable(srcRect, dstRect, &pCoeff));
+            OXA_RETURN_IF_FAILED(kFacility, kFile, GetLanczosTable(srcRect, dstRect, &pCoeff));
         }
         BltBicubicScaleNV12toRGB* unit = ExecutionUnit<BltBicubicScaleNV12toRGB>();
-        BLT_CHECKED(kFacility, kFile,
+        OXA_CHECKED(kFacility, kFile,
                     L"ExecutionUnit<BltBicubicScaleNV12toRGB>()->ScaleNV12toRGB( pSource->GetPlane( OxaPlaneId::PlaneY), pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneBGRA), srcRect, dstRect, angle, gammaK, pCSCMatrix, phases, pCoeff)",
                     unit ? unit->ScaleNV12toRGB(srcY, srcUV, dst, srcRect, dstRect, angle, gammaK, pCSCMatrix,
                                                 BltBicubicFilterPhases, pCoeff)
@@ -203,7 +203,7 @@ OxaResult BltFilter::ConvertToBGRA(OxaFrame* pSource, OxaFrame* pDestination, co
         return OxaResult::Ok;
     }
     BltBilinearScaleNV12toRGB* unit = ExecutionUnit<BltBilinearScaleNV12toRGB>();
-    BLT_CHECKED(kFacility, kFile,
+    OXA_CHECKED(kFacility, kFile,
                 L"ExecutionUnit<BltBilinearScaleNV12toRGB>()->ScaleNV12toRGB( pSource->GetPlane( OxaPlaneId::PlaneY), pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneBGRA), srcRect, dstRect, angle, gammaK, pCSCMatrix)",
                 unit ? unit->ScaleNV12toRGB(srcY, srcUV, dst, srcRect, dstRect, angle, gammaK, pCSCMatrix)
                      : OxaResult::Fail);
@@ -220,23 +220,23 @@ OxaResult BltFilter::BlitNV12(OxaFrame* pSource, OxaFrame* pDestination, const B
     if ((scale == BltScaleBicubic || scale == BltScaleLanczos) && angle == 0) {
         OxaInterfacePtr<OxaImage> pCoeff;
         if (scale == BltScaleBicubic) {
-            BLT_RETURN_IF_FAILED(kFacility, kFile, GetBicubicTable(&pCoeff));
+            OXA_RETURN_IF_FAILED(kFacility, kFile, GetBicubicTable(&pCoeff));
         } else {
-            BLT_RETURN_IF_FAILED(kFacility, kFile, GetLanczosTable(srcRect, dstRect, &pCoeff));
+            OXA_RETURN_IF_FAILED(kFacility, kFile, GetLanczosTable(srcRect, dstRect, &pCoeff));
         }
         BltBicubicScaleY* unit = ExecutionUnit<BltBicubicScaleY>();
-        BLT_CHECKED(kFacility, kFile,
+        OXA_CHECKED(kFacility, kFile,
                     L"ExecutionUnit<BltBicubicScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle, phases, pCoeff)",
                     unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle, BltBicubicFilterPhases, pCoeff)
                          : OxaResult::Fail);
     } else {
         BltBilinearScaleY* unit = ExecutionUnit<BltBilinearScaleY>();
-        BLT_CHECKED(kFacility, kFile,
+        OXA_CHECKED(kFacility, kFile,
                     L"ExecutionUnit<BltBilinearScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle)",
                     unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle) : OxaResult::Fail);
     }
     BltBilinearScaleUV* chroma = ExecutionUnit<BltBilinearScaleUV>();
-    BLT_CHECKED(kFacility, kFile,
+    OXA_CHECKED(kFacility, kFile,
                 L"ExecutionUnit<BltBilinearScaleUV>()->ScaleUV( pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneUV), srcRect, dstRect, angle)",
                 chroma ? chroma->ScaleUV(pSource->GetPlane(OxaPlaneId::PlaneUV),
                                          pDestination->GetPlane(OxaPlaneId::PlaneUV), srcRect, dstRect, angle)
@@ -244,10 +244,10 @@ OxaResult BltFilter::BlitNV12(OxaFrame* pSource, OxaFrame* pDestination, const B
     if (IsNeutral(colorAdjust)) return OxaResult::Ok;
 
     OxaInterfacePtr<OxaBuffer> pCSCMatrix, pCSCInvMatrix;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, GetCSCInvMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, gammaK, &pCSCInvMatrix));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, GetCSCInvMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, gammaK, &pCSCInvMatrix));
     BltColorAdjustmentNV12* unit = ExecutionUnit<BltColorAdjustmentNV12>();
-    BLT_CHECKED(kFacility, kFile,
+    OXA_CHECKED(kFacility, kFile,
                 L"ExecutionUnit<BltColorAdjustmentNV12>()->Adjust( pDestination, pDestination, dstRect, gammaK, pCSCMatrix, pCSCInvMatrix)",
                 unit ? unit->Adjust(pDestination, pDestination, dstRect, gammaK, pCSCMatrix, pCSCInvMatrix)
                      : OxaResult::Fail);

@@ -3,6 +3,7 @@
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/deinterlace_support.h"
 #include "oxa/device.h"
+#include "oxa/kernel_lookup.h"
 
 namespace oxa {
 
@@ -13,20 +14,17 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/bo
 
 OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     static const oxa_uint64 m_KernelIdBob = OXA_KERNEL_ID(DeinterlaceBOB);
-    OxaKernel* pKernel = m_pDevice->GetKernel(m_KernelIdBob);
-    if (!pKernel) {
-        OxaTraceNull(kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdBob )");
-        return OxaResult::Fail;
-    }
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdBob, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdBob )");
+    if (!pKernel) return OxaResult::Fail;
     const oxa_int32 width = DeintRowWords(pInImage);
     const oxa_int32 height = pInImage->GetHeight();
     const oxa_int32 pitch = pOutImage->GetPitch();
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (1, pOutImage, OxaInOut::Out));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (2, width));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (3, height));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (4, pitch));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (5, isOdd));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (1, pOutImage, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (2, width));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (3, height));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (4, pitch));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (5, isOdd));
     return DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height), kFile, kFacility);
 }
 

@@ -14,10 +14,10 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/bo
 
 OxaResult BobCPU::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     DeintLockedPlane in(pInImage, OxaLock::Read);
-    DEINT_CHECKED(kFacility, kFile, L"pInImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInMem))",
+    OXA_CHECKED(kFacility, kFile, L"pInImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInMem))",
                   in.LockResult());
     DeintLockedPlane out(pOutImage, OxaLock::Write);
-    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutMem))",
+    OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutMem))",
                   out.LockResult());
     if (!in.Data() || !out.Data()) {
         OxaTraceCondition(kFile, __LINE__, kFacility, in.Data() ? L"pOutMem != NULL" : L"pInMem != NULL");
@@ -41,8 +41,8 @@ OxaResult BobCPU::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) 
             if (partner < rows) frame(x, partner) = value;
         }
     }
-    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
-    DEINT_CHECKED(kFacility, kFile, L"pInImage->Unlock()", in.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pInImage->Unlock()", in.Unlock());
     return OxaResult::Ok;
 }
 

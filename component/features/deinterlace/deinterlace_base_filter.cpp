@@ -42,13 +42,13 @@ OxaResult DeinterlaceBaseFilter::Process(OxaPropertyStorage* pFrameContext, OxaF
         return OxaResult::Fail;
     }
     if (pHistory->GetCurrentSize() < GetRequiredHistorySize()) return OxaResult::Fail;
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, InitAlgorithmResources(pSrcFrame, GetDevice() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, InitAlgorithmResources(pSrcFrame, GetDevice() ));
     oxa_int32 lastPhase = 0;
-    DEINT_CHECKED(kFacility, kFile, L"pFrameContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &lastPhase)",
+    OXA_CHECKED(kFacility, kFile, L"pFrameContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &lastPhase)",
                   pFrameContext->GetProperty(kDeintFramePhaseKey, &lastPhase));
     // Any phase other than 0 is the second field.
     lastPhase = lastPhase != 0 ? 1 : 0;
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, ExecuteMethod(pFrameContext, pHistory, pDstFrame, lastPhase));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, ExecuteMethod(pFrameContext, pHistory, pDstFrame, lastPhase));
     return OxaResult::Ok;
 }
 

@@ -41,7 +41,7 @@ oxa_uint32 RequiredHistory(oxa_int32 mode) {
 
 }  // namespace
 
-#define DP_RETURN_IF_FAILED(call) DEINT_RETURN_IF_FAILED(kFacility, kFile, call)
+#define DP_RETURN_IF_FAILED(call) OXA_RETURN_IF_FAILED(kFacility, kFile, call)
 
 // Creates a sub-feature by its registration name into its member.
 #define DP_CREATE(Name, member)                                                                              \
@@ -158,7 +158,7 @@ OxaResult DeinterlacePipeline::ExecuteDeint(OxaPropertyStorage* pFrameContext) {
     if (!pHistory) return OxaResult::Fail;
     if (pHistory->GetCurrentSize() < RequiredHistory(algorithm)) algorithm = DeinterlaceMethodBOB;
     OxaFeature* pDeinterlacer = DeinterlacerFor(algorithm);
-    DEINT_CHECKED(kFacility, kFile, L"GetProcessor()->EnqueueFeature( m_pDeinterlaceFilters[algorithm].Get())",
+    OXA_CHECKED(kFacility, kFile, L"GetProcessor()->EnqueueFeature( m_pDeinterlaceFilters[algorithm].Get())",
                   GetProcessor()->EnqueueFeature(pDeinterlacer));
     return OxaResult::Ok;
 }

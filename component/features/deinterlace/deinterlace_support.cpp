@@ -9,9 +9,9 @@ namespace oxa {
 OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
                        const wchar_t* facility) {
     qor_size localWorkSize[3] = {8, 8, 1};
-    DEINT_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize(localWorkSize));
-    const qor_size globalWorkSize[3] = {DeintRoundUp(words, localWorkSize[0]), DeintRoundUp(rows, localWorkSize[1]), 1};
-    DEINT_CHECKED(facility, file, L"pKernel->Execute(3, NULL, globalWorkSize, localWorkSize)",
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize(localWorkSize));
+    const qor_size globalWorkSize[3] = {OxaRoundUp(words, localWorkSize[0]), OxaRoundUp(rows, localWorkSize[1]), 1};
+    OXA_CHECKED(facility, file, L"pKernel->Execute(3, NULL, globalWorkSize, localWorkSize)",
                   pKernel->Execute(3, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
 }

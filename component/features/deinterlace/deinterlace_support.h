@@ -8,19 +8,6 @@
 #include "oxa/property_storage.h"
 #include "oxa/trace.h"
 
-// Runs call; a failure is traced with text and returned.
-#define DEINT_CHECKED(facility, file, text, call)                                \
-    do {                                                                         \
-        const ::oxa::OxaResult deintResult_ = (call);                            \
-        if (deintResult_ != ::oxa::OxaResult::Ok) {                              \
-            ::oxa::OxaTraceResult(file, __LINE__, facility, deintResult_, text); \
-            return deintResult_;                                                 \
-        }                                                                        \
-    } while (0)
-
-// The same, traced with the call's own text.
-#define DEINT_RETURN_IF_FAILED(facility, file, call) DEINT_CHECKED(facility, file, OXA_TEXT(call), call)
-
 namespace oxa {
 
 inline constexpr const wchar_t* kFrameHistoryKey = L"FrameHistory";
@@ -33,9 +20,6 @@ inline OxaPlanesSet DeintNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) |
 inline bool DeintHasNv12Planes(OxaFrame* frame) {
     return frame && frame->GetPlane(OxaPlaneId::PlaneY) && frame->GetPlane(OxaPlaneId::PlaneUV);
 }
-
-// The least multiple of n not below v.
-inline qor_size DeintRoundUp(qor_size v, qor_size n) { return (v + n - 1) / n * n; }
 
 // Repeats row rows - 1 of plane into the rows below it. The chroma plane of a
 // frame whose field has an odd number of rows is one row taller than two

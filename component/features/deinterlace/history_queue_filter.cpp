@@ -49,7 +49,7 @@ OxaResult HistoryQueueFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pS
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pContext != 0");
         return OxaResult::InvalidPointer;
     }
-    DEINT_CHECKED(kFacility, kFile, L"pContext->SetProperty(OXA_PROPERTY_ID(\"FrameHistory\"), m_pFrameHistory.Get() )",
+    OXA_CHECKED(kFacility, kFile, L"pContext->SetProperty(OXA_PROPERTY_ID(\"FrameHistory\"), m_pFrameHistory.Get() )",
                   pContext->SetProperty(kFrameHistoryKey,
                                         static_cast<OxaInterface*>(m_pFrameHistory.Get())));
     OxaInterfacePtr<OxaFrameStorage> pField;

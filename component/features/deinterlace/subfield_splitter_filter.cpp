@@ -62,7 +62,7 @@ OxaResult SubfieldSplitterFilter::Process(OxaPropertyStorage* pContext, OxaFrame
         return OxaResult::InvalidPointer;
     }
     oxa_int32 duplicated = 0;
-    DEINT_CHECKED(kFacility, kFile, L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &duplicated)",
+    OXA_CHECKED(kFacility, kFile, L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &duplicated)",
                   pContext->GetProperty(kDeintFramePhaseKey, &duplicated));
     const oxa_int32 top0bot1 = FieldOf(pSrcFrame->GetType(), duplicated);
     SubFieldsSplitter* pUnit = ExecutionUnit<SubFieldsSplitter>();
@@ -70,12 +70,12 @@ OxaResult SubfieldSplitterFilter::Process(OxaPropertyStorage* pContext, OxaFrame
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit< SubFieldsSplitter >()");
         return OxaResult::Fail;
     }
-    DEINT_CHECKED(kFacility, kFile,
+    OXA_CHECKED(kFacility, kFile,
                   L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), "
                   L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), top0bot1)",
                   pUnit->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY),
                                      top0bot1));
-    DEINT_CHECKED(kFacility, kFile,
+    OXA_CHECKED(kFacility, kFile,
                   L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), "
                   L"pDstFrame->GetPlane(OxaPlaneId::PlaneUV), top0bot1)",
                   pUnit->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV),

@@ -3,6 +3,7 @@
 #include "features/deinterlace/deinterlace_support.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "oxa/device.h"
+#include "oxa/kernel_lookup.h"
 
 namespace oxa {
 
@@ -12,16 +13,13 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/su
 }  // namespace
 
 OxaResult SubFieldsSplitterCL::SplitFeilds(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 top0bot1) {
-    OxaKernel* pKernel = m_pDevice->GetKernel(OXA_KERNEL_ID(SubfieldsSplitter));
-    if (!pKernel) {
-        OxaTraceNull(kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SubfieldsSplitter ) )");
-        return OxaResult::Fail;
-    }
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(SubfieldsSplitter), kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SubfieldsSplitter ) )");
+    if (!pKernel) return OxaResult::Fail;
     oxa_uint32 argIndex = 0;
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (argIndex++, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (argIndex++, pOutImage, OxaInOut::Out));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (argIndex++, pOutImage->GetPitch() / 4));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (argIndex++, top0bot1));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (argIndex++, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (argIndex++, pOutImage, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (argIndex++, pOutImage->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (argIndex++, top0bot1));
     return DeintExecute(pKernel, static_cast<qor_size>(DeintRowWords(pOutImage)),
                         static_cast<qor_size>(pOutImage->GetHeight()), kFile, kFacility);
 }

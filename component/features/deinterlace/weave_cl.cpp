@@ -3,6 +3,7 @@
 #include "features/deinterlace/deinterlace_support.h"
 #include "features/deinterlace/weave_units.h"
 #include "oxa/device.h"
+#include "oxa/kernel_lookup.h"
 
 namespace oxa {
 
@@ -13,21 +14,18 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/we
 
 OxaResult WeaveCL::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     static const oxa_uint64 m_KernelIdWeave = OXA_KERNEL_ID(DeinterlaceWeave);
-    OxaKernel* pKernel = m_pDevice->GetKernel(m_KernelIdWeave);
-    if (!pKernel) {
-        OxaTraceNull(kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdWeave )");
-        return OxaResult::Fail;
-    }
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdWeave, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdWeave )");
+    if (!pKernel) return OxaResult::Fail;
     const oxa_int32 width = DeintRowWords(pInCurrImage);
     const oxa_int32 height = pInCurrImage->GetHeight();
     const oxa_int32 pitch = pOutImage->GetPitch();
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInPrevImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (1, pInCurrImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (2, pOutImage));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (3, width));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (4, height));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (5, pitch));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (6, isOdd));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInPrevImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (1, pInCurrImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (2, pOutImage));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (3, width));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (4, height));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (5, pitch));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (6, isOdd));
     return DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height), kFile, kFacility);
 }
 

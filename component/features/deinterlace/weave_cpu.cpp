@@ -14,13 +14,13 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/we
 
 OxaResult WeaveCPU::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     DeintLockedPlane prev(pInPrevImage, OxaLock::Read);
-    DEINT_CHECKED(kFacility, kFile, L"pInPrevImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
+    OXA_CHECKED(kFacility, kFile, L"pInPrevImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
                   prev.LockResult());
     DeintLockedPlane curr(pInCurrImage, OxaLock::Read);
-    DEINT_CHECKED(kFacility, kFile, L"pInCurrImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
+    OXA_CHECKED(kFacility, kFile, L"pInCurrImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
                   curr.LockResult());
     DeintLockedPlane out(pOutImage, OxaLock::Write);
-    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutImageHost))",
+    OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutImageHost))",
                   out.LockResult());
     const wchar_t* missing = !prev.Data()   ? L"pPrevFieldHost != NULL"
                              : !curr.Data() ? L"pCurrFieldHost != NULL"
@@ -46,9 +46,9 @@ OxaResult WeaveCPU::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaIma
             if (partner < rows) frame(x, partner) = prevField(x, r / 2);
         }
     }
-    DEINT_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
-    DEINT_CHECKED(kFacility, kFile, L"pInCurrImage->Unlock()", curr.Unlock());
-    DEINT_CHECKED(kFacility, kFile, L"pInPrevImage->Unlock()", prev.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pInCurrImage->Unlock()", curr.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pInPrevImage->Unlock()", prev.Unlock());
     return OxaResult::Ok;
 }
 

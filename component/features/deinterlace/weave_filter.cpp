@@ -42,13 +42,13 @@ OxaResult WeaveFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffer* pHi
     OxaImage* currY = pCurr->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* prevUV = pPrev->GetPlane(OxaPlaneId::PlaneUV);
     OxaImage* currUV = pCurr->GetPlane(OxaPlaneId::PlaneUV);
-    DEINT_CHECKED(kFacility, kFile,
+    OXA_CHECKED(kFacility, kFile,
                   L"ExecutionUnit<WeaveUnit>()->Weave( prevY, currY, pDstFrame->GetPlane( OxaPlaneId::PlaneY ), isOdd)",
                   pUnit->Weave( prevY, currY, pDstFrame->GetPlane( OxaPlaneId::PlaneY ), isOdd));
-    DEINT_CHECKED(kFacility, kFile,
+    OXA_CHECKED(kFacility, kFile,
                   L"ExecutionUnit<WeaveUnit>()->Weave( prevUV, currUV, pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), isOdd)",
                   pUnit->Weave( prevUV, currUV, pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), isOdd));
-    DEINT_RETURN_IF_FAILED(kFacility, kFile,
+    OXA_RETURN_IF_FAILED(kFacility, kFile,
                            DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
     return OxaResult::Ok;
 }

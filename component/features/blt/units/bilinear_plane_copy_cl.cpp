@@ -28,24 +28,24 @@ OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
 
     oxa_uint32 index = 0;
     if (chroma) {
-        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
     } else {
-        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm ));
     }
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m0 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs00 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs01 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs10 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.left ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.top ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.right ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.bottom ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m0 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs00 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs01 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs10 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.left ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.top ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.right ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.bottom ));
 
     return BltExecuteOverWords(kFacility, kFile, pKernel, dst, chroma ? 2 : 4);
 }
@@ -55,7 +55,7 @@ OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
 OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                                       oxa_uint32 angle) {
     static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(CopyBlt);
-    OxaKernel* pKernel = BltKernelOf(m_pDevice, ScaleNV12YId, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId)");
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId)");
     if (!pKernel) return OxaResult::Fail;
     return CopyPlane(pKernel, pSrc, pDst, srcRect, dstRect, angle, false);
 }
@@ -63,7 +63,7 @@ OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltR
 OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
                                         const BltRect& dstRect, oxa_uint32 angle) {
     static const oxa_uint64 ScaleNV12UVId = OXA_KERNEL_ID(CopyBltEx);
-    OxaKernel* pKernel = BltKernelOf(m_pDevice, ScaleNV12UVId, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12UVId)");
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12UVId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12UVId)");
     if (!pKernel) return OxaResult::Fail;
     return CopyPlane(pKernel, pSrc, pDst, srcRect, dstRect, angle, true);
 }

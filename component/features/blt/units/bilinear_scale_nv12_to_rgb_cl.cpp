@@ -16,7 +16,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
                                                       oxa_uint32 angle, oxa_float gamma, OxaBuffer* pCSCMatrix) {
     static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSC);
     OxaKernel* pKernel =
-        BltKernelOf(m_pDevice, ScaleNV12RGBId, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId)");
+        OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId)");
     if (!pKernel) return OxaResult::Fail;
 
     const float W = static_cast<float>(pSrcY->GetWidth()), H = static_cast<float>(pSrcY->GetHeight());
@@ -29,19 +29,19 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     AdjustDeltaUVValues(angle, srcRect, dstRect, muv);
 
     oxa_uint32 index = 0;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
     const OxaResult geometry = BltSetConversionGeometry(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV, pDstRGB, m);
     if (geometry != OxaResult::Ok) return geometry;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[0] ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[1] ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.left ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.top ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.right ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.bottom ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[0] ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[1] ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.left ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.top ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.right ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.bottom ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
 
     return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 4);
 }

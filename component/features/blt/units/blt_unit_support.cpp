@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-oxa::OxaKernel* BltKernelOf(oxa::OxaDevice* device, oxa::oxa_uint64 id, const wchar_t* file, const wchar_t* facility,
-                            const wchar_t* call) {
-    oxa::OxaKernel* kernel = device->GetKernel(id);
-    if (!kernel) oxa::OxaTraceNull(file, __LINE__, facility, call);
-    return kernel;
-}
-
 oxa::qor_size BltItemsCovering(float first, float end, oxa::qor_size perItem, oxa::qor_size local) {
     const float span = std::max(0.0f, std::ceil(end) - first);
     const auto items = static_cast<oxa::qor_size>(std::ceil(span / static_cast<float>(perItem)));
-    return BltRoundUp(std::max<oxa::qor_size>(items, 1), local);
+    return oxa::OxaRoundUp(std::max<oxa::qor_size>(items, 1), local);
 }
 
 void BltClipToPlane(BltRect& src, BltRect& dst, float width, float height) {
@@ -33,30 +26,30 @@ oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* 
                                         oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                         oxa::OxaImage* pDstRGB, const BltAffineMap& m) {
     oxa::oxa_uint32& i = *index;
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetWidth() ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetHeight() ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetPitch() ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m0 ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m1 ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs00 ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs01 ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs10 ));
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetWidth() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetHeight() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetPitch() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m0 ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m1 ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs00 ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs01 ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs10 ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs11 ));
     return oxa::OxaResult::Ok;
 }
 
 oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                    const BltRect& rect, oxa::qor_size perItem) {
     oxa::qor_size local[3] = {8, 8, 1};
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize( local ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize( local ));
     const float firstWordPixel = static_cast<float>(static_cast<int>(rect.left) & ~3);
     const oxa::qor_size global[3] = {BltItemsCovering(firstWordPixel, rect.right, perItem, local[0]),
                                      BltItemsCovering(std::trunc(rect.top), rect.bottom, 1, local[1]), 1};
     const oxa::oxa_uint32 ParamDim = 3;
-    BLT_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
     return oxa::OxaResult::Ok;
 }

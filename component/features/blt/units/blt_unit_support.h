@@ -4,27 +4,8 @@
 #include "features/blt/blt_records.h"
 #include "features/blt/blt_rotate.h"
 #include "oxa/device.h"
+#include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
-
-// Runs call; a failure is traced with text and returned.
-#define BLT_CHECKED(facility, file, text, call)                                  \
-    do {                                                                         \
-        const ::oxa::OxaResult bltResult_ = (call);                              \
-        if (bltResult_ != ::oxa::OxaResult::Ok) {                                \
-            ::oxa::OxaTraceResult(file, __LINE__, facility, bltResult_, text);   \
-            return bltResult_;                                                   \
-        }                                                                        \
-    } while (0)
-
-// The same, traced with the call's own text.
-#define BLT_RETURN_IF_FAILED(facility, file, call) BLT_CHECKED(facility, file, OXA_TEXT(call), call)
-
-// The kernel of id; null (with call traced as the null result) when the device has none.
-oxa::OxaKernel* BltKernelOf(oxa::OxaDevice* device, oxa::oxa_uint64 id, const wchar_t* file, const wchar_t* facility,
-                            const wchar_t* call);
-
-// The least multiple of n not below v.
-inline oxa::qor_size BltRoundUp(oxa::qor_size v, oxa::qor_size n) { return (v + n - 1) / n * n; }
 
 // Work items along one axis, local of them per group, for items of perItem
 // pixels starting at first that reach at least up to end.

@@ -19,9 +19,9 @@ OxaResult BltColorAdjustmentNV12CL::Adjust(OxaFrame* pSrc, OxaFrame* pDst, const
     static const oxa_uint64 ColorAdjustNV12 = OXA_KERNEL_ID(NV12AdjustColors);
     const bool fast = gammaK == 1.0f;
     OxaKernel* pKernel =
-        fast ? BltKernelOf(m_pDevice, ColorAdjustNV12Fast, kFile, kFacility,
+        fast ? OxaGetKernelOrTrace(m_pDevice, ColorAdjustNV12Fast, kFile, __LINE__, kFacility,
                            L"pKernel = m_pDevice->GetKernel( ColorAdjustNV12Fast )")
-             : BltKernelOf(m_pDevice, ColorAdjustNV12, kFile, kFacility, L"pKernel = m_pDevice->GetKernel( ColorAdjustNV12 )");
+             : OxaGetKernelOrTrace(m_pDevice, ColorAdjustNV12, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ColorAdjustNV12 )");
     if (!pKernel) return OxaResult::Fail;
 
     const BltRect r = BltIntersectPlane(rect, static_cast<float>(pDst->GetWidth()), static_cast<float>(pDst->GetHeight()));
@@ -33,35 +33,35 @@ OxaResult BltColorAdjustmentNV12CL::Adjust(OxaFrame* pSrc, OxaFrame* pDst, const
     if (!pDstY || !pDstUV || !pSrcY || !pSrcUV) return OxaResult::InvalidPointer;
 
     oxa_uint32 index = 0;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstY, OxaInOut::Out ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstY->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstUV, OxaInOut::Out ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstUV->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcY, OxaInOut::In ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcUV, OxaInOut::In ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetPitch() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstY, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstUV, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcY, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcUV, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
     if (fast) {
-        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
     } else {
-        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
-        BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gammaK ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gammaK ));
     }
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.left ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.top ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.right ));
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.bottom ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.left ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.top ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.right ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.bottom ));
 
     qor_size local[3] = {16, 16, 1};
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
     const float firstColumn = static_cast<float>(static_cast<int>(r.left) & ~7);
     const float firstRow = static_cast<float>(static_cast<int>(r.top) & ~1);
     const qor_size global[3] = {BltItemsCovering(firstColumn, r.right, 8, local[0]),
                                 BltItemsCovering(firstRow, r.bottom, 2, local[1]), 1};
     const oxa_uint32 ParamDim = 3;
-    BLT_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
     return OxaResult::Ok;
 }
