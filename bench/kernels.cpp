@@ -1,0 +1,371 @@
+// Device time per 1920x1080 frame of every kernel of the kernel table. Each
+// benchmark is a job that launches kernels through the units and filters that
+// use them (the stabilisation kernels, which no unit uses yet, directly); a
+// device that finishes the queue around every launch times each one. The
+// benchmark's time is the jobs' kernel time per frame, and one counter per
+// kernel gives that kernel's share in milliseconds.
+// --kernel-table prints each kernel's id name and entry name and exits.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "features/blt/blt_filter.h"
+#include "features/deinterlace/bob_units.h"
+#include "features/deinterlace/subfields_splitter_units.h"
+#include "features/deinterlace/weave_units.h"
+#include "features/velmovideo2/velmovideo2_kernels.h"
+#include "oxa/frame_impl.h"
+#include "oxa/kernel_table.h"
+#include "oxa/property_storage_ex_impl.h"
+#include "oxa/property_storage_impl.h"
+#include "support/device_fixture.h"
+#include "support/plane_bytes.h"
+
+using namespace oxa;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+std::string Narrow(const wchar_t* name) { return std::string(name, name + std::wcslen(name)); }
+
+// The id name of a kernel of the table; the id in decimal for any other.
+std::string KernelName(oxa_uint64 id) {
+    const OxaKernelTable table = GetKernelTable();
+    for (qor_size i = 0; i < table.count; ++i)
+        if (OxaKernelIdOf(*table.rows[i]) == id) return Narrow(table.rows[i]->idName);
+    return std::to_string(id);
+}
+
+// A device that waits for the queue before and after each kernel launch and
+// adds the launch's wall time to its kernel's total.
+class TimingDevice : public OxaDeviceImpl {
+public:
+    using OxaDeviceImpl::OxaDeviceImpl;
+    OxaResult ExecuteKernel(oxa_uint64 id, oxa_uint32 dims, const qor_size* offset, const qor_size* global,
+                            const qor_size* local) override {
+        OxaResult result = FinishQueue();
+        if (result != OxaResult::Ok) return result;
+        const auto start = std::chrono::steady_clock::now();
+        result = OxaDeviceImpl::ExecuteKernel(id, dims, offset, global, local);
+        if (result == OxaResult::Ok) result = FinishQueue();
+        seconds[id] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+
+    std::map<oxa_uint64, double> seconds;
+};
+
+// The binary's timing device (initialised once); null without OpenCL.
+TimingDevice* Device() {
+    static std::unique_ptr<TimingDevice> device = [] {
+        qor::QORContextEx* context = testing_support::SharedContext();
+        if (!context) return std::unique_ptr<TimingDevice>();
+        auto made = std::make_unique<TimingDevice>(context);
+        if (made->Init(qor::QOR_MEMORY_OPENCL, nullptr, nullptr) != OxaResult::Ok) return std::unique_ptr<TimingDevice>();
+        return made;
+    }();
+    return device.get();
+}
+
+std::unique_ptr<OxaFrameImpl> NewFrame(OxaFrameFormat format, int width, int height) {
+    auto frame = std::make_unique<OxaFrameImpl>(format, OxaFrameType::Progressive, width, height);
+    if (frame->AllocatePlanes(Device(), OxaEnumeratePlanes(format, OxaFrameType::Progressive)) != OxaResult::Ok)
+        return nullptr;
+    return frame;
+}
+
+// An NV12 frame (1920x1080 unless told) holding a pattern that differs per seed.
+std::unique_ptr<OxaFrameImpl> PatternedFrame(int seed, int width = kWidth, int height = kHeight) {
+    auto frame = NewFrame(OxaFrameFormat::NV12, width, height);
+    if (!frame) return nullptr;
+    for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
+        OxaImage* plane = frame->GetPlane(id);
+        testing_support::WritePlane(plane, testing_support::PatternFor(plane, seed + static_cast<int>(id)));
+    }
+    return frame;
+}
+
+// Runs frame() once per iteration (its first call builds what it needs, untimed)
+// and reports the kernel time per frame, in total and per kernel.
+void TimeFrames(benchmark::State& state, const std::function<OxaResult()>& frame) {
+    TimingDevice* device = Device();
+    if (frame() != OxaResult::Ok) return state.SkipWithError("the job failed");
+    device->seconds.clear();
+    double total = 0;
+    for (auto _ : state) {
+        const std::map<oxa_uint64, double> before = device->seconds;
+        if (frame() != OxaResult::Ok) return state.SkipWithError("the job failed");
+        double spent = 0;
+        for (const auto& [id, seconds] : device->seconds) {
+            const auto was = before.find(id);
+            spent += seconds - (was == before.end() ? 0.0 : was->second);
+        }
+        state.SetIterationTime(spent);
+        total += spent;
+    }
+    for (const auto& [id, seconds] : device->seconds)
+        state.counters[KernelName(id)] = benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+struct Setting {
+    const wchar_t* name;
+    OxaVariant value;
+};
+
+// The Blt filter from a patterned NV12 frame of the given size into a
+// 1920x1080 frame of format (a frame of the same size is always copied
+// bilinearly, so the table kernels are timed scaling up from 1280x720).
+void RunBlt(benchmark::State& state, OxaFrameFormat format, bool fromSmaller, std::vector<Setting> settings) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "Blt"};
+    BltFilter filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    for (const Setting& s : settings)
+        if (storage.SetPropertyVariant(s.name, s.value) != OxaResult::Ok) return state.SkipWithError("a setting failed");
+    auto src = PatternedFrame(0, fromSmaller ? 1280 : kWidth, fromSmaller ? 720 : kHeight);
+    auto dst = NewFrame(format, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
+    TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
+    filter.Terminate();
+}
+
+// Both planes of a frame through one unit call per plane.
+OxaResult EachPlane(const std::function<OxaResult(OxaPlaneId)>& call) {
+    for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
+        const OxaResult result = call(id);
+        if (result != OxaResult::Ok) return result;
+    }
+    return OxaResult::Ok;
+}
+
+// A frame of 1080 rows split into its two fields.
+void RunSplitter(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    SubFieldsSplitterCL unit(Device(), 0);
+    auto frame = PatternedFrame(0);
+    auto top = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight / 2);
+    auto bottom = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight / 2);
+    if (!frame || !top || !bottom) return state.SkipWithError("no frames");
+    TimeFrames(state, [&] {
+        return EachPlane([&](OxaPlaneId id) {
+            const OxaResult result = unit.SplitFeilds(frame->GetPlane(id), top->GetPlane(id), 0);
+            return result != OxaResult::Ok ? result : unit.SplitFeilds(frame->GetPlane(id), bottom->GetPlane(id), 1);
+        });
+    });
+}
+
+// One frame of 1080 rows from a field of 540 (Bob) or from two (Weave).
+void RunFieldsToFrame(benchmark::State& state, bool weave) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    BobCL bob(Device(), 0);
+    WeaveCL weaver(Device(), 0);
+    auto prev = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight / 2);
+    auto curr = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight / 2);
+    auto out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!prev || !curr || !out) return state.SkipWithError("no frames");
+    for (OxaFrameImpl* field : {prev.get(), curr.get()})
+        for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV})
+            testing_support::WritePlane(field->GetPlane(id), testing_support::PatternFor(field->GetPlane(id), 1));
+    TimeFrames(state, [&] {
+        return EachPlane([&](OxaPlaneId id) {
+            return weave ? weaver.Weave(prev->GetPlane(id), curr->GetPlane(id), out->GetPlane(id), 1)
+                         : bob.BOB(curr->GetPlane(id), out->GetPlane(id), 1);
+        });
+    });
+}
+
+// One launch of a kernel with its arguments over a global size.
+struct Launch {
+    OxaKernelDesc* desc;
+    std::function<void(OxaKernel*)> args;
+    qor_size global[2];
+    bool groupOfCompileSize;
+};
+
+// The stabilisation kernels in the order of a frame's work: border detection
+// and motion search on the luma plane (blocks of 32, +-2 pixels), the model,
+// the half-size luma, warp-and-fuse and border fill of both planes.
+void RunStabilisation(benchmark::State& state) {
+    TimingDevice* device = Device();
+    if (!device) return state.SkipWithError("no OpenCL device");
+    auto cur = PatternedFrame(0), ref = PatternedFrame(1), dst = PatternedFrame(2);
+    auto half = NewFrame(OxaFrameFormat::NV12, kWidth / 2, kHeight / 2);
+    if (!cur || !ref || !dst || !half) return state.SkipWithError("no frames");
+    constexpr int kBlock = 32, kRange = 2;
+    const int blocksX = (kWidth + kBlock - 1) / kBlock, blocksY = (kHeight + kBlock - 1) / kBlock;
+    const qor_size blocks = static_cast<qor_size>(blocksX) * blocksY;
+    OxaInterfacePtr<OxaBuffer> rows, cols, borders, locations, vectors, model;
+    const std::pair<OxaBuffer**, qor_size> buffers[] = {
+        {&rows, kHeight * 4}, {&cols, kWidth * 4}, {&borders, 16}, {&locations, blocks * 8}, {&vectors, blocks * 8},
+        {&model, 8}};
+    for (const auto& [buffer, size] : buffers)
+        if (device->AllocBuffer(OxaMemoryFlags::ReadWrite, size, buffer) != OxaResult::Ok)
+            return state.SkipWithError("no buffers");
+    for (OxaBuffer* buffer : {rows.Get(), cols.Get(), vectors.Get()}) {
+        const std::vector<oxa_uint8> zeros(buffer->GetSize());
+        buffer->CopyFromHost(OxaSync::Blocking, zeros.size(), zeros.data());
+    }
+    OxaImage* curY = cur->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* refY = ref->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* halfY = half->GetPlane(OxaPlaneId::PlaneY);
+    const auto span = [](OxaBuffer* counts, int n, OxaBuffer* out) {
+        return [=](OxaKernel* k) {
+            k->SetArgBuffer(0, counts);
+            k->SetArgInt(1, n);
+            k->SetArgInt(2, 1);
+            k->SetArgBuffer(3, out);
+        };
+    };
+    const auto blockGrid = [&](OxaBuffer* first) {
+        return [=](OxaKernel* k) {
+            oxa_uint32 i = 0;
+            if (first) k->SetArgBuffer(i++, first);
+            k->SetArgBuffer(i++, locations);
+            k->SetArgInt(i++, blocksX);
+            k->SetArgInt(i++, blocksY);
+            k->SetArgInt(i++, kBlock);
+        };
+    };
+    const auto warp = [&](OxaPlaneId id) {
+        return [&, id](OxaKernel* k) {
+            k->SetArgImage(0, cur->GetPlane(id));
+            k->SetArgImage(1, ref->GetPlane(id));
+            k->SetArgImage(2, dst->GetPlane(id));
+            k->SetArgFloat(3, 1.25f);
+            k->SetArgFloat(4, -0.75f);
+            k->SetArgFloat(5, 0.5f);
+        };
+    };
+    const auto fill = [&](OxaPlaneId id, int scale) {
+        return [&, id, scale](OxaKernel* k) {
+            k->SetArgImage(0, cur->GetPlane(id));
+            k->SetArgImage(1, dst->GetPlane(id));
+            const int edges[] = {8 / scale, 6 / scale, (kWidth - 8) / scale, (kHeight - 6) / scale};
+            for (oxa_uint32 i = 0; i < 4; ++i) k->SetArgInt(2 + i, edges[i]);
+        };
+    };
+    const qor_size w = kWidth, h = kHeight, bx = blocksX, by = blocksY;
+    using namespace kernels;
+    const Launch launches[] = {
+        {&VV2_BorderdetectStatScan,
+         [&](OxaKernel* k) {
+             k->SetArgImage(0, curY);
+             k->SetArgInt(1, 16);
+             k->SetArgBuffer(2, rows);
+             k->SetArgBuffer(3, cols);
+         },
+         {h, 1}, false},
+        {&VV2_BorderdetectVStatScan, span(cols, kWidth, borders), {1, 1}, false},
+        {&VV2_BorderdetectHStatScan, span(rows, kHeight, borders), {1, 1}, false},
+        {&VV2_MotionModelGenInitialMEPredictedLocations, blockGrid(nullptr), {bx, by}, false},
+        {&VV2_MotionSearch,
+         [&](OxaKernel* k) {
+             k->SetArgImage(0, curY);
+             k->SetArgImage(1, refY);
+             k->SetArgBuffer(2, locations);
+             k->SetArgBuffer(3, vectors);
+             k->SetArgInt(4, blocksX);
+             k->SetArgInt(5, blocksY);
+             k->SetArgInt(6, kRange);
+         },
+         {bx, by}, false},
+        {&VV2_MotionModelFitToMotionVectorField,
+         [&](OxaKernel* k) {
+             k->SetArgBuffer(0, vectors);
+             k->SetArgInt(1, static_cast<oxa_int32>(blocks));
+             k->SetArgBuffer(2, model);
+         },
+         {1, 1}, false},
+        {&VV2_MotionModelGenMEPredictedLocationsSimplified, blockGrid(model), {bx, by}, false},
+        {&VV2_ScalingBicubic,
+         [&](OxaKernel* k) {
+             k->SetArgImage(0, curY);
+             k->SetArgImage(1, halfY);
+         },
+         {w / 2, h / 2}, false},
+        {&VV2_WarpFuseYNormalizedBlack, warp(OxaPlaneId::PlaneY), {w, h}, false},
+        {&VV2_WarpFuseUVNormalizedBlack, warp(OxaPlaneId::PlaneUV), {w / 2, h / 2}, false},
+        {&VV2_WarpFuseYNormalizedEdge, warp(OxaPlaneId::PlaneY), {w, h}, false},
+        {&VV2_WarpFuseUVNormalizedEdge, warp(OxaPlaneId::PlaneUV), {w / 2, h / 2}, false},
+        {&VV2_WarpFuseYNormalizedMirror, warp(OxaPlaneId::PlaneY), {w, h}, false},
+        {&VV2_WarpFuseUVNormalizedMirror, warp(OxaPlaneId::PlaneUV), {w / 2, h / 2}, false},
+        {&VV2_WarpFuseBorderFillYNormalized, fill(OxaPlaneId::PlaneY, 1), {w, h}, false},
+        {&VV2_WarpFuseBorderFillUVNormalized, fill(OxaPlaneId::PlaneUV, 2), {w / 2, h / 2}, false},
+        {&VV2_WarpFuseBorderFillBicubicYLDS,
+         [&](OxaKernel* k) {
+             k->SetArgImage(0, curY);
+             k->SetArgImage(1, dst->GetPlane(OxaPlaneId::PlaneY));
+             k->SetArgFloat(2, 1.25f);
+             k->SetArgFloat(3, -0.75f);
+         },
+         {w, h}, true},
+    };
+    TimeFrames(state, [&] {
+        for (const Launch& l : launches) {
+            OxaKernel* kernel = device->GetKernel(OxaKernelIdOf(*l.desc));
+            if (!kernel) return OxaResult::Fail;
+            l.args(kernel);
+            qor_size local[3] = {1, 1, 1};
+            if (l.groupOfCompileSize && kernel->GetCompileWorkgroupSize(local) != OxaResult::Ok) return OxaResult::Fail;
+            const qor_size global[2] = {(l.global[0] + local[0] - 1) / local[0] * local[0],
+                                        (l.global[1] + local[1] - 1) / local[1] * local[1]};
+            const OxaResult result = kernel->Execute(2, nullptr, global, l.groupOfCompileSize ? local : nullptr);
+            if (result != OxaResult::Ok) return result;
+        }
+        return OxaResult::Ok;
+    });
+}
+
+void Register(const char* name, const std::function<void(benchmark::State&)>& job) {
+    benchmark::RegisterBenchmark(name, job)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+void RegisterJobs() {
+    const Setting bicubic{PropertyScaling, OxaVariant(oxa_int32{1})};
+    Register("Blt/NV12_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, false, {}); });
+    Register("Blt/NV12_from_720p_bicubic",
+             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, true, {bicubic}); });
+    Register("Blt/NV12_brightness", [](benchmark::State& s) {
+        RunBlt(s, OxaFrameFormat::NV12, false, {{PropertyBrightness, OxaVariant(oxa_float{10})}});
+    });
+    Register("Blt/NV12_gamma", [](benchmark::State& s) {
+        RunBlt(s, OxaFrameFormat::NV12, false, {{PropertyGamma, OxaVariant(oxa_float{1.5f})}});
+    });
+    Register("Blt/BGRA_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, false, {}); });
+    Register("Blt/BGRA_from_720p_bicubic",
+             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, true, {bicubic}); });
+    Register("Deinterlace/split_fields", RunSplitter);
+    Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
+    Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
+    Register("Stabilisation/all", RunStabilisation);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--kernel-table") == 0) {
+        const OxaKernelTable table = GetKernelTable();
+        for (qor_size i = 0; i < table.count; ++i)
+            std::printf("%s %s\n", Narrow(table.rows[i]->idName).c_str(), table.rows[i]->entryName);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    RegisterJobs();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
