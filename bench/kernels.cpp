@@ -57,11 +57,14 @@ public:
         const auto start = std::chrono::steady_clock::now();
         result = OxaDeviceImpl::ExecuteKernel(id, dims, offset, global, local);
         if (result == OxaResult::Ok) result = FinishQueue();
-        seconds[id] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds[id] += spent;
+        total += spent;
         return result;
     }
 
-    std::map<oxa_uint64, double> seconds;
+    std::map<oxa_uint64, double> seconds;  // per kernel id
+    double total = 0;
 };
 
 // The binary's timing device (initialised once); null without OpenCL.
@@ -100,17 +103,10 @@ void TimeFrames(benchmark::State& state, const std::function<OxaResult()>& frame
     TimingDevice* device = Device();
     if (frame() != OxaResult::Ok) return state.SkipWithError("the job failed");
     device->seconds.clear();
-    double total = 0;
     for (auto _ : state) {
-        const std::map<oxa_uint64, double> before = device->seconds;
+        const double before = device->total;
         if (frame() != OxaResult::Ok) return state.SkipWithError("the job failed");
-        double spent = 0;
-        for (const auto& [id, seconds] : device->seconds) {
-            const auto was = before.find(id);
-            spent += seconds - (was == before.end() ? 0.0 : was->second);
-        }
-        state.SetIterationTime(spent);
-        total += spent;
+        state.SetIterationTime(device->total - before);
     }
     for (const auto& [id, seconds] : device->seconds)
         state.counters[KernelName(id)] = benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
@@ -214,7 +210,8 @@ void RunStabilisation(benchmark::State& state) {
             return state.SkipWithError("no buffers");
     for (OxaBuffer* buffer : {rows.Get(), cols.Get(), vectors.Get()}) {
         const std::vector<oxa_uint8> zeros(buffer->GetSize());
-        buffer->CopyFromHost(OxaSync::Blocking, zeros.size(), zeros.data());
+        if (buffer->CopyFromHost(OxaSync::Blocking, zeros.size(), zeros.data()) != OxaResult::Ok)
+            return state.SkipWithError("no buffers");
     }
     OxaImage* curY = cur->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* refY = ref->GetPlane(OxaPlaneId::PlaneY);

@@ -42,14 +42,16 @@ def vectorised_by_build(remarks):
 
 
 def vectorised_per_kernel(table, builds):
-    """id name -> vectorised: the rows take the builds of their entry name in order."""
+    """id name -> the verdict of its last build. The rows of one entry name
+    (one per program) take that name's builds in turn: each program is built
+    once at start-up in table order, and PoCL may build each kernel again,
+    specialised, at its first launch (the jobs launch them in table order)."""
     result = {}
-    for id_name, entry in table:
-        for build in builds:
-            if build[0] == entry:
-                result[id_name] = build[1]
-                builds.remove(build)
-                break
+    for entry in {entry for _, entry in table}:
+        rows = [id_name for id_name, e in table if e == entry]
+        verdicts = [verdict for name, verdict in builds if name == entry]
+        for i, verdict in enumerate(verdicts):
+            result[rows[i % len(rows)]] = verdict
     return result
 
 
