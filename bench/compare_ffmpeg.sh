@@ -24,7 +24,7 @@ if ! command -v ffmpeg > /dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ffmpeg
 fi
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$here/build" -j 6 --target pixmill-run pixmill-testclip > /dev/null
+cmake --build "$here/build" -j "$(nproc)" --target pixmill-run pixmill-testclip > /dev/null
 run="$here/build/bin/pixmill-run"
 
 work="$(mktemp -d)"

@@ -9,7 +9,7 @@ min_time="${1:-0.5}"
 repetitions="${2:-3}"
 
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$here/build" -j 6 --target bench_kernels > /dev/null
+cmake --build "$here/build" -j "$(nproc)" --target bench_kernels > /dev/null
 bench="$here/build/bin/bench_kernels"
 
 work="$(mktemp -d)"
