@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "compute/cl_device_impl.h"
@@ -26,12 +28,20 @@ cl_device_id PickDevice() {
     return nullptr;
 }
 
+// PoCL compiles a kernel again for each new launch size unless told not to; the
+// generic build runs as fast here. Set before OpenCL starts; a user's value wins.
+void SetOpenClDefaults() {
+    static std::once_flag once;
+    std::call_once(once, [] { setenv("POCL_WORK_GROUP_SPECIALIZATION", "0", 0); });
+}
+
 }  // namespace
 
 QOR_RESULT ClDevice::Create(QOR_MEMORY_TYPE memoryType, ClDevice** out) {
     if (!out) return QOR_INVALID_POINTER;
     *out = nullptr;
     if (!QORIsComputeMemory(memoryType)) return QOR_INVALID_ARGUMENT;
+    SetOpenClDefaults();
     cl_device_id device = PickDevice();
     if (!device) {
         ComputeTrace(QOR_TRACE_ERROR, L"No OpenCL device");
