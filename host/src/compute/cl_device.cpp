@@ -70,7 +70,8 @@ ClDeviceImpl::ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClCo
       m_context(std::move(context)),
       m_queue(std::move(queue)),
       m_headerBytes(headerBytes),
-      m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder())) {}
+      m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder()),
+                 ProgramWorkerPool::DefaultWorker()) {}
 
 ClDeviceImpl::~ClDeviceImpl() { clFinish(m_queue.Get()); }
 
