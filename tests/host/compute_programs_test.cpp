@@ -1,5 +1,6 @@
 // The program registry and kernel building.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "compute_fixture.h"
 #include "support/trace_capture.h"
@@ -105,6 +106,37 @@ TEST(ComputePrograms, UnknownIdsAndEntriesFail) {
     EXPECT_EQ(Device()->GetKernel(Register(L"ProgramsNoEntry", "missing", kCopySource, " -Dcl_tovek_media_ops2"), &kernel),
               QOR_FAIL);
     EXPECT_TRUE(traces.Contains(L"\"missing\""));
+}
+
+// Prepared programs are built by workers where they can be; a program that
+// does not build is still traced once, with its log, when its kernel is asked for.
+TEST(ComputePrograms, PreparedKernelsRunAndABrokenOneIsTracedAtItsGetKernel) {
+    const std::string tag = " // prepared " + std::to_string(getpid()) + "\n";
+    const qor_uint64 good = Register(L"PreparedCopy", "copy_words", kCopySource + tag, " -Dcl_tovek_media_ops2");
+    const qor_uint64 broken =
+        Register(L"PreparedBroken", "broken", "__kernel void broken() { not_a_function(); }" + tag, "");
+    const qor_uint64 ids[] = {good, broken, 0xFFFFFFFFull};
+    EXPECT_EQ(Device()->PrepareKernels(nullptr, 1), QOR_INVALID_POINTER);
+    testing_support::TraceCapture traces;
+    ASSERT_EQ(Device()->PrepareKernels(ids, 3), QOR_OK);
+
+    QORPtr<QORComputeKernel> kernel;
+    ASSERT_EQ(Device()->GetKernel(good, &kernel), QOR_OK);
+    const std::vector<unsigned> words = {9, 8, 7, 6};
+    Buffer src(16), dst(16);
+    ASSERT_EQ(Device()->CopyBufferFromHost(src.Mem(), 0, words.data(), 16, true), QOR_OK);
+    ASSERT_EQ(SetArg(kernel.Get(), 0, src.Mem()), QOR_OK);
+    ASSERT_EQ(SetArg(kernel.Get(), 1, dst.Mem()), QOR_OK);
+    const qor_size global = 4;
+    ASSERT_EQ(kernel->Execute(1, nullptr, &global, nullptr), QOR_OK);
+    EXPECT_EQ(dst.Read<unsigned>(4), words);
+    EXPECT_TRUE(traces.Records().empty());
+
+    EXPECT_EQ(Device()->GetKernel(broken, &kernel), QOR_FAIL);
+    ASSERT_EQ(traces.Records().size(), 1u);
+    EXPECT_TRUE(traces.Contains(L"\"PreparedBroken\""));
+    EXPECT_TRUE(traces.Contains(L"not_a_function"));
+    EXPECT_EQ(Device()->GetKernel(0xFFFFFFFFull, &kernel), QOR_INVALID_ARGUMENT);
 }
 
 }  // namespace

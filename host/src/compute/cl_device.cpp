@@ -170,6 +170,16 @@ QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) 
     return QOR_OK;
 }
 
+QOR_RESULT ClDeviceImpl::PrepareKernels(const qor_uint64* kernelIds, qor_size count) {
+    if (!kernelIds && count) return QOR_INVALID_POINTER;
+    std::vector<ProgramJob> programs;
+    for (qor_size i = 0; i < count; ++i)
+        if (const ProgramEntry* entry = FindProgramEntry(kernelIds[i]))
+            programs.push_back(ProgramJob{entry->source, entry->options});
+    m_programs.Prepare(programs);
+    return QOR_OK;
+}
+
 QOR_RESULT ClDeviceImpl::FlushQueue() {
     const bool failed = ClFailed(clFlush(m_queue.Get()), "clFlush");
     m_staging.Reap();
