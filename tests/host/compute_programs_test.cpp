@@ -43,6 +43,18 @@ TEST(ComputePrograms, IdsFollowTheIdNameOverIdenticalBytes) {
     EXPECT_EQ(QORGetProgramsCompute()->RegisterProgramBinary(&id, L"X", "e", 1, bytes, nullptr), QOR_INVALID_POINTER);
 }
 
+// The words that a kernel copy_words gives back for words.
+std::vector<unsigned> CopyThrough(QORComputeKernel* kernel, const std::vector<unsigned>& words) {
+    const qor_size bytes = words.size() * sizeof(unsigned);
+    const qor_size global = words.size();
+    Buffer src(bytes), dst(bytes);
+    if (Device()->CopyBufferFromHost(src.Mem(), 0, words.data(), bytes, true) != QOR_OK ||
+        SetArg(kernel, 0, src.Mem()) != QOR_OK || SetArg(kernel, 1, dst.Mem()) != QOR_OK ||
+        kernel->Execute(1, nullptr, &global, nullptr) != QOR_OK)
+        return {};
+    return dst.Read<unsigned>(words.size());
+}
+
 TEST(ComputePrograms, KernelsNameTheirIdAndRun) {
     QORPtr<QORComputeKernel> a, b;
     ASSERT_EQ(Device()->GetKernel(Register(L"ProgramsCopyA", "copy_words", kCopySource, " -Dcl_tovek_media_ops2"), &a),
@@ -53,13 +65,8 @@ TEST(ComputePrograms, KernelsNameTheirIdAndRun) {
     EXPECT_STREQ(b->GetIdName(), L"ProgramsCopyB");
 
     const std::vector<unsigned> words = {1, 2, 3, 0xFFFFFFFF, 5};
-    Buffer src(20), dst(20);
-    ASSERT_EQ(Device()->CopyBufferFromHost(src.Mem(), 0, words.data(), 20, true), QOR_OK);
-    ASSERT_EQ(SetArg(a.Get(), 0, src.Mem()), QOR_OK);
-    ASSERT_EQ(SetArg(a.Get(), 1, dst.Mem()), QOR_OK);
+    EXPECT_EQ(CopyThrough(a.Get(), words), words);
     const qor_size global = 5;
-    ASSERT_EQ(a->Execute(1, nullptr, &global, nullptr), QOR_OK);
-    EXPECT_EQ(dst.Read<unsigned>(5), words);
     EXPECT_EQ(a->Execute(0, nullptr, &global, nullptr), QOR_INVALID_ARGUMENT);
 
     qor_size local[3] = {9, 9, 9};
@@ -123,13 +130,7 @@ TEST(ComputePrograms, PreparedKernelsRunAndABrokenOneIsTracedAtItsGetKernel) {
     QORPtr<QORComputeKernel> kernel;
     ASSERT_EQ(Device()->GetKernel(good, &kernel), QOR_OK);
     const std::vector<unsigned> words = {9, 8, 7, 6};
-    Buffer src(16), dst(16);
-    ASSERT_EQ(Device()->CopyBufferFromHost(src.Mem(), 0, words.data(), 16, true), QOR_OK);
-    ASSERT_EQ(SetArg(kernel.Get(), 0, src.Mem()), QOR_OK);
-    ASSERT_EQ(SetArg(kernel.Get(), 1, dst.Mem()), QOR_OK);
-    const qor_size global = 4;
-    ASSERT_EQ(kernel->Execute(1, nullptr, &global, nullptr), QOR_OK);
-    EXPECT_EQ(dst.Read<unsigned>(4), words);
+    EXPECT_EQ(CopyThrough(kernel.Get(), words), words);
     EXPECT_TRUE(traces.Records().empty());
 
     EXPECT_EQ(Device()->GetKernel(broken, &kernel), QOR_FAIL);
