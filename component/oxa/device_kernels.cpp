@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "oxa/device_impl.h"
 #include "oxa/device_trace.h"
@@ -16,6 +17,11 @@ oxa_uint64 PointerBits(const void* p) { return static_cast<oxa_uint64>(reinterpr
 
 void OxaDeviceImpl::PrepareAllKernels(OxaProgressCallback* callback) {
     const qor_size count = m_kernelTable.count;
+    // All registered first, so the framework can build their programs side by side.
+    std::vector<qor::qor_uint64> frameworkIds;
+    for (qor_size i = 0; i < count; ++i)
+        if (const oxa_uint64 id = OxaKernelIdOf(*m_kernelTable.rows[i])) frameworkIds.push_back(GetQORKernelId(id));
+    m_pQORDeviceCompute->PrepareKernels(frameworkIds.data(), frameworkIds.size());
     for (qor_size done = 0; done < count; ++done) {
         GetKernel(OxaKernelIdOf(*m_kernelTable.rows[done]));
         if (callback) callback->ReportProgress(static_cast<oxa_uint32>((done + 1) * 100 / count));

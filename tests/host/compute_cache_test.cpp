@@ -1,14 +1,20 @@
 // The on-disk cache of built programs: entries are checked, never trusted.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "compute/program_builder.h"
 #include "compute/program_cache.h"
+#include "compute/program_worker_pool.h"
 #include "compute_fixture.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -21,7 +27,10 @@ protected:
     ComputeCache() : folder(fs::temp_directory_path() / ("qor_cache_test_" + std::to_string(getpid()))) {
         fs::remove_all(folder);
     }
-    ~ComputeCache() override { fs::remove_all(folder); }
+    ~ComputeCache() override {
+        fs::remove_all(folder);
+        fs::remove_all(Scripts());
+    }
 
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -36,6 +45,25 @@ protected:
             for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
         return out;
     }
+
+    // Waits, two minutes at most, for count entries with none of them damaged
+    // as the tests damage them.
+    bool AwaitWholeEntries(std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (;;) {
+            const std::vector<fs::path> entries = Entries();
+            if (entries.size() == count && std::none_of(entries.begin(), entries.end(), [](const fs::path& e) {
+                    return Read(e).find(kDamage) != std::string::npos;
+                }))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    static constexpr char kDamage[] = "<damage>";
+
+    // Where the test's stand-in workers are written, beside the cache folder.
+    fs::path Scripts() const { return folder.string() + "_scripts"; }
 
     fs::path folder;
 };
@@ -69,9 +97,7 @@ TEST_F(ComputeCache, AnEntryIsReadBackOnlyIntactAndForItsOwnIdentity) {
 }
 
 TEST_F(ComputeCache, DevicesStoreBuiltProgramsAndRebuildDamagedEntries) {
-    const char* previous = std::getenv("QOR_PROGRAM_CACHE_DIR");
-    const std::string saved = previous ? previous : "";
-    setenv("QOR_PROGRAM_CACHE_DIR", folder.c_str(), 1);
+    const testing_support::ScopedEnv cacheFolder("QOR_PROGRAM_CACHE_DIR", folder.string());
     const std::string source = "__kernel void seven(__global uint* out) { out[get_global_id(0)] = 7; } // " +
                                std::to_string(getpid()) + "\n";
     qor_uint64 id = 0;
@@ -109,11 +135,115 @@ TEST_F(ComputeCache, DevicesStoreBuiltProgramsAndRebuildDamagedEntries) {
     runOnNewDevice();
     EXPECT_EQ(Read(entries[0]).substr(0, 8), "QORPRG01");
     EXPECT_EQ(Entries().size(), 1u);
-
-    if (previous)
-        setenv("QOR_PROGRAM_CACHE_DIR", saved.c_str(), 1);
-    else
-        unsetenv("QOR_PROGRAM_CACHE_DIR");
 }
+
+// A builder over the shared device that keeps its programs in folder and
+// starts worker (none when empty).
+ProgramBuilder Builder(const fs::path& folder, const std::string& worker) {
+    cl_device_id device = nullptr;
+    clGetContextInfo(compute_test::Device()->GetClContext(), CL_CONTEXT_DEVICES, sizeof(device), &device, nullptr);
+    return ProgramBuilder(compute_test::Device()->GetClContext(), device, compute_test::Device()->GetPlaneHeaderBytes(),
+                          ProgramBinaryCache(folder.string()), worker);
+}
+
+// Programs whose kernel "fill" writes its own value, new to every cache.
+std::vector<ProgramJob> FillPrograms(const std::string& name, unsigned count) {
+    std::vector<ProgramJob> programs;
+    for (unsigned i = 0; i < count; ++i)
+        programs.push_back(ProgramJob{"__kernel void fill(__global uint* out) { out[get_global_id(0)] = " +
+                                          std::to_string(100 + i) + "; } // " + name + " " +
+                                          std::to_string(getpid()) + "\n",
+                                      " -Dcl_tovek_media_ops2"});
+    return programs;
+}
+
+// The four words that the program's kernel "fill" writes.
+std::vector<unsigned> RunFill(cl_program program) {
+    cl_context context = compute_test::Device()->GetClContext();
+    cl_device_id device = nullptr;
+    clGetContextInfo(context, CL_CONTEXT_DEVICES, sizeof(device), &device, nullptr);
+    cl_int err = CL_SUCCESS;
+    ClKernelHandle kernel(clCreateKernel(program, "fill", &err));
+    ClQueue queue(clCreateCommandQueue(context, device, 0, &err));
+    ClMem out(clCreateBuffer(context, CL_MEM_READ_WRITE, 16, nullptr, &err));
+    std::vector<unsigned> words(4);
+    cl_mem mem = out.Get();
+    const size_t global = words.size();
+    if (!kernel || !queue || !out || clSetKernelArg(kernel.Get(), 0, sizeof(mem), &mem) != CL_SUCCESS ||
+        clEnqueueNDRangeKernel(queue.Get(), kernel.Get(), 1, nullptr, &global, nullptr, 0, nullptr, nullptr) !=
+            CL_SUCCESS ||
+        clEnqueueReadBuffer(queue.Get(), mem, CL_TRUE, 0, 16, words.data(), 0, nullptr, nullptr) != CL_SUCCESS)
+        return {};
+    return words;
+}
+
+// Every program is built and runs, whatever its worker does, and the cache
+// ends up holding each of them intact.
+void ExpectEveryProgramBuiltAndStored(ProgramBuilder& builder, const std::vector<ProgramJob>& programs,
+                                      const fs::path& folder) {
+    for (unsigned i = 0; i < programs.size(); ++i) {
+        ClProgram program;
+        ASSERT_EQ(builder.Get(programs[i].source, programs[i].options, L"Fill", &program), QOR_OK) << i;
+        EXPECT_EQ(RunFill(program.Get()), std::vector<unsigned>(4, 100 + i)) << i;
+    }
+    std::size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        ++entries;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string magic(8, '\0');
+        in.read(magic.data(), 8);
+        EXPECT_EQ(magic, "QORPRG01") << e.path();
+    }
+    EXPECT_EQ(entries, programs.size());
+}
+
+TEST_F(ComputeCache, WorkersFillTheCacheBeforeAnyProgramIsAskedFor) {
+    ProgramBuilder builder = Builder(folder, ProgramWorkerPool::DefaultWorker());
+    const std::vector<ProgramJob> programs = FillPrograms("ahead", 3);
+    builder.Prepare(programs);
+    ASSERT_TRUE(AwaitWholeEntries(programs.size()));
+    ExpectEveryProgramBuiltAndStored(builder, programs, folder);
+}
+
+TEST_F(ComputeCache, ADamagedEntryIsRebuiltThroughTheWorkers) {
+    const std::vector<ProgramJob> programs = FillPrograms("rebuilt", 2);
+    {
+        ProgramBuilder first = Builder(folder, std::string());
+        ExpectEveryProgramBuiltAndStored(first, programs, folder);
+    }
+    for (const fs::path& entry : Entries()) Write(entry, Read(entry).substr(0, 100) + kDamage);
+    ProgramBuilder builder = Builder(folder, ProgramWorkerPool::DefaultWorker());
+    builder.Prepare(programs);
+    ASSERT_TRUE(AwaitWholeEntries(programs.size()));
+    ExpectEveryProgramBuiltAndStored(builder, programs, folder);
+}
+
+// Workers that cannot be trusted: Get builds what they left missing.
+struct BadWorker {
+    const char* name;
+    const char* script;  // a shell script to run as the worker; null: the path names nothing
+};
+
+class ComputeCacheBadWorker : public ComputeCache, public ::testing::WithParamInterface<BadWorker> {};
+
+TEST_P(ComputeCacheBadWorker, GetBuildsWhatTheWorkerLeftMissing) {
+    fs::create_directories(Scripts());
+    const fs::path worker = Scripts() / GetParam().name;
+    if (GetParam().script) {
+        Write(worker, std::string("#!/bin/sh\n") + GetParam().script + "\n");
+        fs::permissions(worker, fs::perms::owner_all);
+    }
+    ProgramBuilder builder = Builder(folder, worker.string());
+    const std::vector<ProgramJob> programs = FillPrograms(GetParam().name, 3);
+    builder.Prepare(programs);
+    ExpectEveryProgramBuiltAndStored(builder, programs, folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workers, ComputeCacheBadWorker,
+    ::testing::Values(BadWorker{"Missing", nullptr}, BadWorker{"ExitsAtOnce", "exit 3"},
+                      // Says "built" to every request and builds nothing.
+                      BadWorker{"AnswersWithoutBuilding", "printf '\\000\\000\\000\\000' >&0; exec cat >/dev/null"}),
+    [](const ::testing::TestParamInfo<BadWorker>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The program registry and kernel building.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "compute_fixture.h"
 #include "support/trace_capture.h"
@@ -42,6 +43,18 @@ TEST(ComputePrograms, IdsFollowTheIdNameOverIdenticalBytes) {
     EXPECT_EQ(QORGetProgramsCompute()->RegisterProgramBinary(&id, L"X", "e", 1, bytes, nullptr), QOR_INVALID_POINTER);
 }
 
+// The words that a kernel copy_words gives back for words.
+std::vector<unsigned> CopyThrough(QORComputeKernel* kernel, const std::vector<unsigned>& words) {
+    const qor_size bytes = words.size() * sizeof(unsigned);
+    const qor_size global = words.size();
+    Buffer src(bytes), dst(bytes);
+    if (Device()->CopyBufferFromHost(src.Mem(), 0, words.data(), bytes, true) != QOR_OK ||
+        SetArg(kernel, 0, src.Mem()) != QOR_OK || SetArg(kernel, 1, dst.Mem()) != QOR_OK ||
+        kernel->Execute(1, nullptr, &global, nullptr) != QOR_OK)
+        return {};
+    return dst.Read<unsigned>(words.size());
+}
+
 TEST(ComputePrograms, KernelsNameTheirIdAndRun) {
     QORPtr<QORComputeKernel> a, b;
     ASSERT_EQ(Device()->GetKernel(Register(L"ProgramsCopyA", "copy_words", kCopySource, " -Dcl_tovek_media_ops2"), &a),
@@ -52,13 +65,8 @@ TEST(ComputePrograms, KernelsNameTheirIdAndRun) {
     EXPECT_STREQ(b->GetIdName(), L"ProgramsCopyB");
 
     const std::vector<unsigned> words = {1, 2, 3, 0xFFFFFFFF, 5};
-    Buffer src(20), dst(20);
-    ASSERT_EQ(Device()->CopyBufferFromHost(src.Mem(), 0, words.data(), 20, true), QOR_OK);
-    ASSERT_EQ(SetArg(a.Get(), 0, src.Mem()), QOR_OK);
-    ASSERT_EQ(SetArg(a.Get(), 1, dst.Mem()), QOR_OK);
+    EXPECT_EQ(CopyThrough(a.Get(), words), words);
     const qor_size global = 5;
-    ASSERT_EQ(a->Execute(1, nullptr, &global, nullptr), QOR_OK);
-    EXPECT_EQ(dst.Read<unsigned>(5), words);
     EXPECT_EQ(a->Execute(0, nullptr, &global, nullptr), QOR_INVALID_ARGUMENT);
 
     qor_size local[3] = {9, 9, 9};
@@ -105,6 +113,31 @@ TEST(ComputePrograms, UnknownIdsAndEntriesFail) {
     EXPECT_EQ(Device()->GetKernel(Register(L"ProgramsNoEntry", "missing", kCopySource, " -Dcl_tovek_media_ops2"), &kernel),
               QOR_FAIL);
     EXPECT_TRUE(traces.Contains(L"\"missing\""));
+}
+
+// Prepared programs are built by workers where they can be; a program that
+// does not build is still traced once, with its log, when its kernel is asked for.
+TEST(ComputePrograms, PreparedKernelsRunAndABrokenOneIsTracedAtItsGetKernel) {
+    const std::string tag = " // prepared " + std::to_string(getpid()) + "\n";
+    const qor_uint64 good = Register(L"PreparedCopy", "copy_words", kCopySource + tag, " -Dcl_tovek_media_ops2");
+    const qor_uint64 broken =
+        Register(L"PreparedBroken", "broken", "__kernel void broken() { not_a_function(); }" + tag, "");
+    const qor_uint64 ids[] = {good, broken, 0xFFFFFFFFull};
+    EXPECT_EQ(Device()->PrepareKernels(nullptr, 1), QOR_INVALID_POINTER);
+    testing_support::TraceCapture traces;
+    ASSERT_EQ(Device()->PrepareKernels(ids, 3), QOR_OK);
+
+    QORPtr<QORComputeKernel> kernel;
+    ASSERT_EQ(Device()->GetKernel(good, &kernel), QOR_OK);
+    const std::vector<unsigned> words = {9, 8, 7, 6};
+    EXPECT_EQ(CopyThrough(kernel.Get(), words), words);
+    EXPECT_TRUE(traces.Records().empty());
+
+    EXPECT_EQ(Device()->GetKernel(broken, &kernel), QOR_FAIL);
+    ASSERT_EQ(traces.Records().size(), 1u);
+    EXPECT_TRUE(traces.Contains(L"\"PreparedBroken\""));
+    EXPECT_TRUE(traces.Contains(L"not_a_function"));
+    EXPECT_EQ(Device()->GetKernel(0xFFFFFFFFull, &kernel), QOR_INVALID_ARGUMENT);
 }
 
 }  // namespace

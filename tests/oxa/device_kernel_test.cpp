@@ -175,6 +175,11 @@ TEST(PrepareAllKernels, RegistersInTableOrderAndReportsEachKernel) {
     ASSERT_EQ(device.Init(qor::QOR_MEMORY_OPENCL, nullptr, &progress), OxaResult::Ok);
     EXPECT_EQ(progress.reports, (std::vector<oxa_uint32>{14, 28, 42, 57, 71, 85, 100}));
     for (int i = 1; i < 7; ++i) EXPECT_EQ(progressRows[i].id, progressRows[0].id + static_cast<oxa_uint64>(i));
+    // The framework is handed every kernel, in table order, before the first is asked for.
+    std::vector<qor::qor_uint64> frameworkIds;
+    for (const OxaKernelDesc& row : progressRows) frameworkIds.push_back(GetQORKernelId(row.id));
+    EXPECT_EQ(context->Compute().prepared, (std::vector<std::vector<qor::qor_uint64>>{frameworkIds}));
+    EXPECT_EQ(context->Compute().preparedAfterGetKernelCalls, std::vector<int>{0});
     ASSERT_EQ(device.Init(qor::QOR_MEMORY_OPENCL, nullptr, &progress), OxaResult::Ok);
     EXPECT_EQ(progress.reports.size(), 14u);
     EXPECT_EQ(context->Compute().getKernelCalls, 14);

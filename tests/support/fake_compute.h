@@ -68,6 +68,11 @@ public:
     qor::QOR_RESULT FillImage(void* dst, const qor::qor_size origin[3], const qor::qor_size region[3],
                               const void* color) override;
     qor::QOR_RESULT GetKernel(qor::qor_uint64 kernelId, qor::QORComputeKernel** out) override;
+    qor::QOR_RESULT PrepareKernels(const qor::qor_uint64* kernelIds, qor::qor_size count) override {
+        prepared.push_back({kernelIds, kernelIds + count});
+        preparedAfterGetKernelCalls.push_back(getKernelCalls);
+        return qor::QOR_OK;
+    }
     qor::QOR_RESULT FlushQueue() override { ++flushes; return qor::QOR_OK; }
     qor::QOR_RESULT FinishQueue() override { ++finishes; return qor::QOR_OK; }
 
@@ -77,6 +82,8 @@ public:
     int getKernelFailures = 0;  // the next GetKernel calls that fail
     bool failCopies = false;    // CopyBuffer and CopyImage fail
     int getKernelCalls = 0;
+    std::vector<std::vector<qor::qor_uint64>> prepared;  // the ids of each PrepareKernels
+    std::vector<int> preparedAfterGetKernelCalls;       // getKernelCalls at each PrepareKernels
     int liveViews = 0;
     int viewsCreated = 0;
     int flushes = 0;

@@ -62,9 +62,12 @@ protected:
         return path;
     }
     // Runs pixmill-run with args (paths inside dir carry no quotes), standard
-    // input from stdinFile when given.
-    ToolRun Tool(const std::vector<std::string>& args, const fs::path& stdinFile = {}) const {
-        std::string command = "'" PIXMILL_RUN_PATH "'";
+    // input from stdinFile when given, its program cache in programCache when given.
+    ToolRun Tool(const std::vector<std::string>& args, const fs::path& stdinFile = {},
+                 const fs::path& programCache = {}) const {
+        std::string command;
+        if (!programCache.empty()) command = "QOR_PROGRAM_CACHE_DIR='" + programCache.string() + "' ";
+        command += "'" PIXMILL_RUN_PATH "'";
         for (const std::string& a : args) command += " '" + a + "'";
         if (!stdinFile.empty()) command += " < '" + stdinFile.string() + "'";
         command += " > '" + (dir / "stdout").string() + "' 2> '" + (dir / "stderr").string() + "'";
@@ -207,6 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
                              "Ib",
                              2}),
     [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
+
+std::size_t EntryCount(const fs::path& folder) {
+    return fs::exists(folder) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})) : 0;
+}
+
+// --optimize alone builds every program a job needs: the job after it finds
+// all of them in the program cache and stores none.
+TEST_F(EndToEnd, OptimizeAloneFillsTheProgramCache) {
+    const fs::path cache = dir / "programs";
+    const ToolRun optimize = Tool({"--optimize"}, {}, cache);
+    ASSERT_EQ(optimize.exitCode, 0) << optimize.err;
+    EXPECT_NE(optimize.err.find("kernels built in"), std::string::npos) << optimize.err;
+    const std::size_t built = EntryCount(cache);
+    EXPECT_GT(built, 0u);
+    const fs::path input = Write("in.y4m", Clip(1));
+    const ToolRun job = Tool({input.string(), (dir / "out.y4m").string()}, {}, cache);
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    EXPECT_EQ(EntryCount(cache), built);
+}
 
 struct BadCase {
     const char* name;

@@ -2,13 +2,18 @@
 // profiling, kernel dumps, and OptimizeComponent's progress.
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "component_fixture.h"
+#include "support/scoped_env.h"
 #include "videoprocessor/optimization_progress.h"
 
 namespace {
@@ -291,6 +296,34 @@ TEST_F(ComponentOptimize, NothingUsableReportsNothing) {
     RecordingProgress progress;
     EXPECT_EQ(component->OptimizeComponent(&progress), QOR_OK);
     EXPECT_TRUE(progress.values.empty());
+}
+
+// Into an empty program cache: the percentage still grows to 100 in order, and
+// the cache then holds every program, so a new device's Init stores none.
+TEST_F(ComponentOptimize, FillsAnEmptyProgramCacheInOrder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("pixmill_optimize_test_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const testing_support::ScopedEnv cacheFolder("QOR_PROGRAM_CACHE_DIR", folder.string());
+    const auto entries = [&] {
+        return fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
+    };
+
+    QORContextConfig config;
+    config.openCLReady = true;  // its device keeps its programs in folder
+    MakeComponent(config);
+    RecordingProgress progress;
+    EXPECT_EQ(component->OptimizeComponent(&progress), QOR_OK);
+    ASSERT_FALSE(progress.values.empty());
+    for (size_t i = 1; i < progress.values.size(); ++i) EXPECT_LT(progress.values[i - 1], progress.values[i]) << i;
+    EXPECT_EQ(progress.values.back(), 100u);
+    const auto built = entries();
+    EXPECT_GT(built, 0);
+
+    MakeComponent(config);
+    EXPECT_EQ(component->Init(QOR_SURFACE_NV12, 640, 480), QOR_OK);
+    EXPECT_EQ(entries(), built);
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -70,14 +70,23 @@ public:
         return value.int64Val;
     }
 
+    // The component builds for the devices the host has opened, so OpenCL is opened first.
     void Optimize() const {
+        const auto start = Clock::now();
+        const QOR_RESULT opened = m_context->InitOpenCL(nullptr);
+        if (opened != QOR_OK) throw ToolError("could not open the OpenCL device (" + ResultText(opened) + ")");
         void* p = nullptr;
         if (m_component->QueryInterface(QORComponentPrivate::IID(), &p) != QOR_OK)
             throw ToolError("the component cannot build its kernels ahead of time");
-        OptimizeProgress progress;
-        const QOR_RESULT result = static_cast<QORComponentPrivate*>(p)->OptimizeComponent(&progress);
+        QOR_RESULT result;
+        {
+            OptimizeProgress progress;
+            result = static_cast<QORComponentPrivate*>(p)->OptimizeComponent(&progress);
+        }
         m_component->Release();
         if (result != QOR_OK) throw ToolError("building the kernels failed (" + ResultText(result) + ")");
+        std::fprintf(stderr, "pixmill-run: kernels built in %.3f s\n",
+                     std::chrono::duration<double>(Clock::now() - start).count());
     }
 
 private:

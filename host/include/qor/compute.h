@@ -76,6 +76,10 @@ public:
     // The kernel of a registered framework kernel id, built on first use.
     // A build failure gives QOR_FAIL; the next call tries again.
     virtual QOR_RESULT GetKernel(qor_uint64 kernelId, QORComputeKernel** out) = 0;
+    // Starts building the programs of these kernel ids ahead of their GetKernel,
+    // several at a time where the device can; GetKernel of one of them waits for
+    // its build. Unknown ids are left to GetKernel to report.
+    virtual QOR_RESULT PrepareKernels(const qor_uint64* kernelIds, qor_size count) = 0;
     virtual QOR_RESULT FlushQueue() = 0;
     virtual QOR_RESULT FinishQueue() = 0;
 };

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "compute/cl_device_impl.h"
@@ -26,12 +28,20 @@ cl_device_id PickDevice() {
     return nullptr;
 }
 
+// PoCL compiles a kernel again for each new launch size unless told not to; the
+// generic build runs as fast here. Set before OpenCL starts; a user's value wins.
+void SetOpenClDefaults() {
+    static std::once_flag once;
+    std::call_once(once, [] { setenv("POCL_WORK_GROUP_SPECIALIZATION", "0", 0); });
+}
+
 }  // namespace
 
 QOR_RESULT ClDevice::Create(QOR_MEMORY_TYPE memoryType, ClDevice** out) {
     if (!out) return QOR_INVALID_POINTER;
     *out = nullptr;
     if (!QORIsComputeMemory(memoryType)) return QOR_INVALID_ARGUMENT;
+    SetOpenClDefaults();
     cl_device_id device = PickDevice();
     if (!device) {
         ComputeTrace(QOR_TRACE_ERROR, L"No OpenCL device");
@@ -60,7 +70,8 @@ ClDeviceImpl::ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClCo
       m_context(std::move(context)),
       m_queue(std::move(queue)),
       m_headerBytes(headerBytes),
-      m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder())) {}
+      m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder()),
+                 ProgramWorkerPool::DefaultWorker()) {}
 
 ClDeviceImpl::~ClDeviceImpl() { clFinish(m_queue.Get()); }
 
@@ -156,6 +167,16 @@ QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) 
     auto* result = new ClKernel(this, std::move(kernel), *entry);
     result->Acquire();
     *out = result;
+    return QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::PrepareKernels(const qor_uint64* kernelIds, qor_size count) {
+    if (!kernelIds && count) return QOR_INVALID_POINTER;
+    std::vector<ProgramJob> programs;
+    for (qor_size i = 0; i < count; ++i)
+        if (const ProgramEntry* entry = FindProgramEntry(kernelIds[i]))
+            programs.push_back(ProgramJob{entry->source, entry->options});
+    m_programs.Prepare(programs);
     return QOR_OK;
 }
 

@@ -41,6 +41,7 @@ public:
                                  qor_size pitch, bool blocking) override;
     QOR_RESULT FillImage(void* dst, const qor_size origin[3], const qor_size region[3], const void* color) override;
     QOR_RESULT GetKernel(qor_uint64 kernelId, QORComputeKernel** out) override;
+    QOR_RESULT PrepareKernels(const qor_uint64* kernelIds, qor_size count) override;
     QOR_RESULT FlushQueue() override;
     QOR_RESULT FinishQueue() override;
 

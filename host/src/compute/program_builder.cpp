@@ -1,5 +1,8 @@
 #include "compute/program_builder.h"
 
+#include <algorithm>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "compute/compute_trace.h"
@@ -43,14 +46,44 @@ std::vector<unsigned char> Binary(cl_program program) {
 }  // namespace
 
 ProgramBuilder::ProgramBuilder(cl_context context, cl_device_id device, qor_size planeHeaderBytes,
-                               ProgramBinaryCache cache)
+                               ProgramBinaryCache cache, std::string worker)
     : m_context(context),
       m_device(device),
       m_textHead("#define QOR_PLANE_HEADER_BYTES " + std::to_string(planeHeaderBytes) + "\n" +
                  std::string(qorhost_prelude_cl, qorhost_prelude_cl_size) + "\n#line 1\n"),
       m_deviceIdentity(DeviceText(device, CL_DEVICE_NAME) + "\n" + DeviceText(device, CL_DEVICE_VERSION) + "\n" +
                        DeviceText(device, CL_DRIVER_VERSION)),
-      m_cache(std::move(cache)) {}
+      m_cache(std::move(cache)),
+      m_worker(std::move(worker)) {}
+
+std::string ProgramBuilder::Identity(const std::string& text, const std::string& options) const {
+    return m_deviceIdentity + '\0' + options + '\0' + text;
+}
+
+void ProgramBuilder::Prepare(const std::vector<ProgramJob>& programs) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_workers.reset();
+    std::vector<ProgramJob> missing;
+    std::vector<std::pair<const ProgramJob*, std::vector<unsigned char>>> cached;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const ProgramJob& p : programs) {
+        auto key = std::make_pair(p.source, p.options);
+        if (m_built.count(key) || !seen.insert(std::move(key)).second) continue;
+        std::vector<unsigned char> binary;
+        if (m_cache.Load(Identity(m_textHead + p.source, p.options), &binary))
+            cached.emplace_back(&p, std::move(binary));
+        else
+            missing.push_back(p);
+    }
+    if (!missing.empty() && !m_cache.Folder().empty() && !m_worker.empty()) {
+        const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+        m_workers = std::make_unique<ProgramWorkerPool>(m_worker, m_cache.Folder(), std::move(missing), workers);
+    }
+    // A cached program that does not load is built by Get.
+    for (const auto& [p, binary] : cached)
+        if (ClProgram program = FromBinary(binary, p->options))
+            m_built.emplace(std::make_pair(p->source, p->options), std::move(program));
+}
 
 QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& options, const std::wstring& label,
                                ClProgram* out) {
@@ -61,8 +94,9 @@ QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& opt
         *out = found->second;
         return QOR_OK;
     }
+    if (m_workers) m_workers->Await(source, options);
     const std::string text = m_textHead + source;
-    const std::string identity = m_deviceIdentity + '\0' + options + '\0' + text;
+    const std::string identity = Identity(text, options);
     ClProgram program;
     std::vector<unsigned char> binary;
     if (m_cache.Load(identity, &binary)) program = FromBinary(binary, options);

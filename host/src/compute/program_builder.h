@@ -3,19 +3,30 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "compute/cl_handles.h"
 #include "compute/program_cache.h"
+#include "compute/program_worker_pool.h"
 #include "qor/types.h"
 
 namespace qor::detail {
 
 class ProgramBuilder {
 public:
-    ProgramBuilder(cl_context context, cl_device_id device, qor_size planeHeaderBytes, ProgramBinaryCache cache);
+    // worker: the build worker executable; empty to build everything here.
+    ProgramBuilder(cl_context context, cl_device_id device, qor_size planeHeaderBytes, ProgramBinaryCache cache,
+                   std::string worker);
+
+    // Loads the programs that the cache holds, and has worker processes build
+    // the others into the cache, several at a time; Get of one of those waits
+    // for its worker, then loads it, or builds it here when it is still missing.
+    // Without a cache folder or a worker, Get builds each as before.
+    void Prepare(const std::vector<ProgramJob>& programs);
 
     // The built program of (source, options), built once and kept. A program
     // that does not build traces its build log (naming it by label), gives
@@ -24,6 +35,7 @@ public:
                    ClProgram* out);
 
 private:
+    std::string Identity(const std::string& text, const std::string& options) const;
     ClProgram FromBinary(const std::vector<unsigned char>& binary, const std::string& options);
     ClProgram FromSource(const std::string& text, const std::string& options, const std::wstring& label);
 
@@ -34,6 +46,8 @@ private:
     ProgramBinaryCache m_cache;
     std::mutex m_lock;
     std::map<std::pair<std::string, std::string>, ClProgram> m_built;
+    std::string m_worker;
+    std::unique_ptr<ProgramWorkerPool> m_workers;  // the latest Prepare's; ends first
 };
 
 }  // namespace qor::detail

@@ -16,6 +16,7 @@ public:
 
     // An empty folder turns the cache off.
     explicit ProgramBinaryCache(std::string folder) : m_folder(std::move(folder)) {}
+    const std::string& Folder() const { return m_folder; }
 
     // The binary stored for identity; false when there is none or it does not check out.
     bool Load(const std::string& identity, std::vector<unsigned char>* binary) const;

@@ -1,0 +1,92 @@
+#include "compute/program_worker.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "compute/cl_device.h"
+#include "compute/program_builder.h"
+
+namespace qor::detail {
+namespace {
+
+constexpr std::uint64_t kMaxField = std::uint64_t{64} << 20;
+
+bool SendAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReceiveAll(int fd, void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool SendField(int fd, const std::string& text) {
+    const std::uint64_t size = text.size();
+    return SendAll(fd, &size, sizeof(size)) && SendAll(fd, text.data(), text.size());
+}
+
+bool ReceiveField(int fd, std::string* text) {
+    std::uint64_t size = 0;
+    if (!ReceiveAll(fd, &size, sizeof(size)) || size > kMaxField) return false;
+    text->resize(size);
+    return ReceiveAll(fd, text->data(), text->size());
+}
+
+cl_device_id ContextDevice(cl_context context) {
+    cl_device_id device = nullptr;
+    if (clGetContextInfo(context, CL_CONTEXT_DEVICES, sizeof(device), &device, nullptr) != CL_SUCCESS) return nullptr;
+    return device;
+}
+
+}  // namespace
+
+bool SendCacheFolder(int fd, const std::string& folder) { return SendField(fd, folder); }
+
+bool ReceiveCacheFolder(int fd, std::string* folder) { return ReceiveField(fd, folder); }
+
+bool SendProgramJob(int fd, const ProgramJob& job) {
+    return SendField(fd, job.source) && SendField(fd, job.options);
+}
+
+bool ReceiveProgramJob(int fd, ProgramJob* job) {
+    return ReceiveField(fd, &job->source) && ReceiveField(fd, &job->options);
+}
+
+int RunProgramWorker(int fd) {
+    std::string folder;
+    if (!ReceiveCacheFolder(fd, &folder)) return 1;
+    ClDevice* created = nullptr;
+    if (ClDevice::Create(QOR_MEMORY_OPENCL, &created) != QOR_OK) return 1;
+    QORPtr<ClDevice> device(created, false);
+    const cl_device_id clDevice = ContextDevice(device->GetClContext());
+    if (!clDevice) return 1;
+    // The same device and header as the parent's, so the entries it stores are the parent's.
+    ProgramBuilder builder(device->GetClContext(), clDevice, device->GetPlaneHeaderBytes(),
+                           ProgramBinaryCache(std::move(folder)), std::string());
+    ProgramJob job;
+    while (ReceiveProgramJob(fd, &job)) {
+        ClProgram program;
+        const unsigned char answer = builder.Get(job.source, job.options, L"", &program) == QOR_OK ? 0 : 1;
+        if (!SendAll(fd, &answer, 1)) return 1;
+    }
+    return 0;
+}
+
+}  // namespace qor::detail

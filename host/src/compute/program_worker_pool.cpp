@@ -1,0 +1,180 @@
+#include "compute/program_worker_pool.h"
+
+#include <cerrno>
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qor::detail {
+namespace {
+
+constexpr char kWorkerName[] = "qorhost-program-worker";
+// Far above the slowest build seen here; only a hung worker reaches it.
+constexpr int kAnswerSeconds = 120;
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+    int Get() const { return m_fd; }
+    void Reset(int fd = -1) {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&m_actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    posix_spawn_file_actions_t* Get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// A started worker: its process and this end of its socket. Its requests come
+// on its standard input, its answers go back the same way, and its other
+// output goes nowhere: the parent traces what it builds itself.
+class WorkerProcess {
+public:
+    WorkerProcess(const std::string& path, const std::string& cacheFolder) {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        m_socket.Reset(ends[0]);
+        const UniqueFd theirs(ends[1]);
+        SpawnActions actions;
+        if (posix_spawn_file_actions_adddup2(actions.Get(), theirs.Get(), STDIN_FILENO) != 0 ||
+            posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+            posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO) != 0 ||
+            posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1) != 0)
+            return;
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, path.c_str(), actions.Get(), nullptr, argv, environ) != 0) return;
+        m_pid = pid;
+        const timeval limit{kAnswerSeconds, 0};
+        setsockopt(m_socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+        if (!SendCacheFolder(m_socket.Get(), cacheFolder)) Fail();
+    }
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
+    // A worker that did its part exits at the end of its requests; any other is ended.
+    ~WorkerProcess() {
+        m_socket.Reset();
+        if (m_pid <= 0) return;
+        if (m_failed) kill(m_pid, SIGKILL);
+        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    bool Started() const { return m_pid > 0 && !m_failed; }
+
+    // Sends the job and waits for its answer, whatever it says; false when the
+    // worker is gone, or silent too long.
+    bool Build(const ProgramJob& job) {
+        if (!SendProgramJob(m_socket.Get(), job)) return Fail();
+        pollfd answer{m_socket.Get(), POLLIN, 0};
+        int ready;
+        while ((ready = poll(&answer, 1, kAnswerSeconds * 1000)) < 0 && errno == EINTR) {
+        }
+        unsigned char byte = 0;
+        if (ready != 1 || read(m_socket.Get(), &byte, 1) != 1) return Fail();
+        return true;
+    }
+
+private:
+    bool Fail() {
+        m_failed = true;
+        return false;
+    }
+
+    UniqueFd m_socket;
+    pid_t m_pid = -1;
+    bool m_failed = false;
+};
+
+}  // namespace
+
+std::string ProgramWorkerPool::DefaultWorker() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ProgramWorkerPool::DefaultWorker), &info) == 0 || !info.dli_fname ||
+        info.dli_fname[0] != '/')
+        return std::string();
+    const std::string library = info.dli_fname;
+    return library.substr(0, library.rfind('/') + 1) + kWorkerName;
+}
+
+ProgramWorkerPool::ProgramWorkerPool(const std::string& worker, const std::string& cacheFolder,
+                                     std::vector<ProgramJob> jobs, unsigned workers) {
+    m_jobs.reserve(jobs.size());
+    for (ProgramJob& job : jobs) {
+        m_index.emplace(std::make_pair(job.source, job.options), m_jobs.size());
+        m_jobs.push_back(Job{std::move(job), State::Queued});
+    }
+    // Each worker starts with its job already taken, so that none is withdrawn
+    // while the workers start.
+    for (std::size_t i = 0; i < m_jobs.size() && i < workers; ++i) {
+        m_jobs[i].state = State::Running;
+        m_threads.emplace_back(&ProgramWorkerPool::Serve, this, worker, cacheFolder, &m_jobs[i]);
+    }
+}
+
+ProgramWorkerPool::~ProgramWorkerPool() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stopping = true;
+    }
+    for (std::thread& t : m_threads) t.join();
+}
+
+void ProgramWorkerPool::Serve(const std::string& worker, const std::string& cacheFolder, Job* first) {
+    WorkerProcess process(worker, cacheFolder);
+    for (Job* job = first; job; job = Take()) {
+        const bool built = process.Started() && process.Build(job->program);
+        Finish(*job);
+        if (!built) return;
+    }
+}
+
+ProgramWorkerPool::Job* ProgramWorkerPool::Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_stopping) return nullptr;
+    for (Job& job : m_jobs)
+        if (job.state == State::Queued) {
+            job.state = State::Running;
+            return &job;
+        }
+    return nullptr;
+}
+
+void ProgramWorkerPool::Finish(Job& job) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        job.state = State::Done;
+    }
+    m_done.notify_all();
+}
+
+void ProgramWorkerPool::Await(const std::string& source, const std::string& options) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    const auto found = m_index.find(std::make_pair(source, options));
+    if (found == m_index.end()) return;
+    Job& job = m_jobs[found->second];
+    if (job.state == State::Queued) job.state = State::Done;
+    m_done.wait(lock, [&job] { return job.state == State::Done; });
+}
+
+}  // namespace qor::detail

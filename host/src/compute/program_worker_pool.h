@@ -1,0 +1,59 @@
+// Worker processes that build programs into the binary cache, several at a
+// time, in the order given. What a worker answers only says that its program
+// is worth looking up: the cache checks the entry as it checks any other.
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "compute/program_worker.h"
+
+namespace qor::detail {
+
+class ProgramWorkerPool {
+public:
+    // The worker executable in the folder of this library; empty when that
+    // folder cannot be named.
+    static std::string DefaultWorker();
+
+    // Starts up to `workers` processes of the executable `worker` on jobs, to
+    // store them in cacheFolder. A worker that cannot start, fails or stays
+    // silent too long is ended, and its job counts as done.
+    ProgramWorkerPool(const std::string& worker, const std::string& cacheFolder, std::vector<ProgramJob> jobs,
+                      unsigned workers);
+    // Hands out no more jobs and waits for the running ones.
+    ~ProgramWorkerPool();
+    ProgramWorkerPool(const ProgramWorkerPool&) = delete;
+    ProgramWorkerPool& operator=(const ProgramWorkerPool&) = delete;
+
+    // Returns when the job of (source, options) is done. A job no worker has
+    // taken yet is withdrawn, and so is done at once: the caller builds it.
+    void Await(const std::string& source, const std::string& options);
+
+private:
+    enum class State { Queued, Running, Done };
+    struct Job {
+        ProgramJob program;
+        State state = State::Queued;
+    };
+
+    // One worker process, fed from its first job on until the jobs run out or it fails.
+    void Serve(const std::string& worker, const std::string& cacheFolder, Job* first);
+    // The next queued job, now running; null when none is left.
+    Job* Take();
+    void Finish(Job& job);
+
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    std::vector<Job> m_jobs;
+    std::map<std::pair<std::string, std::string>, std::size_t> m_index;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace qor::detail
