@@ -7,6 +7,9 @@
 // them onto the last column and row, whose pixels its work items past the edge
 // write again with the same values.
 
+// v rounded to nearest even and saturated to a byte, NaN as 0: convert_uchar_sat_rte, inlined.
+static inline uchar vv2_to_byte(float v) { return (uchar)fmin(fmax(rint(v), 0.0f), 255.0f); }
+
 // Catmull-Rom weight k (0..3) of the tap at offset k - 1 for the fraction t.
 static inline float vv2_cubic_weight(float t, int k) {
     const float t2 = t * t, t3 = t2 * t;
@@ -36,7 +39,7 @@ __kernel void ScalingBicubic(__global const uchar* src, __global uchar* dst) {
     const int y = inside ? (int)get_global_id(1) : min((int)get_global_id(1), d.height - 1);
     const float sx = ((float)x + 0.5f) * (float)s.row_bytes / (float)d.row_bytes - 0.5f;
     const float sy = ((float)y + 0.5f) * (float)s.height / (float)d.height - 0.5f;
-    const float bx = floor(sx), by = floor(sy);
+    const float bx = qor_floor(sx), by = qor_floor(sy);
     const int i0 = (int)bx - 1, j0 = (int)by - 1;
     const float tx = sx - bx, ty = sy - by;
     float sum = 0.0f;
@@ -44,5 +47,5 @@ __kernel void ScalingBicubic(__global const uchar* src, __global uchar* dst) {
     sum += vv2_cubic_weight(ty, 1) * vv2_cubic_row(s, i0, j0 + 1, tx);
     sum += vv2_cubic_weight(ty, 2) * vv2_cubic_row(s, i0, j0 + 2, tx);
     sum += vv2_cubic_weight(ty, 3) * vv2_cubic_row(s, i0, j0 + 3, tx);
-    ((__global uchar*)d.rows)[(size_t)y * d.pitch + x] = convert_uchar_sat_rte(sum);
+    ((__global uchar*)d.rows)[(size_t)y * d.pitch + x] = vv2_to_byte(sum);
 }

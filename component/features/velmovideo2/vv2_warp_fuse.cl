@@ -23,6 +23,16 @@ static inline int vv2_address(int i, int n, int mode) {
     return clamp(i, 0, n - 1);
 }
 
+#define VV2_UNORM(c) ((float)(c) / 255.0f)
+#define VV2_UNORM4(c) VV2_UNORM(c), VV2_UNORM(c + 1), VV2_UNORM(c + 2), VV2_UNORM(c + 3)
+#define VV2_UNORM16(c) VV2_UNORM4(c), VV2_UNORM4(c + 4), VV2_UNORM4(c + 8), VV2_UNORM4(c + 12)
+#define VV2_UNORM64(c) VV2_UNORM16(c), VV2_UNORM16(c + 16), VV2_UNORM16(c + 32), VV2_UNORM16(c + 48)
+// b / 255.0f for each byte b, instead of a division per read.
+__constant float vv2_unorm[256] = {VV2_UNORM64(0), VV2_UNORM64(64), VV2_UNORM64(128), VV2_UNORM64(192)};
+
+// v rounded to nearest even and saturated to a byte, NaN as 0: convert_uchar_sat_rte, inlined.
+static inline uchar vv2_to_byte(float v) { return (uchar)fmin(fmax(rint(v), 0.0f), 255.0f); }
+
 // Pixels in a row of d.
 static inline int vv2_width(qor_desc d, int pixelBytes) { return (d.row_bytes + pixelBytes - 1) / pixelBytes; }
 
@@ -30,24 +40,35 @@ static inline int vv2_width(qor_desc d, int pixelBytes) { return (d.row_bytes + 
 static inline float vv2_texel(qor_desc d, int pixelBytes, int c, int x, int y, int mode, float black) {
     const int ax = vv2_address(x, vv2_width(d, pixelBytes), mode), ay = vv2_address(y, d.height, mode);
     if (ax < 0 || ay < 0) return black;
-    return (float)d.rows[(size_t)ay * d.pitch + ax * pixelBytes + c] / 255.0f;
+    return vv2_unorm[d.rows[(size_t)ay * d.pitch + ax * pixelBytes + c]];
 }
 
 // Channel c of the blended pixel (x, y).
 static inline uchar vv2_fused(qor_desc cur, qor_desc ref, int pixelBytes, int c, int x, int y, float dx, float dy,
                               float weight, int mode, float black) {
     const float px = (float)x + dx, py = (float)y + dy;
-    const float bx = floor(px), by = floor(py);
+    const float bx = qor_floor(px), by = qor_floor(py);
     const float fx = px - bx, fy = py - by;
     const int ix = (int)bx, iy = (int)by;
-    const float top = (1.0f - fx) * vv2_texel(ref, pixelBytes, c, ix, iy, mode, black) +
-                      fx * vv2_texel(ref, pixelBytes, c, ix + 1, iy, mode, black);
-    const float bottom = (1.0f - fx) * vv2_texel(ref, pixelBytes, c, ix, iy + 1, mode, black) +
-                         fx * vv2_texel(ref, pixelBytes, c, ix + 1, iy + 1, mode, black);
+    float t00, t10, t01, t11;
+    if (ix >= 0 && iy >= 0 && ix < vv2_width(ref, pixelBytes) - 1 && iy < ref.height - 1) {
+        __global const uchar* p = ref.rows + (size_t)iy * ref.pitch + ix * pixelBytes + c;
+        t00 = vv2_unorm[p[0]];
+        t10 = vv2_unorm[p[pixelBytes]];
+        t01 = vv2_unorm[p[ref.pitch]];
+        t11 = vv2_unorm[p[ref.pitch + pixelBytes]];
+    } else {
+        t00 = vv2_texel(ref, pixelBytes, c, ix, iy, mode, black);
+        t10 = vv2_texel(ref, pixelBytes, c, ix + 1, iy, mode, black);
+        t01 = vv2_texel(ref, pixelBytes, c, ix, iy + 1, mode, black);
+        t11 = vv2_texel(ref, pixelBytes, c, ix + 1, iy + 1, mode, black);
+    }
+    const float top = (1.0f - fx) * t00 + fx * t10;
+    const float bottom = (1.0f - fx) * t01 + fx * t11;
     const float warped = (1.0f - fy) * top + fy * bottom;
     const int cx = min(x, vv2_width(cur, pixelBytes) - 1), cy = min(y, cur.height - 1);
-    const float current = (float)cur.rows[(size_t)cy * cur.pitch + cx * pixelBytes + c] / 255.0f;
-    return convert_uchar_sat_rte(((1.0f - weight) * current + weight * warped) * 255.0f);
+    const float current = vv2_unorm[cur.rows[(size_t)cy * cur.pitch + cx * pixelBytes + c]];
+    return vv2_to_byte(((1.0f - weight) * current + weight * warped) * 255.0f);
 }
 
 static inline void vv2_warp_fuse(__global const uchar* cur, __global const uchar* ref, __global uchar* dst, float dx,

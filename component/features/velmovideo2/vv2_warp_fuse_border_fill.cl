@@ -45,6 +45,9 @@ __kernel void WarpFuseBorderFillUVNormalized(__global const uchar* src, __global
 #define VV2_GROUP 16
 #define VV2_TILE (VV2_GROUP + 3)
 
+// v rounded to nearest even and saturated to a byte, NaN as 0: convert_uchar_sat_rte, inlined.
+static inline uchar vv2_to_byte(float v) { return (uchar)fmin(fmax(rint(v), 0.0f), 255.0f); }
+
 // Catmull-Rom weight k (0..3) of the tap at offset k - 1 for the fraction t.
 static inline float vv2_cubic_weight(float t, int k) {
     const float t2 = t * t, t3 = t2 * t;
@@ -69,7 +72,7 @@ __kernel __attribute__((reqd_work_group_size(VV2_GROUP, VV2_GROUP, 1))) void War
     __global const uchar* src, __global uchar* dst, float dx, float dy) {
     __local float tile[VV2_TILE * VV2_TILE];
     const qor_desc s = qor_load_desc(src), d = qor_load_desc(dst);
-    const float shiftX = floor(dx), shiftY = floor(dy);
+    const float shiftX = qor_floor(dx), shiftY = qor_floor(dy);
     const float fracX = dx - shiftX, fracY = dy - shiftY;
     const int originX = (int)get_group_id(0) * VV2_GROUP + (int)shiftX - 1;
     const int originY = (int)get_group_id(1) * VV2_GROUP + (int)shiftY - 1;
@@ -87,5 +90,5 @@ __kernel __attribute__((reqd_work_group_size(VV2_GROUP, VV2_GROUP, 1))) void War
     sum += vv2_cubic_weight(fracY, 1) * vv2_tile_row(tile, lx, ly + 1, fracX);
     sum += vv2_cubic_weight(fracY, 2) * vv2_tile_row(tile, lx, ly + 2, fracX);
     sum += vv2_cubic_weight(fracY, 3) * vv2_tile_row(tile, lx, ly + 3, fracX);
-    ((__global uchar*)d.rows)[(size_t)y * d.pitch + x] = convert_uchar_sat_rte(sum * 255.0f);
+    ((__global uchar*)d.rows)[(size_t)y * d.pitch + x] = vv2_to_byte(sum * 255.0f);
 }
