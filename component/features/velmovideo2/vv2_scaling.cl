@@ -19,9 +19,9 @@ static inline float vv2_cubic_weight(float t, int k) {
                   : 0.5f * t3 - 0.5f * t2;
 }
 
-// Source row i0 + j clamped, its four taps from column i0 weighted by t's weights.
-static inline float vv2_cubic_row(qor_desc s, int i0, int row, float t) {
-    __global const uchar* p = s.rows + (size_t)clamp(row, 0, s.height - 1) * s.pitch;
+// Source row j, clamped to the edge: its taps at columns i0 to i0 + 3 (clamped) weighted by t's weights.
+static inline float vv2_cubic_row(qor_desc s, int i0, int j, float t) {
+    __global const uchar* p = s.rows + (size_t)clamp(j, 0, s.height - 1) * s.pitch;
     const int last = s.row_bytes - 1;
     float sum = 0.0f;
     sum += vv2_cubic_weight(t, 0) * (float)p[clamp(i0, 0, last)];
