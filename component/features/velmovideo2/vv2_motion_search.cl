@@ -27,15 +27,17 @@ static uint vv2_block_sad(qor_desc cur, qor_desc ref, int ax, int ay, int fx, in
         for (int j = 0; j < ME_BLOCK; ++j) {
             __global const uchar* a = cur.rows + (size_t)(ay + j) * cur.pitch + ax;
             __global const uchar* b = ref.rows + (size_t)(fy + j) * ref.pitch + fx;
-            for (int i = 0; i < ME_BLOCK; ++i) sad += abs_diff(a[i], b[i]);
+            for (int i = 0; i < ME_BLOCK; ++i) sad += (uint)abs((int)a[i] - (int)b[i]);
         }
         return sad;
     }
     for (int j = 0; j < ME_BLOCK; ++j) {
         __global const uchar* a = cur.rows + (size_t)clamp(ay + j, 0, cur.height - 1) * cur.pitch;
         __global const uchar* b = ref.rows + (size_t)clamp(fy + j, 0, ref.height - 1) * ref.pitch;
-        for (int i = 0; i < ME_BLOCK; ++i)
-            sad += abs_diff(a[clamp(ax + i, 0, cur.row_bytes - 1)], b[clamp(fx + i, 0, ref.row_bytes - 1)]);
+        for (int i = 0; i < ME_BLOCK; ++i) {
+            const int va = a[clamp(ax + i, 0, cur.row_bytes - 1)], vb = b[clamp(fx + i, 0, ref.row_bytes - 1)];
+            sad += (uint)abs(va - vb);
+        }
     }
     return sad;
 }
