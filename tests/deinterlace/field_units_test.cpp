@@ -121,6 +121,20 @@ TEST_P(FieldUnits, SplitterTakesTheRowsOfTheFieldsParity) {
     }
 }
 
+TEST_P(FieldUnits, SplitterOfAOneRowPlaneHasNoRowToWrite) {
+    const Plane frame = RandomPlane(1);
+    SubFieldsSplitterCL cl(device, 0);
+    SubFieldsSplitterCPU cpu(device, 0);
+    SubFieldsSplitter* const units[] = {&cl, &cpu};
+    const char* const names[] = {"CL", "CPU"};
+    for (int i = 0; i < 2; ++i) {
+        OxaInterfacePtr<OxaImage> in = NewPlane(1, &frame.bytes);
+        OxaInterfacePtr<OxaImage> out = NewPlane(1);
+        ASSERT_EQ(units[i]->SplitFeilds(in.Get(), out.Get(), GetParam().parity), OxaResult::Ok) << names[i];
+        ExpectPlane(GuardedOutput(0), Read(out.Get()), names[i]);
+    }
+}
+
 TEST_P(FieldUnits, BobCopiesTheFieldAndAveragesTheMissingRowsRoundingUp) {
     const FieldCase& c = GetParam();
     const Plane field = RandomPlane(c.fieldRows);

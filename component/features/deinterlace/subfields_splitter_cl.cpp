@@ -13,6 +13,8 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/su
 }  // namespace
 
 OxaResult SubFieldsSplitterCL::SplitFeilds(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 top0bot1) {
+    // A plane of fewer than two rows has no field row to copy (the kernel clamps onto the last one).
+    if (pInImage && pInImage->GetHeight() < 2) return OxaResult::Ok;
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(SubfieldsSplitter), kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SubfieldsSplitter ) )");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 argIndex = 0;

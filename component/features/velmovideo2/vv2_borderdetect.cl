@@ -9,11 +9,12 @@
 __kernel void statscan(__global const uchar* luma, uint threshold, __global uint* rowCounts,
                        volatile __global uint* colCounts) {
     const int y = get_global_id(0);
-    if (y >= qor_height(luma)) return;
-    const int width = qor_width_r_u8(luma);
+    const qor_desc d = qor_load_desc(luma);
+    if (y >= d.height) return;
+    __global const uchar* row = d.rows + (size_t)y * d.pitch;
     uint count = 0;
-    for (int x = 0; x < width; ++x) {
-        if (qor_readi_r_u8(luma, QOR_CLAMP_TO_EDGE, (int2)(x, y)) > threshold) {
+    for (int x = 0; x < d.row_bytes; ++x) {
+        if (row[x] > threshold) {
             ++count;
             atomic_inc(&colCounts[x]);
         }

@@ -1,5 +1,6 @@
 // The global motion model of stabilisation: one translation (dx, dy) in
 // pixels, fitted to block motion vectors, and the block positions it predicts.
+// Locations and vectors are (x, y) pairs of ints, the model a pair of floats.
 //
 // GenInitialMEPredictedLocations: one work item per block; the block's own
 // top-left corner (no motion).
@@ -7,22 +8,30 @@
 // GenMEPredictedLocationsSimplified: one work item per block; its corner moved
 // by the model, rounded to whole pixels.
 
-__kernel void GenInitialMEPredictedLocations(__global int2* locations, int blocksX, int blocksY, int blockSize) {
+__kernel void GenInitialMEPredictedLocations(__global int* locations, int blocksX, int blocksY, int blockSize) {
     const int bx = get_global_id(0), by = get_global_id(1);
     if (bx >= blocksX || by >= blocksY) return;
-    locations[by * blocksX + bx] = (int2)(bx, by) * blockSize;
+    const int block = by * blocksX + bx;
+    locations[2 * block] = bx * blockSize;
+    locations[2 * block + 1] = by * blockSize;
 }
 
-__kernel void FitToMotionVectorField(__global const int2* vectors, int count, __global float2* model) {
+__kernel void FitToMotionVectorField(__global const int* vectors, int count, __global float* model) {
     if (get_global_id(0) != 0) return;
-    float2 sum = (float2)(0.0f, 0.0f);
-    for (int i = 0; i < count; ++i) sum += convert_float2(vectors[i]);
-    *model = count > 0 ? sum / (float)count : (float2)(0.0f, 0.0f);
+    float sumX = 0.0f, sumY = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        sumX += (float)vectors[2 * i];
+        sumY += (float)vectors[2 * i + 1];
+    }
+    model[0] = count > 0 ? sumX / (float)count : 0.0f;
+    model[1] = count > 0 ? sumY / (float)count : 0.0f;
 }
 
-__kernel void GenMEPredictedLocationsSimplified(__global const float2* model, __global int2* locations, int blocksX,
+__kernel void GenMEPredictedLocationsSimplified(__global const float* model, __global int* locations, int blocksX,
                                                 int blocksY, int blockSize) {
     const int bx = get_global_id(0), by = get_global_id(1);
     if (bx >= blocksX || by >= blocksY) return;
-    locations[by * blocksX + bx] = (int2)(bx, by) * blockSize + convert_int2_rte(*model);
+    const int block = by * blocksX + bx;
+    locations[2 * block] = bx * blockSize + convert_int_rte(model[0]);
+    locations[2 * block + 1] = by * blockSize + convert_int_rte(model[1]);
 }
