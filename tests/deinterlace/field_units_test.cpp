@@ -184,6 +184,21 @@ TEST_P(FieldUnits, WeavePutsTheCurrentFieldOnTheRowsOfTheOtherParity) {
     }
 }
 
+// The kernels write two output rows per field row: a shorter output is refused untouched.
+TEST_P(FieldUnits, ClUnitsRefuseAnOutputShorterThanTwoFields) {
+    const FieldCase& c = GetParam();
+    const Plane field = RandomPlane(c.fieldRows);
+    const int rows = 2 * c.fieldRows - 1;
+    const Plane untouched{RowBytes(), rows, Bytes(static_cast<std::size_t>(RowBytes()) * rows, kGuard)};
+    OxaInterfacePtr<OxaImage> in = NewPlane(field.rows, &field.bytes);
+    OxaInterfacePtr<OxaImage> out = NewPlane(rows);
+    BobCL bob(device, 0);
+    EXPECT_EQ(bob.BOB(in.Get(), out.Get(), c.parity), OxaResult::InvalidArgument);
+    WeaveCL weave(device, 0);
+    EXPECT_EQ(weave.Weave(in.Get(), in.Get(), out.Get(), c.parity), OxaResult::InvalidArgument);
+    ExpectPlane(untouched, Read(out.Get()), "CL");
+}
+
 INSTANTIATE_TEST_SUITE_P(Planes, FieldUnits, ::testing::ValuesIn(Cases()), CaseName);
 
 }  // namespace

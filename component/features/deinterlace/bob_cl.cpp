@@ -19,6 +19,10 @@ OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     const oxa_int32 width = DeintRowWords(pInImage);
     const oxa_int32 height = pInImage->GetHeight();
     const oxa_int32 pitch = pOutImage->GetPitch();
+    if (!DeintOutputHoldsFields(pOutImage, width, height)) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"DeintOutputHoldsFields(pOutImage, width, height)");
+        return OxaResult::InvalidArgument;
+    }
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (1, pOutImage, OxaInOut::Out));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (2, width));

@@ -6,6 +6,11 @@
 
 namespace oxa {
 
+bool DeintOutputHoldsFields(OxaImage* out, oxa_int32 words, oxa_int32 rows) {
+    return out && static_cast<oxa_int64>(out->GetPitch()) >= 4 * static_cast<oxa_int64>(words) &&
+           static_cast<oxa_int64>(out->GetHeight()) >= 2 * static_cast<oxa_int64>(rows);
+}
+
 OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
                        const wchar_t* facility) {
     qor_size localWorkSize[3] = {8, 8, 1};

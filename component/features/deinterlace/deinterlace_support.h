@@ -29,6 +29,10 @@ OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows);
 // 4-byte words that hold a row of the image, the last one possibly partial.
 oxa_int32 DeintRowWords(OxaImage* image);
 
+// True when out has room for two fields of rows rows of words 4-byte words:
+// the kernels write every word of 2 x rows output rows.
+bool DeintOutputHoldsFields(OxaImage* out, oxa_int32 words, oxa_int32 rows);
+
 // Launches kernel over words x rows work items: the local size {8, 8, 1}
 // replaced by the kernel's compile size, the global size rounded up to it.
 // A failing call is traced under facility and returned.

@@ -19,6 +19,10 @@ OxaResult WeaveCL::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImag
     const oxa_int32 width = DeintRowWords(pInCurrImage);
     const oxa_int32 height = pInCurrImage->GetHeight();
     const oxa_int32 pitch = pOutImage->GetPitch();
+    if (!DeintOutputHoldsFields(pOutImage, width, height)) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"DeintOutputHoldsFields(pOutImage, width, height)");
+        return OxaResult::InvalidArgument;
+    }
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInPrevImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (1, pInCurrImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (2, pOutImage));
