@@ -86,33 +86,27 @@ QOR_RESULT ClDeviceImpl::CreatePlaneFrom(const PlaneShape& shape, const void* pi
     return pixels ? NewPlane(shape, pixels, out, desc) : QOR_INVALID_POINTER;
 }
 
+// The buffer is host-visible and mapped until ForgetPlane: on a device that is
+// the host CPU the mapping is the memory kernels use, so host rows need no copy.
 QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc) {
     if (!out) return QOR_INVALID_POINTER;
     PlaneDescriptor d{};
-    QOR_RESULT r = MakePlaneDescriptor(shape, &d);
+    const QOR_RESULT r = MakePlaneDescriptor(shape, &d);
     if (r != QOR_OK) return r;
     const qor_size size = PlaneBufferBytes(d, m_headerBytes);
-    ClMem mem;
-    if (!pixels) {
-        if ((r = NewZeroedBuffer(size, &mem)) != QOR_OK) return r;
-        if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, sizeof(d), &d, 0, nullptr, nullptr),
-                     "clEnqueueWriteBuffer"))
-            return QOR_DEVICE_FAILED;
-    } else {
-        cl_int err = CL_SUCCESS;
-        mem = ClMem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE, size, nullptr, &err));
-        if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
-        std::vector<unsigned char> header(m_headerBytes);
-        std::memcpy(header.data(), &d, sizeof(d));
-        if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, header.size(), header.data(), 0,
-                                          nullptr, nullptr),
-                     "clEnqueueWriteBuffer") ||
-            ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, header.size(), size - header.size(),
-                                          pixels, 0, nullptr, nullptr),
-                     "clEnqueueWriteBuffer"))
-            return QOR_DEVICE_FAILED;
-    }
-    m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Whole(mem.Get(), d));
+    cl_int err = CL_SUCCESS;
+    ClMem mem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR, size, nullptr, &err));
+    if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
+    auto* mapped = static_cast<unsigned char*>(clEnqueueMapBuffer(
+        m_queue.Get(), mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0, size, 0, nullptr, nullptr, &err));
+    if (ClFailed(err, "clEnqueueMapBuffer")) return QOR_DEVICE_FAILED;
+    std::memset(mapped, 0, m_headerBytes);
+    std::memcpy(mapped, &d, sizeof(d));
+    if (pixels)
+        std::memcpy(mapped + m_headerBytes, pixels, size - m_headerBytes);
+    else
+        std::memset(mapped + m_headerBytes, 0, size - m_headerBytes);
+    m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Record{mem.Get(), d, {0, 0, d.width, d.height}, mapped});
     if (desc) *desc = d;
     *out = mem.Detach();
     return QOR_OK;
@@ -133,8 +127,18 @@ bool ClDeviceImpl::FindPlane(cl_mem plane, PlaneDescriptor* desc) {
     return true;
 }
 
+unsigned char* ClDeviceImpl::PlaneRows(cl_mem plane) {
+    PlaneTable::Record record{};
+    return m_planes.FindImage(plane, &record) ? record.mapped + m_headerBytes : nullptr;
+}
+
 void ClDeviceImpl::ForgetPlane(cl_mem plane) {
-    if (!m_planes.Remove(PlaneTable::Kind::Plane, plane)) m_planes.Remove(PlaneTable::Kind::Window, plane);
+    PlaneTable::Record record{};
+    if (m_planes.Remove(PlaneTable::Kind::Plane, plane, &record))
+        ClFailed(clEnqueueUnmapMemObject(m_queue.Get(), plane, record.mapped, 0, nullptr, nullptr),
+                 "clEnqueueUnmapMemObject");
+    else
+        m_planes.Remove(PlaneTable::Kind::Window, plane);
 }
 
 QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) {

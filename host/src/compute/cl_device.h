@@ -1,5 +1,7 @@
 // Internal: the OpenCL compute device and the pitched plane buffers it owns.
-// Surfaces of compute memory types keep their planes here.
+// Surfaces keep their planes here, in host memory types too: a plane buffer is
+// host-visible and mapped for its life, so the host reads and writes its rows
+// in place (after FinishQueue when the device has written them).
 #pragma once
 
 #define CL_TARGET_OPENCL_VERSION 120
@@ -52,7 +54,8 @@ public:
     // address alignment, at least 128).
     virtual qor_size GetPlaneHeaderBytes() = 0;
 
-    // A zero-filled plane buffer with its descriptor written; one reference to the cl_mem.
+    // A zero-filled plane buffer with its descriptor written, mapped until
+    // ForgetPlane; one reference to the cl_mem.
     virtual QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) = 0;
     // The same plane holding pixels: all its rows at its pitch (its descriptor's),
     // written in place of the zero fill.
@@ -67,7 +70,11 @@ public:
     virtual QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) = 0;
     // The descriptor of a plane this device created (or of one of its views or windows); false otherwise.
     virtual bool FindPlane(cl_mem plane, PlaneDescriptor* desc) = 0;
-    // Called when the owner of a plane or of a window is about to release its cl_mem.
+    // The host address of row 0 of that plane (the whole plane's, also for a
+    // view or window); null for anything else.
+    virtual unsigned char* PlaneRows(cl_mem plane) = 0;
+    // Called when the owner of a plane or of a window is about to release its
+    // cl_mem; a plane's mapping ends here.
     virtual void ForgetPlane(cl_mem plane) = 0;
 };
 

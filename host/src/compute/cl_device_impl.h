@@ -53,6 +53,7 @@ public:
     QOR_RESULT CreateBuffer(qor_size size, cl_mem* out) override;
     QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) override;
     bool FindPlane(cl_mem plane, PlaneDescriptor* desc) override;
+    unsigned char* PlaneRows(cl_mem plane) override;
     void ForgetPlane(cl_mem plane) override;
 
     cl_command_queue Queue() const { return m_queue.Get(); }
@@ -64,7 +65,7 @@ private:
     QOR_RESULT ImageRect(void* image, const qor_size origin[3], const qor_size region[3], PlaneTable::Record* record,
                          ByteRect* rect) const;
     QOR_RESULT NewZeroedBuffer(qor_size size, ClMem* out);
-    // A plane buffer: zero-filled, or its header zero and pixels after it.
+    // A mapped plane buffer: zero-filled, or its header zero and pixels after it.
     QOR_RESULT NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc);
     QOR_RESULT NewSubBuffer(cl_mem base, qor_size origin, qor_size size, ClMem* out);
     // Copies between rectangles of the same size in two different buffers.

@@ -21,6 +21,43 @@ QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType,
                                QORSurface** out) {
     if (!out) return QOR_INVALID_POINTER;
     *out = nullptr;
+    ClDevice* device = nullptr;
+    const QOR_RESULT resolved = context->ResolveMemoryType(memoryType, &device);
+    if (resolved != QOR_OK) return resolved;
+    QORPtr<SurfaceImpl> surface;
+    const QOR_RESULT r =
+        Build(context, memoryType, device ? device : HomeDevice(context, memoryType), format, width, height, options,
+              surface);
+    if (r == QOR_OK) *out = surface.Detach();
+    return r;
+}
+
+QOR_RESULT SurfaceImpl::CreateShared(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
+                                     QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                                     QORSurface** out) {
+    if (!out) return QOR_INVALID_POINTER;
+    *out = nullptr;
+    ClDevice* device = nullptr;
+    QOR_RESULT r = context->ResolveMemoryType(memoryType, &device);
+    if (r != QOR_OK) return r;
+    ClDevice* shared = nullptr;
+    if (!device && QORIsComputeMemory(computeType) && context->ResolveMemoryType(computeType, &shared) != QOR_OK)
+        shared = nullptr;
+    QORPtr<SurfaceImpl> surface;
+    r = Build(context, memoryType, device ? device : shared ? shared : HomeDevice(context, memoryType), format, width, height, QORStandinSurfaceOptions{},
+              surface);
+    if (r != QOR_OK) return r;
+    if (shared) {
+        surface->m_sharedHost = memoryType;
+        surface->m_sharedCompute = computeType;
+    }
+    *out = surface.Detach();
+    return QOR_OK;
+}
+
+QOR_RESULT SurfaceImpl::Build(ContextImpl* context, QOR_MEMORY_TYPE memoryType, ClDevice* device,
+                              QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                              const QORStandinSurfaceOptions& options, QORPtr<SurfaceImpl>& out) {
     qor_uint32 count = 0;
     const PlaneLayout* layouts = FindPlaneLayouts(format, &count);
     if (!layouts) return QOR_INVALID_FORMAT;
@@ -29,11 +66,8 @@ QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType,
     if (!inRange(width, minSize) || !inRange(height, minSize) || !inRange(options.originX, 0) ||
         !inRange(options.originY, 0) || !inRange(options.extraRows, 0))
         return QOR_INVALID_ARGUMENT;
-    ClDevice* device = nullptr;
-    const QOR_RESULT resolved = context->ResolveMemoryType(memoryType, &device);
-    if (resolved != QOR_OK) return resolved;
-
     QORPtr<SurfaceImpl> surface(new SurfaceImpl(context, memoryType, format));
+    const bool onDevice = QORIsComputeMemory(memoryType);
     for (qor_uint32 i = 0; i < count; ++i) {
         const PlaneLayout& layout = layouts[i];
         const qor_int32 s = layout.subsampling;
@@ -41,11 +75,11 @@ QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType,
         const PlaneExtent extent{window.originX + window.width, window.originY + window.height,
                                  window.originY + window.height + options.extraRows, layout.pixelSize, layout.order};
         std::unique_ptr<PlaneMemory> memory;
-        const QOR_RESULT r = CreatePlaneMemory(extent, window, device, &memory);
+        const QOR_RESULT r = CreatePlaneMemory(extent, window, device, true, &memory);
         if (r != QOR_OK) return r;
-        surface->m_planes.emplace_back(new PlaneImpl(layout, window, std::move(memory), options.shared));
+        surface->m_planes.emplace_back(new PlaneImpl(layout, window, std::move(memory), options.shared, onDevice));
     }
-    *out = surface.Detach();
+    out = std::move(surface);
     return QOR_OK;
 }
 
