@@ -62,7 +62,10 @@ ClDeviceImpl::ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClCo
       m_headerBytes(headerBytes),
       m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder())) {}
 
-ClDeviceImpl::~ClDeviceImpl() { clFinish(m_queue.Get()); }
+ClDeviceImpl::~ClDeviceImpl() {
+    for (const SparePlane& plane : m_spares.TakeAll()) Unmap(plane);
+    clFinish(m_queue.Get());
+}
 
 QOR_RESULT ClDeviceImpl::NewZeroedBuffer(qor_size size, ClMem* out) {
     if (size == 0) return QOR_INVALID_ARGUMENT;
@@ -86,29 +89,35 @@ QOR_RESULT ClDeviceImpl::CreatePlaneFrom(const PlaneShape& shape, const void* pi
     return pixels ? NewPlane(shape, pixels, out, desc) : QOR_INVALID_POINTER;
 }
 
-// The buffer is host-visible and mapped until ForgetPlane: on a device that is
-// the host CPU the mapping is the memory kernels use, so host rows need no copy.
+// The buffer is host-visible and mapped until it is released: on a device that
+// is the host CPU the mapping is the memory kernels use, so host rows need no
+// copy. A spare buffer of the same size is used again.
 QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc) {
     if (!out) return QOR_INVALID_POINTER;
     PlaneDescriptor d{};
     const QOR_RESULT r = MakePlaneDescriptor(shape, &d);
     if (r != QOR_OK) return r;
     const qor_size size = PlaneBufferBytes(d, m_headerBytes);
-    cl_int err = CL_SUCCESS;
-    ClMem mem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR, size, nullptr, &err));
-    if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
-    auto* mapped = static_cast<unsigned char*>(clEnqueueMapBuffer(
-        m_queue.Get(), mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0, size, 0, nullptr, nullptr, &err));
-    if (ClFailed(err, "clEnqueueMapBuffer")) return QOR_DEVICE_FAILED;
+    SparePlane plane;
+    if (!m_spares.Take(size, &plane)) {
+        cl_int err = CL_SUCCESS;
+        plane.mem = ClMem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR, size, nullptr, &err));
+        if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
+        plane.mapped = static_cast<unsigned char*>(clEnqueueMapBuffer(
+            m_queue.Get(), plane.mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0, size, 0, nullptr, nullptr, &err));
+        if (ClFailed(err, "clEnqueueMapBuffer")) return QOR_DEVICE_FAILED;
+    }
+    unsigned char* mapped = plane.mapped;
     std::memset(mapped, 0, m_headerBytes);
     std::memcpy(mapped, &d, sizeof(d));
     if (pixels)
         std::memcpy(mapped + m_headerBytes, pixels, size - m_headerBytes);
     else
         std::memset(mapped + m_headerBytes, 0, size - m_headerBytes);
-    m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Record{mem.Get(), d, {0, 0, d.width, d.height}, mapped});
+    const cl_mem mem = plane.mem.Get();
+    m_planes.Add(PlaneTable::Kind::Plane, plane.mem, PlaneTable::Record{mem, d, {0, 0, d.width, d.height}, mapped});
     if (desc) *desc = d;
-    *out = mem.Detach();
+    *out = plane.mem.Detach();
     return QOR_OK;
 }
 
@@ -132,13 +141,32 @@ unsigned char* ClDeviceImpl::PlaneRows(cl_mem plane) {
     return m_planes.FindImage(plane, &record) ? record.mapped + m_headerBytes : nullptr;
 }
 
-void ClDeviceImpl::ForgetPlane(cl_mem plane) {
+// A plane buffer that only its owner and its mapping hold (no view, window or
+// queued command) becomes a spare, usable once the queue has run the commands
+// before its release; any other is unmapped and let go.
+void ClDeviceImpl::ReleasePlane(cl_mem plane) {
+    SparePlane spare;
+    spare.mem = ClMem(plane);
     PlaneTable::Record record{};
-    if (m_planes.Remove(PlaneTable::Kind::Plane, plane, &record))
-        ClFailed(clEnqueueUnmapMemObject(m_queue.Get(), plane, record.mapped, 0, nullptr, nullptr),
-                 "clEnqueueUnmapMemObject");
-    else
+    if (!m_planes.Remove(PlaneTable::Kind::Plane, plane, &record)) {
         m_planes.Remove(PlaneTable::Kind::Window, plane);
+        return;
+    }
+    spare.mapped = record.mapped;
+    spare.size = PlaneBufferBytes(record.desc, m_headerBytes);
+    cl_uint references = 0;
+    cl_event released = nullptr;
+    if (clGetMemObjectInfo(plane, CL_MEM_REFERENCE_COUNT, sizeof(references), &references, nullptr) == CL_SUCCESS &&
+        references == 2 && clEnqueueMarkerWithWaitList(m_queue.Get(), 0, nullptr, &released) == CL_SUCCESS) {
+        spare.released = ClEvent(released);
+        if (m_spares.Keep(spare)) return;
+    }
+    Unmap(spare);
+}
+
+void ClDeviceImpl::Unmap(const SparePlane& plane) {
+    ClFailed(clEnqueueUnmapMemObject(m_queue.Get(), plane.mem.Get(), plane.mapped, 0, nullptr, nullptr),
+             "clEnqueueUnmapMemObject");
 }
 
 QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) {

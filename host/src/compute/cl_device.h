@@ -55,7 +55,7 @@ public:
     virtual qor_size GetPlaneHeaderBytes() = 0;
 
     // A zero-filled plane buffer with its descriptor written, mapped until
-    // ForgetPlane; one reference to the cl_mem.
+    // ReleasePlane; one reference to the cl_mem.
     virtual QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) = 0;
     // The same plane holding pixels: all its rows at its pitch (its descriptor's),
     // written in place of the zero fill.
@@ -73,9 +73,10 @@ public:
     // The host address of row 0 of that plane (the whole plane's, also for a
     // view or window); null for anything else.
     virtual unsigned char* PlaneRows(cl_mem plane) = 0;
-    // Called when the owner of a plane or of a window is about to release its
-    // cl_mem; a plane's mapping ends here.
-    virtual void ForgetPlane(cl_mem plane) = 0;
+    // Takes the owner's reference of a plane or window handle this device
+    // made. A plane buffer no one else holds stays mapped for the next plane of
+    // its size; any other plane's mapping ends here.
+    virtual void ReleasePlane(cl_mem plane) = 0;
 };
 
 }  // namespace qor::detail

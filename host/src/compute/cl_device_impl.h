@@ -10,6 +10,7 @@
 #include "compute/plane_table.h"
 #include "compute/program_builder.h"
 #include "compute/regions.h"
+#include "compute/spare_planes.h"
 #include "compute/staging.h"
 #include "qor/interface.h"
 
@@ -54,7 +55,7 @@ public:
     QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) override;
     bool FindPlane(cl_mem plane, PlaneDescriptor* desc) override;
     unsigned char* PlaneRows(cl_mem plane) override;
-    void ForgetPlane(cl_mem plane) override;
+    void ReleasePlane(cl_mem plane) override;
 
     cl_command_queue Queue() const { return m_queue.Get(); }
 
@@ -67,6 +68,7 @@ private:
     QOR_RESULT NewZeroedBuffer(qor_size size, ClMem* out);
     // A mapped plane buffer: zero-filled, or its header zero and pixels after it.
     QOR_RESULT NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc);
+    void Unmap(const SparePlane& plane);
     QOR_RESULT NewSubBuffer(cl_mem base, qor_size origin, qor_size size, ClMem* out);
     // Copies between rectangles of the same size in two different buffers.
     QOR_RESULT CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, const ByteRect& from);
@@ -81,6 +83,7 @@ private:
     ProgramBuilder m_programs;
     PlaneTable m_planes;
     StagingBlocks m_staging;
+    SparePlanes m_spares;
     std::mutex m_fillLock;
     ClKernelHandle m_fillKernel;  // built on first fill
 };
