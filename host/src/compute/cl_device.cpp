@@ -159,6 +159,7 @@ void ClDeviceImpl::ReleasePlane(cl_mem plane) {
     if (clGetMemObjectInfo(plane, CL_MEM_REFERENCE_COUNT, sizeof(references), &references, nullptr) == CL_SUCCESS &&
         references == 2 && clEnqueueMarkerWithWaitList(m_queue.Get(), 0, nullptr, &released) == CL_SUCCESS) {
         spare.released = ClEvent(released);
+        clFlush(m_queue.Get());
         if (m_spares.Keep(spare)) return;
     }
     Unmap(spare);

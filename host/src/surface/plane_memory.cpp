@@ -72,8 +72,8 @@ PlaneMemory::PlaneMemory(const PlaneExtent& extent, qor_int32 pitch, ClDevice* d
       m_rows(device->PlaneRows(m_plane.Get())) {}
 
 PlaneMemory::~PlaneMemory() {
-    if (m_window) m_device->ForgetPlane(m_window.Get());
-    if (m_plane) m_device->ForgetPlane(m_plane.Get());
+    if (m_window) m_device->ReleasePlane(m_window.Detach());
+    if (m_plane) m_device->ReleasePlane(m_plane.Detach());
 }
 
 QOR_RESULT PlaneMemory::FinishDeviceWork() const { return m_device ? m_device->FinishQueue() : QOR_OK; }

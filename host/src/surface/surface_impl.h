@@ -53,6 +53,8 @@ private:
     static ClDevice* HomeDevice(ContextImpl* context, QOR_MEMORY_TYPE hostType);
     // True when Interop may move the surface from its type to t.
     bool SharesWith(QOR_MEMORY_TYPE t) const;
+    // Gives every plane that is not on device a copy there; nothing changes on failure.
+    QOR_RESULT CopyPlanesTo(ClDevice* device);
     // Makes the surface live in t: planes on another device than t's get a
     // copy there; leaving a compute type waits for the device's work on them.
     // Nothing changes on failure.

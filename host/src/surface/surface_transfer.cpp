@@ -39,19 +39,27 @@ ClDevice* SurfaceImpl::HomeDevice(ContextImpl* context, QOR_MEMORY_TYPE hostType
     return context->ResolveMemoryType(QOR_MEMORY_OPENCL, &device) == QOR_OK ? device : nullptr;
 }
 
+QOR_RESULT SurfaceImpl::CopyPlanesTo(ClDevice* device) {
+    const auto elsewhere = [&](const QORPtr<PlaneImpl>& p) { return p->Memory().Device() != device; };
+    if (std::none_of(m_planes.begin(), m_planes.end(), elsewhere)) return QOR_OK;
+    std::vector<std::unique_ptr<PlaneMemory>> moved(m_planes.size());
+    for (qor_size i = 0; i < m_planes.size(); ++i) {
+        if (!elsewhere(m_planes[i])) continue;
+        const QOR_RESULT r = m_planes[i]->CopyToNewMemory(device, &moved[i]);
+        if (r != QOR_OK) return r;
+    }
+    for (qor_size i = 0; i < m_planes.size(); ++i)
+        if (moved[i]) m_planes[i]->ReplaceMemory(std::move(moved[i]));
+    return QOR_OK;
+}
+
 QOR_RESULT SurfaceImpl::MoveTo(QOR_MEMORY_TYPE t) {
     ClDevice* device = nullptr;
     const QOR_RESULT resolved = m_context->ResolveMemoryType(t, &device);
     if (resolved != QOR_OK) return resolved;
     if (device) {
-        std::vector<std::unique_ptr<PlaneMemory>> moved(m_planes.size());
-        for (qor_size i = 0; i < m_planes.size(); ++i) {
-            if (m_planes[i]->Memory().Device() == device) continue;
-            const QOR_RESULT r = m_planes[i]->CopyToNewMemory(device, &moved[i]);
-            if (r != QOR_OK) return r;
-        }
-        for (qor_size i = 0; i < m_planes.size(); ++i)
-            if (moved[i]) m_planes[i]->ReplaceMemory(std::move(moved[i]));
+        const QOR_RESULT r = CopyPlanesTo(device);
+        if (r != QOR_OK) return r;
     } else if (QORIsComputeMemory(m_memoryType)) {
         for (const QORPtr<PlaneImpl>& p : m_planes) {
             const QOR_RESULT r = p->Memory().FinishDeviceWork();
