@@ -42,23 +42,27 @@ QOR_RESULT ClDevice::Create(QOR_MEMORY_TYPE memoryType, ClDevice** out) {
     if (ClFailed(err, "clCreateContext")) return QOR_DEVICE_FAILED;
     ClQueue queue(clCreateCommandQueue(context.Get(), device, 0, &err));
     if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
+    ClQueue mapQueue(clCreateCommandQueue(context.Get(), device, 0, &err));
+    if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
     cl_uint alignBits = 0;
     if (ClFailed(clGetDeviceInfo(device, CL_DEVICE_MEM_BASE_ADDR_ALIGN, sizeof(alignBits), &alignBits, nullptr),
                  "clGetDeviceInfo"))
         return QOR_DEVICE_FAILED;
     const qor_size headerBytes = std::max<qor_size>(128, alignBits / 8);
-    auto* impl = new ClDeviceImpl(memoryType, device, std::move(context), std::move(queue), headerBytes);
+    auto* impl = new ClDeviceImpl(memoryType, device, std::move(context), std::move(queue), std::move(mapQueue),
+                                  headerBytes);
     impl->Acquire();
     *out = impl;
     return QOR_OK;
 }
 
 ClDeviceImpl::ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClContext context, ClQueue queue,
-                           qor_size headerBytes)
+                           ClQueue mapQueue, qor_size headerBytes)
     : m_memoryType(memoryType),
       m_device(device),
       m_context(std::move(context)),
       m_queue(std::move(queue)),
+      m_mapQueue(std::move(mapQueue)),
       m_headerBytes(headerBytes),
       m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder())) {}
 
@@ -91,7 +95,8 @@ QOR_RESULT ClDeviceImpl::CreatePlaneFrom(const PlaneShape& shape, const void* pi
 
 // The buffer is host-visible and mapped until it is released: on a device that
 // is the host CPU the mapping is the memory kernels use, so host rows need no
-// copy. A spare buffer of the same size is used again.
+// copy. A spare buffer of the same size is used again. A new buffer is mapped
+// on a queue of its own, so making it does not wait for queued kernels.
 QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc) {
     if (!out) return QOR_INVALID_POINTER;
     PlaneDescriptor d{};
@@ -104,7 +109,7 @@ QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, c
         plane.mem = ClMem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR, size, nullptr, &err));
         if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
         plane.mapped = static_cast<unsigned char*>(clEnqueueMapBuffer(
-            m_queue.Get(), plane.mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0, size, 0, nullptr, nullptr, &err));
+            m_mapQueue.Get(), plane.mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0, size, 0, nullptr, nullptr, &err));
         if (ClFailed(err, "clEnqueueMapBuffer")) return QOR_DEVICE_FAILED;
     }
     unsigned char* mapped = plane.mapped;

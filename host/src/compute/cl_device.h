@@ -43,7 +43,8 @@ struct PlaneWindowRect {
     qor_uint32 height;
 };
 
-// One OpenCL context and one in-order queue. Implements QORDeviceCompute.
+// One OpenCL context and one in-order queue for its commands (a second one only
+// maps new plane buffers). Implements QORDeviceCompute.
 class ClDevice : public virtual QORDeviceCompute {
 public:
     // Opens the first OpenCL device (a GPU if any, else any); null on failure.

@@ -1,4 +1,4 @@
-// The OpenCL compute device: one context, one in-order queue.
+// The OpenCL compute device: one context, one in-order queue (and one that maps).
 // Its methods are defined by topic: cl_device.cpp (device, planes, kernels),
 // cl_copies.cpp (copies and fills), cl_views.cpp (views and windows).
 #pragma once
@@ -19,7 +19,7 @@ namespace qor::detail {
 class ClDeviceImpl final : public QORInterfaceImpl<ClDevice> {
 public:
     ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClContext context, ClQueue queue,
-                 qor_size headerBytes);
+                 ClQueue mapQueue, qor_size headerBytes);
     ~ClDeviceImpl() override;
 
     // QORDeviceCompute
@@ -79,6 +79,7 @@ private:
     cl_device_id m_device;
     ClContext m_context;
     ClQueue m_queue;
+    ClQueue m_mapQueue;  // maps new plane buffers
     qor_size m_headerBytes;
     ProgramBuilder m_programs;
     PlaneTable m_planes;
