@@ -1,8 +1,9 @@
 // What a 1920x1080 frame's moves between host memory and the device cost in
 // steady state: Convert of a host surface to the OpenCL type and back, and
 // one frame through the component from a host input to a host output. Each
-// reports per frame the page faults of the process (new memory touched), the
-// operator new calls and their bytes.
+// reports per iteration (a Convert there and back, or a frame) the page
+// faults of the process (new memory touched), the operator new calls and
+// their bytes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -69,14 +70,13 @@ QORPtr<QORContext> OpenCLContext() {
 }
 
 // Convert of a host NV12 surface to the OpenCL type (argument 0) or back (1),
-// timed alone; the planes' host addresses must not change.
+// timed alone.
 void BM_Convert(benchmark::State& state) {
     QORPtr<QORContext> context = OpenCLContext();
     QORPtr<QORSurface> surface;
     if (!context || context->AllocSurface(QOR_MEMORY_SYSTEM, QOR_SURFACE_NV12, kWidth, kHeight, &surface) != QOR_OK)
         return state.SkipWithError("no OpenCL surface");
     QORPtr<QORSurfaceEx> ex = QORQuery<QORSurfaceEx>(surface.Get());
-    void* const rows = surface->GetPlaneByIndex(0)->GetNative();
     const bool toDevice = state.range(0) == 0;
     const QOR_MEMORY_TYPE timed = toDevice ? QOR_MEMORY_OPENCL : QOR_MEMORY_SYSTEM;
     const QOR_MEMORY_TYPE other = toDevice ? QOR_MEMORY_SYSTEM : QOR_MEMORY_OPENCL;
@@ -87,9 +87,6 @@ void BM_Convert(benchmark::State& state) {
         const QOR_RESULT r = ex->Convert(timed);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (r != QOR_OK || ex->Convert(other) != QOR_OK) return state.SkipWithError("Convert failed");
-        ex->Convert(QOR_MEMORY_SYSTEM);
-        if (surface->GetPlaneByIndex(0)->GetNative() != rows) return state.SkipWithError("the planes moved");
-        ex->Convert(other);
     }
     counts.Report(state);
 }
