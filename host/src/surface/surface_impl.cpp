@@ -19,45 +19,20 @@ SurfaceImpl::SurfaceImpl(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_S
 QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format,
                                qor_int32 width, qor_int32 height, const QORStandinSurfaceOptions& options,
                                QORSurface** out) {
-    if (!out) return QOR_INVALID_POINTER;
-    *out = nullptr;
-    ClDevice* device = nullptr;
-    const QOR_RESULT resolved = context->ResolveMemoryType(memoryType, &device);
-    if (resolved != QOR_OK) return resolved;
-    QORPtr<SurfaceImpl> surface;
-    const QOR_RESULT r =
-        Build(context, memoryType, device ? device : HomeDevice(context, memoryType), format, width, height, options,
-              surface);
-    if (r == QOR_OK) *out = surface.Detach();
-    return r;
+    return Make(context, memoryType, 0, format, width, height, options, out);
 }
 
 QOR_RESULT SurfaceImpl::CreateShared(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
                                      QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
                                      QORSurface** out) {
-    if (!out) return QOR_INVALID_POINTER;
-    *out = nullptr;
-    ClDevice* device = nullptr;
-    QOR_RESULT r = context->ResolveMemoryType(memoryType, &device);
-    if (r != QOR_OK) return r;
-    ClDevice* shared = nullptr;
-    if (!device && QORIsComputeMemory(computeType) && context->ResolveMemoryType(computeType, &shared) != QOR_OK)
-        shared = nullptr;
-    QORPtr<SurfaceImpl> surface;
-    r = Build(context, memoryType, device ? device : shared ? shared : HomeDevice(context, memoryType), format, width, height, QORStandinSurfaceOptions{},
-              surface);
-    if (r != QOR_OK) return r;
-    if (shared) {
-        surface->m_sharedHost = memoryType;
-        surface->m_sharedCompute = computeType;
-    }
-    *out = surface.Detach();
-    return QOR_OK;
+    return Make(context, memoryType, computeType, format, width, height, QORStandinSurfaceOptions{}, out);
 }
 
-QOR_RESULT SurfaceImpl::Build(ContextImpl* context, QOR_MEMORY_TYPE memoryType, ClDevice* device,
-                              QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
-                              const QORStandinSurfaceOptions& options, QORPtr<SurfaceImpl>& out) {
+QOR_RESULT SurfaceImpl::Make(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
+                             QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                             const QORStandinSurfaceOptions& options, QORSurface** out) {
+    if (!out) return QOR_INVALID_POINTER;
+    *out = nullptr;
     qor_uint32 count = 0;
     const PlaneLayout* layouts = FindPlaneLayouts(format, &count);
     if (!layouts) return QOR_INVALID_FORMAT;
@@ -66,6 +41,14 @@ QOR_RESULT SurfaceImpl::Build(ContextImpl* context, QOR_MEMORY_TYPE memoryType, 
     if (!inRange(width, minSize) || !inRange(height, minSize) || !inRange(options.originX, 0) ||
         !inRange(options.originY, 0) || !inRange(options.extraRows, 0))
         return QOR_INVALID_ARGUMENT;
+    ClDevice* device = nullptr;
+    const QOR_RESULT resolved = context->ResolveMemoryType(memoryType, &device);
+    if (resolved != QOR_OK) return resolved;
+    ClDevice* shared = nullptr;
+    if (!device && QORIsComputeMemory(computeType) && context->ResolveMemoryType(computeType, &shared) != QOR_OK)
+        shared = nullptr;
+    if (!device) device = shared ? shared : HomeDevice(context, memoryType);
+
     QORPtr<SurfaceImpl> surface(new SurfaceImpl(context, memoryType, format));
     const bool onDevice = QORIsComputeMemory(memoryType);
     for (qor_uint32 i = 0; i < count; ++i) {
@@ -79,7 +62,11 @@ QOR_RESULT SurfaceImpl::Build(ContextImpl* context, QOR_MEMORY_TYPE memoryType, 
         if (r != QOR_OK) return r;
         surface->m_planes.emplace_back(new PlaneImpl(layout, window, std::move(memory), options.shared, onDevice));
     }
-    out = std::move(surface);
+    if (shared) {
+        surface->m_sharedHost = memoryType;
+        surface->m_sharedCompute = computeType;
+    }
+    *out = surface.Detach();
     return QOR_OK;
 }
 

@@ -45,9 +45,10 @@ protected:
 
 private:
     SurfaceImpl(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format);
-    static QOR_RESULT Build(ContextImpl* context, QOR_MEMORY_TYPE memoryType, ClDevice* device,
-                            QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
-                            const QORStandinSurfaceOptions& options, QORPtr<SurfaceImpl>& out);
+    // computeType: the compute type a shared surface moves to in place, else 0.
+    static QOR_RESULT Make(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
+                           QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                           const QORStandinSurfaceOptions& options, QORSurface** out);
     // The device whose plane buffers a host type's surfaces use: the graphics
     // type's compute device, else the OpenCL one; null when neither exists.
     static ClDevice* HomeDevice(ContextImpl* context, QOR_MEMORY_TYPE hostType);
