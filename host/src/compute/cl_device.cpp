@@ -106,7 +106,8 @@ QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, c
     SparePlane plane;
     if (!m_spares.Take(size, &plane)) {
         cl_int err = CL_SUCCESS;
-        plane.mem = ClMem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR, size, nullptr, &err));
+        const cl_mem_flags flags = CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR;
+        plane.mem = ClMem(clCreateBuffer(m_context.Get(), flags, size, nullptr, &err));
         if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
         plane.mapped = static_cast<unsigned char*>(clEnqueueMapBuffer(
             m_mapQueue.Get(), plane.mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0, size, 0, nullptr, nullptr, &err));
@@ -146,9 +147,10 @@ unsigned char* ClDeviceImpl::PlaneRows(cl_mem plane) {
     return m_planes.FindImage(plane, &record) ? record.mapped + m_headerBytes : nullptr;
 }
 
-// A plane buffer that only its owner and its mapping hold (no view, window or
-// queued command) becomes a spare, usable once the queue has run the commands
-// before its release; any other is unmapped and let go.
+// A plane buffer that only its owner and its mapping hold (two references on
+// PoCL; a view, window or queued command holds another) becomes a spare,
+// usable once the queue has run the commands before its release; any other is
+// unmapped and let go.
 void ClDeviceImpl::ReleasePlane(cl_mem plane) {
     SparePlane spare;
     spare.mem = ClMem(plane);
