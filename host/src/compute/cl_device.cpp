@@ -109,8 +109,9 @@ QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, c
         const cl_mem_flags flags = CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR;
         plane.mem = ClMem(clCreateBuffer(m_context.Get(), flags, size, nullptr, &err));
         if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
-        plane.mapped = static_cast<unsigned char*>(clEnqueueMapBuffer(
-            m_mapQueue.Get(), plane.mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0, size, 0, nullptr, nullptr, &err));
+        void* mapped = clEnqueueMapBuffer(m_mapQueue.Get(), plane.mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0,
+                                          size, 0, nullptr, nullptr, &err);
+        plane.mapped = static_cast<unsigned char*>(mapped);
         if (ClFailed(err, "clEnqueueMapBuffer")) return QOR_DEVICE_FAILED;
     }
     unsigned char* mapped = plane.mapped;
