@@ -1,7 +1,8 @@
 // Internal: the OpenCL compute device and the pitched plane buffers it owns.
 // Surfaces keep their planes here, in host memory types too: a plane buffer is
 // host-visible and mapped for its life, so the host reads and writes its rows
-// in place (after FinishQueue when the device has written them).
+// in place (after FinishQueue when the device has written them). That holds on
+// a device whose memory is the host's, as PoCL's CPU device.
 #pragma once
 
 #define CL_TARGET_OPENCL_VERSION 120
