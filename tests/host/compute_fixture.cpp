@@ -31,8 +31,7 @@ Plane::Plane(const PlaneShape& shape) { EXPECT_EQ(Device()->CreatePlane(shape, &
 
 Plane::~Plane() {
     if (!m_mem) return;
-    Device()->ForgetPlane(m_mem);
-    clReleaseMemObject(m_mem);
+    Device()->ReleasePlane(m_mem);
 }
 
 std::vector<unsigned char> Plane::ReadAll() const {

@@ -16,7 +16,7 @@ qor::detail::ClDevice* Device();
 qor::QORPtr<qor::QORComputeKernel> BuildKernel(const wchar_t* idName, const char* entry, const std::string& source,
                                                const char* options = " -Dcl_tovek_media_ops2");
 
-// A plane of the shared device, forgotten and released with the object.
+// A plane of the shared device, released with the object.
 class Plane {
 public:
     explicit Plane(const qor::detail::PlaneShape& shape);

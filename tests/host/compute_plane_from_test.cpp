@@ -34,8 +34,7 @@ TEST(ComputePlaneFrom, HoldsEveryRowAfterItsDescriptor) {
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + sizeof(expected), bytes.begin() + header),
               std::vector<unsigned char>(header - sizeof(expected), 0));
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + header, bytes.end()), pixels);
-    Device()->ForgetPlane(mem);
-    clReleaseMemObject(mem);
+    Device()->ReleasePlane(mem);
 
     EXPECT_EQ(Device()->CreatePlaneFrom(shape, nullptr, &mem, &desc), QOR_INVALID_POINTER);
 }

@@ -14,7 +14,7 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr unsigned char kGuard = 0xEE;
 
-// A window handle of the shared device, forgotten and released with the object.
+// A window handle of the shared device, released with the object.
 class Window {
 public:
     Window(const Plane& plane, const PlaneWindowRect& rect) {
@@ -22,8 +22,7 @@ public:
     }
     ~Window() {
         if (!m_mem) return;
-        Device()->ForgetPlane(m_mem);
-        clReleaseMemObject(m_mem);
+        Device()->ReleasePlane(m_mem);
     }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -67,6 +67,28 @@ TEST(SurfacePool, ASurfaceGivenBackInItsComputeTypeReturnsToThePoolType) {
     EXPECT_EQ(a->GetMemoryType(), QOR_MEMORY_DX9);
 }
 
+// A host surface of the pool moves to the pool's compute type and back in
+// place; one from the context does not.
+TEST(SurfacePool, SurfacesMoveToTheComputeTypeInPlace) {
+    QORPtr<QORSurfacePool> pool;
+    ASSERT_EQ(QORCreateRenderTargetSurfacePool(QOR_SURFACE_BGRA, 16, 8, QOR_MEMORY_SYSTEM, QOR_MEMORY_OPENCL,
+                                               FullContext(), &pool),
+              QOR_OK);
+    QORPtr<QORSurface> s;
+    ASSERT_EQ(pool->AcquireSurface(&s), QOR_OK);
+    auto ex = QORQuery<QORSurfaceEx>(s.Get());
+    void* host = s->GetPlaneByIndex(0)->GetNative();
+    ASSERT_EQ(ex->Interop(QOR_MEMORY_OPENCL), QOR_OK);
+    EXPECT_EQ(s->GetMemoryType(), QOR_MEMORY_OPENCL);
+    EXPECT_EQ(QORQuery<QORComputePlane>(s->GetPlaneByIndex(0))->GetComputeKind(), QOR_COMPUTE_KIND_BUFFER);
+    ASSERT_EQ(ex->Interop(QOR_MEMORY_SYSTEM), QOR_OK);
+    EXPECT_EQ(s->GetPlaneByIndex(0)->GetNative(), host);
+    EXPECT_EQ(ex->Interop(QOR_MEMORY_DX9_COMPUTE), QOR_UNSUPPORTED);
+    QORPtr<QORSurface> plain;
+    ASSERT_EQ(FullContext()->AllocSurface(QOR_MEMORY_SYSTEM, QOR_SURFACE_BGRA, 16, 8, &plain), QOR_OK);
+    EXPECT_EQ(QORQuery<QORSurfaceEx>(plain.Get())->Interop(QOR_MEMORY_OPENCL), QOR_UNSUPPORTED);
+}
+
 TEST(SurfacePool, AllocationFailuresAndBadArguments) {
     QORPtr<QORContext> bare;
     ASSERT_EQ(QORCreateContext(QORContextConfig{}, &bare), QOR_OK);

@@ -163,6 +163,29 @@ TEST(SurfaceConvert, RoundTripsKeepEveryByte) {
     }
 }
 
+// A host surface lives in its device's plane buffers: moving it there and
+// back keeps its host address, and the host sees the device's queued work.
+TEST(SurfaceConvert, AHostSurfaceAndItsDeviceShareTheBytes) {
+    for (QOR_MEMORY_TYPE t : {0u, 2u, 3u, 5u}) {
+        SCOPED_TRACE(t);
+        const QOR_MEMORY_TYPE compute = t == 2 ? 101 : t == 3 ? 102 : 4;
+        auto s = Alloc(t, QOR_SURFACE_NV12, 40, 12, QORStandinSurfaceOptions{4, 2, 0, false});
+        QORPlane* y = s->GetPlaneByIndex(0);
+        auto* host = static_cast<std::uint8_t*>(y->GetNative());
+        host[1] = 42;
+        ASSERT_EQ(s->Convert(compute), QOR_OK);
+        auto* window = static_cast<cl_mem>(y->GetNative());
+        EXPECT_EQ(ClDeviceOf(compute)->PlaneRows(window) + 2 * y->GetRowPitch() + 4, host);
+        EXPECT_EQ(ReadPlane(s.Get(), 0)[1], 42);
+        const qor_size origin[3] = {0, 0, 0}, region[3] = {1, 1, 1};
+        const float grey[4] = {99, 0, 0, 0};
+        ASSERT_EQ(ClDeviceOf(compute)->FillImage(window, origin, region, grey), QOR_OK);
+        ASSERT_EQ(s->Convert(t), QOR_OK);
+        EXPECT_EQ(y->GetNative(), host);
+        EXPECT_EQ(host[0], 99);
+    }
+}
+
 TEST(SurfaceConvert, MissingDeviceLeavesTheSurfaceAsItWas) {
     QORContextConfig config;
     config.hasDX9 = true;

@@ -108,6 +108,40 @@ TEST_F(QueryOutput, OpenCLOutputIsUsedInPlace) {
     EXPECT_EQ(ReadSurface(out.Get()), ReadSurface(Input(0).Get()));
 }
 
+// The pool's host surfaces are rendered in place; the application's go
+// through the temporary output surface. Both give the same picture.
+TEST_F(QueryOutput, PoolAndAllocatorOutputsAgree) {
+    for (const wchar_t* format : {L"NV12", L"BGRA"}) {
+        SCOPED_TRACE(format);
+        Bytes pictures[2];
+        for (int allocator = 0; allocator < 2; ++allocator) {
+            MakeComponent(QORContextConfig{});
+            ASSERT_EQ(Set(L"OutputFormat", format), QOR_OK);
+            ASSERT_EQ(Set(L"OutputWidth", 40), QOR_OK);
+            ASSERT_EQ(Set(L"OutputHeight", 24), QOR_OK);
+            QORPtr<QORStandinAllocator> application(new QORStandinAllocator(context.Get()));
+            if (allocator) {
+                ASSERT_EQ(component->SetOutputAllocator(application.Get()), QOR_OK);
+            }
+            Start();
+            for (int frame = 0; frame < 2; ++frame) {
+                QORPtr<QORSurface> in = Input(frame);
+                FillSurface(in.Get(), frame * 7);
+                ASSERT_EQ(component->SubmitInput(in.Get()), QOR_OK);
+                QOR_RESULT r = QOR_FAIL;
+                QORPtr<QORSurface> out = Output(&r);
+                ASSERT_EQ(r, QOR_OK);
+                ASSERT_EQ(out->GetMemoryType(), QOR_MEMORY_SYSTEM);
+                const Bytes bytes = ReadSurface(out.Get());
+                pictures[allocator].insert(pictures[allocator].end(), bytes.begin(), bytes.end());
+            }
+            EXPECT_EQ(application->calls, allocator ? 2u : 0u);
+            component->SetOutputAllocator(nullptr);
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+}
+
 TEST_F(QueryOutput, PaddedSharedOrWindowedInputGoesThroughTheCopy) {
     QORStandinSurfaceOptions padded;
     padded.extraRows = 3;

@@ -85,10 +85,13 @@ public:
     }
     // Moves the surface's pixels into memory type t; the surface itself then
     // lives in t. Planes keep their objects; their native handles change.
+    // Into a host type it waits for the device's work on the surface.
     virtual QOR_RESULT Convert(QOR_MEMORY_TYPE t) = 0;
     // Makes the surface usable in memory type t without moving it. Succeeds
     // only between a graphics type and its compute type (2 <-> 101,
-    // 3 <-> 102) and to its own type; after it, GetMemoryType answers t.
+    // 3 <-> 102), between a pool's memory type and its compute memory type
+    // for the pool's surfaces, and to its own type; after it, GetMemoryType
+    // answers t. Back in a host type the host sees the device's work.
     virtual QOR_RESULT Interop(QOR_MEMORY_TYPE t) = 0;
     // Copies a w x h pixel rectangle into dst (same format, any memory type).
     virtual QOR_RESULT CopySurfaceRegion(QORSurface* dst, qor_int32 srcX, qor_int32 srcY, qor_int32 dstX,
@@ -106,7 +109,9 @@ public:
                                     qor_int32 height, qor_uint32 flags, qor_uint32 reserved, QORSurface** out) = 0;
 };
 
-// Render-target surfaces of one format and size, reused once released.
+// Render-target surfaces of one format and size, reused once released. They
+// are made for the compute memory type too: Interop moves them there and back
+// without a copy.
 class QORSurfacePool : public virtual QORInterface {
 public:
     static const QORGuid& IID() {

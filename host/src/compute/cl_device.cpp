@@ -52,28 +52,35 @@ QOR_RESULT ClDevice::Create(QOR_MEMORY_TYPE memoryType, ClDevice** out) {
     if (ClFailed(err, "clCreateContext")) return QOR_DEVICE_FAILED;
     ClQueue queue(clCreateCommandQueue(context.Get(), device, 0, &err));
     if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
+    ClQueue mapQueue(clCreateCommandQueue(context.Get(), device, 0, &err));
+    if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
     cl_uint alignBits = 0;
     if (ClFailed(clGetDeviceInfo(device, CL_DEVICE_MEM_BASE_ADDR_ALIGN, sizeof(alignBits), &alignBits, nullptr),
                  "clGetDeviceInfo"))
         return QOR_DEVICE_FAILED;
     const qor_size headerBytes = std::max<qor_size>(128, alignBits / 8);
-    auto* impl = new ClDeviceImpl(memoryType, device, std::move(context), std::move(queue), headerBytes);
+    auto* impl = new ClDeviceImpl(memoryType, device, std::move(context), std::move(queue), std::move(mapQueue),
+                                  headerBytes);
     impl->Acquire();
     *out = impl;
     return QOR_OK;
 }
 
 ClDeviceImpl::ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClContext context, ClQueue queue,
-                           qor_size headerBytes)
+                           ClQueue mapQueue, qor_size headerBytes)
     : m_memoryType(memoryType),
       m_device(device),
       m_context(std::move(context)),
       m_queue(std::move(queue)),
+      m_mapQueue(std::move(mapQueue)),
       m_headerBytes(headerBytes),
       m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder()),
                  ProgramWorkerPool::DefaultWorker()) {}
 
-ClDeviceImpl::~ClDeviceImpl() { clFinish(m_queue.Get()); }
+ClDeviceImpl::~ClDeviceImpl() {
+    for (const SparePlane& plane : m_spares.TakeAll()) Unmap(plane);
+    clFinish(m_queue.Get());
+}
 
 QOR_RESULT ClDeviceImpl::NewZeroedBuffer(qor_size size, ClMem* out) {
     if (size == 0) return QOR_INVALID_ARGUMENT;
@@ -97,35 +104,38 @@ QOR_RESULT ClDeviceImpl::CreatePlaneFrom(const PlaneShape& shape, const void* pi
     return pixels ? NewPlane(shape, pixels, out, desc) : QOR_INVALID_POINTER;
 }
 
+// The buffer is host-visible and mapped until it is released: on a device that
+// is the host CPU the mapping is the memory kernels use, so host rows need no
+// copy. A spare buffer of the same size is used again. A new buffer is mapped
+// on a queue of its own, so making it does not wait for queued kernels.
 QOR_RESULT ClDeviceImpl::NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc) {
     if (!out) return QOR_INVALID_POINTER;
     PlaneDescriptor d{};
-    QOR_RESULT r = MakePlaneDescriptor(shape, &d);
+    const QOR_RESULT r = MakePlaneDescriptor(shape, &d);
     if (r != QOR_OK) return r;
     const qor_size size = PlaneBufferBytes(d, m_headerBytes);
-    ClMem mem;
-    if (!pixels) {
-        if ((r = NewZeroedBuffer(size, &mem)) != QOR_OK) return r;
-        if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, sizeof(d), &d, 0, nullptr, nullptr),
-                     "clEnqueueWriteBuffer"))
-            return QOR_DEVICE_FAILED;
-    } else {
+    SparePlane plane;
+    if (!m_spares.Take(size, &plane)) {
         cl_int err = CL_SUCCESS;
-        mem = ClMem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE, size, nullptr, &err));
+        const cl_mem_flags flags = CL_MEM_READ_WRITE | CL_MEM_ALLOC_HOST_PTR;
+        plane.mem = ClMem(clCreateBuffer(m_context.Get(), flags, size, nullptr, &err));
         if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
-        std::vector<unsigned char> header(m_headerBytes);
-        std::memcpy(header.data(), &d, sizeof(d));
-        if (ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, 0, header.size(), header.data(), 0,
-                                          nullptr, nullptr),
-                     "clEnqueueWriteBuffer") ||
-            ClFailed(clEnqueueWriteBuffer(m_queue.Get(), mem.Get(), CL_TRUE, header.size(), size - header.size(),
-                                          pixels, 0, nullptr, nullptr),
-                     "clEnqueueWriteBuffer"))
-            return QOR_DEVICE_FAILED;
+        void* mapped = clEnqueueMapBuffer(m_mapQueue.Get(), plane.mem.Get(), CL_TRUE, CL_MAP_READ | CL_MAP_WRITE, 0,
+                                          size, 0, nullptr, nullptr, &err);
+        plane.mapped = static_cast<unsigned char*>(mapped);
+        if (ClFailed(err, "clEnqueueMapBuffer")) return QOR_DEVICE_FAILED;
     }
-    m_planes.Add(PlaneTable::Kind::Plane, mem, PlaneTable::Whole(mem.Get(), d));
+    unsigned char* mapped = plane.mapped;
+    std::memset(mapped, 0, m_headerBytes);
+    std::memcpy(mapped, &d, sizeof(d));
+    if (pixels)
+        std::memcpy(mapped + m_headerBytes, pixels, size - m_headerBytes);
+    else
+        std::memset(mapped + m_headerBytes, 0, size - m_headerBytes);
+    const cl_mem mem = plane.mem.Get();
+    m_planes.Add(PlaneTable::Kind::Plane, plane.mem, PlaneTable::Record{mem, d, {0, 0, d.width, d.height}, mapped});
     if (desc) *desc = d;
-    *out = mem.Detach();
+    *out = plane.mem.Detach();
     return QOR_OK;
 }
 
@@ -144,8 +154,39 @@ bool ClDeviceImpl::FindPlane(cl_mem plane, PlaneDescriptor* desc) {
     return true;
 }
 
-void ClDeviceImpl::ForgetPlane(cl_mem plane) {
-    if (!m_planes.Remove(PlaneTable::Kind::Plane, plane)) m_planes.Remove(PlaneTable::Kind::Window, plane);
+unsigned char* ClDeviceImpl::PlaneRows(cl_mem plane) {
+    PlaneTable::Record record{};
+    return m_planes.FindImage(plane, &record) ? record.mapped + m_headerBytes : nullptr;
+}
+
+// A plane buffer that only its owner and its mapping hold (two references on
+// PoCL; a view, window or queued command holds another) becomes a spare,
+// usable once the queue has run the commands before its release; any other is
+// unmapped and let go.
+void ClDeviceImpl::ReleasePlane(cl_mem plane) {
+    SparePlane spare;
+    spare.mem = ClMem(plane);
+    PlaneTable::Record record{};
+    if (!m_planes.Remove(PlaneTable::Kind::Plane, plane, &record)) {
+        m_planes.Remove(PlaneTable::Kind::Window, plane);
+        return;
+    }
+    spare.mapped = record.mapped;
+    spare.size = PlaneBufferBytes(record.desc, m_headerBytes);
+    cl_uint references = 0;
+    cl_event released = nullptr;
+    if (clGetMemObjectInfo(plane, CL_MEM_REFERENCE_COUNT, sizeof(references), &references, nullptr) == CL_SUCCESS &&
+        references == 2 && clEnqueueMarkerWithWaitList(m_queue.Get(), 0, nullptr, &released) == CL_SUCCESS) {
+        spare.released = ClEvent(released);
+        clFlush(m_queue.Get());
+        if (m_spares.Keep(spare)) return;
+    }
+    Unmap(spare);
+}
+
+void ClDeviceImpl::Unmap(const SparePlane& plane) {
+    ClFailed(clEnqueueUnmapMemObject(m_queue.Get(), plane.mem.Get(), plane.mapped, 0, nullptr, nullptr),
+             "clEnqueueUnmapMemObject");
 }
 
 QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) {

@@ -1,5 +1,8 @@
 // Internal: the OpenCL compute device and the pitched plane buffers it owns.
-// Surfaces of compute memory types keep their planes here.
+// Surfaces keep their planes here, in host memory types too: a plane buffer is
+// host-visible and mapped for its life, so the host reads and writes its rows
+// in place (after FinishQueue when the device has written them). That holds on
+// a device whose memory is the host's, as PoCL's CPU device.
 #pragma once
 
 #define CL_TARGET_OPENCL_VERSION 120
@@ -41,7 +44,8 @@ struct PlaneWindowRect {
     qor_uint32 height;
 };
 
-// One OpenCL context and one in-order queue. Implements QORDeviceCompute.
+// One OpenCL context and one in-order queue for its commands (a second one only
+// maps new plane buffers). Implements QORDeviceCompute.
 class ClDevice : public virtual QORDeviceCompute {
 public:
     // Opens the first OpenCL device (a GPU if any, else any); null on failure.
@@ -52,7 +56,8 @@ public:
     // address alignment, at least 128).
     virtual qor_size GetPlaneHeaderBytes() = 0;
 
-    // A zero-filled plane buffer with its descriptor written; one reference to the cl_mem.
+    // A zero-filled plane buffer with its descriptor written, mapped until
+    // ReleasePlane; one reference to the cl_mem.
     virtual QOR_RESULT CreatePlane(const PlaneShape& shape, cl_mem* out, PlaneDescriptor* desc) = 0;
     // The same plane holding pixels: all its rows at its pitch (its descriptor's),
     // written in place of the zero fill.
@@ -67,8 +72,13 @@ public:
     virtual QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) = 0;
     // The descriptor of a plane this device created (or of one of its views or windows); false otherwise.
     virtual bool FindPlane(cl_mem plane, PlaneDescriptor* desc) = 0;
-    // Called when the owner of a plane or of a window is about to release its cl_mem.
-    virtual void ForgetPlane(cl_mem plane) = 0;
+    // The host address of row 0 of that plane (the whole plane's, also for a
+    // view or window); null for anything else.
+    virtual unsigned char* PlaneRows(cl_mem plane) = 0;
+    // Takes the owner's reference of a plane or window handle this device
+    // made. A plane buffer no one else holds stays mapped for the next plane of
+    // its size; any other plane's mapping ends here.
+    virtual void ReleasePlane(cl_mem plane) = 0;
 };
 
 }  // namespace qor::detail

@@ -1,4 +1,4 @@
-// The OpenCL compute device: one context, one in-order queue.
+// The OpenCL compute device: one context, one in-order queue (and one that maps).
 // Its methods are defined by topic: cl_device.cpp (device, planes, kernels),
 // cl_copies.cpp (copies and fills), cl_views.cpp (views and windows).
 #pragma once
@@ -10,6 +10,7 @@
 #include "compute/plane_table.h"
 #include "compute/program_builder.h"
 #include "compute/regions.h"
+#include "compute/spare_planes.h"
 #include "compute/staging.h"
 #include "qor/interface.h"
 
@@ -18,7 +19,7 @@ namespace qor::detail {
 class ClDeviceImpl final : public QORInterfaceImpl<ClDevice> {
 public:
     ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClContext context, ClQueue queue,
-                 qor_size headerBytes);
+                 ClQueue mapQueue, qor_size headerBytes);
     ~ClDeviceImpl() override;
 
     // QORDeviceCompute
@@ -54,7 +55,8 @@ public:
     QOR_RESULT CreateBuffer(qor_size size, cl_mem* out) override;
     QOR_RESULT CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& window, cl_mem* out) override;
     bool FindPlane(cl_mem plane, PlaneDescriptor* desc) override;
-    void ForgetPlane(cl_mem plane) override;
+    unsigned char* PlaneRows(cl_mem plane) override;
+    void ReleasePlane(cl_mem plane) override;
 
     cl_command_queue Queue() const { return m_queue.Get(); }
 
@@ -65,8 +67,9 @@ private:
     QOR_RESULT ImageRect(void* image, const qor_size origin[3], const qor_size region[3], PlaneTable::Record* record,
                          ByteRect* rect) const;
     QOR_RESULT NewZeroedBuffer(qor_size size, ClMem* out);
-    // A plane buffer: zero-filled, or its header zero and pixels after it.
+    // A mapped plane buffer: zero-filled, or its header zero and pixels after it.
     QOR_RESULT NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc);
+    void Unmap(const SparePlane& plane);
     QOR_RESULT NewSubBuffer(cl_mem base, qor_size origin, qor_size size, ClMem* out);
     // Copies between rectangles of the same size in two different buffers.
     QOR_RESULT CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, const ByteRect& from);
@@ -77,10 +80,12 @@ private:
     cl_device_id m_device;
     ClContext m_context;
     ClQueue m_queue;
+    ClQueue m_mapQueue;  // maps new plane buffers
     qor_size m_headerBytes;
     ProgramBuilder m_programs;
     PlaneTable m_planes;
     StagingBlocks m_staging;
+    SparePlanes m_spares;
     std::mutex m_fillLock;
     ClKernelHandle m_fillKernel;  // built on first fill
 };

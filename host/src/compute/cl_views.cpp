@@ -30,7 +30,7 @@ QOR_RESULT ClDeviceImpl::CreateImageView(void* image, void** view, qor_uint32 or
     const QOR_RESULT r = NewSubBuffer(record.base, 0, PlaneBufferBytes(record.desc, m_headerBytes), &mem);
     if (r != QOR_OK) return r;
     *view = mem.Get();
-    m_planes.Add(PlaneTable::Kind::ImageView, std::move(mem), PlaneTable::Whole(record.base, record.desc));
+    m_planes.Add(PlaneTable::Kind::ImageView, std::move(mem), PlaneTable::Whole(record));
     return QOR_OK;
 }
 
@@ -48,7 +48,7 @@ QOR_RESULT ClDeviceImpl::CreateBufferView(void* image, void** view) {
                                       PlaneBufferBytes(record.desc, m_headerBytes) - m_headerBytes, &mem);
     if (r != QOR_OK) return r;
     *view = mem.Get();
-    m_planes.Add(PlaneTable::Kind::BufferView, std::move(mem), PlaneTable::Whole(record.base, record.desc));
+    m_planes.Add(PlaneTable::Kind::BufferView, std::move(mem), PlaneTable::Whole(record));
     return QOR_OK;
 }
 
@@ -69,7 +69,7 @@ QOR_RESULT ClDeviceImpl::CreatePlaneWindow(cl_mem plane, const PlaneWindowRect& 
     if (r != QOR_OK) return r;
     const PlaneWindowRect inPlane{record.window.x + window.x, record.window.y + window.y, window.width,
                                   window.height};
-    m_planes.Add(PlaneTable::Kind::Window, mem, PlaneTable::Record{record.base, record.desc, inPlane});
+    m_planes.Add(PlaneTable::Kind::Window, mem, PlaneTable::Record{record.base, record.desc, inPlane, record.mapped});
     *out = mem.Detach();
     return QOR_OK;
 }

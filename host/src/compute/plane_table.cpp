@@ -16,12 +16,13 @@ bool PlaneTable::FindImage(cl_mem mem, Record* out) const {
     return true;
 }
 
-bool PlaneTable::Remove(Kind kind, cl_mem mem) {
+bool PlaneTable::Remove(Kind kind, cl_mem mem, Record* removed) {
     ClMem released;  // released after the lock is left
     std::lock_guard<std::mutex> guard(m_lock);
     const auto it = m_entries.find(mem);
     if (it == m_entries.end() || it->second.kind != kind) return false;
     released = std::move(it->second.mem);
+    if (removed) *removed = it->second.record;
     m_entries.erase(it);
     return true;
 }

@@ -17,17 +17,20 @@ public:
         cl_mem base;  // the plane buffer
         PlaneDescriptor desc;
         PlaneWindowRect window;  // what copies and fills address: the whole plane but for a window handle
+        unsigned char* mapped;   // the host address of the plane buffer's first byte
     };
     // The record of a whole plane.
-    static Record Whole(cl_mem base, const PlaneDescriptor& desc) {
-        return Record{base, desc, PlaneWindowRect{0, 0, desc.width, desc.height}};
+    static Record Whole(const Record& plane) {
+        return Record{plane.base, plane.desc, PlaneWindowRect{0, 0, plane.desc.width, plane.desc.height},
+                      plane.mapped};
     }
 
     void Add(Kind kind, ClMem mem, const Record& record);
     // A plane, an image view or a window (all start at the descriptor); false otherwise.
     bool FindImage(cl_mem mem, Record* out) const;
     // Drops the reference of a handle of that kind; false when there is none.
-    bool Remove(Kind kind, cl_mem mem);
+    // removed, when given, receives its record.
+    bool Remove(Kind kind, cl_mem mem, Record* removed = nullptr);
 
 private:
     struct Entry {

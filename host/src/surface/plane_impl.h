@@ -1,6 +1,8 @@
 // One plane of a stand-in surface: a width x height window at an origin of
-// its memory. Converting a surface gives its planes new memory; the plane
-// objects stay.
+// its memory. The surface's memory type decides how the plane is seen: in a
+// compute type through its device handle, else through its host address.
+// Converting a surface to another device gives its planes new memory; the
+// plane objects stay.
 #pragma once
 
 #include <memory>
@@ -14,7 +16,8 @@ namespace qor::detail {
 class PlaneImpl : public QORInterfaceImpl<QORPlane, QORComputePlane> {
 public:
     // shared makes the plane report QOR_COMPUTE_KIND_SHARED in every memory type.
-    PlaneImpl(const PlaneLayout& layout, const PlaneWindow& window, std::unique_ptr<PlaneMemory> memory, bool shared);
+    PlaneImpl(const PlaneLayout& layout, const PlaneWindow& window, std::unique_ptr<PlaneMemory> memory, bool shared,
+              bool onDevice);
 
     void* GetNative() override;
     qor_uint32 GetPixelSize() override { return m_layout.pixelSize; }
@@ -31,9 +34,12 @@ public:
 
     const PlaneLayout& Layout() const { return m_layout; }
     const PlaneWindow& Window() const { return m_window; }
-    PlaneMemory& Memory() { return *m_memory; }
-    // New memory of the same extent on device (null: host), holding a copy of the pixels.
-    QOR_RESULT CopyToNewMemory(ClDevice* device, std::unique_ptr<PlaneMemory>* out);
+    const PlaneMemory& Memory() const { return *m_memory; }
+    // Seen through the device handle (a compute memory type) or the host address.
+    bool OnDevice() const { return m_onDevice; }
+    void SetOnDevice(bool onDevice) { m_onDevice = onDevice; }
+    // New memory of the same extent on device, holding a copy of the pixels.
+    QOR_RESULT CopyToNewMemory(ClDevice* device, std::unique_ptr<PlaneMemory>* out) const;
     void ReplaceMemory(std::unique_ptr<PlaneMemory> memory) { m_memory = std::move(memory); }
 
 private:
@@ -41,6 +47,7 @@ private:
     const PlaneWindow m_window;
     std::unique_ptr<PlaneMemory> m_memory;
     const bool m_shared;
+    bool m_onDevice;
 };
 
 }  // namespace qor::detail

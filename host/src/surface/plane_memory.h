@@ -1,11 +1,16 @@
-// Where a plane's pixels live: host bytes or a pitched buffer of a compute
-// device. Both hold `width` x `rows` pixels of `pixelSize` bytes; rectangles
-// outside them give QOR_OUT_OF_RANGE and touch nothing.
+// Where a plane's pixels live: a mapped plane buffer of a compute device, or
+// host bytes when there is no device. Both hold `width` x `rows` pixels of
+// `pixelSize` bytes, rows a multiple of 64 bytes apart, and both are host
+// memory: a device's plane buffer is mapped for its life. Rectangles outside
+// them give QOR_OUT_OF_RANGE and touch nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "compute/cl_device.h"
+#include "compute/cl_handles.h"
+#include "qor/interface.h"
 
 namespace qor::detail {
 
@@ -29,47 +34,57 @@ struct PlaneExtent {
 
 class PlaneMemory {
 public:
-    virtual ~PlaneMemory() = default;
+    // Host bytes: rows of pitch bytes, rowsAllocated of them.
+    PlaneMemory(const PlaneExtent& extent, qor_int32 pitch, std::unique_ptr<std::uint8_t[]> bytes);
+    // A plane buffer of device and, when the window does not start at (0, 0),
+    // a window handle of it; this memory owns both.
+    PlaneMemory(const PlaneExtent& extent, qor_int32 pitch, ClDevice* device, ClMem plane, ClMem window);
+    ~PlaneMemory();
     PlaneMemory(const PlaneMemory&) = delete;
     PlaneMemory& operator=(const PlaneMemory&) = delete;
 
-    // A cl_mem on a device; the host address of row 0 otherwise.
-    virtual void* Native() = 0;
-    // The window's own handle: on a device the plane buffer when the window
-    // starts at (0, 0), else a window handle of it (ClDevice::CreatePlaneWindow);
-    // the host address of the window's first pixel otherwise.
-    virtual void* WindowNative() = 0;
-    virtual qor_int32 Pitch() const = 0;
-    virtual std::uint8_t* HostBytes() = 0;   // null on a device
-    virtual ClDevice* Device() = 0;       // null in host memory
-    // Copies a rectangle to or from host memory laid out with hostPitch.
-    virtual QOR_RESULT Read(const PlaneRect& r, void* dst, qor_size hostPitch) = 0;
-    virtual QOR_RESULT Write(const PlaneRect& r, const void* src, qor_size hostPitch) = 0;
+    // The device's handle of the window: the plane buffer when the window
+    // starts at (0, 0), else a window handle of it (ClDevice::CreatePlaneWindow).
+    // Null in host memory.
+    void* WindowHandle() const { return m_window ? m_window.Get() : m_plane.Get(); }
+    cl_mem PlaneHandle() const { return m_plane.Get(); }
+    ClDevice* Device() const { return m_device.Get(); }
+    qor_int32 Pitch() const { return m_pitch; }
+    // The host address of pixel (x, y).
+    std::uint8_t* At(qor_int32 x, qor_int32 y) const {
+        return m_rows + static_cast<qor_size>(y) * m_pitch + static_cast<qor_size>(x) * m_extent.pixelSize;
+    }
+    // Lets the host see the device's finished work on this memory.
+    QOR_RESULT FinishDeviceWork() const;
 
     const PlaneExtent& Extent() const { return m_extent; }
     bool Contains(const PlaneRect& r) const;
 
-protected:
-    explicit PlaneMemory(const PlaneExtent& extent) : m_extent(extent) {}
-
 private:
     const PlaneExtent m_extent;
+    const qor_int32 m_pitch;
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    QORPtr<ClDevice> m_device;
+    ClMem m_plane;
+    ClMem m_window;
+    std::uint8_t* m_rows;
 };
 
-// Zero-filled memory on device, or in host memory when device is null, that
-// shows window (inside the extent). Host rows are a multiple of 64 bytes apart,
-// as on the device.
-QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device,
+// Memory on device, or in host memory when device is null, that shows window
+// (inside the extent): zero-filled, or uninitialised when zeroed is false.
+QOR_RESULT CreatePlaneMemory(const PlaneExtent& extent, const PlaneWindow& window, ClDevice* device, bool zeroed,
                              std::unique_ptr<PlaneMemory>* out);
 
-// New memory of src's extent on device (null: host) showing window, holding a
-// copy of src's pixels.
-QOR_RESULT CopyPlaneMemory(PlaneMemory& src, const PlaneWindow& window, ClDevice* device,
+// New memory of src's extent on device showing window, holding a copy of
+// every row of src (padding included).
+QOR_RESULT CopyPlaneMemory(const PlaneMemory& src, const PlaneWindow& window, ClDevice* device,
                            std::unique_ptr<PlaneMemory>* out);
 
 // Copies a w x h rectangle at (sx, sy) of src to (dx, dy) of dst (same pixel
-// size); src and dst may be the same memory.
-QOR_RESULT CopyPlaneRect(PlaneMemory& src, qor_int32 sx, qor_int32 sy, PlaneMemory& dst, qor_int32 dx,
-                         qor_int32 dy, qor_int32 w, qor_int32 h);
+// size); src and dst may be the same memory. onDevice: both are in use on
+// their one device, which then copies in queue order; otherwise the host
+// copies once both devices have finished their work.
+QOR_RESULT CopyPlaneRect(const PlaneMemory& src, qor_int32 sx, qor_int32 sy, const PlaneMemory& dst, qor_int32 dx,
+                         qor_int32 dy, qor_int32 w, qor_int32 h, bool onDevice);
 
 }  // namespace qor::detail

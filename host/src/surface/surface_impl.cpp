@@ -19,6 +19,18 @@ SurfaceImpl::SurfaceImpl(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_S
 QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format,
                                qor_int32 width, qor_int32 height, const QORStandinSurfaceOptions& options,
                                QORSurface** out) {
+    return Make(context, memoryType, 0, format, width, height, options, out);
+}
+
+QOR_RESULT SurfaceImpl::CreateShared(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
+                                     QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                                     QORSurface** out) {
+    return Make(context, memoryType, computeType, format, width, height, QORStandinSurfaceOptions{}, out);
+}
+
+QOR_RESULT SurfaceImpl::Make(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
+                             QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                             const QORStandinSurfaceOptions& options, QORSurface** out) {
     if (!out) return QOR_INVALID_POINTER;
     *out = nullptr;
     qor_uint32 count = 0;
@@ -32,8 +44,13 @@ QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType,
     ClDevice* device = nullptr;
     const QOR_RESULT resolved = context->ResolveMemoryType(memoryType, &device);
     if (resolved != QOR_OK) return resolved;
+    ClDevice* shared = nullptr;
+    if (!device && QORIsComputeMemory(computeType) && context->ResolveMemoryType(computeType, &shared) != QOR_OK)
+        shared = nullptr;
+    if (!device) device = shared ? shared : HomeDevice(context, memoryType);
 
     QORPtr<SurfaceImpl> surface(new SurfaceImpl(context, memoryType, format));
+    const bool onDevice = QORIsComputeMemory(memoryType);
     for (qor_uint32 i = 0; i < count; ++i) {
         const PlaneLayout& layout = layouts[i];
         const qor_int32 s = layout.subsampling;
@@ -41,9 +58,13 @@ QOR_RESULT SurfaceImpl::Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType,
         const PlaneExtent extent{window.originX + window.width, window.originY + window.height,
                                  window.originY + window.height + options.extraRows, layout.pixelSize, layout.order};
         std::unique_ptr<PlaneMemory> memory;
-        const QOR_RESULT r = CreatePlaneMemory(extent, window, device, &memory);
+        const QOR_RESULT r = CreatePlaneMemory(extent, window, device, true, &memory);
         if (r != QOR_OK) return r;
-        surface->m_planes.emplace_back(new PlaneImpl(layout, window, std::move(memory), options.shared));
+        surface->m_planes.emplace_back(new PlaneImpl(layout, window, std::move(memory), options.shared, onDevice));
+    }
+    if (shared) {
+        surface->m_sharedHost = memoryType;
+        surface->m_sharedCompute = computeType;
     }
     *out = surface.Detach();
     return QOR_OK;

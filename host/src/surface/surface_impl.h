@@ -13,10 +13,16 @@ namespace qor::detail {
 
 class SurfaceImpl : public QORInterfaceImpl<QORSurfaceEx>, public PropertyListImpl {
 public:
-    // A zero-filled surface; the caller owns one reference.
+    // A zero-filled surface; the caller owns one reference. In a compute type
+    // its planes live on that type's device; in a host type on the host
+    // type's home device (HomeDevice) when there is one, else in host bytes.
     static QOR_RESULT Create(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format,
                              qor_int32 width, qor_int32 height, const QORStandinSurfaceOptions& options,
                              QORSurface** out);
+    // The same with planes on computeType's device when it exists: Interop
+    // then moves the surface between memoryType and computeType in place.
+    static QOR_RESULT CreateShared(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
+                                   QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height, QORSurface** out);
 
     QOR_MEMORY_TYPE GetMemoryType() override { return m_memoryType; }
     qor_int64 GetPts() override { return m_pts; }
@@ -39,7 +45,20 @@ protected:
 
 private:
     SurfaceImpl(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_SURFACE_FORMAT format);
-    // Gives every plane a copy in t's memory; nothing changes on failure.
+    // computeType: the compute type a shared surface moves to in place, else 0.
+    static QOR_RESULT Make(ContextImpl* context, QOR_MEMORY_TYPE memoryType, QOR_MEMORY_TYPE computeType,
+                           QOR_SURFACE_FORMAT format, qor_int32 width, qor_int32 height,
+                           const QORStandinSurfaceOptions& options, QORSurface** out);
+    // The device whose plane buffers a host type's surfaces use: the graphics
+    // type's compute device, else the OpenCL one; null when neither exists.
+    static ClDevice* HomeDevice(ContextImpl* context, QOR_MEMORY_TYPE hostType);
+    // True when Interop may move the surface from its type to t.
+    bool SharesWith(QOR_MEMORY_TYPE t) const;
+    // Gives every plane that is not on device a copy there; nothing changes on failure.
+    QOR_RESULT CopyPlanesTo(ClDevice* device);
+    // Makes the surface live in t: planes on another device than t's get a
+    // copy there; leaving a compute type waits for the device's work on them.
+    // Nothing changes on failure.
     QOR_RESULT MoveTo(QOR_MEMORY_TYPE t);
 
     QORPtr<ContextImpl> m_context;
@@ -49,6 +68,9 @@ private:
     qor_int64 m_pts = 0;
     qor_int64 m_duration = 0;
     std::vector<QORPtr<PlaneImpl>> m_planes;
+    // The pair of types a shared surface moves between in place (0, 0: none).
+    QOR_MEMORY_TYPE m_sharedHost = 0;
+    QOR_MEMORY_TYPE m_sharedCompute = 0;
 };
 
 }  // namespace qor::detail

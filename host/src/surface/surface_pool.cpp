@@ -1,8 +1,11 @@
 // The render-target surface pool: surfaces of one format, size and memory
-// type, handed out again once only the pool holds them.
+// type, handed out again once only the pool holds them. Over a stand-in
+// context they are shared with the compute type: Interop moves them between
+// the two in place.
 #include <vector>
 
 #include "qor/standin.h"
+#include "surface/surface_impl.h"
 
 namespace qor {
 
@@ -32,7 +35,10 @@ public:
             return QOR_OK;
         }
         QORPtr<QORSurface> created;
-        const QOR_RESULT r = m_context->AllocSurface(m_memoryType, m_format, m_width, m_height, &created);
+        auto* context = dynamic_cast<detail::ContextImpl*>(m_context.Get());
+        const QOR_RESULT r = context ? detail::SurfaceImpl::CreateShared(context, m_memoryType, m_computeMemoryType,
+                                                                         m_format, m_width, m_height, &created)
+                                     : m_context->AllocSurface(m_memoryType, m_format, m_width, m_height, &created);
         if (r != QOR_OK) return r;
         m_surfaces.push_back(created);
         *out = created.Detach();

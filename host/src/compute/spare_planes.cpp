@@ -1,0 +1,35 @@
+#include "compute/spare_planes.h"
+
+#include <utility>
+
+namespace qor::detail {
+
+bool SparePlanes::Keep(SparePlane& plane) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_kept.size() >= kMaxKept) return false;
+    m_kept.push_back(std::move(plane));
+    return true;
+}
+
+bool SparePlanes::Take(qor_size size, SparePlane* out) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if (it->size != size) continue;
+        cl_int status = CL_QUEUED;
+        if (clGetEventInfo(it->released.Get(), CL_EVENT_COMMAND_EXECUTION_STATUS, sizeof(status), &status, nullptr) !=
+                CL_SUCCESS ||
+            status != CL_COMPLETE)
+            continue;
+        *out = std::move(*it);
+        m_kept.erase(it);
+        return true;
+    }
+    return false;
+}
+
+std::vector<SparePlane> SparePlanes::TakeAll() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_kept, {});
+}
+
+}  // namespace qor::detail
