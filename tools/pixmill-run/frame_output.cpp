@@ -6,9 +6,15 @@
 
 namespace pixmill_run {
 
-FrameOutput::FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height,
-                         std::size_t depth)
-    : m_out(out), m_kind(kind), m_input(input), m_width(width), m_height(height), m_depth(depth),
+namespace {
+
+// Frames handed to the writing thread at most.
+constexpr std::size_t kFramesInWriting = 3;
+
+}  // namespace
+
+FrameOutput::FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height)
+    : m_out(out), m_kind(kind), m_input(input), m_width(width), m_height(height),
       m_writer([this](Job& job) { return WriteJob(job); }) {}
 
 Y4mFormat FrameOutput::StreamFormat(int width, int height, qor::qor_int64 duration) const {
@@ -43,7 +49,7 @@ void FrameOutput::Write(qor::QORSurface* surface) {
     } else {
         job.first = GetBGRAPlane(surface);
     }
-    if (m_held.size() == m_depth) Retire();
+    if (m_held.size() == kFramesInWriting) Retire();
     m_held.emplace_back(surface);
     m_writer.Give(std::move(job));
     ++m_frames;

@@ -19,13 +19,12 @@ enum class OutputKind { Y4m, Bgra };
 class FrameOutput {
 public:
     // input: the stream read; width, height: the output size expected, used
-    // for the header of a stream without frames; depth: frames handed to the
-    // writing thread at most.
-    FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height,
-                std::size_t depth = 3);
+    // for the header of a stream without frames.
+    FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height);
 
-    // Hands the surface to the writing thread; waits while depth frames are
-    // still being written. Rethrows the error that stopped the writing.
+    // Hands the surface to the writing thread, first waiting for the oldest
+    // frame when a few are still being written. Rethrows the error that
+    // stopped the writing.
     void Write(qor::QORSurface* surface);
     // Waits until every frame is written and writes what a stream without
     // frames still needs.
@@ -50,7 +49,6 @@ private:
     Y4mFormat m_input;
     int m_width;
     int m_height;
-    std::size_t m_depth;
     long m_frames = 0;
     std::unique_ptr<Y4mWriter> m_y4m;  // the writing thread's once it has started
     std::deque<qor::QORPtr<qor::QORSurface>> m_held;
