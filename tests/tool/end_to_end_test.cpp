@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                              kHeight,
                              "Ip",
                              1,
-                             10}),
+                             10},
+                    GoodCase{"NoFrames", {"OutputWidth=1280"}, "out.y4m", false, 1280, kHeight, "Ip", 1, 0}),
     [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
 
 struct BadCase {
