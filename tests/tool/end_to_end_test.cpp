@@ -61,13 +61,11 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    // Runs pixmill-run with args (paths inside dir carry no quotes), standard
-    // input from stdinFile when given, its program cache in programCache when given.
+    // Runs pixmill-run with args (paths inside dir carry no quotes) after the
+    // shell commands in shell, standard input from stdinFile when given.
     ToolRun Tool(const std::vector<std::string>& args, const fs::path& stdinFile = {},
-                 const fs::path& programCache = {}) const {
-        std::string command;
-        if (!programCache.empty()) command = "QOR_PROGRAM_CACHE_DIR='" + programCache.string() + "' ";
-        command += "'" PIXMILL_RUN_PATH "'";
+                 const std::string& shell = {}) const {
+        std::string command = shell + "'" PIXMILL_RUN_PATH "'";
         for (const std::string& a : args) command += " '" + a + "'";
         if (!stdinFile.empty()) command += " < '" + stdinFile.string() + "'";
         command += " > '" + (dir / "stdout").string() + "' 2> '" + (dir / "stderr").string() + "'";
@@ -152,14 +150,16 @@ struct GoodCase {
     int width, height;
     const char* interlacing = "Ip";
     int outputsPerFrame = 1;  // an interlaced frame gives one output per field
+    int framesIn = kFrames;
+    int framesOut = framesIn * outputsPerFrame;
 };
 
 class EndToEndJob : public EndToEnd, public testing::WithParamInterface<GoodCase> {};
 
 TEST_P(EndToEndJob, EveryFrameComesOutWholeAtTheOutputSize) {
     const GoodCase& c = GetParam();
-    const fs::path input = Write("in.y4m", Clip(kFrames, c.interlacing));
-    const std::size_t frames = static_cast<std::size_t>(kFrames) * c.outputsPerFrame;
+    const fs::path input = Write("in.y4m", Clip(c.framesIn, c.interlacing));
+    const std::size_t frames = static_cast<std::size_t>(c.framesOut);
     std::vector<std::string> args;
     for (const std::string& s : c.sets) args.insert(args.end(), {"--set", s});
     const bool piped = std::string(c.output) == "-";
@@ -208,7 +208,28 @@ INSTANTIATE_TEST_SUITE_P(
                              1280,
                              720,
                              "Ib",
-                             2}),
+                             2},
+                    // More outputs than inputs, and none for the first inputs.
+                    GoodCase{"FrameRateConversion",
+                             {"FrameRateConversion=true"},
+                             "out.y4m",
+                             false,
+                             kWidth,
+                             kHeight,
+                             "Ip",
+                             1,
+                             10,
+                             24},
+                    GoodCase{"DelayedStabilisation",
+                             {"VelmoVideoEnable=true", "VelmoVideoDelay=5"},
+                             "-",
+                             false,
+                             kWidth,
+                             kHeight,
+                             "Ip",
+                             1,
+                             10},
+                    GoodCase{"NoFrames", {"OutputWidth=1280"}, "out.y4m", false, 1280, kHeight, "Ip", 1, 0}),
     [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
 
 std::size_t EntryCount(const fs::path& folder) {
@@ -219,13 +240,14 @@ std::size_t EntryCount(const fs::path& folder) {
 // all of them in the program cache and stores none.
 TEST_F(EndToEnd, OptimizeAloneFillsTheProgramCache) {
     const fs::path cache = dir / "programs";
-    const ToolRun optimize = Tool({"--optimize"}, {}, cache);
+    const std::string useCache = "QOR_PROGRAM_CACHE_DIR='" + cache.string() + "' ";
+    const ToolRun optimize = Tool({"--optimize"}, {}, useCache);
     ASSERT_EQ(optimize.exitCode, 0) << optimize.err;
     EXPECT_NE(optimize.err.find("kernels built in"), std::string::npos) << optimize.err;
     const std::size_t built = EntryCount(cache);
     EXPECT_GT(built, 0u);
     const fs::path input = Write("in.y4m", Clip(1));
-    const ToolRun job = Tool({input.string(), (dir / "out.y4m").string()}, {}, cache);
+    const ToolRun job = Tool({input.string(), (dir / "out.y4m").string()}, {}, useCache);
     ASSERT_EQ(job.exitCode, 0) << job.err;
     EXPECT_EQ(EntryCount(cache), built);
 }
@@ -257,8 +279,8 @@ TEST_P(EndToEndRefusal, GivesOneLineANonZeroExitAndNoOutput) {
     }
 }
 
-std::string Truncated(std::size_t cut) {
-    const std::string clip = Clip(2);
+std::string Truncated(std::size_t cut, int frames = 2) {
+    const std::string clip = Clip(frames);
     return clip.substr(0, clip.size() - cut);
 }
 
@@ -272,11 +294,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OtherBitDepth", ClipHeader("C420p10") + Frame(), {}, "'C420p10' is not supported"},
         BadCase{"TruncatedFrame", Truncated(1000), {}, "frame 1 is truncated"},
         BadCase{"FrameWithoutPixels", Truncated(Frame().size() - 6), {}, "frame 1 is truncated"},
+        BadCase{"TruncatedAfterFramesWritten", Truncated(1000, 9), {}, "frame 8 is truncated"},
         BadCase{"UnknownProperty", Clip(1), {"NoSuchProperty=1"}, "unknown property 'NoSuchProperty'"},
         BadCase{"ValueAboveRange", Clip(1), {"OutputWidth=4097"}, "out of range"},
         BadCase{"ValueBelowRange", Clip(1), {"VelmoVideoStrength=0"}, "out of range"},
         BadCase{"NotANumber", Clip(1), {"OutputHeight=tall"}, "not a valid integer"},
         BadCase{"UnknownEnumerationName", Clip(1), {"ScaleType=Sharpest"}, "not one of"}),
     [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+// Frames that differ from each other and from row to row and column to column.
+std::string DistinctClip(int frames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight * 3 / 2; ++y)
+            for (int x = 0; x < kWidth; ++x) clip.push_back(static_cast<char>(i * 37 + x * 3 + y * 7));
+    }
+    return clip;
+}
+
+TEST_F(EndToEnd, FramesComeOutInOrderAndUnchangedAtTheInputSize) {
+    const std::string clip = DistinctClip(8);
+    const fs::path input = Write("in.y4m", clip);
+    const ToolRun toFile = Tool({input.string(), (dir / "out.y4m").string()});
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_TRUE(ReadFile(dir / "out.y4m") == clip);
+    const ToolRun piped = Tool({"-", "-"}, input);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_TRUE(piped.out == clip);
+}
+
+TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {
+    const fs::path input = Write("in.y4m", Clip(6));
+    for (const char* output : {"out.y4m", "out.bgra"}) {
+        SCOPED_TRACE(output);
+        // Files may grow to 200 blocks, less than a frame; going past fails the write.
+        const ToolRun run = Tool({input.string(), (dir / output).string()}, {}, "trap '' XFSZ; ulimit -f 200; ");
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find("could not write the output"), std::string::npos) << run.err;
+        EXPECT_EQ(OtherEntries({"in.y4m"}), std::vector<std::string>{});
+    }
+}
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "options.h"
 #include "output_file.h"
+#include "frame_output.h"
+#include "input_surfaces.h"
 #include "surface_frames.h"
 #include "tool_error.h"
 
@@ -68,55 +71,114 @@ TEST_F(OutputFileTest, AppearsOnlyWhenCommitted) {
     EXPECT_THROW(OutputFile((dir / "missing" / "out.y4m").string()), ToolError);
 }
 
-TEST(SurfaceFrames, FramesSurviveTheTripThroughNV12IncludingOddSizes) {
-    qor::QORPtr<qor::QORContext> context;
-    ASSERT_EQ(qor::QORCreateContext(qor::QORContextConfig{}, &context), qor::QOR_OK);
-    for (const auto& [w, h] : {std::pair<int, int>{6, 4}, {7, 5}}) {
+class SurfaceFrames : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(qor::QORCreateContext(qor::QORContextConfig{}, &context), qor::QOR_OK);
+        ASSERT_EQ(context->InitOpenCL(nullptr), qor::QOR_OK);  // the memory the component computes in
+    }
+    static Y4mFormat Format(int w, int h, Y4mInterlace interlace = Y4mInterlace::Progressive) {
         Y4mFormat format;
         format.width = w;
         format.height = h;
         format.rateNum = 25;
         format.rateDen = 1;
-        format.interlace = Y4mInterlace::BottomFirst;
-        Yuv420Frame frame(format);
-        for (std::size_t i = 0; i < frame.y.size(); ++i) frame.y[i] = static_cast<std::uint8_t>(i * 3);
-        for (std::size_t i = 0; i < frame.u.size(); ++i) {
-            frame.u[i] = static_cast<std::uint8_t>(100 + i);
-            frame.v[i] = static_cast<std::uint8_t>(200 + i);
-        }
-        qor::QORPtr<qor::QORSurface> surface = MakeInputSurface(context.Get(), format, frame, 1000, 400000);
+        format.interlace = interlace;
+        return format;
+    }
+    qor::QORPtr<qor::QORContext> context;
+};
+
+TEST_F(SurfaceFrames, InputsCarryTheirTimingAndTheStreamsFieldOrder) {
+    const std::pair<Y4mInterlace, qor::QOR_FRAME_TYPE> cases[] = {
+        {Y4mInterlace::Progressive, qor::QOR_FRAME_PROGRESSIVE},
+        {Y4mInterlace::TopFirst, qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST},
+        {Y4mInterlace::BottomFirst, qor::QOR_FRAME_INTERLEAVED_ODD_FIRST}};
+    for (const auto& [interlace, type] : cases) {
+        const Y4mFormat format = Format(6, 4, interlace);
+        qor::QORPtr<qor::QORSurface> surface = AllocInputSurface(context.Get(), format);
+        SetInputTiming(surface.Get(), format, 1000, 400000);
         EXPECT_EQ(surface->GetPts(), 1000);
         EXPECT_EQ(surface->GetDuration(), 400000);
-        EXPECT_EQ(surface->GetFrameType(), qor::QOR_FRAME_INTERLEAVED_ODD_FIRST);
-        Yuv420Frame back;
-        ReadNV12Surface(surface.Get(), &back);
-        EXPECT_EQ(back.y, frame.y);
-        // An odd size's last chroma column and row repeat the ones before them.
-        const int cw = format.ChromaWidth();
-        for (int y = 0; y < format.ChromaHeight(); ++y)
-            for (int x = 0; x < cw; ++x) {
-                const int sx = std::min(x, w / 2 - 1), sy = std::min(y, h / 2 - 1);
-                EXPECT_EQ(back.u[y * cw + x], frame.u[sy * cw + sx]) << w << " " << x << "," << y;
-                EXPECT_EQ(back.v[y * cw + x], frame.v[sy * cw + sx]) << w << " " << x << "," << y;
-            }
-        std::vector<std::uint8_t> bgra;
-        EXPECT_THROW(ReadBGRASurface(surface.Get(), &bgra), ToolError);
+        EXPECT_EQ(surface->GetFrameType(), type);
     }
 }
 
-TEST(SurfaceFrames, BgraRowsArePacked) {
-    qor::QORPtr<qor::QORContext> context;
-    ASSERT_EQ(qor::QORCreateContext(qor::QORContextConfig{}, &context), qor::QOR_OK);
-    qor::QORPtr<qor::QORSurface> surface;
-    ASSERT_EQ(context->AllocSurface(qor::QOR_MEMORY_SYSTEM, qor::QOR_SURFACE_BGRA, 3, 2, &surface), qor::QOR_OK);
-    qor::QORPlane* plane = surface->GetPlaneByIndex(0);
-    auto* bytes = static_cast<std::uint8_t*>(plane->GetNative());
-    for (int y = 0; y < 2; ++y)
-        for (int i = 0; i < 12; ++i) bytes[y * plane->GetRowPitch() + i] = static_cast<std::uint8_t>(y * 12 + i);
-    std::vector<std::uint8_t> out;
-    ReadBGRASurface(surface.Get(), &out);
-    ASSERT_EQ(out.size(), 24u);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(out[i], i);
+TEST_F(SurfaceFrames, InputSurfacesAreLentAgainOnlyWhenNothingElseHoldsThem) {
+    // An odd size: the chroma plane drops the last column and row.
+    InputSurfaces inputs(context.Get(), Format(7, 5));
+    const InputSlot first = inputs.Lend();
+    EXPECT_EQ(first.y.rowBytes, 7);
+    EXPECT_EQ(first.y.rows, 5);
+    EXPECT_EQ(first.uv.rowBytes, 6);
+    EXPECT_EQ(first.uv.rows, 2);
+    EXPECT_NE(inputs.Lend().index, first.index);  // the first is still lent
+    qor::QORPtr<qor::QORSurface> held(inputs.Take(first));
+    // What the component does with an input it keeps.
+    ASSERT_EQ(qor::QORQuery<qor::QORSurfaceEx>(held.Get())->Convert(qor::QOR_MEMORY_OPENCL), qor::QOR_OK);
+    const InputSlot third = inputs.Lend();
+    EXPECT_NE(third.index, first.index);
+    inputs.Take(third);
+    held.Reset();
+    const InputSlot again = inputs.Lend();
+    ASSERT_EQ(again.index, first.index);
+    // Back in host memory, its planes writable where the surface shows them.
+    held = qor::QORPtr<qor::QORSurface>(inputs.Take(again));
+    EXPECT_EQ(held->GetMemoryType(), qor::QOR_MEMORY_SYSTEM);
+    again.uv.Row(1)[5] = 77;
+    qor::QORPlane* uv = held->GetPlaneByIndex(1);
+    EXPECT_EQ(static_cast<std::uint8_t*>(uv->GetNative())[uv->GetRowPitch() + 5], 77);
+    EXPECT_EQ(inputs.Lend().index, third.index);
+}
+
+TEST_F(SurfaceFrames, OutputPlanesOfTheOtherFormatAreRefused) {
+    qor::QORPtr<qor::QORSurface> bgra, nv12;
+    ASSERT_EQ(context->AllocSurface(qor::QOR_MEMORY_SYSTEM, qor::QOR_SURFACE_BGRA, 3, 2, &bgra), qor::QOR_OK);
+    ASSERT_EQ(context->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, 6, 4, &nv12), qor::QOR_OK);
+    const PlaneBytes plane = GetBGRAPlane(bgra.Get());
+    EXPECT_EQ(plane.rowBytes, 12);
+    EXPECT_EQ(plane.rows, 2);
+    PlaneBytes y, uv;
+    EXPECT_THROW(GetNV12Planes(bgra.Get(), "an output", &y, &uv), ToolError);
+    EXPECT_THROW(GetBGRAPlane(nv12.Get()), ToolError);
+    GetNV12Planes(nv12.Get(), "an output", &y, &uv);
+    EXPECT_EQ(nv12->GetMemoryType(), qor::QOR_MEMORY_SYSTEM);
+    EXPECT_EQ(uv.rowBytes, 6);
+    EXPECT_EQ(uv.rows, 2);
+}
+
+TEST_F(SurfaceFrames, OutputFramesAreWrittenInOrderAndLetGoOnceWritten) {
+    const Y4mFormat format = Format(6, 4);
+    std::vector<qor::QORPtr<qor::QORSurface>> surfaces;
+    std::stringstream want, got;
+    {
+        Y4mWriter expected(want, format);
+        FrameOutput output(got, OutputKind::Y4m, format, 6, 4);
+        for (int i = 0; i < 8; ++i) {
+            surfaces.push_back(AllocInputSurface(context.Get(), format));
+            surfaces.back()->SetDuration(400000);
+            PlaneBytes y, uv;
+            GetNV12Planes(surfaces.back().Get(), "an output", &y, &uv);
+            Yuv420Frame frame(format);
+            for (int row = 0; row < 4; ++row)
+                for (int x = 0; x < 6; ++x)
+                    y.Row(row)[x] = frame.y[row * 6 + x] = static_cast<std::uint8_t>(i * 40 + row * 6 + x);
+            for (int row = 0; row < 2; ++row)
+                for (int x = 0; x < 3; ++x) {
+                    uv.Row(row)[2 * x] = frame.u[row * 3 + x] = static_cast<std::uint8_t>(i * 7 + x);
+                    uv.Row(row)[2 * x + 1] = frame.v[row * 3 + x] = static_cast<std::uint8_t>(200 - i - row);
+                }
+            expected.Write(frame);
+            output.Write(surfaces.back().Get());
+        }
+        output.Finish();
+        EXPECT_EQ(output.FramesWritten(), 8);
+    }
+    EXPECT_EQ(got.str(), want.str());
+    for (const auto& surface : surfaces) {
+        surface->Acquire();
+        EXPECT_EQ(surface->Release(), 1u);
+    }
 }
 
 }  // namespace

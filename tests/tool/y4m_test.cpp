@@ -1,7 +1,9 @@
 // Reading and writing y4m streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <tuple>
 
 #include "tool_error.h"
 #include "y4m_reader.h"
@@ -79,38 +81,92 @@ Yuv420Frame Pattern(const Y4mFormat& f, int seed) {
     return frame;
 }
 
-TEST(Y4mStream, WrittenFramesReadBackWithOddSizesAndFrameParameters) {
+// NV12 planes as a surface of that size has them (chroma of an odd last
+// column or row dropped), with padded rows.
+struct Nv12Buffers {
+    Nv12Buffers(int width, int height, int padding)
+        : yBytes(static_cast<std::size_t>(width + padding) * height),
+          uvBytes(static_cast<std::size_t>(width / 2 * 2 + padding) * (height / 2)),
+          y{yBytes.data(), width, height, width + padding},
+          uv{uvBytes.data(), width / 2 * 2, height / 2, width / 2 * 2 + padding} {}
+    std::vector<std::uint8_t> yBytes, uvBytes;
+    PlaneBytes y, uv;
+};
+
+Y4mFormat Size(int width, int height) {
     Y4mFormat format;
-    format.width = 5;
-    format.height = 3;
+    format.width = width;
+    format.height = height;
     format.rateNum = 30000;
     format.rateDen = 1001;
-    EXPECT_EQ(format.FrameBytes(), 15u + 2 * 3 * 2);
-    std::stringstream stream;
-    {
-        Y4mWriter writer(stream, format);
-        for (int i = 0; i < 3; ++i) writer.Write(Pattern(format, i));
-    }
-    EXPECT_EQ(stream.str().substr(0, 40), "YUV4MPEG2 W5 H3 F30000:1001 Ip C420jpeg\n");
-    Y4mReader reader(stream);
-    EXPECT_EQ(reader.Format().width, 5);
-    EXPECT_EQ(reader.Format().rateDen, 1001);
-    Yuv420Frame frame(reader.Format());
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(reader.Read(frame));
-        const Yuv420Frame expected = Pattern(format, i);
-        EXPECT_EQ(frame.y, expected.y);
-        EXPECT_EQ(frame.u, expected.u);
-        EXPECT_EQ(frame.v, expected.v);
-    }
-    EXPECT_FALSE(reader.Read(frame));
-    EXPECT_EQ(reader.FramesRead(), 3);
+    return format;
+}
 
-    std::stringstream withParameters("YUV4MPEG2 W2 H2 F25:1\nFRAME Ixyz\nabcdef");
-    Y4mReader second(withParameters);
-    Yuv420Frame small(second.Format());
-    ASSERT_TRUE(second.Read(small));
-    EXPECT_EQ(small.v[0], 'f');
+TEST(Y4mStream, PlanarFramesGoThroughNV12PlanesAndBack) {
+    for (const auto& [w, h, padding] : {std::tuple{6, 4, 0}, {6, 4, 10}, {5, 3, 3}, {7, 5, 0}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(padding));
+        const Y4mFormat format = Size(w, h);
+        std::stringstream stream;
+        {
+            Y4mWriter writer(stream, format);
+            for (int i = 0; i < 3; ++i) writer.Write(Pattern(format, i));
+        }
+        const std::string header =
+            "YUV4MPEG2 W" + std::to_string(w) + " H" + std::to_string(h) + " F30000:1001 Ip C420jpeg\n";
+        EXPECT_EQ(stream.str().substr(0, header.size()), header);
+        Y4mReader reader(stream);
+        EXPECT_EQ(reader.Format().width, w);
+        EXPECT_EQ(reader.Format().rateDen, 1001);
+        Nv12Buffers planes(w, h, padding);
+        std::stringstream back;
+        Y4mWriter writer(back, format);
+        const int cw = format.ChromaWidth();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(reader.ReadNV12(planes.y, planes.uv));
+            const Yuv420Frame expected = Pattern(format, i);
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(std::vector<std::uint8_t>(planes.y.Row(y), planes.y.Row(y) + w),
+                          std::vector<std::uint8_t>(expected.y.begin() + y * w, expected.y.begin() + (y + 1) * w));
+            for (int y = 0; y < planes.uv.rows; ++y)
+                for (int x = 0; x < planes.uv.rowBytes / 2; ++x) {
+                    ASSERT_EQ(planes.uv.Row(y)[2 * x], expected.u[y * cw + x]) << x << "," << y;
+                    ASSERT_EQ(planes.uv.Row(y)[2 * x + 1], expected.v[y * cw + x]) << x << "," << y;
+                }
+            writer.WriteNV12(planes.y, planes.uv);
+        }
+        EXPECT_FALSE(reader.ReadNV12(planes.y, planes.uv));
+        // An odd size's last chroma column and row repeat the ones before them.
+        std::stringstream want;
+        {
+            Y4mWriter wantWriter(want, format);
+            for (int i = 0; i < 3; ++i) {
+                Yuv420Frame frame = Pattern(format, i);
+                for (int y = 0; y < format.ChromaHeight(); ++y)
+                    for (int x = 0; x < cw; ++x) {
+                        const int from = std::min(y, h / 2 - 1) * cw + std::min(x, w / 2 - 1);
+                        frame.u[y * cw + x] = frame.u[from];
+                        frame.v[y * cw + x] = frame.v[from];
+                    }
+                wantWriter.Write(frame);
+            }
+        }
+        EXPECT_EQ(back.str(), want.str());
+    }
+}
+
+TEST(Y4mStream, FrameParametersAreSkipped) {
+    std::stringstream in("YUV4MPEG2 W2 H2 F25:1\nFRAME Ixyz\nabcdef");
+    Y4mReader reader(in);
+    Nv12Buffers planes(2, 2, 0);
+    ASSERT_TRUE(reader.ReadNV12(planes.y, planes.uv));
+    EXPECT_EQ(std::string(planes.uvBytes.begin(), planes.uvBytes.end()), "ef");
+}
+
+TEST(Y4mStream, PlanesThatDoNotFitTheStreamAreRefused) {
+    std::stringstream in("YUV4MPEG2 W4 H2 F25:1\nFRAME\nabcdefghijkl");
+    Y4mReader reader(in);
+    Nv12Buffers small(2, 2, 0);
+    EXPECT_THROW(reader.ReadNV12(small.y, small.uv), ToolError);
 }
 
 TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
@@ -124,9 +180,9 @@ TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
     for (const auto& [text, message] : cases) {
         std::stringstream in(text);
         Y4mReader reader(in);
-        Yuv420Frame frame(reader.Format());
+        Nv12Buffers planes(2, 2, 0);
         try {
-            while (reader.Read(frame)) {
+            while (reader.ReadNV12(planes.y, planes.uv)) {
             }
             ADD_FAILURE() << text;
         } catch (const ToolError& e) {

@@ -6,15 +6,33 @@
 
 namespace pixmill_run {
 
-FrameOutput::FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height)
-    : m_out(out), m_kind(kind), m_input(input), m_width(width), m_height(height) {}
+namespace {
 
-void FrameOutput::StartY4m(int width, int height, qor::qor_int64 duration) {
+// Frames handed to the writing thread at most.
+constexpr std::size_t kFramesInWriting = 3;
+
+}  // namespace
+
+FrameOutput::FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height)
+    : m_out(out), m_kind(kind), m_input(input), m_width(width), m_height(height),
+      m_writer([this](Job& job) { return WriteJob(job); }) {}
+
+Y4mFormat FrameOutput::StreamFormat(int width, int height, qor::qor_int64 duration) const {
     Y4mFormat format;
     format.width = width;
     format.height = height;
     OutputRate(m_input, duration, &format.rateNum, &format.rateDen);
-    m_y4m = std::make_unique<Y4mWriter>(m_out, format);
+    return format;
+}
+
+bool FrameOutput::WriteJob(const Job& job) {
+    if (m_kind == OutputKind::Bgra) {
+        WriteRows(m_out, job.first);
+        return true;
+    }
+    if (job.start) m_y4m = std::make_unique<Y4mWriter>(m_out, *job.start);
+    m_y4m->WriteNV12(job.first, job.second);
+    return true;
 }
 
 void FrameOutput::Write(qor::QORSurface* surface) {
@@ -24,20 +42,28 @@ void FrameOutput::Write(qor::QORSurface* surface) {
         throw ToolError("the component changed the output size within the stream");
     m_width = width;
     m_height = height;
+    Job job;
     if (m_kind == OutputKind::Y4m) {
-        if (!m_y4m) StartY4m(width, height, surface->GetDuration());
-        ReadNV12Surface(surface, &m_yuv);
-        m_y4m->Write(m_yuv);
+        if (m_frames == 0) job.start = StreamFormat(width, height, surface->GetDuration());
+        GetNV12Planes(surface, "an output", &job.first, &job.second);
     } else {
-        ReadBGRASurface(surface, &m_bgra);
-        m_out.write(reinterpret_cast<const char*>(m_bgra.data()), static_cast<std::streamsize>(m_bgra.size()));
-        if (!m_out) throw ToolError("could not write the output");
+        job.first = GetBGRAPlane(surface);
     }
+    if (m_held.size() == kFramesInWriting) Retire();
+    m_held.emplace_back(surface);
+    m_writer.Give(std::move(job));
     ++m_frames;
 }
 
+void FrameOutput::Retire() {
+    Job done;
+    if (!m_writer.Take(&done)) throw ToolError("could not write the output");
+    m_held.pop_front();
+}
+
 void FrameOutput::Finish() {
-    if (m_kind == OutputKind::Y4m && !m_y4m) StartY4m(m_width, m_height, 0);
+    while (!m_held.empty()) Retire();
+    if (m_kind == OutputKind::Y4m && m_frames == 0) Y4mWriter header(m_out, StreamFormat(m_width, m_height, 0));
 }
 
 }  // namespace pixmill_run

@@ -1,11 +1,15 @@
 // Writes the component's output surfaces: a y4m stream (NV12 output as
-// planar 4:2:0) or raw BGRA frames.
+// planar 4:2:0) or raw BGRA frames. A thread of its own writes the rows
+// straight from the surfaces, which stay held here until it is done.
 #pragma once
 
+#include <deque>
 #include <memory>
-#include <vector>
+#include <optional>
 
+#include "plane_bytes.h"
 #include "qor/surface.h"
+#include "worker_thread.h"
 #include "y4m_writer.h"
 
 namespace pixmill_run {
@@ -18,13 +22,27 @@ public:
     // for the header of a stream without frames.
     FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height);
 
+    // Hands the surface to the writing thread, first waiting for the oldest
+    // frame when a few are still being written. Rethrows the error that
+    // stopped the writing.
     void Write(qor::QORSurface* surface);
-    // Writes what a stream without frames still needs.
+    // Waits until every frame is written and writes what a stream without
+    // frames still needs.
     void Finish();
     long FramesWritten() const { return m_frames; }
 
 private:
-    void StartY4m(int width, int height, qor::qor_int64 duration);
+    struct Job {
+        std::optional<Y4mFormat> start;  // the y4m header to write first
+        PlaneBytes first;                // luma or BGRA
+        PlaneBytes second;               // NV12 chroma
+    };
+
+    Y4mFormat StreamFormat(int width, int height, qor::qor_int64 duration) const;
+    // On the writing thread.
+    bool WriteJob(const Job& job);
+    // Waits for the oldest frame handed over and lets its surface go.
+    void Retire();
 
     std::ostream& m_out;
     OutputKind m_kind;
@@ -32,9 +50,9 @@ private:
     int m_width;
     int m_height;
     long m_frames = 0;
-    std::unique_ptr<Y4mWriter> m_y4m;
-    Yuv420Frame m_yuv;
-    std::vector<std::uint8_t> m_bgra;
+    std::unique_ptr<Y4mWriter> m_y4m;  // the writing thread's once it has started
+    std::deque<qor::QORPtr<qor::QORSurface>> m_held;
+    WorkerThread<Job> m_writer;  // last: stops before the surfaces go
 };
 
 }  // namespace pixmill_run

@@ -8,6 +8,7 @@
 
 #include "component_library.h"
 #include "frame_output.h"
+#include "input_surfaces.h"
 #include "output_file.h"
 #include "progress_line.h"
 #include "property_listing.h"
@@ -15,6 +16,7 @@
 #include "stream_timing.h"
 #include "surface_frames.h"
 #include "tool_error.h"
+#include "worker_thread.h"
 #include "y4m_reader.h"
 
 namespace pixmill_run {
@@ -24,6 +26,9 @@ using namespace qor;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Frames the reading thread may hold filled or in hand.
+constexpr int kReadAhead = 3;
 
 std::string ResultText(QOR_RESULT result) {
     return std::to_string(result) + " " + qor_from_unicode_to_utf8(QORGetResultText(result));
@@ -171,27 +176,32 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mR
                        height ? static_cast<int>(height) : format.height);
     ProgressLine progress;
     const auto runStart = Clock::now();
-    Yuv420Frame frame(format);
     const qor_int64 duration = FrameDuration(format);
-    while (reader.Read(frame)) {
-        const long index = reader.FramesRead() - 1;
-        QORPtr<QORSurface> surface = MakeInputSurface(host.Context(), format, frame, FramePts(format, index), duration);
-        const QOR_RESULT submitted = host.Component()->SubmitInput(surface.Get());
+    InputSurfaces inputs(host.Context(), format);
+    WorkerThread<InputSlot> reading([&reader](InputSlot& slot) { return reader.ReadNV12(slot.y, slot.uv); });
+    for (int i = 0; i < kReadAhead; ++i) reading.Give(inputs.Lend());
+    long framesIn = 0;
+    for (InputSlot slot; reading.Take(&slot);) {
+        const long index = framesIn++;
+        QORSurface* surface = inputs.Take(slot);
+        SetInputTiming(surface, format, FramePts(format, index), duration);
+        const QOR_RESULT submitted = host.Component()->SubmitInput(surface);
         if (submitted != QOR_OK)
             throw ToolError("the component refused frame " + std::to_string(index) + " (" + ResultText(submitted) +
                             ")");
-        Drain(host.Component(), output, progress, reader.FramesRead());
+        Drain(host.Component(), output, progress, framesIn);
+        reading.Give(inputs.Lend());
     }
     const QOR_RESULT ended = host.Component()->SignalEndOfInput();
     if (ended != QOR_OK) throw ToolError("the component refused the end of input (" + ResultText(ended) + ")");
-    if (Drain(host.Component(), output, progress, reader.FramesRead()) != QOR_END_OF_STREAM)
+    if (Drain(host.Component(), output, progress, framesIn) != QOR_END_OF_STREAM)
         throw ToolError("the component did not end the stream");
     output.Finish();
     out.Commit();
     if (options.timing) {
         const double seconds = SecondsSince(runStart);
         std::fprintf(stderr, "pixmill-run: init %.3f s, %ld frames in, %ld out in %.3f s (%.1f fps)\n", initSeconds,
-                     reader.FramesRead(), output.FramesWritten(), seconds,
+                     framesIn, output.FramesWritten(), seconds,
                      seconds > 0 ? output.FramesWritten() / seconds : 0.0);
     }
 }

@@ -52,10 +52,6 @@ void CheckChroma(const std::string& text) {
 
 }  // namespace
 
-std::size_t Y4mFormat::FrameBytes() const {
-    return static_cast<std::size_t>(width) * height + 2 * static_cast<std::size_t>(ChromaWidth()) * ChromaHeight();
-}
-
 Yuv420Frame::Yuv420Frame(const Y4mFormat& format)
     : y(static_cast<std::size_t>(format.width) * format.height),
       u(static_cast<std::size_t>(format.ChromaWidth()) * format.ChromaHeight()),

@@ -19,7 +19,6 @@ struct Y4mFormat {
     // Chroma planes hold every second sample, the last one included.
     int ChromaWidth() const { return (width + 1) / 2; }
     int ChromaHeight() const { return (height + 1) / 2; }
-    std::size_t FrameBytes() const;
 };
 
 // Planar 4:2:0: Y, then U, then V, rows packed.
@@ -28,7 +27,6 @@ struct Yuv420Frame {
     std::vector<std::uint8_t> u;
     std::vector<std::uint8_t> v;
 
-    Yuv420Frame() = default;
     // Planes sized for format.
     explicit Yuv420Frame(const Y4mFormat& format);
 };

@@ -19,10 +19,18 @@ bool ReadLine(std::istream& in, std::string* line) {
     return true;
 }
 
-void ReadPlane(std::istream& in, std::vector<std::uint8_t>& plane, long frame) {
-    in.read(reinterpret_cast<char*>(plane.data()), static_cast<std::streamsize>(plane.size()));
-    if (static_cast<std::size_t>(in.gcount()) != plane.size())
+void ReadBytes(std::istream& in, std::uint8_t* bytes, std::size_t size, long frame) {
+    in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size));
+    if (static_cast<std::size_t>(in.gcount()) != size)
         throw ToolError("y4m frame " + std::to_string(frame) + " is truncated");
+}
+
+void ReadRows(std::istream& in, const PlaneBytes& plane, long frame) {
+    if (plane.Packed()) {
+        ReadBytes(in, plane.bytes, static_cast<std::size_t>(plane.rowBytes) * plane.rows, frame);
+        return;
+    }
+    for (int row = 0; row < plane.rows; ++row) ReadBytes(in, plane.Row(row), plane.rowBytes, frame);
 }
 
 }  // namespace
@@ -33,15 +41,29 @@ Y4mReader::Y4mReader(std::istream& in) : m_in(in) {
     m_format = ParseY4mHeader(line);
 }
 
-bool Y4mReader::Read(Yuv420Frame& frame) {
+bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
     if (m_in.peek() == std::char_traits<char>::eof()) return false;
     std::string line;
     const bool complete = ReadLine(m_in, &line);
     if (!complete || line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' '))
         throw ToolError("y4m frame " + std::to_string(m_frames) + " has a broken frame header");
-    ReadPlane(m_in, frame.y, m_frames);
-    ReadPlane(m_in, frame.u, m_frames);
-    ReadPlane(m_in, frame.v, m_frames);
+    const std::size_t chromaWidth = m_format.ChromaWidth();
+    if (y.rowBytes != m_format.width || y.rows != m_format.height || uv.rowBytes / 2 > m_format.ChromaWidth() ||
+        uv.rows > m_format.ChromaHeight())
+        throw ToolError("an input surface does not fit the stream's frames");
+    ReadRows(m_in, y, m_frames);
+    const std::size_t chromaBytes = chromaWidth * m_format.ChromaHeight();
+    m_chroma.resize(2 * chromaBytes);
+    ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
+    for (int row = 0; row < uv.rows; ++row) {
+        const std::uint8_t* u = m_chroma.data() + row * chromaWidth;
+        const std::uint8_t* v = u + chromaBytes;
+        std::uint8_t* out = uv.Row(row);
+        for (int x = 0; x < uv.rowBytes / 2; ++x) {
+            out[2 * x] = u[x];
+            out[2 * x + 1] = v[x];
+        }
+    }
     ++m_frames;
     return true;
 }

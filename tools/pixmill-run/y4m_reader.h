@@ -2,7 +2,9 @@
 #pragma once
 
 #include <istream>
+#include <vector>
 
+#include "plane_bytes.h"
 #include "y4m_format.h"
 
 namespace pixmill_run {
@@ -13,15 +15,15 @@ public:
     explicit Y4mReader(std::istream& in);
 
     const Y4mFormat& Format() const { return m_format; }
-    // The next frame into frame; false at the end of the stream.
-    bool Read(Yuv420Frame& frame);
-    // Frames read so far.
-    long FramesRead() const { return m_frames; }
+    // The next frame into NV12 planes: y of the format's size, uv of up to
+    // its chroma size (chroma past it is dropped). False at the end of the stream.
+    bool ReadNV12(const PlaneBytes& y, const PlaneBytes& uv);
 
 private:
     std::istream& m_in;
     Y4mFormat m_format;
     long m_frames = 0;
+    std::vector<std::uint8_t> m_chroma;  // the U plane, then the V plane
 };
 
 }  // namespace pixmill_run

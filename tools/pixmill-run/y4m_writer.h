@@ -2,7 +2,9 @@
 #pragma once
 
 #include <ostream>
+#include <vector>
 
+#include "plane_bytes.h"
 #include "y4m_format.h"
 
 namespace pixmill_run {
@@ -12,9 +14,16 @@ public:
     Y4mWriter(std::ostream& out, const Y4mFormat& format);
 
     void Write(const Yuv420Frame& frame);
+    // A frame from NV12 planes, the picture y's size; chroma columns and rows
+    // past uv (an odd last one) repeat its last ones.
+    void WriteNV12(const PlaneBytes& y, const PlaneBytes& uv);
 
 private:
+    // The U (offset 0) or V (offset 1) samples of uv as a planar plane.
+    void WriteChroma(const PlaneBytes& uv, int chromaWidth, int chromaHeight, int offset);
+
     std::ostream& m_out;
+    std::vector<std::uint8_t> m_row;
 };
 
 }  // namespace pixmill_run

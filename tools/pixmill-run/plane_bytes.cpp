@@ -1,0 +1,20 @@
+#include "plane_bytes.h"
+
+#include "tool_error.h"
+
+namespace pixmill_run {
+
+void WriteBytes(std::ostream& out, const void* data, std::size_t size) {
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) throw ToolError("could not write the output");
+}
+
+void WriteRows(std::ostream& out, const PlaneBytes& plane) {
+    if (plane.Packed()) {
+        WriteBytes(out, plane.bytes, static_cast<std::size_t>(plane.rowBytes) * plane.rows);
+        return;
+    }
+    for (int row = 0; row < plane.rows; ++row) WriteBytes(out, plane.Row(row), plane.rowBytes);
+}
+
+}  // namespace pixmill_run
