@@ -274,12 +274,16 @@ static inline float qor__channel_r_un8(__global const uchar* p, int c) { return 
 static inline float qor__channel_r_sn16(__global const uchar* p, int c) {
     return max((float)((__global const short*)p)[0] / 32767.0f, -1.0f);
 }
-static inline float qor__channel_rg_un8(__global const uchar* p, int c) { return (float)p[c] / 255.0f; }
+static inline float qor__channel_rg_un8(__global const uchar* p, int c) {
+    return (float)((*(__global const ushort*)p >> (8 * c)) & 0xFF) / 255.0f;
+}
 static inline float qor__channel_rg_sn16(__global const uchar* p, int c) {
     return max((float)((__global const short*)p)[c] / 32767.0f, -1.0f);
 }
-static inline float qor__channel_rgba_un8(__global const uchar* p, int c) { return (float)p[c] / 255.0f; }
-static inline float qor__channel_bgra_un8(__global const uchar* p, int c) { return (float)p[c == 3 ? 3 : 2 - c] / 255.0f; }
+static inline float qor__channel_rgba_un8(__global const uchar* p, int c) {
+    return (float)((*(__global const uint*)p >> (8 * c)) & 0xFF) / 255.0f;
+}
+static inline float qor__channel_bgra_un8(__global const uchar* p, int c) { return qor__channel_rgba_un8(p, c == 3 ? 3 : 2 - c); }
 
 // A value of CH (1, 2 or 4) channels, channel c being FN(X, c).
 #define QOR__VALUE1(FN, X) FN(X, 0)

@@ -103,3 +103,51 @@ static inline bool blt_group_outside(int x0, int y, int height, float left, floa
     return (float)x0 < left - 3.0f || (float)y < top || (float)x0 >= right || (float)y >= bottom || y < 0 ||
            y >= height;
 }
+
+// ---- one pixel or one 32-bit word per work item, in scalar code ----
+
+// A normalised value as a byte: saturate(v * 255 + 0.5), truncated.
+static inline uint blt_byte(float v) { return (uint)clamp((int)(v * 255.0f + 0.5f), 0, 255); }
+
+// Row r of a three-row matrix applied to (x, y, z, 1).
+static inline float blt_matrix_row(__global const float* m, int r, float x, float y, float z) {
+    return m[4 * r] * x + m[4 * r + 1] * y + m[4 * r + 2] * z + m[4 * r + 3] * 1.0f;
+}
+
+// Normalised (Y, U, V) as the B, G, R, A bytes of a little-endian word through the forward
+// matrix and the gamma stage (which leaves alpha at 255).
+static inline uint blt_yuv_to_bgra_word(float y, float u, float v, __global const float* matrix, float gamma) {
+    float b = blt_matrix_row(matrix, 2, y, u, v), g = blt_matrix_row(matrix, 1, y, u, v);
+    float r = blt_matrix_row(matrix, 0, y, u, v);
+    if (gamma != 1.0f) {
+        // One call for the three; a call keeps the loop over work items from vectorising anyway.
+        const float4 c = blt_power((float4)(b, g, r, 1.0f), gamma);
+        b = c.x;
+        g = c.y;
+        r = c.z;
+    }
+    return blt_byte(b) | blt_byte(g) << 8 | blt_byte(r) << 16 | 0xFF000000u;
+}
+
+// Stores the bytes k of word with first <= k < last at p; one 32-bit store for all four.
+static inline void blt_store_word_bytes(__global uchar* p, uint word, int first, int last) {
+    if (first <= 0 && last >= 4) {
+        *(__global uint*)p = word;
+        return;
+    }
+    if (first <= 0 && 0 < last) p[0] = (uchar)word;
+    if (first <= 1 && 1 < last) p[1] = (uchar)(word >> 8);
+    if (first <= 2 && 2 < last) p[2] = (uchar)(word >> 16);
+    if (first <= 3 && 3 < last) p[3] = (uchar)(word >> 24);
+}
+
+// True when row y of a plane of height rows lies in [top, bottom).
+static inline bool blt_row_inside(int y, int height, float top, float bottom) {
+    return (float)y >= top && (float)y < bottom && y >= 0 && y < height;
+}
+
+// True when the items of n samples starting at x (first to last) write all their samples:
+// the first starts at or right of left and of 0, the last ends before right and width.
+static inline bool blt_items_whole(int first, int last, int n, int width, float left, float right) {
+    return (float)first >= left && first >= 0 && blt_end_inside(last, right) >= n && width - last >= n;
+}
