@@ -109,16 +109,16 @@ static inline bool blt_group_outside(int x0, int y, int height, float left, floa
 // A normalised value as a byte: saturate(v * 255 + 0.5), truncated.
 static inline uint blt_byte(float v) { return (uint)clamp((int)(v * 255.0f + 0.5f), 0, 255); }
 
-// Row r of a three-row matrix applied to (x, y, z, 1).
-static inline float blt_matrix_row(__global const float* m, int r, float x, float y, float z) {
-    return m[4 * r] * x + m[4 * r + 1] * y + m[4 * r + 2] * z + m[4 * r + 3] * 1.0f;
+// Row r of a three-row matrix applied to (x, y, z, w).
+static inline float blt_matrix_row(__global const float* m, int r, float x, float y, float z, float w) {
+    return m[4 * r] * x + m[4 * r + 1] * y + m[4 * r + 2] * z + m[4 * r + 3] * w;
 }
 
 // Normalised (Y, U, V) as the B, G, R, A bytes of a little-endian word through the forward
 // matrix and the gamma stage (which leaves alpha at 255).
 static inline uint blt_yuv_to_bgra_word(float y, float u, float v, __global const float* matrix, float gamma) {
-    float b = blt_matrix_row(matrix, 2, y, u, v), g = blt_matrix_row(matrix, 1, y, u, v);
-    float r = blt_matrix_row(matrix, 0, y, u, v);
+    float b = blt_matrix_row(matrix, 2, y, u, v, 1.0f), g = blt_matrix_row(matrix, 1, y, u, v, 1.0f);
+    float r = blt_matrix_row(matrix, 0, y, u, v, 1.0f);
     if (gamma != 1.0f) {
         // One call for the three; a call keeps the loop over work items from vectorising anyway.
         const float4 c = blt_power((float4)(b, g, r, 1.0f), gamma);

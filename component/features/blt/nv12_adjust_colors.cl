@@ -1,73 +1,110 @@
-// Colour adjustment of an NV12 rectangle: per work item 8 luma columns of 2
-// rows and the 4 chroma pairs above them. Every pixel goes through the
-// matrices; the pair takes the average chroma of its four pixels. The caller
-// keeps the rectangle inside the planes.
+// Colour adjustment of an NV12 rectangle, one 32-bit word per work item: 4
+// luma columns of 2 rows and the 2 chroma pairs above them. Every pixel goes
+// through the matrices; the pair takes the average chroma of its four pixels.
+// Pixels are written as if by items of 8 columns from the rectangle's left
+// edge rounded down to 8; a work-group wholly inside the rectangle and the
+// planes reads and stores whole words unguarded. The caller keeps the
+// rectangle inside the planes.
 
-static inline float4 blt_adjusted(float4 v, __global const float4* forward, __global const float4* inverse,
-                                  float gamma, bool fast) {
-    if (fast) return blt_csc(v, inverse);
-    float4 c = blt_csc(v, forward);
-    if (gamma != 1.0f) c = clamp(blt_power(c, gamma), 0.0f, 1.0f);
-    return blt_csc(c, inverse);
+// The adjusted (Y, U, V) of a pixel.
+typedef struct {
+    float y, u, v;
+} blt_yuv;
+
+__attribute__((always_inline)) static inline blt_yuv blt_adjusted(float y, float u, float v,
+                                                                  __global const float* forward,
+                                                                  __global const float* inverse, float gamma,
+                                                                  bool fast) {
+    float4 c = (float4)(y, u, v, 1.0f);
+    if (!fast) {
+        c = (float4)(blt_matrix_row(forward, 2, y, u, v, 1.0f), blt_matrix_row(forward, 1, y, u, v, 1.0f),
+                     blt_matrix_row(forward, 0, y, u, v, 1.0f), 1.0f);
+        if (gamma != 1.0f) c = clamp(blt_power(c, gamma), 0.0f, 1.0f);
+    }
+    const blt_yuv o = {blt_matrix_row(inverse, 2, c.x, c.y, c.z, c.w), blt_matrix_row(inverse, 1, c.x, c.y, c.z, c.w),
+                       blt_matrix_row(inverse, 0, c.x, c.y, c.z, c.w)};
+    return o;
 }
 
-static inline void blt_adjust_colors(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
-                                     __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV,
-                                     int srcPitchUV, int width, int height, __global const float4* forward,
-                                     __global const float4* inverse, float gamma, bool fast, float left, float top,
-                                     float right, float bottom) {
-    const int x0 = 8 * (int)get_global_id(0) + ((int)left & ~7);
+// Byte k of a word as a normalised value.
+static inline float blt_unpack(uint word, int k) { return (float)((word >> (8 * k)) & 0xFF) / 255.0f; }
+
+// The adjusted words of luma rows 0 and 1 and of the chroma row from the source words.
+__attribute__((always_inline)) static inline void blt_adjust_word(uint luma0, uint luma1, uint chroma,
+                                                                  __global const float* forward,
+                                                                  __global const float* inverse, float gamma,
+                                                                  bool fast, uint* out0, uint* out1, uint* outUV) {
+    *out0 = *out1 = *outUV = 0;
+#pragma unroll
+    for (int p = 0; p < 2; ++p) {
+        const float u = blt_unpack(chroma, 2 * p), v = blt_unpack(chroma, 2 * p + 1);
+        const blt_yuv a = blt_adjusted(blt_unpack(luma0, 2 * p), u, v, forward, inverse, gamma, fast);
+        const blt_yuv b = blt_adjusted(blt_unpack(luma0, 2 * p + 1), u, v, forward, inverse, gamma, fast);
+        const blt_yuv e = blt_adjusted(blt_unpack(luma1, 2 * p), u, v, forward, inverse, gamma, fast);
+        const blt_yuv f = blt_adjusted(blt_unpack(luma1, 2 * p + 1), u, v, forward, inverse, gamma, fast);
+        *out0 |= (blt_byte(a.y) | blt_byte(b.y) << 8) << (16 * p);
+        *out1 |= (blt_byte(e.y) | blt_byte(f.y) << 8) << (16 * p);
+        *outUV |= (blt_byte((a.u + b.u + e.u + f.u) / 4.0f) | blt_byte((a.v + b.v + e.v + f.v) / 4.0f) << 8) << (16 * p);
+    }
+}
+
+__attribute__((always_inline)) static inline void blt_adjust_colors(
+    __global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV, __global const uchar* srcY,
+    int srcPitchY, __global const uchar* srcUV, int srcPitchUV, int width, int height, __global const float* forward,
+    __global const float* inverse, float gamma, bool fast, float left, float top, float right, float bottom) {
+    const int base = (int)left & ~7;
+    const int xw = 4 * (int)get_global_id(0) + base;
+    const int x0 = base + ((xw - base) & ~7), h = (xw - x0) / 4;
     const int y0 = 2 * (int)get_global_id(1) + ((int)top & ~1);
-    if ((float)x0 < left - 7.0f || (float)x0 >= right || (float)y0 < top || (float)y0 >= bottom) return;
-    if (x0 >= width || y0 >= height || width < 2 || height < 2) return;
     const int y1 = min(y0 + 1, height - 1);
     const int chromaRow = min(y0 / 2, height / 2 - 1);
     // Pairs in a chroma row: the last luma column of an odd width takes the last one.
     const int pairs = width / 2;
-
-    const float8 luma0 = convert_float8(vload8(0, srcY + (size_t)y0 * srcPitchY + x0)) / 255.0f;
-    const float8 luma1 = convert_float8(vload8(0, srcY + (size_t)y1 * srcPitchY + x0)) / 255.0f;
+    const float rightInside = fmin(right, (float)width);
+    __global const uint* luma0 = (__global const uint*)(srcY + (size_t)y0 * srcPitchY + xw);
+    __global const uint* luma1 = (__global const uint*)(srcY + (size_t)y1 * srcPitchY + xw);
     __global const uchar* chromaIn = srcUV + (size_t)chromaRow * srcPitchUV;
-    const float l0[8] = {luma0.s0, luma0.s1, luma0.s2, luma0.s3, luma0.s4, luma0.s5, luma0.s6, luma0.s7};
-    const float l1[8] = {luma1.s0, luma1.s1, luma1.s2, luma1.s3, luma1.s4, luma1.s5, luma1.s6, luma1.s7};
+    __global uchar* rowY0 = dstY + (size_t)y0 * dstPitchY + xw;
+    __global uchar* rowY1 = dstY + (size_t)(y0 + 1) * dstPitchY + xw;
+    __global uchar* rowUV = dstUV + (size_t)(y0 / 2) * dstPitchUV + xw;
+    uint out0, out1, outUV;
 
-    uchar out0[8], out1[8], outUV[8];
-    for (int k = 0; k < 4; ++k) {
-        const float2 chroma = convert_float2(vload2(min(x0 / 2 + k, pairs - 1), chromaIn)) / 255.0f;
-        const float u = chroma.x, v = chroma.y;
-        const float4 a = blt_adjusted((float4)(l0[2 * k], u, v, 1.0f), forward, inverse, gamma, fast);
-        const float4 b = blt_adjusted((float4)(l0[2 * k + 1], u, v, 1.0f), forward, inverse, gamma, fast);
-        const float4 e = blt_adjusted((float4)(l1[2 * k], u, v, 1.0f), forward, inverse, gamma, fast);
-        const float4 f = blt_adjusted((float4)(l1[2 * k + 1], u, v, 1.0f), forward, inverse, gamma, fast);
-        out0[2 * k] = blt_to_byte(a.x);
-        out0[2 * k + 1] = blt_to_byte(b.x);
-        out1[2 * k] = blt_to_byte(e.x);
-        out1[2 * k + 1] = blt_to_byte(f.x);
-        outUV[2 * k] = blt_to_byte((a.y + b.y + e.y + f.y) / 4.0f);
-        outUV[2 * k + 1] = blt_to_byte((a.z + b.z + e.z + f.z) / 4.0f);
+    // The group's items of 8 columns start at groupX and end at groupX + 56; its row pairs at groupY to groupY + 30.
+    const int groupX = 4 * (int)(get_global_id(0) - get_local_id(0)) + base;
+    const int groupY = y0 - 2 * (int)get_local_id(1), lastY = groupY + 2 * ((int)get_local_size(1) - 1);
+    const int lastX = groupX + 4 * ((int)get_local_size(0) - 2);
+    if ((float)groupX >= left && blt_end_inside(lastX, rightInside) >= 8 && pairs - lastX / 2 >= 4 &&
+        (float)groupY >= top && (float)(lastY + 1) < bottom && lastY + 1 < height && lastY / 2 < height / 2) {
+        blt_adjust_word(*luma0, *luma1, *(__global const uint*)(chromaIn + xw), forward, inverse, gamma, fast, &out0,
+                        &out1, &outUV);
+        *(__global uint*)rowY0 = out0;
+        *(__global uint*)rowY1 = out1;
+        *(__global uint*)rowUV = outUV;
+        // A barrier in this branch only makes PoCL run it as a work-item loop of its own.
+        barrier(CLK_GLOBAL_MEM_FENCE);
+        return;
     }
 
-    const float rightInside = fmin(right, (float)width);
+    if ((float)x0 < left - 7.0f || (float)x0 >= right || (float)y0 < top || (float)y0 >= bottom) return;
+    if (x0 >= width || y0 >= height || width < 2 || height < 2) return;
+    const int pair = x0 / 2 + 2 * h;
+    const uint chroma = *(__global const ushort*)(chromaIn + 2 * min(pair, pairs - 1)) |
+                        (uint)*(__global const ushort*)(chromaIn + 2 * min(pair + 1, pairs - 1)) << 16;
+    // The source words end before the row's pitch (a multiple of 64 bytes).
+    blt_adjust_word(*luma0, *luma1, chroma, forward, inverse, gamma, fast, &out0, &out1, &outUV);
     const int first = blt_first_inside(x0, left);
     const int end = min(blt_end_inside(x0, rightInside), 8);
     // A pair is written with the column it starts at.
     const int firstPair = (first + 1) / 2, endPair = min((end + 1) / 2, pairs - x0 / 2);
-    __global uchar* rowY0 = dstY + (size_t)y0 * dstPitchY + x0;
-    __global uchar* rowY1 = dstY + (size_t)(y0 + 1) * dstPitchY + x0;
-    __global uchar* rowUV = dstUV + (size_t)(y0 / 2) * dstPitchUV + x0;
-    const bool secondRow = (float)(y0 + 1) < bottom && y0 + 1 < height;
-    const bool chromaInside = y0 / 2 < height / 2;
-    for (int h = 0; h < 2; ++h) {
-        blt_store_bytes(rowY0 + 4 * h, vload4(h, out0), first - 4 * h, end - 4 * h);
-        if (secondRow) blt_store_bytes(rowY1 + 4 * h, vload4(h, out1), first - 4 * h, end - 4 * h);
-        if (chromaInside) blt_store_bytes(rowUV + 4 * h, vload4(h, outUV), 2 * firstPair - 4 * h, 2 * endPair - 4 * h);
-    }
+    blt_store_word_bytes(rowY0, out0, first - 4 * h, end - 4 * h);
+    if ((float)(y0 + 1) < bottom && y0 + 1 < height) blt_store_word_bytes(rowY1, out1, first - 4 * h, end - 4 * h);
+    if (y0 / 2 < height / 2) blt_store_word_bytes(rowUV, outUV, 2 * firstPair - 4 * h, 2 * endPair - 4 * h);
 }
 
 __kernel __attribute__((reqd_work_group_size(16, 16, 1)))
 void NV12AdjustColorsFast(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
                           __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV, int srcPitchUV,
-                          int width, int height, __global const float4* composed, float left, float top, float right,
+                          int width, int height, __global const float* composed, float left, float top, float right,
                           float bottom) {
     blt_adjust_colors(dstY, dstPitchY, dstUV, dstPitchUV, srcY, srcPitchY, srcUV, srcPitchUV, width, height, composed,
                       composed, 1.0f, true, left, top, right, bottom);
@@ -76,7 +113,7 @@ void NV12AdjustColorsFast(__global uchar* dstY, int dstPitchY, __global uchar* d
 __kernel __attribute__((reqd_work_group_size(16, 16, 1)))
 void NV12AdjustColors(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
                       __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV, int srcPitchUV,
-                      int width, int height, __global const float4* forward, __global const float4* inverse,
+                      int width, int height, __global const float* forward, __global const float* inverse,
                       float gamma, float left, float top, float right, float bottom) {
     blt_adjust_colors(dstY, dstPitchY, dstUV, dstPitchUV, srcY, srcPitchY, srcUV, srcPitchUV, width, height, forward,
                       inverse, gamma, false, left, top, right, bottom);
