@@ -308,6 +308,42 @@ TEST_F(BltColorTest, GammaOnNV12MatchesTheHostRoundTrip) {
     }
 }
 
+// Bytes of a tile of a plane of packed rows rowBytes wide.
+Bytes Tile(const Bytes& plane, int rowBytes, int x, int y, int tileBytes, int rows) {
+    Bytes tile;
+    for (int r = 0; r < rows; ++r)
+        tile.insert(tile.end(), plane.begin() + (y + r) * rowBytes + x, plane.begin() + (y + r) * rowBytes + x + tileBytes);
+    return tile;
+}
+
+// Each 2x2 block and its chroma pair are adjusted on their own, so a frame larger than a
+// work-group (64 columns by 32 rows) gives in its inner groups the bytes that small frames,
+// all edge groups, give.
+TEST_F(BltColorTest, InnerWorkGroupsAdjustLikeEdgeGroups) {
+    constexpr int kWidth = 192, kHeight = 96, kTile = 16;
+    auto src = NewFrame(NV12, kWidth, kHeight), dst = NewFrame(NV12, kWidth, kHeight);
+    const Bytes y = Pattern(src.get(), Y, 21), uv = Pattern(src.get(), UV, 22);
+    Write(src.get(), Y, y);
+    Write(src.get(), UV, uv);
+    SetInt(L"DynamicRange", 2);
+    SetFloat(L"Hue", -20);
+    for (float gamma : {1.0f, 1.6f}) {
+        SetFloat(L"Gamma", gamma);
+        ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
+        const Bytes outY = Read(dst.get(), Y), outUV = Read(dst.get(), UV);
+        for (int ty : {0, 40, kHeight - kTile})
+            for (int tx : {0, 72, kWidth - kTile}) {
+                auto tileSrc = NewFrame(NV12, kTile, kTile), tileDst = NewFrame(NV12, kTile, kTile);
+                Write(tileSrc.get(), Y, Tile(y, kWidth, tx, ty, kTile, kTile));
+                Write(tileSrc.get(), UV, Tile(uv, kWidth, tx, ty / 2, kTile, kTile / 2));
+                ASSERT_EQ(Run(tileSrc.get(), tileDst.get()), OxaResult::Ok);
+                EXPECT_EQ(Read(tileDst.get(), Y), Tile(outY, kWidth, tx, ty, kTile, kTile)) << gamma << " " << tx << "," << ty;
+                EXPECT_EQ(Read(tileDst.get(), UV), Tile(outUV, kWidth, tx, ty / 2, kTile, kTile / 2))
+                    << gamma << " " << tx << "," << ty;
+            }
+    }
+}
+
 TEST_F(BltTest, BicubicStepStaysWithinItsNeighboursAndUsesFloatRatios) {
     auto src = NewFrame(NV12, 16, 4), dst = NewFrame(NV12, 64, 16);
     Bytes y(16 * 4);
