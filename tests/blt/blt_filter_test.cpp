@@ -188,14 +188,20 @@ TEST_F(BltTest, FormatPairsAndNegotiation) {
 
 class BltColorTest : public BltTest {
 protected:
-    // The BGRA pixel of a uniform NV12 frame.
+    // The BGRA pixel of a uniform NV12 frame, which every pixel has: in work-groups wholly
+    // inside the frame (8 by 8 pixels) and at its edges.
     Bytes Convert(std::uint8_t luma, std::uint8_t u = 128, std::uint8_t v = 128) {
-        auto src = NewFrame(NV12, 8, 2), dst = NewFrame(OxaFrameFormat::BGRA, 8, 2);
+        constexpr int kWidth = 21, kHeight = 10;
+        auto src = NewFrame(NV12, kWidth, kHeight), dst = NewFrame(OxaFrameFormat::BGRA, kWidth, kHeight);
         Fill(src.get(), Y, luma);
-        Write(src.get(), UV, Bytes{u, v, u, v, u, v, u, v});
+        Bytes uv;
+        for (int i = 0; i < kWidth / 2 * (kHeight / 2); ++i) uv.insert(uv.end(), {u, v});
+        Write(src.get(), UV, uv);
         EXPECT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
         const Bytes out = Read(dst.get(), BGRA);
-        return Bytes(out.begin(), out.begin() + 4);
+        const Bytes pixel(out.begin(), out.begin() + 4);
+        for (std::size_t i = 4; i < out.size(); i += 4) EXPECT_EQ(Bytes(out.begin() + i, out.begin() + i + 4), pixel) << i / 4;
+        return pixel;
     }
 };
 
