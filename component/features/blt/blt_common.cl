@@ -10,8 +10,6 @@ static inline uchar4 blt_to_bytes4(float4 v) {
     return convert_uchar4(convert_int4(select((float4)(0.0f), select((float4)(255.0f), x, x < 255.0f), x > 0.0f)));
 }
 
-static inline uchar blt_to_byte(float v) { return blt_to_bytes4((float4)(v)).s0; }
-
 static inline float blt_row_dot(float4 m, float4 v) { return m.x * v.x + m.y * v.y + m.z * v.z + m.w * v.w; }
 
 // The rows of the three-row matrix applied in reverse order; w passes through.

@@ -2,8 +2,8 @@
 // pixel per work item. (my, rs) maps normalised destination positions to
 // normalised source positions; chroma is sampled muv destination pixels away.
 // Pixels are written in the rectangle and the plane as if by items of 4 from
-// the rectangle's left edge rounded down to 4; without a gamma stage, a
-// work-group wholly inside them stores unguarded.
+// the rectangle's left edge rounded down to 4; a work-group wholly inside
+// them stores unguarded (and, without a gamma stage, vectorised).
 
 __attribute__((always_inline)) static inline uint blt_csc_pixel(qor_desc luma, qor_desc chroma, int x, int y,
                                                                 int dstWidth, int dstHeight, float myx, float myy,
@@ -37,20 +37,23 @@ void NV12CSC(__global const uchar* restrict srcY, __global const uchar* restrict
     // The group's pixels start at a multiple of 4 from base: its items of 4 start at groupX and groupX + 4.
     const int groupX = (int)(get_global_id(0) - get_local_id(0)) + base;
     const int groupY = gy - (int)get_local_id(1);
-    if (gamma == 1.0f && blt_items_whole(groupX, groupX + (int)get_local_size(0) - 4, 4, dstWidth, left, right) &&
-        blt_row_inside((int)((float)groupY + top), dstHeight, top, bottom) &&
-        blt_row_inside((int)((float)(groupY + (int)get_local_size(1) - 1) + top), dstHeight, top, bottom)) {
+    const bool whole = blt_items_whole(groupX, groupX + (int)get_local_size(0) - 4, 4, dstWidth, left, right) &&
+                       blt_row_inside((int)((float)groupY + top), dstHeight, top, bottom) &&
+                       blt_row_inside((int)((float)(groupY + (int)get_local_size(1) - 1) + top), dstHeight, top, bottom);
+    if (whole && gamma == 1.0f) {
         *out = blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx,
                              muvy, factorY, factorUV, matrix, 1.0f);
         // A barrier in this branch only makes PoCL run it as a work-item loop of its own.
         barrier(CLK_GLOBAL_MEM_FENCE);
-    } else {
+        return;
+    }
+    if (!whole) {
         const int x0 = base + ((x - base) & ~3), k = x - x0;
         if (blt_group_outside(x0, y, dstHeight, left, top, right, bottom)) return;
         const int first = max(blt_first_inside(x0, left), -x0);
         const int end = min(min(blt_end_inside(x0, right), 4), dstWidth - x0);
-        if (k >= first && k < end)
-            *out = blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11,
-                                 muvx, muvy, factorY, factorUV, matrix, gamma);
+        if (k < first || k >= end) return;
     }
+    *out = blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy,
+                         factorY, factorUV, matrix, gamma);
 }
