@@ -35,7 +35,9 @@
 //   float4 qor_read4_F_d(d, sampler, float4 x, float4 y)                   F = r_un8, r_sn16
 //   void   qor_read4_F_d(d, sampler, float4 x, float4 y, float4* r, float4* g)   F = rg_un8, rg_sn16
 // d.height is the image's rows. With a sampler that is a compile-time constant
-// the branches of the sampler arithmetic fold away.
+// the branches of the sampler arithmetic fold away; a linear clamp-to-edge read
+// then works on plain floats and ints only, so that PoCL vectorises a kernel
+// making such reads across its work items (the four-lane forms stop that).
 //
 // An R/UnsignedInt32 view of an 8-bit plane 1366 pixels wide is 342 texels
 // wide: its last texel holds the row's last two pixels and two bytes of the

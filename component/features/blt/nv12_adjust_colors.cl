@@ -73,8 +73,10 @@ __attribute__((always_inline)) static inline void blt_adjust_colors(
     const int groupX = 4 * (int)(get_global_id(0) - get_local_id(0)) + base;
     const int groupY = y0 - 2 * (int)get_local_id(1), lastY = groupY + 2 * ((int)get_local_size(1) - 1);
     const int lastX = groupX + 4 * ((int)get_local_size(0) - 2);
+    // At an odd width the word before the last column's own one writes that column too (below).
+    const bool lastColumnWord = (width & 1) != 0 && xw + 4 == width - 1;
     if ((float)groupX >= left && blt_end_inside(lastX, rightInside) >= 8 && pairs - lastX / 2 >= 4 &&
-        (float)groupY >= top && (float)(lastY + 1) < bottom && lastY + 1 < height && lastY / 2 < height / 2) {
+        ((width & 1) == 0 || lastX + 9 < width) && (float)groupY >= top && (float)(lastY + 1) < bottom && lastY + 1 < height && lastY / 2 < height / 2) {
         blt_adjust_word(*luma0, *luma1, *(__global const uint*)(chromaIn + xw), forward, inverse, gamma, fast, &out0,
                         &out1, &outUV);
         *(__global uint*)rowY0 = out0;
@@ -87,6 +89,10 @@ __attribute__((always_inline)) static inline void blt_adjust_colors(
 
     if ((float)x0 < left - 7.0f || (float)x0 >= right || (float)y0 < top || (float)y0 >= bottom) return;
     if (x0 >= width || y0 >= height || width < 2 || height < 2) return;
+    // The last column of an odd width starting a word: the word before it, when it runs, writes it.
+    const int wordBefore = base + ((xw - 4 - base) & ~7);
+    if ((width & 1) != 0 && xw == width - 1 && xw > base && (wordBefore == x0 || (float)wordBefore >= left - 7.0f))
+        return;
     const int pair = x0 / 2 + 2 * h;
     const uint chroma = *(__global const ushort*)(chromaIn + 2 * min(pair, pairs - 1)) |
                         (uint)*(__global const ushort*)(chromaIn + 2 * min(pair + 1, pairs - 1)) << 16;
@@ -98,7 +104,28 @@ __attribute__((always_inline)) static inline void blt_adjust_colors(
     const int firstPair = (first + 1) / 2, endPair = min((end + 1) / 2, pairs - x0 / 2);
     blt_store_word_bytes(rowY0, out0, first - 4 * h, end - 4 * h);
     if ((float)(y0 + 1) < bottom && y0 + 1 < height) blt_store_word_bytes(rowY1, out1, first - 4 * h, end - 4 * h);
+    const bool pairStored = y0 / 2 < height / 2 && 2 * firstPair - 4 * h <= 2 && 2 < 2 * endPair - 4 * h;
     if (y0 / 2 < height / 2) blt_store_word_bytes(rowUV, outUV, 2 * firstPair - 4 * h, 2 * endPair - 4 * h);
+    if (!lastColumnWord) return;
+
+    // The last column takes this word's second pair: as read, when the column is in this item of 8
+    // columns; else as the column's own item, run after this one, reads it (stored, when in place).
+    const int column = width - 1, own = base + ((column - base) & ~7);
+    bool write;
+    uint chromaPair = chroma >> 16;
+    if (own == x0) {
+        write = first <= column - x0 && column - x0 < end;
+    } else {
+        write = !((float)own < left - 7.0f || (float)own >= right) && blt_first_inside(own, left) <= 0 &&
+                0 < min(blt_end_inside(own, rightInside), 8);
+        if (pairStored && (__global const uchar*)dstUV == srcUV) chromaPair = outUV >> 16;
+    }
+    if (!write) return;
+    uint last0, last1, lastUV;
+    blt_adjust_word(srcY[(size_t)y0 * srcPitchY + column], srcY[(size_t)y1 * srcPitchY + column], chromaPair, forward,
+                    inverse, gamma, fast, &last0, &last1, &lastUV);
+    rowY0[4] = (uchar)last0;
+    if ((float)(y0 + 1) < bottom && y0 + 1 < height) rowY1[4] = (uchar)last1;
 }
 
 __kernel __attribute__((reqd_work_group_size(16, 16, 1)))
