@@ -112,11 +112,16 @@ static inline float blt_matrix_row(__global const float* m, int r, float x, floa
     return m[4 * r] * x + m[4 * r + 1] * y + m[4 * r + 2] * z + m[4 * r + 3] * w;
 }
 
-// Normalised (Y, U, V) as the B, G, R, A bytes of a little-endian word through the forward
-// matrix and the gamma stage (which leaves alpha at 255).
-static inline uint blt_yuv_to_bgra_word(float y, float u, float v, __global const float* matrix, float gamma) {
-    float b = blt_matrix_row(matrix, 2, y, u, v, 1.0f), g = blt_matrix_row(matrix, 1, y, u, v, 1.0f);
-    float r = blt_matrix_row(matrix, 0, y, u, v, 1.0f);
+// Normalised (Y, U, V) through the forward matrix: B, G and R.
+static inline void blt_yuv_to_bgr(float y, float u, float v, __global const float* matrix, float* b, float* g,
+                                  float* r) {
+    *b = blt_matrix_row(matrix, 2, y, u, v, 1.0f);
+    *g = blt_matrix_row(matrix, 1, y, u, v, 1.0f);
+    *r = blt_matrix_row(matrix, 0, y, u, v, 1.0f);
+}
+
+// B, G, R through the gamma stage (which leaves alpha at 255) as the bytes of a little-endian word.
+static inline uint blt_bgr_word(float b, float g, float r, float gamma) {
     if (gamma != 1.0f) {
         // One call for the three; a call keeps the loop over work items from vectorising anyway.
         const float4 c = blt_power((float4)(b, g, r, 1.0f), gamma);
