@@ -35,7 +35,9 @@
 //   float4 qor_read4_F_d(d, sampler, float4 x, float4 y)                   F = r_un8, r_sn16
 //   void   qor_read4_F_d(d, sampler, float4 x, float4 y, float4* r, float4* g)   F = rg_un8, rg_sn16
 // d.height is the image's rows. With a sampler that is a compile-time constant
-// the branches of the sampler arithmetic fold away.
+// the branches of the sampler arithmetic fold away; a linear clamp-to-edge read
+// then works on plain floats and ints only, so that PoCL vectorises a kernel
+// making such reads across its work items (the four-lane forms stop that).
 //
 // An R/UnsignedInt32 view of an 8-bit plane 1366 pixels wide is 342 texels
 // wide: its last texel holds the row's last two pixels and two bytes of the
@@ -167,15 +169,10 @@ static inline bool qor__linear_clamps(int sampler) {
     return address != QOR_BORDER && !(normalized && (address == QOR_REPEAT || address == QOR_MIRRORED_REPEAT));
 }
 
-// f (an integral value or NaN) clamped to [0, n - 1] as an int, NaN as 0: clamp(convert_int_sat(f), 0, n - 1).
-static inline int qor__clamp_index(float f, int n) {
-    const float last = (float)(n - 1);
-    return (int)(f > 0.0f ? (f < last ? f : last) : 0.0f);
-}
-
-// Indices (i0, i1) along an axis for linear filtering; *frac receives the weight of i1.
-// When qor__linear_clamps(sampler) both come clamped into the axis.
-static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
+// Indices i0 (returned) and *i1 along an axis for linear filtering; *frac receives the weight of i1.
+// When qor__linear_clamps(sampler) both come clamped into the axis, converted first and then clamped
+// as ints (a position beyond int's range, or NaN, has no defined index).
+static inline int qor__linear_index(float s, int n, int sampler, float* frac, int* i1) {
     const int address = sampler & QOR__ADDRESS_BITS;
     const bool normalized = (sampler & QOR_NORMALIZED) != 0;
     const float fn = (float)n;
@@ -190,19 +187,20 @@ static inline int2 qor__linear_index(float s, int n, int sampler, float* frac) {
     const float f = qor_floor(t);
     *frac = t - f;
     if (qor__linear_clamps(sampler)) {
-        // f + 1 rounds only where f is far outside the axis, where the clamp gives the same index.
-        return (int2)(qor__clamp_index(f, n), qor__clamp_index(f + 1.0f, n));
+        const int i = (int)f;
+        *i1 = clamp(i + 1, 0, n - 1);
+        return clamp(i, 0, n - 1);
     }
     int i0 = convert_int_sat(f);
-    int i1 = add_sat(i0, 1);
+    *i1 = add_sat(i0, 1);
     if (normalized && address == QOR_REPEAT) {
         if (i0 < 0) i0 += n;
-        if (i1 > n - 1) i1 -= n;
+        if (*i1 > n - 1) *i1 -= n;
     } else if (normalized && address == QOR_MIRRORED_REPEAT) {
         i0 = max(i0, 0);
-        i1 = min(i1, n - 1);
+        *i1 = min(*i1, n - 1);
     }
-    return (int2)(i0, i1);
+    return i0;
 }
 
 // qor__linear_index on four lanes, for samplers where qor__linear_clamps; *i1 receives the second indices.
@@ -254,34 +252,61 @@ static inline uint qor__load_r_u8(__global const uchar* p) { return *p; }
 static inline void qor__store_r_u8(__global uchar* p, uint v) { *p = convert_uchar_sat(v); }
 static inline uint qor__load_r_u32(__global const uchar* p) { return *(__global const uint*)p; }
 static inline void qor__store_r_u32(__global uchar* p, uint v) { *(__global uint*)p = v; }
-static inline float qor__load_r_un8(__global const uchar* p) { return (float)*p / 255.0f; }
 static inline void qor__store_r_un8(__global uchar* p, float v) { *p = convert_uchar_sat_rte(v * 255.0f); }
-static inline float qor__load_r_sn16(__global const uchar* p) {
-    return max((float)*(__global const short*)p / 32767.0f, -1.0f);
-}
 static inline void qor__store_r_sn16(__global uchar* p, float v) {
     *(__global short*)p = convert_short_sat_rte(v * 32767.0f);
 }
 static inline uint2 qor__load_rg_u8(__global const uchar* p) { return convert_uint2(vload2(0, p)); }
 static inline void qor__store_rg_u8(__global uchar* p, uint2 v) { vstore2(convert_uchar2_sat(v), 0, p); }
-static inline float2 qor__load_rg_un8(__global const uchar* p) { return convert_float2(vload2(0, p)) / 255.0f; }
 static inline void qor__store_rg_un8(__global uchar* p, float2 v) { vstore2(convert_uchar2_sat_rte(v * 255.0f), 0, p); }
-static inline float2 qor__load_rg_sn16(__global const uchar* p) {
-    return max(convert_float2(vload2(0, (__global const short*)p)) / 32767.0f, -1.0f);
-}
 static inline void qor__store_rg_sn16(__global uchar* p, float2 v) {
     vstore2(convert_short2_sat_rte(v * 32767.0f), 0, (__global short*)p);
 }
 static inline uint4 qor__load_rgba_u8(__global const uchar* p) { return convert_uint4(vload4(0, p)); }
 static inline void qor__store_rgba_u8(__global uchar* p, uint4 v) { vstore4(convert_uchar4_sat(v), 0, p); }
-static inline float4 qor__load_rgba_un8(__global const uchar* p) { return convert_float4(vload4(0, p)) / 255.0f; }
 static inline void qor__store_rgba_un8(__global uchar* p, float4 v) {
     vstore4(convert_uchar4_sat_rte(v * 255.0f), 0, p);
 }
 static inline uint4 qor__load_bgra_u8(__global const uchar* p) { return qor__load_rgba_u8(p).zyxw; }
 static inline void qor__store_bgra_u8(__global uchar* p, uint4 v) { qor__store_rgba_u8(p, v.zyxw); }
-static inline float4 qor__load_bgra_un8(__global const uchar* p) { return qor__load_rgba_un8(p).zyxw; }
 static inline void qor__store_bgra_un8(__global uchar* p, float4 v) { qor__store_rgba_un8(p, v.zyxw); }
+
+// Channel c of the texel at p of each normalised format, as a plain float, and the texel.
+static inline float qor__channel_r_un8(__global const uchar* p, int c) { return (float)p[0] / 255.0f; }
+static inline float qor__channel_r_sn16(__global const uchar* p, int c) {
+    return max((float)((__global const short*)p)[0] / 32767.0f, -1.0f);
+}
+static inline float qor__channel_rg_un8(__global const uchar* p, int c) {
+    return (float)((*(__global const ushort*)p >> (8 * c)) & 0xFF) / 255.0f;
+}
+static inline float qor__channel_rg_sn16(__global const uchar* p, int c) {
+    return max((float)((__global const short*)p)[c] / 32767.0f, -1.0f);
+}
+static inline float qor__channel_rgba_un8(__global const uchar* p, int c) {
+    return (float)((*(__global const uint*)p >> (8 * c)) & 0xFF) / 255.0f;
+}
+static inline float qor__channel_bgra_un8(__global const uchar* p, int c) { return qor__channel_rgba_un8(p, c == 3 ? 3 : 2 - c); }
+
+// A value of CH (1, 2 or 4) channels, channel c being FN(X, c).
+#define QOR__VALUE1(FN, X) FN(X, 0)
+#define QOR__VALUE2(FN, X) (float2)(FN(X, 0), FN(X, 1))
+#define QOR__VALUE4(FN, X) (float4)(FN(X, 0), FN(X, 1), FN(X, 2), FN(X, 3))
+
+#define QOR__NORMALISED_LOAD(F, T, CH)                                                              \
+    static inline T qor__load_##F(__global const uchar* p) { return QOR__VALUE##CH(qor__channel_##F, p); }
+
+QOR__NORMALISED_LOAD(r_un8, float, 1)
+QOR__NORMALISED_LOAD(r_sn16, float, 1)
+QOR__NORMALISED_LOAD(rg_un8, float2, 2)
+QOR__NORMALISED_LOAD(rg_sn16, float2, 2)
+QOR__NORMALISED_LOAD(rgba_un8, float4, 4)
+QOR__NORMALISED_LOAD(bgra_un8, float4, 4)
+
+// The four texels of a linear read and their weights.
+typedef struct {
+    __global const uchar *p00, *p10, *p01, *p11;
+    float w00, w10, w01, w11;
+} qor__corners;
 
 // ---- the accessors of each format ----
 
@@ -322,33 +347,37 @@ static inline void qor__store_bgra_un8(__global uchar* p, float4 v) { qor__store
         return qor__nearest_##F(d, sampler, c);                                                     \
     }
 
-// Normalised formats: nearest or linear. Where the indices come clamped, the four
-// texels are read from two rows without further addressing.
-#define QOR__FILTERED_FORMAT(F, T, BYTES)                                                           \
+// Normalised formats (CH channels): nearest or linear. Where the indices come clamped, the
+// four texels are read from two rows without further addressing, each channel as plain floats.
+#define QOR__FILTERED_FORMAT(F, T, BYTES, CH)                                                       \
     static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c);                            \
     QOR__FORMAT(F, T, BYTES)                                                                        \
+    static inline float qor__blend_##F(qor__corners q, int c) {                                     \
+        return q.w00 * qor__channel_##F(q.p00, c) + q.w10 * qor__channel_##F(q.p10, c) +            \
+               q.w01 * qor__channel_##F(q.p01, c) + q.w11 * qor__channel_##F(q.p11, c);             \
+    }                                                                                               \
     static inline T qor_read_##F##_d(qor_desc d, int sampler, float2 c) {                           \
         if ((sampler & QOR_LINEAR) == 0) return qor__nearest_##F(d, sampler, c);                    \
-        const int2 size = qor_size_##F##_d(d);                                                      \
+        const int width = qor_width_##F##_d(d);                                                     \
         float a, b;                                                                                 \
-        const int2 i = qor__linear_index(c.x, size.x, sampler, &a);                                 \
-        const int2 j = qor__linear_index(c.y, size.y, sampler, &b);                                 \
-        T t00, t10, t01, t11;                                                                       \
-        if (!qor__linear_clamps(sampler)) {                                                         \
-            t00 = qor__fetch_##F(d, size, sampler, i.x, j.x);                                       \
-            t10 = qor__fetch_##F(d, size, sampler, i.y, j.x);                                       \
-            t01 = qor__fetch_##F(d, size, sampler, i.x, j.y);                                       \
-            t11 = qor__fetch_##F(d, size, sampler, i.y, j.y);                                       \
-        } else {                                                                                    \
-            __global const uchar* row0 = qor__row_d(d, j.x);                                        \
-            __global const uchar* row1 = qor__row_d(d, j.y);                                        \
-            t00 = qor__load_##F(row0 + (size_t)i.x * BYTES);                                        \
-            t10 = qor__load_##F(row0 + (size_t)i.y * BYTES);                                        \
-            t01 = qor__load_##F(row1 + (size_t)i.x * BYTES);                                        \
-            t11 = qor__load_##F(row1 + (size_t)i.y * BYTES);                                        \
-        }                                                                                           \
+        int i1, j1;                                                                                 \
+        const int i0 = qor__linear_index(c.x, width, sampler, &a, &i1);                             \
+        const int j0 = qor__linear_index(c.y, d.height, sampler, &b, &j1);                          \
         const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);                            \
         const float w01 = (1.0f - a) * b, w11 = a * b;                                              \
+        if (qor__linear_clamps(sampler)) {                                                          \
+            __global const uchar* row0 = qor__row_d(d, j0);                                         \
+            __global const uchar* row1 = qor__row_d(d, j1);                                         \
+            const qor__corners q = {row0 + (size_t)i0 * BYTES, row0 + (size_t)i1 * BYTES,           \
+                                    row1 + (size_t)i0 * BYTES, row1 + (size_t)i1 * BYTES,           \
+                                    w00, w10, w01, w11};                                            \
+            return QOR__VALUE##CH(qor__blend_##F, q);                                               \
+        }                                                                                           \
+        const int2 size = (int2)(width, d.height);                                                  \
+        const T t00 = qor__fetch_##F(d, size, sampler, i0, j0);                                     \
+        const T t10 = qor__fetch_##F(d, size, sampler, i1, j0);                                     \
+        const T t01 = qor__fetch_##F(d, size, sampler, i0, j1);                                     \
+        const T t11 = qor__fetch_##F(d, size, sampler, i1, j1);                                     \
         return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;                                       \
     }
 
@@ -406,19 +435,19 @@ static inline void qor__store_bgra_un8(__global uchar* p, float4 v) { qor__store
 
 QOR__INTEGER_FORMAT(r_u8, uint, 1)
 QOR__INTEGER_FORMAT(r_u32, uint, 4)
-QOR__FILTERED_FORMAT(r_un8, float, 1)
+QOR__FILTERED_FORMAT(r_un8, float, 1, 1)
 QOR__FILTERED_FORMAT4_R(r_un8, 1)
-QOR__FILTERED_FORMAT(r_sn16, float, 2)
+QOR__FILTERED_FORMAT(r_sn16, float, 2, 1)
 QOR__FILTERED_FORMAT4_R(r_sn16, 2)
 QOR__INTEGER_FORMAT(rg_u8, uint2, 2)
-QOR__FILTERED_FORMAT(rg_un8, float2, 2)
+QOR__FILTERED_FORMAT(rg_un8, float2, 2, 2)
 QOR__FILTERED_FORMAT4_RG(rg_un8, 2)
-QOR__FILTERED_FORMAT(rg_sn16, float2, 4)
+QOR__FILTERED_FORMAT(rg_sn16, float2, 4, 2)
 QOR__FILTERED_FORMAT4_RG(rg_sn16, 4)
 QOR__INTEGER_FORMAT(rgba_u8, uint4, 4)
-QOR__FILTERED_FORMAT(rgba_un8, float4, 4)
+QOR__FILTERED_FORMAT(rgba_un8, float4, 4, 4)
 QOR__INTEGER_FORMAT(bgra_u8, uint4, 4)
-QOR__FILTERED_FORMAT(bgra_un8, float4, 4)
+QOR__FILTERED_FORMAT(bgra_un8, float4, 4, 4)
 
 // ---- media built-ins ----
 

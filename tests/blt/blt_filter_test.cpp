@@ -188,14 +188,20 @@ TEST_F(BltTest, FormatPairsAndNegotiation) {
 
 class BltColorTest : public BltTest {
 protected:
-    // The BGRA pixel of a uniform NV12 frame.
+    // The BGRA pixel of a uniform NV12 frame, which every pixel has: in work-groups wholly
+    // inside the frame (8 by 8 pixels) and at its edges.
     Bytes Convert(std::uint8_t luma, std::uint8_t u = 128, std::uint8_t v = 128) {
-        auto src = NewFrame(NV12, 8, 2), dst = NewFrame(OxaFrameFormat::BGRA, 8, 2);
+        constexpr int kWidth = 21, kHeight = 10;
+        auto src = NewFrame(NV12, kWidth, kHeight), dst = NewFrame(OxaFrameFormat::BGRA, kWidth, kHeight);
         Fill(src.get(), Y, luma);
-        Write(src.get(), UV, Bytes{u, v, u, v, u, v, u, v});
+        Bytes uv;
+        for (int i = 0; i < kWidth / 2 * (kHeight / 2); ++i) uv.insert(uv.end(), {u, v});
+        Write(src.get(), UV, uv);
         EXPECT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
         const Bytes out = Read(dst.get(), BGRA);
-        return Bytes(out.begin(), out.begin() + 4);
+        const Bytes pixel(out.begin(), out.begin() + 4);
+        for (std::size_t i = 4; i < out.size(); i += 4) EXPECT_EQ(Bytes(out.begin() + i, out.begin() + i + 4), pixel) << i / 4;
+        return pixel;
     }
 };
 
@@ -305,6 +311,42 @@ TEST_F(BltColorTest, GammaOnNV12MatchesTheHostRoundTrip) {
         const Bytes out = Read(dst.get(), Y);
         for (std::size_t i = 0; i < out.size(); ++i) ASSERT_LE(std::abs(out[i] - expected), 1) << width << ": " << i;
         EXPECT_EQ(Read(dst.get(), UV), Read(src.get(), UV)) << width;
+    }
+}
+
+// Bytes of a tile of a plane of packed rows rowBytes wide.
+Bytes Tile(const Bytes& plane, int rowBytes, int x, int y, int tileBytes, int rows) {
+    Bytes tile;
+    for (int r = 0; r < rows; ++r)
+        tile.insert(tile.end(), plane.begin() + (y + r) * rowBytes + x, plane.begin() + (y + r) * rowBytes + x + tileBytes);
+    return tile;
+}
+
+// Each 2x2 block and its chroma pair are adjusted on their own, so a frame larger than a
+// work-group (64 columns by 32 rows) gives in its inner groups the bytes that small frames,
+// all edge groups, give.
+TEST_F(BltColorTest, InnerWorkGroupsAdjustLikeEdgeGroups) {
+    constexpr int kWidth = 192, kHeight = 96, kTile = 16;
+    auto src = NewFrame(NV12, kWidth, kHeight), dst = NewFrame(NV12, kWidth, kHeight);
+    const Bytes y = Pattern(src.get(), Y, 21), uv = Pattern(src.get(), UV, 22);
+    Write(src.get(), Y, y);
+    Write(src.get(), UV, uv);
+    SetInt(L"DynamicRange", 2);
+    SetFloat(L"Hue", -20);
+    for (float gamma : {1.0f, 1.6f}) {
+        SetFloat(L"Gamma", gamma);
+        ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
+        const Bytes outY = Read(dst.get(), Y), outUV = Read(dst.get(), UV);
+        for (int ty : {0, 40, kHeight - kTile})
+            for (int tx : {0, 72, kWidth - kTile}) {
+                auto tileSrc = NewFrame(NV12, kTile, kTile), tileDst = NewFrame(NV12, kTile, kTile);
+                Write(tileSrc.get(), Y, Tile(y, kWidth, tx, ty, kTile, kTile));
+                Write(tileSrc.get(), UV, Tile(uv, kWidth, tx, ty / 2, kTile, kTile / 2));
+                ASSERT_EQ(Run(tileSrc.get(), tileDst.get()), OxaResult::Ok);
+                EXPECT_EQ(Read(tileDst.get(), Y), Tile(outY, kWidth, tx, ty, kTile, kTile)) << gamma << " " << tx << "," << ty;
+                EXPECT_EQ(Read(tileDst.get(), UV), Tile(outUV, kWidth, tx, ty / 2, kTile, kTile / 2))
+                    << gamma << " " << tx << "," << ty;
+            }
     }
 }
 

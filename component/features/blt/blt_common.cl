@@ -10,8 +10,6 @@ static inline uchar4 blt_to_bytes4(float4 v) {
     return convert_uchar4(convert_int4(select((float4)(0.0f), select((float4)(255.0f), x, x < 255.0f), x > 0.0f)));
 }
 
-static inline uchar blt_to_byte(float v) { return blt_to_bytes4((float4)(v)).s0; }
-
 static inline float blt_row_dot(float4 m, float4 v) { return m.x * v.x + m.y * v.y + m.z * v.z + m.w * v.w; }
 
 // The rows of the three-row matrix applied in reverse order; w passes through.
@@ -102,4 +100,57 @@ static inline __global uchar* blt_image_row(__global uchar* img, int y, int pitc
 static inline bool blt_group_outside(int x0, int y, int height, float left, float top, float right, float bottom) {
     return (float)x0 < left - 3.0f || (float)y < top || (float)x0 >= right || (float)y >= bottom || y < 0 ||
            y >= height;
+}
+
+// ---- one pixel or one 32-bit word per work item, in scalar code ----
+
+// A normalised value as a byte: saturate(v * 255 + 0.5), truncated.
+static inline uint blt_byte(float v) { return (uint)clamp((int)(v * 255.0f + 0.5f), 0, 255); }
+
+// Row r of a three-row matrix applied to (x, y, z, w).
+static inline float blt_matrix_row(__global const float* m, int r, float x, float y, float z, float w) {
+    return m[4 * r] * x + m[4 * r + 1] * y + m[4 * r + 2] * z + m[4 * r + 3] * w;
+}
+
+// Normalised (Y, U, V) through the forward matrix: B, G and R.
+static inline void blt_yuv_to_bgr(float y, float u, float v, __global const float* matrix, float* b, float* g,
+                                  float* r) {
+    *b = blt_matrix_row(matrix, 2, y, u, v, 1.0f);
+    *g = blt_matrix_row(matrix, 1, y, u, v, 1.0f);
+    *r = blt_matrix_row(matrix, 0, y, u, v, 1.0f);
+}
+
+// B, G, R through the gamma stage (which leaves alpha at 255) as the bytes of a little-endian word.
+static inline uint blt_bgr_word(float b, float g, float r, float gamma) {
+    if (gamma != 1.0f) {
+        // One call for the three; a call keeps the loop over work items from vectorising anyway.
+        const float4 c = blt_power((float4)(b, g, r, 1.0f), gamma);
+        b = c.x;
+        g = c.y;
+        r = c.z;
+    }
+    return blt_byte(b) | blt_byte(g) << 8 | blt_byte(r) << 16 | 0xFF000000u;
+}
+
+// Stores the bytes k of word with first <= k < last at p; one 32-bit store for all four.
+static inline void blt_store_word_bytes(__global uchar* p, uint word, int first, int last) {
+    if (first <= 0 && last >= 4) {
+        *(__global uint*)p = word;
+        return;
+    }
+    if (first <= 0 && 0 < last) p[0] = (uchar)word;
+    if (first <= 1 && 1 < last) p[1] = (uchar)(word >> 8);
+    if (first <= 2 && 2 < last) p[2] = (uchar)(word >> 16);
+    if (first <= 3 && 3 < last) p[3] = (uchar)(word >> 24);
+}
+
+// True when row y of a plane of height rows lies in [top, bottom).
+static inline bool blt_row_inside(int y, int height, float top, float bottom) {
+    return (float)y >= top && (float)y < bottom && y >= 0 && y < height;
+}
+
+// True when the items of n samples starting at x (first to last) write all their samples:
+// the first starts at or right of left and of 0, the last ends before right and width.
+static inline bool blt_items_whole(int first, int last, int n, int width, float left, float right) {
+    return (float)first >= left && first >= 0 && blt_end_inside(last, right) >= n && width - last >= n;
 }

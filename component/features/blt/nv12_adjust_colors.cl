@@ -1,83 +1,177 @@
-// Colour adjustment of an NV12 rectangle: per work item 8 luma columns of 2
-// rows and the 4 chroma pairs above them. Every pixel goes through the
-// matrices; the pair takes the average chroma of its four pixels. The caller
-// keeps the rectangle inside the planes.
+// Colour adjustment of an NV12 rectangle, one 32-bit word per work item: 4
+// luma columns of 2 rows and the 2 chroma pairs above them. Every pixel goes
+// through the matrices; the pair takes the average chroma of its four pixels.
+// Pixels are written as if by items of 8 columns from the rectangle's left
+// edge rounded down to 8; a work-group wholly inside the rectangle and the
+// planes reads and stores whole words unguarded. The caller keeps the
+// rectangle inside the planes. The last row of an odd height and the last
+// column of an odd width are written by the work item that writes the chroma
+// they take, so that a pass in place gives the same bytes on every run.
 
-static inline float4 blt_adjusted(float4 v, __global const float4* forward, __global const float4* inverse,
-                                  float gamma, bool fast) {
-    if (fast) return blt_csc(v, inverse);
-    float4 c = blt_csc(v, forward);
-    if (gamma != 1.0f) c = clamp(blt_power(c, gamma), 0.0f, 1.0f);
-    return blt_csc(c, inverse);
+// The adjusted (Y, U, V) of a pixel.
+typedef struct {
+    float y, u, v;
+} blt_yuv;
+
+__attribute__((always_inline)) static inline blt_yuv blt_adjusted(float y, float u, float v,
+                                                                  __global const float* forward,
+                                                                  __global const float* inverse, float gamma,
+                                                                  bool fast) {
+    float4 c = (float4)(y, u, v, 1.0f);
+    if (!fast) {
+        c = (float4)(blt_matrix_row(forward, 2, y, u, v, 1.0f), blt_matrix_row(forward, 1, y, u, v, 1.0f),
+                     blt_matrix_row(forward, 0, y, u, v, 1.0f), 1.0f);
+        if (gamma != 1.0f) c = clamp(blt_power(c, gamma), 0.0f, 1.0f);
+    }
+    const blt_yuv o = {blt_matrix_row(inverse, 2, c.x, c.y, c.z, c.w), blt_matrix_row(inverse, 1, c.x, c.y, c.z, c.w),
+                       blt_matrix_row(inverse, 0, c.x, c.y, c.z, c.w)};
+    return o;
 }
 
-static inline void blt_adjust_colors(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
-                                     __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV,
-                                     int srcPitchUV, int width, int height, __global const float4* forward,
-                                     __global const float4* inverse, float gamma, bool fast, float left, float top,
-                                     float right, float bottom) {
-    const int x0 = 8 * (int)get_global_id(0) + ((int)left & ~7);
-    const int y0 = 2 * (int)get_global_id(1) + ((int)top & ~1);
-    if ((float)x0 < left - 7.0f || (float)x0 >= right || (float)y0 < top || (float)y0 >= bottom) return;
+// Byte k of a word as a normalised value.
+static inline float blt_unpack(uint word, int k) { return (float)((word >> (8 * k)) & 0xFF) / 255.0f; }
+
+// The adjusted words of luma rows 0 and 1 and of the chroma row from the source words.
+__attribute__((always_inline)) static inline void blt_adjust_word(uint luma0, uint luma1, uint chroma,
+                                                                  __global const float* forward,
+                                                                  __global const float* inverse, float gamma,
+                                                                  bool fast, uint* out0, uint* out1, uint* outUV) {
+    *out0 = *out1 = *outUV = 0;
+#pragma unroll
+    for (int p = 0; p < 2; ++p) {
+        const float u = blt_unpack(chroma, 2 * p), v = blt_unpack(chroma, 2 * p + 1);
+        const blt_yuv a = blt_adjusted(blt_unpack(luma0, 2 * p), u, v, forward, inverse, gamma, fast);
+        const blt_yuv b = blt_adjusted(blt_unpack(luma0, 2 * p + 1), u, v, forward, inverse, gamma, fast);
+        const blt_yuv e = blt_adjusted(blt_unpack(luma1, 2 * p), u, v, forward, inverse, gamma, fast);
+        const blt_yuv f = blt_adjusted(blt_unpack(luma1, 2 * p + 1), u, v, forward, inverse, gamma, fast);
+        *out0 |= (blt_byte(a.y) | blt_byte(b.y) << 8) << (16 * p);
+        *out1 |= (blt_byte(e.y) | blt_byte(f.y) << 8) << (16 * p);
+        *outUV |= (blt_byte((a.u + b.u + e.u + f.u) / 4.0f) | blt_byte((a.v + b.v + e.v + f.v) / 4.0f) << 8) << (16 * p);
+    }
+}
+
+// The planes, matrices and rectangle of one pass.
+typedef struct {
+    __global uchar *dstY, *dstUV;
+    __global const uchar *srcY, *srcUV;
+    int dstPitchY, dstPitchUV, srcPitchY, srcPitchUV, width, height;
+    __global const float *forward, *inverse;
+    float gamma;
+    bool fast;
+    float left, top, right, bottom;
+} blt_adjust_pass;
+
+// The word of columns xw to xw + 3 of the row pair from y0, at the rectangle's or the planes' edge.
+__attribute__((always_inline)) static inline void blt_adjust_edge(const blt_adjust_pass* j, int base, int xw, int y0) {
+    const int width = j->width, height = j->height;
+    const int x0 = base + ((xw - base) & ~7), h = (xw - x0) / 4;
+    if ((float)x0 < j->left - 7.0f || (float)x0 >= j->right || (float)y0 < j->top || (float)y0 >= j->bottom) return;
     if (x0 >= width || y0 >= height || width < 2 || height < 2) return;
-    const int y1 = min(y0 + 1, height - 1);
-    const int chromaRow = min(y0 / 2, height / 2 - 1);
     // Pairs in a chroma row: the last luma column of an odd width takes the last one.
     const int pairs = width / 2;
-
-    const float8 luma0 = convert_float8(vload8(0, srcY + (size_t)y0 * srcPitchY + x0)) / 255.0f;
-    const float8 luma1 = convert_float8(vload8(0, srcY + (size_t)y1 * srcPitchY + x0)) / 255.0f;
-    __global const uchar* chromaIn = srcUV + (size_t)chromaRow * srcPitchUV;
-    const float l0[8] = {luma0.s0, luma0.s1, luma0.s2, luma0.s3, luma0.s4, luma0.s5, luma0.s6, luma0.s7};
-    const float l1[8] = {luma1.s0, luma1.s1, luma1.s2, luma1.s3, luma1.s4, luma1.s5, luma1.s6, luma1.s7};
-
-    uchar out0[8], out1[8], outUV[8];
-    for (int k = 0; k < 4; ++k) {
-        const float2 chroma = convert_float2(vload2(min(x0 / 2 + k, pairs - 1), chromaIn)) / 255.0f;
-        const float u = chroma.x, v = chroma.y;
-        const float4 a = blt_adjusted((float4)(l0[2 * k], u, v, 1.0f), forward, inverse, gamma, fast);
-        const float4 b = blt_adjusted((float4)(l0[2 * k + 1], u, v, 1.0f), forward, inverse, gamma, fast);
-        const float4 e = blt_adjusted((float4)(l1[2 * k], u, v, 1.0f), forward, inverse, gamma, fast);
-        const float4 f = blt_adjusted((float4)(l1[2 * k + 1], u, v, 1.0f), forward, inverse, gamma, fast);
-        out0[2 * k] = blt_to_byte(a.x);
-        out0[2 * k + 1] = blt_to_byte(b.x);
-        out1[2 * k] = blt_to_byte(e.x);
-        out1[2 * k + 1] = blt_to_byte(f.x);
-        outUV[2 * k] = blt_to_byte((a.y + b.y + e.y + f.y) / 4.0f);
-        outUV[2 * k + 1] = blt_to_byte((a.z + b.z + e.z + f.z) / 4.0f);
-    }
-
-    const float rightInside = fmin(right, (float)width);
-    const int first = blt_first_inside(x0, left);
+    // The last column of an odd width starting a word: the word before it, when it runs, writes it.
+    const int wordBefore = base + ((xw - 4 - base) & ~7);
+    if ((width & 1) != 0 && xw == width - 1 && xw > base && (wordBefore == x0 || (float)wordBefore >= j->left - 7.0f))
+        return;
+    const int y1 = min(y0 + 1, height - 1);
+    __global const uchar* chromaIn = j->srcUV + (size_t)min(y0 / 2, height / 2 - 1) * j->srcPitchUV;
+    const int pair = x0 / 2 + 2 * h;
+    const uint chroma = *(__global const ushort*)(chromaIn + 2 * min(pair, pairs - 1)) |
+                        (uint)*(__global const ushort*)(chromaIn + 2 * min(pair + 1, pairs - 1)) << 16;
+    // The source words end before the row's pitch (a multiple of 64 bytes).
+    uint out0, out1, outUV;
+    blt_adjust_word(*(__global const uint*)(j->srcY + (size_t)y0 * j->srcPitchY + xw),
+                    *(__global const uint*)(j->srcY + (size_t)y1 * j->srcPitchY + xw), chroma, j->forward, j->inverse,
+                    j->gamma, j->fast, &out0, &out1, &outUV);
+    const float rightInside = fmin(j->right, (float)width);
+    const int first = blt_first_inside(x0, j->left);
     const int end = min(blt_end_inside(x0, rightInside), 8);
     // A pair is written with the column it starts at.
     const int firstPair = (first + 1) / 2, endPair = min((end + 1) / 2, pairs - x0 / 2);
-    __global uchar* rowY0 = dstY + (size_t)y0 * dstPitchY + x0;
-    __global uchar* rowY1 = dstY + (size_t)(y0 + 1) * dstPitchY + x0;
-    __global uchar* rowUV = dstUV + (size_t)(y0 / 2) * dstPitchUV + x0;
-    const bool secondRow = (float)(y0 + 1) < bottom && y0 + 1 < height;
-    const bool chromaInside = y0 / 2 < height / 2;
-    for (int h = 0; h < 2; ++h) {
-        blt_store_bytes(rowY0 + 4 * h, vload4(h, out0), first - 4 * h, end - 4 * h);
-        if (secondRow) blt_store_bytes(rowY1 + 4 * h, vload4(h, out1), first - 4 * h, end - 4 * h);
-        if (chromaInside) blt_store_bytes(rowUV + 4 * h, vload4(h, outUV), 2 * firstPair - 4 * h, 2 * endPair - 4 * h);
+    const bool secondRow = (float)(y0 + 1) < j->bottom && y0 + 1 < height;
+    __global uchar* rowY0 = j->dstY + (size_t)y0 * j->dstPitchY + xw;
+    __global uchar* rowY1 = j->dstY + (size_t)(y0 + 1) * j->dstPitchY + xw;
+    blt_store_word_bytes(rowY0, out0, first - 4 * h, end - 4 * h);
+    if (secondRow) blt_store_word_bytes(rowY1, out1, first - 4 * h, end - 4 * h);
+    const bool pairStored = y0 / 2 < height / 2 && 2 * firstPair - 4 * h <= 2 && 2 < 2 * endPair - 4 * h;
+    if (y0 / 2 < height / 2)
+        blt_store_word_bytes(j->dstUV + (size_t)(y0 / 2) * j->dstPitchUV + xw, outUV, 2 * firstPair - 4 * h,
+                             2 * endPair - 4 * h);
+    if ((width & 1) == 0 || xw + 4 != width - 1) return;
+
+    // The last column takes this word's second pair: as read, when the column is in this item of 8
+    // columns; else as the column's own item, run after this one, reads it (stored, when in place).
+    const int column = width - 1, own = base + ((column - base) & ~7);
+    bool write;
+    uint chromaPair = chroma >> 16;
+    if (own == x0) {
+        write = first <= column - x0 && column - x0 < end;
+    } else {
+        write = !((float)own < j->left - 7.0f || (float)own >= j->right) && blt_first_inside(own, j->left) <= 0 &&
+                0 < min(blt_end_inside(own, rightInside), 8);
+        if (pairStored && (__global const uchar*)j->dstUV == j->srcUV) chromaPair = outUV >> 16;
     }
+    if (!write) return;
+    uint last0, last1, lastUV;
+    blt_adjust_word(j->srcY[(size_t)y0 * j->srcPitchY + column], j->srcY[(size_t)y1 * j->srcPitchY + column],
+                    chromaPair, j->forward, j->inverse, j->gamma, j->fast, &last0, &last1, &lastUV);
+    rowY0[4] = (uchar)last0;
+    if (secondRow) rowY1[4] = (uchar)last1;
+}
+
+__attribute__((always_inline)) static inline void blt_adjust_colors(const blt_adjust_pass* j) {
+    const int width = j->width, height = j->height;
+    const int base = (int)j->left & ~7;
+    const int xw = 4 * (int)get_global_id(0) + base;
+    const int y0 = 2 * (int)get_global_id(1) + ((int)j->top & ~1);
+
+    // The group's items of 8 columns start at groupX and end at groupX + 56; its row pairs at groupY to groupY + 30.
+    // At an odd width the word before the last column's own one writes that column too, and at an
+    // odd height the row pair above the last row writes that row: neither is in an inner group.
+    const int groupX = 4 * (int)(get_global_id(0) - get_local_id(0)) + base;
+    const int groupY = y0 - 2 * (int)get_local_id(1), lastY = groupY + 2 * ((int)get_local_size(1) - 1);
+    const int lastX = groupX + 4 * ((int)get_local_size(0) - 2);
+    const float rightInside = fmin(j->right, (float)width);
+    if ((float)groupX >= j->left && blt_end_inside(lastX, rightInside) >= 8 && width / 2 - lastX / 2 >= 4 &&
+        ((width & 1) == 0 || lastX + 9 < width) && (float)groupY >= j->top && (float)(lastY + 1) < j->bottom &&
+        lastY + 1 < height && ((height & 1) == 0 || lastY + 3 < height) && lastY / 2 < height / 2) {
+        __global const uchar* luma = j->srcY + (size_t)y0 * j->srcPitchY + xw;
+        uint out0, out1, outUV;
+        blt_adjust_word(*(__global const uint*)luma, *(__global const uint*)(luma + j->srcPitchY),
+                        *(__global const uint*)(j->srcUV + (size_t)(y0 / 2) * j->srcPitchUV + xw), j->forward,
+                        j->inverse, j->gamma, j->fast, &out0, &out1, &outUV);
+        __global uchar* rowY = j->dstY + (size_t)y0 * j->dstPitchY + xw;
+        *(__global uint*)rowY = out0;
+        *(__global uint*)(rowY + j->dstPitchY) = out1;
+        *(__global uint*)(j->dstUV + (size_t)(y0 / 2) * j->dstPitchUV + xw) = outUV;
+        // A barrier in this branch only makes PoCL run it as a work-item loop of its own.
+        barrier(CLK_GLOBAL_MEM_FENCE);
+        return;
+    }
+    // The last row of an odd height takes the chroma row above it, which the row pair above writes:
+    // that pair, when it runs, writes the last row after its own, with the chroma row as it left it.
+    const bool lastRowAlone = (height & 1) != 0 && y0 == height - 1;
+    if (lastRowAlone && (float)(y0 - 2) >= j->top) return;
+    blt_adjust_edge(j, base, xw, y0);
+    if ((height & 1) != 0 && y0 == height - 3) blt_adjust_edge(j, base, xw, height - 1);
 }
 
 __kernel __attribute__((reqd_work_group_size(16, 16, 1)))
 void NV12AdjustColorsFast(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
                           __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV, int srcPitchUV,
-                          int width, int height, __global const float4* composed, float left, float top, float right,
+                          int width, int height, __global const float* composed, float left, float top, float right,
                           float bottom) {
-    blt_adjust_colors(dstY, dstPitchY, dstUV, dstPitchUV, srcY, srcPitchY, srcUV, srcPitchUV, width, height, composed,
-                      composed, 1.0f, true, left, top, right, bottom);
+    const blt_adjust_pass pass = {dstY, dstUV, srcY, srcUV, dstPitchY, dstPitchUV, srcPitchY, srcPitchUV, width,
+                                  height, composed, composed, 1.0f, true, left, top, right, bottom};
+    blt_adjust_colors(&pass);
 }
 
 __kernel __attribute__((reqd_work_group_size(16, 16, 1)))
 void NV12AdjustColors(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
                       __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV, int srcPitchUV,
-                      int width, int height, __global const float4* forward, __global const float4* inverse,
+                      int width, int height, __global const float* forward, __global const float* inverse,
                       float gamma, float left, float top, float right, float bottom) {
-    blt_adjust_colors(dstY, dstPitchY, dstUV, dstPitchUV, srcY, srcPitchY, srcUV, srcPitchUV, width, height, forward,
-                      inverse, gamma, false, left, top, right, bottom);
+    const blt_adjust_pass pass = {dstY, dstUV, srcY, srcUV, dstPitchY, dstPitchUV, srcPitchY, srcPitchUV, width,
+                                  height, forward, inverse, gamma, false, left, top, right, bottom};
+    blt_adjust_colors(&pass);
 }

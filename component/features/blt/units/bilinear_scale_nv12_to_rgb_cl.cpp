@@ -43,5 +43,5 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
 
-    return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 4);
+    return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 1);
 }

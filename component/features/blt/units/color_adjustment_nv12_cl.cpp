@@ -59,7 +59,7 @@ OxaResult BltColorAdjustmentNV12CL::Adjust(OxaFrame* pSrc, OxaFrame* pDst, const
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
     const float firstColumn = static_cast<float>(static_cast<int>(r.left) & ~7);
     const float firstRow = static_cast<float>(static_cast<int>(r.top) & ~1);
-    const qor_size global[3] = {BltItemsCovering(firstColumn, r.right, 8, local[0]),
+    const qor_size global[3] = {BltItemsCovering(firstColumn, r.right, 4, local[0]),
                                 BltItemsCovering(firstRow, r.bottom, 2, local[1]), 1};
     const oxa_uint32 ParamDim = 3;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
