@@ -53,3 +53,21 @@ oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file,
     OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
     return oxa::OxaResult::Ok;
 }
+
+oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
+                                    int height) {
+    oxa::qor_size local[3] = {1, 1, 1};
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize( local ));
+    const oxa::qor_size global[3] = {oxa::OxaRoundUp(static_cast<oxa::qor_size>(std::max(width, 1)), local[0]),
+                                     oxa::OxaRoundUp(static_cast<oxa::qor_size>(std::max(height, 1)), local[1]), 1};
+    const oxa::oxa_uint32 ParamDim = 3;
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
+    return oxa::OxaResult::Ok;
+}
+
+bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases) {
+    const auto rowBytes = static_cast<oxa::oxa_uint64>(4 * sizeof(float));
+    return pCoefficients &&
+           2 * (static_cast<oxa::oxa_uint64>(phases) + 1) * rowBytes <=
+               static_cast<oxa::oxa_uint64>(pCoefficients->GetWidth()) * pCoefficients->GetPixelSize();
+}

@@ -24,6 +24,13 @@ oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* 
 oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                    const BltRect& rect, oxa::qor_size perItem);
 
+// Runs a kernel of one work item per pixel over width x height pixels (at least one group).
+oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
+                                    int height);
+
+// True when the coefficient image holds both directions' phases + 1 rows of four floats.
+bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases);
+
 // Clips dst to [0, width) x [0, height) and src in proportion (angle 0).
 void BltClipToPlane(BltRect& src, BltRect& dst, float width, float height);
 // rect within [0, width) x [0, height).

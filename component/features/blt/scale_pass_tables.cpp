@@ -1,0 +1,107 @@
+#include "features/blt/scale_pass_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Nudges positions that land on a sample just past it.
+constexpr float kNudge = 0.000061f;
+// Far beyond any plane; integer positions stay within it, so that no sum overflows.
+constexpr int kFar = 1 << 30;
+
+// An integral value as an int within +-kFar; NaN as -kFar.
+int ToInt(float integral) {
+    if (!(integral > -static_cast<float>(kFar))) return -kFar;
+    return integral < static_cast<float>(kFar) ? static_cast<int>(integral) : kFar;
+}
+
+int Floor(float v) { return ToInt(std::floor(v)); }
+int Trunc(float v) { return ToInt(std::trunc(v)); }
+int Ceil(float v) { return ToInt(std::ceil(v)); }
+
+oxa::oxa_int32 Bits(float f) {
+    oxa::oxa_int32 word;
+    std::memcpy(&word, &f, sizeof(word));
+    return word;
+}
+
+// The table row of position p's fraction: trunc(phases * fraction), the last row where that is not
+// a row of the table.
+oxa::oxa_int32 Phase(float p, oxa::oxa_uint32 phases) {
+    const float t = static_cast<float>(phases) * (p - std::floor(p));
+    return t >= 0.0f && t < static_cast<float>(phases) ? static_cast<oxa::oxa_int32>(t)
+                                                        : static_cast<oxa::oxa_int32>(phases);
+}
+
+// The column entries of positions ps (first source column relative to the first one filtered,
+// then phases) into t, with t's source column span over a plane srcWidth wide.
+void AddColumns(const std::vector<float>& ps, int srcWidth, oxa::oxa_uint32 phases, BltPassTable* t) {
+    int lowest = srcWidth - 1, highest = 0;
+    for (float p : ps) {
+        lowest = std::min(lowest, std::clamp(Floor(p) - 1, 0, srcWidth - 1));
+        highest = std::max(highest, std::clamp(Floor(p) + 2, 0, srcWidth - 1));
+    }
+    t->sourceFirst = lowest;
+    t->sourceColumns = highest - lowest + 1;
+    for (float p : ps) t->words.push_back(std::clamp(Floor(p) - 1 - lowest, -4, t->sourceColumns));
+    for (float p : ps) t->words.push_back(Phase(p, phases));
+}
+
+int RoundUp(int n, int multiple) { return (n + multiple - 1) / multiple * multiple; }
+
+}  // namespace
+
+BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases,
+                                int rowsPerGroup) {
+    BltPassTable t;
+    const int sW = Trunc(src.right - src.left), dW = Trunc(dst.right - dst.left);
+    const int sH = Trunc(src.bottom - src.top), dH = Trunc(dst.bottom - dst.top);
+    const float fx = static_cast<float>(sW) / static_cast<float>(dW);
+    const float fy = static_cast<float>(sH) / static_cast<float>(dH);
+    t.pixels = {Trunc(dst.left), Trunc(dst.top), dW, dH};
+    std::vector<float> xs(static_cast<size_t>(dW));
+    for (int x = 0; x < dW; ++x) xs[x] = static_cast<float>(x) * fx + src.left + kNudge;
+    AddColumns(xs, srcWidth, phases, &t);
+    t.rowsAt = static_cast<int>(t.words.size());
+    t.paddedRows = RoundUp(dH, rowsPerGroup);
+    std::vector<float> ys(static_cast<size_t>(t.paddedRows));
+    for (int y = 0; y < t.paddedRows; ++y) ys[y] = static_cast<float>(std::min(y, dH - 1)) * fy + src.top + kNudge;
+    for (float p : ys) t.words.push_back(std::clamp(Floor(p) - 1, -kFar, kFar));
+    for (float p : ys) t.words.push_back(Phase(p, phases));
+    return t;
+}
+
+BltPixels BltConversionPixels(const BltRect& dstRect, int width, int height) {
+    const int left = std::max(0, Ceil(dstRect.left)), top = std::max(0, Ceil(dstRect.top));
+    const int right = std::min(width, Ceil(dstRect.right)), bottom = std::min(height, Ceil(dstRect.bottom));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstRect, int dstWidth, int dstHeight,
+                                      int srcWidth, int srcHeight, oxa::oxa_uint32 phases, int rowsPerGroup) {
+    BltPassTable t;
+    t.pixels = BltConversionPixels(dstRect, dstWidth, dstHeight);
+    const BltPixels& px = t.pixels;
+    // The other axis's terms rs01 dy and rs10 dx are zeros (dx, dy >= 0), the same for every pixel.
+    std::vector<float> sx(static_cast<size_t>(px.width)), xs(sx.size());
+    for (int x = 0; x < px.width; ++x) {
+        const float dx = static_cast<float>(px.left + x) / static_cast<float>(dstWidth);
+        sx[x] = m.m0 + m.rs00 * dx + m.rs01 * 0.0f;
+        xs[x] = sx[x] * static_cast<float>(srcWidth) + kNudge;
+    }
+    AddColumns(xs, srcWidth, phases, &t);
+    const float halfX = 0.5f / static_cast<float>(srcWidth / 2), halfY = 0.5f / static_cast<float>(srcHeight / 2);
+    for (float s : sx) t.words.push_back(Bits(s + halfX));
+    t.rowsAt = static_cast<int>(t.words.size());
+    t.paddedRows = RoundUp(px.height, rowsPerGroup);
+    std::vector<float> sy(static_cast<size_t>(t.paddedRows));
+    for (int y = 0; y < t.paddedRows; ++y) {
+        const float dy = static_cast<float>(px.top + std::min(y, px.height - 1)) / static_cast<float>(dstHeight);
+        sy[y] = m.m1 + m.rs10 * 0.0f + m.rs11 * dy;
+    }
+    for (float s : sy) t.words.push_back(Bits(s));
+    for (float s : sy) t.words.push_back(Bits(s + halfY));
+    return t;
+}
