@@ -1,18 +1,17 @@
 // NV12 to BGRA with bicubic (or Lanczos, by its table) luma scaling, bilinear chroma and colour
 // conversion, one destination pixel per work item, over the destination pixels at (left, top) of
-// size width x height that the rectangle writes. coefficients: rows of four weights, the horizontal
+// size width x rows that the rectangle writes. coefficients: rows of four weights, the horizontal
 // table at rows 0..phases, the vertical one after it. Unrotated maps run in two passes over the
-// host's positions table: for destination column x, word x is the first of its four source
-// columns (relative to the first column the vertical pass filters), word width + x its phase and
-// word 2 * width + x its chroma coordinate; for destination row y, word rowsAt + y is its source
-// row coordinate and word rowsAt + rows + y its chroma one (both normalised, before the allocated
-// rows' factor), the rows padded to the vertical pass's groups.
+// host's positions table: for destination column x, words k * width + x (k = 0..3) are its four
+// source columns, clamped into the plane and counted from the first column the vertical pass
+// filters, word 4 * width + x its phase, words 5 * width + x and 6 * width + x its chroma texels and
+// word 7 * width + x the weight of the second; for destination row y, word rowsAt + y is its
+// normalised source row and word rowsAt + rows + y its chroma row (both before the allocated rows'
+// factor).
 
-// Luma sum s (0..255 before clamping) and chroma (u, v) as the BGRA pixel at (x, y).
-static inline void blt_store_converted(__global uchar* dst, int pitch, int x, int y, float s, float2 uv,
-                                       __global const float* matrix, float gamma) {
-    const float luma = clamp(s, 0.0f, 255.0f) / 255.0f;
-    ((__global uint*)blt_image_row(dst, y, pitch))[x] = blt_yuv_to_bgra_word(luma, uv.x, uv.y, matrix, gamma);
+// Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word.
+static inline uint blt_converted(float s, float u, float v, __global const float* matrix, float gamma) {
+    return blt_yuv_to_bgra_word(clamp(s, 0.0f, 255.0f) / 255.0f, u, v, matrix, gamma);
 }
 
 // The vertical table's row for the source row coordinate p (luma pixels).
@@ -21,13 +20,12 @@ static inline __global const float* blt_vertical_weights(__global const float* c
     return coefficients + 4 * (phases + 1 + min((uint)((float)phases * (p - (float)p0)), phases));
 }
 
-// Destination row r, source column first + c: the four rows' sum at that column, rows of pitch
-// entries; the items cover whole rows.
-__kernel __attribute__((reqd_work_group_size(64, 4, 1)))
-void NV12CSCBicubicVertical(__global const uchar* srcY, int srcWidth, int srcHeight, int srcYRows, int first,
-                            int pitch, __global const int* positions, int rowsAt, __global const float* coefficients,
-                            uint phases, __global float* sums) {
-    const int c = get_global_id(0), r = get_global_id(1);
+// Destination row r, source column first + c: the four rows' sum at that column, rows of cols
+// entries.
+__kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, int srcYRows, int first, int cols,
+                                     __global const int* positions, int rowsAt, __global const float* coefficients,
+                                     uint phases, __global float* sums) {
+    const int c = blt_column_in(cols), r = get_global_id(1);
     const qor_desc luma = qor_load_desc(srcY);
     const float factorY = blt_rows_factor(srcY, srcHeight, srcYRows, 1);
     const float p = as_float(positions[rowsAt + r]) * factorY * (float)srcHeight + 0.000061f;
@@ -36,40 +34,44 @@ void NV12CSCBicubicVertical(__global const uchar* srcY, int srcWidth, int srcHei
     __global const uchar* r1 = blt_clamped_row(luma, y);
     __global const uchar* r2 = blt_clamped_row(luma, y + 1);
     __global const uchar* r3 = blt_clamped_row(luma, y + 2);
-    sums[(size_t)r * pitch + c] = blt_column_sum(r0, r1, r2, r3, min(first + c, srcWidth - 1),
-                                                 blt_vertical_weights(coefficients, phases, p, y));
+    sums[(size_t)r * cols + c] = blt_column_sum(r0, r1, r2, r3, first + c, blt_vertical_weights(coefficients, phases, p, y));
 }
 
-// The four sums of the pixel's row weighed horizontally; cols: the source columns the vertical pass
-// filtered.
-__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
-void NV12CSCBicubic(__global const float* sums, int pitch, int cols, __global const uchar* srcUV, int srcUVHeight,
-                    int srcUVRows, __global uchar* dst, int dstPitch, int left, int top, int width, int height,
-                    __global const int* positions, int rowsAt, int rows, __global const float* coefficients,
-                    __global const float* matrix, float gamma) {
-    const int x = get_global_id(0), y = get_global_id(1);
-    if (!blt_group_inside(width, height) && (x >= width || y >= height)) return;
-    const int first = positions[x];
-    __global const float* w = coefficients + 4 * positions[width + x];
-    __global const float* s = sums + (size_t)y * pitch;
-    const float sum = w[0] * s[clamp(first, 0, cols - 1)] + w[1] * s[clamp(first + 1, 0, cols - 1)] +
-                      w[2] * s[clamp(first + 2, 0, cols - 1)] + w[3] * s[clamp(first + 3, 0, cols - 1)];
+// Channel k (0 U, 1 V) of chroma texel i of a row, normalised.
+static inline float blt_chroma(__global const uchar* row, int i, int k) { return (float)row[2 * i + k] / 255.0f; }
+
+// The row's vertical sums weighed horizontally (weights as bltScaleWeights leaves them), chroma
+// bilinear between two rows as a linear sampler with clamped edges reads it, and colour.
+__kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const uchar* srcUV, int srcUVHeight,
+                             int srcUVRows, __global uchar* dst, int dstPitch, int left, int top, int width,
+                             __global const int* positions, int rowsAt, int rows, __global const float* weights,
+                             __global const float* matrix, float gamma) {
+    const int x = blt_column_in(width), y = get_global_id(1);
+    const float sum = blt_row_sum(sums + (size_t)y * cols, positions, weights, width, x);
+    const qor_desc chroma = qor_load_desc(srcUV);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
-    const float2 c = (float2)(as_float(positions[2 * width + x]), as_float(positions[rowsAt + rows + y]) * factorUV);
-    const float2 uv = qor_read_rg_un8_d(qor_load_desc(srcUV), BLT_LINEAR_SAMPLER, c);
-    blt_store_converted(dst, dstPitch, left + x, top + y, sum, uv, matrix, gamma);
+    const float t = as_float(positions[rowsAt + rows + y]) * factorUV * (float)chroma.height - 0.5f;
+    const float f = qor_floor(t), b = t - f;
+    __global const uchar* u0 = qor__row_d(chroma, qor__clamp_index(f, chroma.height));
+    __global const uchar* u1 = qor__row_d(chroma, qor__clamp_index(f + 1.0f, chroma.height));
+    const int i0 = positions[5 * width + x], i1 = positions[6 * width + x];
+    const float a = as_float(positions[7 * width + x]);
+    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b), w01 = (1.0f - a) * b, w11 = a * b;
+    const float u = w00 * blt_chroma(u0, i0, 0) + w10 * blt_chroma(u0, i1, 0) + w01 * blt_chroma(u1, i0, 0) +
+                    w11 * blt_chroma(u1, i1, 0);
+    const float v = w00 * blt_chroma(u0, i0, 1) + w10 * blt_chroma(u0, i1, 1) + w01 * blt_chroma(u1, i0, 1) +
+                    w11 * blt_chroma(u1, i1, 1);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] = blt_converted(sum, u, v, matrix, gamma);
 }
 
 // A rotated map, not separable in destination rows and columns: each pixel maps its position with
 // (myx, myy) + rs (dx, dy) and filters its 4x4 neighbourhood itself.
-__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
-void NV12CSCBicubicRotated(__global const uchar* srcY, __global const uchar* srcUV, int srcWidth, int srcHeight,
+__kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const uchar* srcUV, int srcWidth, int srcHeight,
                            __global uchar* dst, int dstWidth, int dstHeight, int srcYHeight, int srcYRows,
                            int srcUVHeight, int srcUVRows, int dstPitch, float myx, float myy, float rs00, float rs01, float rs10,
-                           float rs11, int left, int top, int width, int height, __global const float* matrix,
+                           float rs11, int left, int top, int width, __global const float* matrix,
                            __global const float* coefficients, float gamma, uint phases) {
-    const int x = get_global_id(0), y = get_global_id(1);
-    if (!blt_group_inside(width, height) && (x >= width || y >= height)) return;
+    const int x = blt_column_in(width), y = get_global_id(1);
     const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const qor_desc luma = qor_load_desc(srcY);
@@ -92,5 +94,5 @@ void NV12CSCBicubicRotated(__global const uchar* srcY, __global const uchar* src
                       wh[1] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0), wv) +
                       wh[2] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 1), wv) +
                       wh[3] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 2), wv);
-    blt_store_converted(dst, dstPitch, left + x, top + y, sum, uv, matrix, gamma);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] = blt_converted(sum, uv.x, uv.y, matrix, gamma);
 }

@@ -35,8 +35,9 @@ oxa::oxa_int32 Phase(float p, oxa::oxa_uint32 phases) {
                                                         : static_cast<oxa::oxa_int32>(phases);
 }
 
-// The column entries of positions ps (first source column relative to the first one filtered,
-// then phases) into t, with t's source column span over a plane srcWidth wide.
+// The column entries of positions ps into t: for each of the four taps, the source column of each
+// position clamped into a plane srcWidth wide and counted from the first one any position reads,
+// then the phases; with t's source column span.
 void AddColumns(const std::vector<float>& ps, int srcWidth, oxa::oxa_uint32 phases, BltPassTable* t) {
     int lowest = srcWidth - 1, highest = 0;
     for (float p : ps) {
@@ -45,16 +46,20 @@ void AddColumns(const std::vector<float>& ps, int srcWidth, oxa::oxa_uint32 phas
     }
     t->sourceFirst = lowest;
     t->sourceColumns = highest - lowest + 1;
-    for (float p : ps) t->words.push_back(std::clamp(Floor(p) - 1 - lowest, -4, t->sourceColumns));
+    for (int k = 0; k < 4; ++k)
+        for (float p : ps) t->words.push_back(std::clamp(Floor(p) - 1 + k, 0, srcWidth - 1) - lowest);
     for (float p : ps) t->words.push_back(Phase(p, phases));
 }
 
-int RoundUp(int n, int multiple) { return (n + multiple - 1) / multiple * multiple; }
+// The texel index of an integral (or NaN) f on an axis of n texels, clamped into it, NaN as 0.
+oxa::oxa_int32 ClampedIndex(float f, int n) {
+    const float last = static_cast<float>(n - 1);
+    return static_cast<oxa::oxa_int32>(f > 0.0f ? (f < last ? f : last) : 0.0f);
+}
 
 }  // namespace
 
-BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases,
-                                int rowsPerGroup) {
+BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases) {
     BltPassTable t;
     const int sW = Trunc(src.right - src.left), dW = Trunc(dst.right - dst.left);
     const int sH = Trunc(src.bottom - src.top), dH = Trunc(dst.bottom - dst.top);
@@ -65,9 +70,8 @@ BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcW
     for (int x = 0; x < dW; ++x) xs[x] = static_cast<float>(x) * fx + src.left + kNudge;
     AddColumns(xs, srcWidth, phases, &t);
     t.rowsAt = static_cast<int>(t.words.size());
-    t.paddedRows = RoundUp(dH, rowsPerGroup);
-    std::vector<float> ys(static_cast<size_t>(t.paddedRows));
-    for (int y = 0; y < t.paddedRows; ++y) ys[y] = static_cast<float>(std::min(y, dH - 1)) * fy + src.top + kNudge;
+    std::vector<float> ys(static_cast<size_t>(dH));
+    for (int y = 0; y < dH; ++y) ys[y] = static_cast<float>(y) * fy + src.top + kNudge;
     for (float p : ys) t.words.push_back(std::clamp(Floor(p) - 1, -kFar, kFar));
     for (float p : ys) t.words.push_back(Phase(p, phases));
     return t;
@@ -80,7 +84,7 @@ BltPixels BltConversionPixels(const BltRect& dstRect, int width, int height) {
 }
 
 BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstRect, int dstWidth, int dstHeight,
-                                      int srcWidth, int srcHeight, oxa::oxa_uint32 phases, int rowsPerGroup) {
+                                      int srcWidth, int srcHeight, int chromaWidth, oxa::oxa_uint32 phases) {
     BltPassTable t;
     t.pixels = BltConversionPixels(dstRect, dstWidth, dstHeight);
     const BltPixels& px = t.pixels;
@@ -92,13 +96,17 @@ BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstR
         xs[x] = sx[x] * static_cast<float>(srcWidth) + kNudge;
     }
     AddColumns(xs, srcWidth, phases, &t);
+    // Chroma half a sample right, read as a linear sampler with clamped edges would.
     const float halfX = 0.5f / static_cast<float>(srcWidth / 2), halfY = 0.5f / static_cast<float>(srcHeight / 2);
-    for (float s : sx) t.words.push_back(Bits(s + halfX));
+    std::vector<float> us(sx.size());
+    for (size_t x = 0; x < sx.size(); ++x) us[x] = (sx[x] + halfX) * static_cast<float>(chromaWidth) - 0.5f;
+    for (float u : us) t.words.push_back(ClampedIndex(std::floor(u), chromaWidth));
+    for (float u : us) t.words.push_back(ClampedIndex(std::floor(u) + 1.0f, chromaWidth));
+    for (float u : us) t.words.push_back(Bits(u - std::floor(u)));
     t.rowsAt = static_cast<int>(t.words.size());
-    t.paddedRows = RoundUp(px.height, rowsPerGroup);
-    std::vector<float> sy(static_cast<size_t>(t.paddedRows));
-    for (int y = 0; y < t.paddedRows; ++y) {
-        const float dy = static_cast<float>(px.top + std::min(y, px.height - 1)) / static_cast<float>(dstHeight);
+    std::vector<float> sy(static_cast<size_t>(px.height));
+    for (int y = 0; y < px.height; ++y) {
+        const float dy = static_cast<float>(px.top + y) / static_cast<float>(dstHeight);
         sy[y] = m.m1 + m.rs10 * 0.0f + m.rs11 * dy;
     }
     for (float s : sy) t.words.push_back(Bits(s));

@@ -38,36 +38,36 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
         OxaGetKernelOrTrace(m_pDevice, VerticalId, kFile, __LINE__, kFacility, L"pVertical = m_pDevice->GetKernel( VerticalId )");
     if (!pVertical) return OxaResult::Fail;
 
-    qor_size local[3] = {1, 1, 1};
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->GetCompileWorkgroupSize( local ));
-    const BltPassTable table =
-        BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(), pSrcY->GetWidth(),
-                                 pSrcY->GetHeight(), phases, static_cast<int>(local[1]));
-    const int pitch = static_cast<int>(OxaRoundUp(static_cast<qor_size>(table.sourceColumns), local[0]));
-    const qor_size items = static_cast<qor_size>(pitch) * static_cast<qor_size>(table.paddedRows);
-    OxaBuffer *pPositions = nullptr, *pSums = nullptr;
+    const int chromaWidth = (pSrcUV->GetWidth() * pSrcUV->GetPixelSize() + 1) / 2;
+    const BltPassTable table = BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(),
+                                                        pSrcY->GetWidth(), pSrcY->GetHeight(), chromaWidth, phases);
+    const int cols = table.sourceColumns;
+    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
+    const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
+    OxaBuffer *pPositions = nullptr, *pSums = nullptr, *pWeights = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, table, &pPositions ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, 0, items * sizeof(float), &pSums ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
+    const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
+    if (weights != OxaResult::Ok) return weights;
 
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrcY->GetWidth() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrcY->GetHeight() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.sourceFirst ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pitch ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, cols ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.rowsAt ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, phases ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pSums, OxaInOut::Out ));
-    const OxaResult vertical = BltExecuteOverPixels(kFacility, kFile, pVertical, pitch, table.paddedRows);
+    const OxaResult vertical = BltExecuteOverPixels(kFacility, kFile, pVertical, cols, px.height);
     if (vertical != OxaResult::Ok) return vertical;
 
     index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pSums, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pitch ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, table.sourceColumns ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, cols ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetHeight() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
@@ -76,8 +76,8 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     OXA_RETURN_IF_FAILED(kFacility, kFile, SetPixels( pKernel, &index, px ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, table.rowsAt ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, table.paddedRows ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.height ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
@@ -88,7 +88,6 @@ OxaResult BltBicubicScaleNV12toRGBCL::SetPixels(OxaKernel* pKernel, oxa_uint32* 
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.left ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.top ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.width ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.height ));
     return OxaResult::Ok;
 }
 

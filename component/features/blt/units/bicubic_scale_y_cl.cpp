@@ -30,45 +30,43 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     BltClipToPlane(src, dst, static_cast<float>(pDst->GetWidth()), static_cast<float>(pDst->GetHeight()));
     if (dst.GetWidth() < 1.0f || dst.GetHeight() < 1.0f) return OxaResult::Ok;
 
-    qor_size local[3] = {1, 1, 1};
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->GetCompileWorkgroupSize( local ));
-    const BltPassTable table = BuildLumaPassTable(src, dst, pSrc->GetWidth(), phases, static_cast<int>(local[1]));
-    // One more range than source columns: the pairs start a column early.
-    const int pitch = static_cast<int>(OxaRoundUp(static_cast<qor_size>(table.sourceColumns) + 1, local[0]));
-    const qor_size items = static_cast<qor_size>(pitch) * static_cast<qor_size>(table.paddedRows);
-    OxaBuffer *pPositions = nullptr, *pSums = nullptr, *pRanges = nullptr;
+    const BltPassTable table = BuildLumaPassTable(src, dst, pSrc->GetWidth(), phases);
+    const BltPixels& px = table.pixels;
+    const int cols = table.sourceColumns;
+    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
+    const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
+    OxaBuffer *pPositions = nullptr, *pSums = nullptr, *pRanges = nullptr, *pWeights = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, table, &pPositions ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, 0, items * sizeof(float), &pSums ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, 1, items * sizeof(oxa_uint16), &pRanges ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Ranges, items * sizeof(oxa_uint16), &pRanges ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
+    const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
+    if (weights != OxaResult::Ok) return weights;
 
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrc->GetWidth() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.sourceFirst ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pitch ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, cols ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.rowsAt ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.paddedRows ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, px.height ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, phases ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pSums, OxaInOut::Out ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pRanges, OxaInOut::Out ));
-    const OxaResult vertical = BltExecuteOverPixels(kFacility, kFile, pVertical, pitch, table.paddedRows);
+    const OxaResult vertical = BltExecuteOverPixels(kFacility, kFile, pVertical, cols, px.height);
     if (vertical != OxaResult::Ok) return vertical;
 
-    const BltPixels& px = table.pixels;
     index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pSums, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pRanges, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pitch ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, table.sourceColumns ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, cols ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst, OxaInOut::Out ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.height ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }

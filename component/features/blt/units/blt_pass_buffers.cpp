@@ -26,8 +26,9 @@ OxaResult BltPassBuffers::Positions(OxaDevice* device, const BltPassTable& table
     return OxaResult::Ok;
 }
 
-OxaResult BltPassBuffers::Intermediate(OxaDevice* device, int i, qor_size bytes, OxaBuffer** out) {
-    const OxaResult result = Reserve(device, bytes, m_intermediate[i]);
-    if (result == OxaResult::Ok) *out = m_intermediate[i];
+OxaResult BltPassBuffers::Intermediate(OxaDevice* device, BltPassBuffer which, qor_size bytes, OxaBuffer** out) {
+    OxaInterfacePtr<OxaBuffer>& buffer = m_intermediate[static_cast<int>(which)];
+    const OxaResult result = Reserve(device, bytes, buffer);
+    if (result == OxaResult::Ok) *out = buffer;
     return result;
 }

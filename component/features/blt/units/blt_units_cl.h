@@ -46,7 +46,7 @@ public:
                                   oxa::OxaImage* pCoefficients) override;
 
 private:
-    // The kernel's destination pixels from *index on: left, top, width, height.
+    // The kernel's destination pixels from *index on: left, top, width.
     oxa::OxaResult SetPixels(oxa::OxaKernel* pKernel, oxa::oxa_uint32* index, const BltPixels& px);
     // The one-pass form for maps that turn the picture.
     oxa::OxaResult Rotated(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltAffineMap& m,
