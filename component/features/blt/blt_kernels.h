@@ -13,12 +13,14 @@ extern OxaKernelDesc NV12AdjustColors;
 extern OxaKernelDesc NV12Bicubic;
 extern OxaKernelDesc NV12CSC;
 extern OxaKernelDesc NV12CSCBicubic;
-// The horizontal weights of both table scalers (in NV12Bicubic's program), the first passes of
-// NV12Bicubic and NV12CSCBicubic, and NV12CSCBicubic's one-pass form for rotated maps (each in its
-// program).
+// The horizontal weights of both table scalers (in NV12Bicubic's program); NV12Bicubic's first
+// pass; NV12CSCBicubic's first passes, its form for gamma 1 and its one-pass form for rotated maps
+// (in its program).
 extern OxaKernelDesc BltScaleWeights;
 extern OxaKernelDesc NV12BicubicVertical;
 extern OxaKernelDesc NV12CSCBicubicVertical;
+extern OxaKernelDesc NV12CSCBicubicChroma;
+extern OxaKernelDesc NV12CSCBicubicNoGamma;
 extern OxaKernelDesc NV12CSCBicubicRotated;
 
 }  // namespace kernels

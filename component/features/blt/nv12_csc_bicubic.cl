@@ -1,8 +1,8 @@
 // NV12 to BGRA with bicubic (or Lanczos, by its table) luma scaling, bilinear chroma and colour
 // conversion, one destination pixel per work item, over the destination pixels at (left, top) of
 // size width x rows that the rectangle writes. coefficients: rows of four weights, the horizontal
-// table at rows 0..phases, the vertical one after it. Unrotated maps run in two passes over the
-// host's positions table: for destination column x, words k * width + x (k = 0..3) are its four
+// table at rows 0..phases, the vertical one after it. Unrotated maps run as a vertical luma pass,
+// a chroma pass and the final pass over the host's positions table: for destination column x, words k * width + x (k = 0..3) are its four
 // source columns, clamped into the plane and counted from the first column the vertical pass
 // filters, word 4 * width + x its phase, words 5 * width + x and 6 * width + x its chroma texels and
 // word 7 * width + x the weight of the second; for destination row y, word rowsAt + y is its
@@ -40,14 +40,12 @@ __kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, 
 // Channel k (0 U, 1 V) of chroma texel i of a row, normalised.
 static inline float blt_chroma(__global const uchar* row, int i, int k) { return (float)row[2 * i + k] / 255.0f; }
 
-// The row's vertical sums weighed horizontally (weights as bltScaleWeights leaves them), chroma
-// bilinear between two rows as a linear sampler with clamped edges reads it, and colour.
-__kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const uchar* srcUV, int srcUVHeight,
-                             int srcUVRows, __global uchar* dst, int dstPitch, int left, int top, int width,
-                             __global const int* positions, int rowsAt, int rows, __global const float* weights,
-                             __global const float* matrix, float gamma) {
+// Chroma of destination pixel (x, y), bilinear between two rows as a linear sampler with clamped
+// edges reads it: U into us and V into vs, rows of width entries.
+__kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight, int srcUVRows,
+                                   __global const int* positions, int width, int rowsAt, int rows, __global float* us,
+                                   __global float* vs) {
     const int x = blt_column_in(width), y = get_global_id(1);
-    const float sum = blt_row_sum(sums + (size_t)y * cols, positions, weights, width, x);
     const qor_desc chroma = qor_load_desc(srcUV);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const float t = as_float(positions[rowsAt + rows + y]) * factorUV * (float)chroma.height - 0.5f;
@@ -57,11 +55,38 @@ __kernel void NV12CSCBicubic(__global const float* sums, int cols, __global cons
     const int i0 = positions[5 * width + x], i1 = positions[6 * width + x];
     const float a = as_float(positions[7 * width + x]);
     const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b), w01 = (1.0f - a) * b, w11 = a * b;
-    const float u = w00 * blt_chroma(u0, i0, 0) + w10 * blt_chroma(u0, i1, 0) + w01 * blt_chroma(u1, i0, 0) +
-                    w11 * blt_chroma(u1, i1, 0);
-    const float v = w00 * blt_chroma(u0, i0, 1) + w10 * blt_chroma(u0, i1, 1) + w01 * blt_chroma(u1, i0, 1) +
-                    w11 * blt_chroma(u1, i1, 1);
-    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] = blt_converted(sum, u, v, matrix, gamma);
+    const size_t at = (size_t)y * width + x;
+    us[at] = w00 * blt_chroma(u0, i0, 0) + w10 * blt_chroma(u0, i1, 0) + w01 * blt_chroma(u1, i0, 0) +
+             w11 * blt_chroma(u1, i1, 0);
+    vs[at] = w00 * blt_chroma(u0, i0, 1) + w10 * blt_chroma(u0, i1, 1) + w01 * blt_chroma(u1, i0, 1) +
+             w11 * blt_chroma(u1, i1, 1);
+}
+
+// Destination pixel (x, y): the row's vertical sums weighed horizontally (weights as
+// bltScaleWeights leaves them) with the chroma NV12CSCBicubicChroma left, through the colour stage.
+static inline void blt_converted_pixel(__global const float* sums, int cols, __global const int* positions,
+                                       __global const float* weights, __global const float* us,
+                                       __global const float* vs, __global uchar* dst, int dstPitch, int left,
+                                       int top, int width, __global const float* matrix, float gamma) {
+    const int x = blt_column_in(width), y = get_global_id(1);
+    const float sum = blt_row_sum(sums + (size_t)y * cols, positions, weights, width, x);
+    const size_t at = (size_t)y * width + x;
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] = blt_converted(sum, us[at], vs[at], matrix, gamma);
+}
+
+__kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
+                             __global const float* weights, __global const float* us, __global const float* vs,
+                             __global uchar* dst, int dstPitch, int left, int top, int width,
+                             __global const float* matrix, float gamma) {
+    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, gamma);
+}
+
+// NV12CSCBicubic with gamma 1, without the gamma stage's calls (so that it vectorises).
+__kernel void NV12CSCBicubicNoGamma(__global const float* sums, int cols, __global const int* positions,
+                                    __global const float* weights, __global const float* us,
+                                    __global const float* vs, __global uchar* dst, int dstPitch, int left, int top,
+                                    int width, __global const float* matrix) {
+    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, 1.0f);
 }
 
 // A rotated map, not separable in destination rows and columns: each pixel maps its position with

@@ -7,7 +7,7 @@
 #include "features/blt/scale_pass_tables.h"
 #include "oxa/device.h"
 
-enum class BltPassBuffer { Sums, Ranges, Weights };
+enum class BltPassBuffer { Sums, Ranges, Weights, ChromaU, ChromaV };
 
 class BltPassBuffers {
 public:
@@ -20,5 +20,5 @@ public:
 private:
     std::vector<oxa::oxa_int32> m_words;
     oxa::OxaInterfacePtr<oxa::OxaBuffer> m_positions;
-    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_intermediate[3];
+    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_intermediate[5];
 };
