@@ -59,7 +59,10 @@ oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file,
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
                                     int height) {
     const auto columns = static_cast<oxa::qor_size>(width);
-    const oxa::qor_size local[3] = {std::min<oxa::qor_size>(columns, 128), 1, 1};
+    // Few distinct group sizes, each compiled once.
+    oxa::qor_size group = 128;
+    while (group > columns) group /= 2;
+    const oxa::qor_size local[3] = {group, 1, 1};
     const oxa::qor_size global[3] = {oxa::OxaRoundUp(columns, local[0]), static_cast<oxa::qor_size>(height), 1};
     const oxa::oxa_uint32 ParamDim = 3;
     OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));

@@ -25,7 +25,8 @@ oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file,
                                    const BltRect& rect, oxa::qor_size perItem);
 
 // Runs a kernel of one work item per pixel over width x height pixels (both at least 1) in groups of
-// up to 128 columns of one row, the row's columns covered by whole groups (see blt_column_in).
+// 128 columns of one row (the largest power of two up to width for narrower rows), the row's
+// columns covered by whole groups (see blt_column_in).
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
                                     int height);
 
