@@ -1,4 +1,5 @@
-// The output stage's kernels, rows 1 to 7 of the kernel table.
+// The output stage's kernels: rows 1 to 7 of the kernel table, then the table scalers' further
+// kernels (built with the programs of rows 5 and 7).
 #pragma once
 
 #include "oxa/kernel_table.h"

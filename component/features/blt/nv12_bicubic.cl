@@ -30,7 +30,8 @@ __kernel void nv12BicubicVertical(__global const uchar* src, int first, int cols
     __global const uchar* r3 = blt_clamped_row(luma, y + 3);
     const int x = first + c;
     const size_t at = (size_t)r * cols + c;
-    sums[at] = blt_column_sum(r0, r1, r2, r3, x, coefficients + 4 * (phases + 1 + (uint)positions[rowsAt + rows + r]));
+    sums[at] =
+        blt_column_sum(r0, r1, r2, r3, x, coefficients + 4 * (phases + 1 + (uint)positions[rowsAt + rows + r]));
     ranges[at] = (ushort)(min(r1[x], r2[x]) | max(r1[x], r2[x]) << 8);
 }
 

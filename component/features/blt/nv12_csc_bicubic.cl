@@ -2,12 +2,12 @@
 // conversion, one destination pixel per work item, over the destination pixels at (left, top) of
 // size width x rows that the rectangle writes. coefficients: rows of four weights, the horizontal
 // table at rows 0..phases, the vertical one after it. Unrotated maps run as a vertical luma pass,
-// a chroma pass and the final pass over the host's positions table: for destination column x, words k * width + x (k = 0..3) are its four
-// source columns, clamped into the plane and counted from the first column the vertical pass
-// filters, word 4 * width + x its phase, words 5 * width + x and 6 * width + x its chroma texels and
-// word 7 * width + x the weight of the second; for destination row y, word rowsAt + y is its
-// normalised source row and word rowsAt + rows + y its chroma row (both before the allocated rows'
-// factor).
+// a chroma pass and the final pass over the host's positions table: for destination column x,
+// words k * width + x (k = 0..3) are its four source columns, clamped into the plane and counted
+// from the first column the vertical pass filters, word 4 * width + x its phase, words
+// 5 * width + x and 6 * width + x its chroma texels and word 7 * width + x the weight of the
+// second; for destination row y, word rowsAt + y is its normalised source row and word
+// rowsAt + rows + y its chroma row (both before the allocated rows' factor).
 
 // Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word.
 static inline uint blt_converted(float s, float u, float v, __global const float* matrix, float gamma) {
@@ -34,7 +34,8 @@ __kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, 
     __global const uchar* r1 = blt_clamped_row(luma, y);
     __global const uchar* r2 = blt_clamped_row(luma, y + 1);
     __global const uchar* r3 = blt_clamped_row(luma, y + 2);
-    sums[(size_t)r * cols + c] = blt_column_sum(r0, r1, r2, r3, first + c, blt_vertical_weights(coefficients, phases, p, y));
+    sums[(size_t)r * cols + c] =
+        blt_column_sum(r0, r1, r2, r3, first + c, blt_vertical_weights(coefficients, phases, p, y));
 }
 
 // Channel k (0 U, 1 V) of chroma texel i of a row, normalised.
@@ -71,7 +72,8 @@ static inline void blt_converted_pixel(__global const float* sums, int cols, __g
     const int x = blt_column_in(width), y = get_global_id(1);
     const float sum = blt_row_sum(sums + (size_t)y * cols, positions, weights, width, x);
     const size_t at = (size_t)y * width + x;
-    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] = blt_converted(sum, us[at], vs[at], matrix, gamma);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] =
+        blt_converted(sum, us[at], vs[at], matrix, gamma);
 }
 
 __kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
@@ -91,11 +93,12 @@ __kernel void NV12CSCBicubicNoGamma(__global const float* sums, int cols, __glob
 
 // A rotated map, not separable in destination rows and columns: each pixel maps its position with
 // (myx, myy) + rs (dx, dy) and filters its 4x4 neighbourhood itself.
-__kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const uchar* srcUV, int srcWidth, int srcHeight,
-                           __global uchar* dst, int dstWidth, int dstHeight, int srcYHeight, int srcYRows,
-                           int srcUVHeight, int srcUVRows, int dstPitch, float myx, float myy, float rs00, float rs01, float rs10,
-                           float rs11, int left, int top, int width, __global const float* matrix,
-                           __global const float* coefficients, float gamma, uint phases) {
+__kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const uchar* srcUV, int srcWidth,
+                                    int srcHeight, __global uchar* dst, int dstWidth, int dstHeight, int srcYHeight,
+                                    int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch, float myx, float myy,
+                                    float rs00, float rs01, float rs10, float rs11, int left, int top, int width,
+                                    __global const float* matrix, __global const float* coefficients, float gamma,
+                                    uint phases) {
     const int x = blt_column_in(width), y = get_global_id(1);
     const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
@@ -119,5 +122,6 @@ __kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const u
                       wh[1] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0), wv) +
                       wh[2] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 1), wv) +
                       wh[3] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 2), wv);
-    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] = blt_converted(sum, uv.x, uv.y, matrix, gamma);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] =
+        blt_converted(sum, uv.x, uv.y, matrix, gamma);
 }
