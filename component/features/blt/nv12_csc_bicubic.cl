@@ -38,8 +38,8 @@ __kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, 
         blt_column_sum(r0, r1, r2, r3, first + c, blt_vertical_weights(coefficients, phases, p, y));
 }
 
-// Channel k (0 U, 1 V) of chroma texel i of a row, normalised.
-static inline float blt_chroma(__global const uchar* row, int i, int k) { return (float)row[2 * i + k] / 255.0f; }
+// Channel k (0 U, 1 V) of a chroma texel, normalised.
+static inline float blt_chroma(uint texel, int k) { return (float)((texel >> (8 * k)) & 0xFF) / 255.0f; }
 
 // Chroma of destination pixel (x, y), bilinear between two rows as a linear sampler with clamped
 // edges reads it: U into us and V into vs, rows of width entries.
@@ -54,13 +54,13 @@ __kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight,
     __global const uchar* u0 = qor__row_d(chroma, qor__clamp_index(f, chroma.height));
     __global const uchar* u1 = qor__row_d(chroma, qor__clamp_index(f + 1.0f, chroma.height));
     const int i0 = positions[5 * width + x], i1 = positions[6 * width + x];
+    const uint t00 = ((__global const ushort*)u0)[i0], t10 = ((__global const ushort*)u0)[i1];
+    const uint t01 = ((__global const ushort*)u1)[i0], t11 = ((__global const ushort*)u1)[i1];
     const float a = as_float(positions[7 * width + x]);
     const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b), w01 = (1.0f - a) * b, w11 = a * b;
     const size_t at = (size_t)y * width + x;
-    us[at] = w00 * blt_chroma(u0, i0, 0) + w10 * blt_chroma(u0, i1, 0) + w01 * blt_chroma(u1, i0, 0) +
-             w11 * blt_chroma(u1, i1, 0);
-    vs[at] = w00 * blt_chroma(u0, i0, 1) + w10 * blt_chroma(u0, i1, 1) + w01 * blt_chroma(u1, i0, 1) +
-             w11 * blt_chroma(u1, i1, 1);
+    us[at] = w00 * blt_chroma(t00, 0) + w10 * blt_chroma(t10, 0) + w01 * blt_chroma(t01, 0) + w11 * blt_chroma(t11, 0);
+    vs[at] = w00 * blt_chroma(t00, 1) + w10 * blt_chroma(t10, 1) + w01 * blt_chroma(t01, 1) + w11 * blt_chroma(t11, 1);
 }
 
 // Destination pixel (x, y): the row's vertical sums weighed horizontally (weights as
