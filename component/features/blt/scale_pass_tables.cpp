@@ -27,8 +27,8 @@ oxa::oxa_int32 Bits(float f) {
     return word;
 }
 
-// The table row of position p's fraction: trunc(phases * fraction), the last row where that is not
-// a row of the table.
+// The table row of position p's fraction: trunc(phases * fraction), or phases (the identity row)
+// where that is not below phases (a fraction that rounds to 1, or NaN).
 oxa::oxa_int32 Phase(float p, oxa::oxa_uint32 phases) {
     const float t = static_cast<float>(phases) * (p - std::floor(p));
     return t >= 0.0f && t < static_cast<float>(phases) ? static_cast<oxa::oxa_int32>(t)
