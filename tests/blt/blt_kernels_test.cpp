@@ -1,4 +1,4 @@
-// The output stage's kernels build on the device with their work-group sizes.
+// The output stage's kernels build on the device with their work-group sizes (0: any size).
 #include <gtest/gtest.h>
 
 #include "features/blt/blt_kernels.h"
@@ -18,8 +18,11 @@ TEST(BltKernels, EveryKernelBuildsWithItsCompileWorkgroupSize) {
     ASSERT_NE(device, nullptr);
     const KernelCase cases[] = {{&kernels::CopyBlt, 8, 8},          {&kernels::CopyBltEx, 8, 8},
                                 {&kernels::NV12AdjustColorsFast, 16, 16}, {&kernels::NV12AdjustColors, 16, 16},
-                                {&kernels::NV12Bicubic, 16, 16},     {&kernels::NV12CSC, 8, 8},
-                                {&kernels::NV12CSCBicubic, 8, 8}};
+                                {&kernels::NV12Bicubic, 0, 0},       {&kernels::NV12CSC, 8, 8},
+                                {&kernels::NV12CSCBicubic, 0, 0},    {&kernels::BltScaleWeights, 0, 0},
+                                {&kernels::NV12BicubicVertical, 0, 0}, {&kernels::NV12CSCBicubicVertical, 0, 0},
+                                {&kernels::NV12CSCBicubicChroma, 0, 0}, {&kernels::NV12CSCBicubicNoGamma, 0, 0},
+                                {&kernels::NV12CSCBicubicRotated, 0, 0}};
     for (const KernelCase& c : cases) {
         OxaKernel* kernel = device->GetKernel(OxaKernelIdOf(*c.desc));
         ASSERT_NE(kernel, nullptr) << c.desc->entryName;
@@ -27,7 +30,7 @@ TEST(BltKernels, EveryKernelBuildsWithItsCompileWorkgroupSize) {
         ASSERT_EQ(kernel->GetCompileWorkgroupSize(local), OxaResult::Ok);
         EXPECT_EQ(local[0], c.local0);
         EXPECT_EQ(local[1], c.local1);
-        EXPECT_EQ(local[2], 1u);
+        EXPECT_EQ(local[2], c.local0 ? 1u : 0u);
     }
 }
 

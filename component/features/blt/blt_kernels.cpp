@@ -4,6 +4,8 @@
 
 extern const char pixmill_cl_features_blt_blt_common_cl[];
 extern const unsigned long pixmill_cl_features_blt_blt_common_cl_size;
+extern const char pixmill_cl_features_blt_blt_bicubic_common_cl[];
+extern const unsigned long pixmill_cl_features_blt_blt_bicubic_common_cl_size;
 extern const char pixmill_cl_features_blt_copy_blt_cl[];
 extern const unsigned long pixmill_cl_features_blt_copy_blt_cl_size;
 extern const char pixmill_cl_features_blt_nv12_adjust_colors_cl[];
@@ -30,11 +32,18 @@ std::string WithHelpers(const char* source, unsigned long size) {
 const std::string kCopyBlt = WithHelpers(pixmill_cl_features_blt_copy_blt_cl, pixmill_cl_features_blt_copy_blt_cl_size);
 const std::string kAdjustColors =
     WithHelpers(pixmill_cl_features_blt_nv12_adjust_colors_cl, pixmill_cl_features_blt_nv12_adjust_colors_cl_size);
-const std::string kBicubic =
-    WithHelpers(pixmill_cl_features_blt_nv12_bicubic_cl, pixmill_cl_features_blt_nv12_bicubic_cl_size);
 const std::string kCsc = WithHelpers(pixmill_cl_features_blt_nv12_csc_cl, pixmill_cl_features_blt_nv12_csc_cl_size);
+
+// The table scalers' programs have helpers of their own as well.
+std::string WithScalingHelpers(const char* source, unsigned long size) {
+    return WithHelpers(pixmill_cl_features_blt_blt_bicubic_common_cl, pixmill_cl_features_blt_blt_bicubic_common_cl_size)
+        .append(source, size);
+}
+
+const std::string kBicubic =
+    WithScalingHelpers(pixmill_cl_features_blt_nv12_bicubic_cl, pixmill_cl_features_blt_nv12_bicubic_cl_size);
 const std::string kCscBicubic =
-    WithHelpers(pixmill_cl_features_blt_nv12_csc_bicubic_cl, pixmill_cl_features_blt_nv12_csc_bicubic_cl_size);
+    WithScalingHelpers(pixmill_cl_features_blt_nv12_csc_bicubic_cl, pixmill_cl_features_blt_nv12_csc_bicubic_cl_size);
 
 }  // namespace
 
@@ -48,6 +57,16 @@ OxaKernelDesc NV12Bicubic{L"NV12Bicubic", "nv12Bicubic", kBicubic.c_str(), kBicu
 OxaKernelDesc NV12CSC{L"NV12CSC", "NV12CSC", kCsc.c_str(), kCsc.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCBicubic{L"NV12CSCBicubic", "NV12CSCBicubic", kCscBicubic.c_str(), kCscBicubic.size(),
                              "-DWRITE_TO_IMAGE"};
+OxaKernelDesc BltScaleWeights{L"BltScaleWeights", "bltScaleWeights", kBicubic.c_str(), kBicubic.size(), ""};
+OxaKernelDesc NV12BicubicVertical{L"NV12BicubicVertical", "nv12BicubicVertical", kBicubic.c_str(), kBicubic.size(), ""};
+OxaKernelDesc NV12CSCBicubicVertical{L"NV12CSCBicubicVertical", "NV12CSCBicubicVertical", kCscBicubic.c_str(),
+                                     kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
+OxaKernelDesc NV12CSCBicubicChroma{L"NV12CSCBicubicChroma", "NV12CSCBicubicChroma", kCscBicubic.c_str(),
+                                   kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
+OxaKernelDesc NV12CSCBicubicNoGamma{L"NV12CSCBicubicNoGamma", "NV12CSCBicubicNoGamma", kCscBicubic.c_str(),
+                                    kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
+OxaKernelDesc NV12CSCBicubicRotated{L"NV12CSCBicubicRotated", "NV12CSCBicubicRotated", kCscBicubic.c_str(),
+                                    kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
 
 }  // namespace kernels
 }  // namespace oxa

@@ -1,4 +1,5 @@
-// The output stage's kernels, rows 1 to 7 of the kernel table.
+// The output stage's kernels: rows 1 to 7 of the kernel table, then the table scalers' further
+// kernels (built with the programs of rows 5 and 7).
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -13,6 +14,15 @@ extern OxaKernelDesc NV12AdjustColors;
 extern OxaKernelDesc NV12Bicubic;
 extern OxaKernelDesc NV12CSC;
 extern OxaKernelDesc NV12CSCBicubic;
+// The horizontal weights of both table scalers (in NV12Bicubic's program); NV12Bicubic's first
+// pass; NV12CSCBicubic's first passes, its form for gamma 1 and its one-pass form for rotated maps
+// (in its program).
+extern OxaKernelDesc BltScaleWeights;
+extern OxaKernelDesc NV12BicubicVertical;
+extern OxaKernelDesc NV12CSCBicubicVertical;
+extern OxaKernelDesc NV12CSCBicubicChroma;
+extern OxaKernelDesc NV12CSCBicubicNoGamma;
+extern OxaKernelDesc NV12CSCBicubicRotated;
 
 }  // namespace kernels
 }  // namespace oxa

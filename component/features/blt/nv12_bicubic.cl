@@ -1,37 +1,50 @@
-// Bicubic (or Lanczos, by its table) scaling of a luma rectangle, 4
-// destination pixels of one row per work item. coefficients: rows of four
-// weights, the horizontal table at rows 0..phases, the vertical one after it.
+// Bicubic (or Lanczos, by its table) scaling of a luma rectangle in two passes. coefficients: rows
+// of four weights, the horizontal table at rows 0..phases, the vertical one after it. positions, the
+// host's table: for destination column x, words k * width + x (k = 0..3) are its four source
+// columns, clamped into the plane and counted from the first column the vertical pass filters, and
+// word 4 * width + x its phase; for destination row y, word rowsAt + y is the first of its four
+// source rows and word rowsAt + rows + y its phase.
 
-__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
-void nv12Bicubic(__global const uchar* src, int srcWidth, float srcLeft, float srcTop, float srcRight,
-                 float srcBottom, float dstLeft, float dstTop, float dstRight, float dstBottom, __global uchar* dst,
-                 int dstPitch, __global const float4* coefficients, uint phases) {
-    const int gx = get_global_id(0);
-    const int gy = get_global_id(1);
-    const int sW = (int)(srcRight - srcLeft), dW = (int)(dstRight - dstLeft);
-    const int sH = (int)(srcBottom - srcTop), dH = (int)(dstBottom - dstTop);
-    const float fx = (float)sW / (float)dW;
-    const float fy = (float)sH / (float)dH;
-    if (4 * gx > dW + 3 || gy >= dH) return;
-    const int shift = (int)dstLeft & 3;
-    const int align = (int)dstLeft & ~3;
-    const qor_desc lumaDesc = qor_load_desc(src);
+// The four horizontal weights of each destination column x of positions: weights[k * width + x].
+__kernel void bltScaleWeights(__global const int* positions, int width, __global const float* coefficients,
+                              __global float* weights) {
+    const int x = blt_column_in(width);
+    __global const float* w = coefficients + 4 * positions[4 * width + x];
+    weights[x] = w[0];
+    weights[width + x] = w[1];
+    weights[2 * width + x] = w[2];
+    weights[3 * width + x] = w[3];
+}
 
-    const float fyp = (float)gy * fy + srcTop + 0.000061f;
-    const int y = (int)qor_floor(fyp);
-    const float4 wv = coefficients[phases + 1 + (uint)((float)phases * (fyp - (float)y))];
+// Destination row r, source column first + c: the four rows' sum, and the minimum (low byte) and
+// maximum of the two middle rows' pixels. Rows of cols entries.
+__kernel void nv12BicubicVertical(__global const uchar* src, int first, int cols, __global const int* positions,
+                                  int rowsAt, int rows, __global const float* coefficients, uint phases,
+                                  __global float* sums, __global ushort* ranges) {
+    const int c = blt_column_in(cols), r = get_global_id(1);
+    const qor_desc luma = qor_load_desc(src);
+    const int y = positions[rowsAt + r];
+    __global const uchar* r0 = blt_clamped_row(luma, y);
+    __global const uchar* r1 = blt_clamped_row(luma, y + 1);
+    __global const uchar* r2 = blt_clamped_row(luma, y + 2);
+    __global const uchar* r3 = blt_clamped_row(luma, y + 3);
+    const int x = first + c;
+    const size_t at = (size_t)r * cols + c;
+    sums[at] =
+        blt_column_sum(r0, r1, r2, r3, x, coefficients + 4 * (phases + 1 + (uint)positions[rowsAt + rows + r]));
+    ranges[at] = (ushort)(min(r1[x], r2[x]) | max(r1[x], r2[x]) << 8);
+}
 
-    uchar bytes[4];
-    for (int k = 0; k < 4; ++k) {
-        const float x = (float)(4 * gx - shift + k) * fx + srcLeft + 0.000061f;
-        const int x0 = (int)qor_floor(x);
-        const float4 wh = coefficients[(uint)((float)phases * (x - qor_floor(x)))];
-        float lo, hi;
-        const float v = blt_filter4x4(lumaDesc, srcWidth, x0, y, wh, wv, &lo, &hi) + 0.5f;
-        bytes[k] = (uchar)clamp(v, lo, hi);
-    }
-
-    const int relative = 4 * gx - shift;
-    blt_store_bytes(dst + (size_t)(gy + (int)dstTop) * dstPitch + 4 * gx + align, vload4(0, bytes), -relative,
-                    dW - relative);
+// Destination pixel (x, y) of the rectangle at (dstLeft, dstTop) of size width x height: the row's
+// vertical sums weighed horizontally (weights as bltScaleWeights leaves them), + 0.5, clamped to
+// the range of its four nearest source pixels.
+__kernel void nv12Bicubic(__global const float* sums, __global const ushort* ranges, int cols,
+                          __global const int* positions, __global const float* weights, __global uchar* dst,
+                          int dstPitch, int dstLeft, int dstTop, int width) {
+    const int x = blt_column_in(width), y = get_global_id(1);
+    const size_t row = (size_t)y * cols;
+    const float v = blt_row_sum(sums + row, positions, weights, width, x) + 0.5f;
+    const uint a = ranges[row + positions[width + x]], b = ranges[row + positions[2 * width + x]];
+    dst[(size_t)(y + dstTop) * dstPitch + dstLeft + x] =
+        (uchar)clamp(v, (float)min(a & 0xFF, b & 0xFF), (float)max(a >> 8, b >> 8));
 }

@@ -1,40 +1,127 @@
-// NV12 to BGRA with bicubic (or Lanczos, by its table) luma scaling, bilinear
-// chroma and colour conversion, 4 destination pixels of one row per work item.
+// NV12 to BGRA with bicubic (or Lanczos, by its table) luma scaling, bilinear chroma and colour
+// conversion, one destination pixel per work item, over the destination pixels at (left, top) of
+// size width x rows that the rectangle writes. coefficients: rows of four weights, the horizontal
+// table at rows 0..phases, the vertical one after it. Unrotated maps run as a vertical luma pass,
+// a chroma pass and the final pass over the host's positions table: for destination column x,
+// words k * width + x (k = 0..3) are its four source columns, clamped into the plane and counted
+// from the first column the vertical pass filters, word 4 * width + x its phase, words
+// 5 * width + x and 6 * width + x its chroma texels and word 7 * width + x the weight of the
+// second; for destination row y, word rowsAt + y is its normalised source row and word
+// rowsAt + rows + y its chroma row (both before the allocated rows' factor).
 
-__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
-void NV12CSCBicubic(__global const uchar* srcY, __global const uchar* srcUV, int srcWidth, int srcHeight,
-                    __global uchar* dst, int dstWidth, int dstHeight, int srcYHeight, int srcYRows, int srcUVHeight,
-                    int srcUVRows, int dstPitch, float myx, float myy, float rs00, float rs01, float rs10,
-                    float rs11, float left, float top, float right, float bottom, __global const float4* matrix,
-                    __global const float4* coefficients, float gamma, uint phases) {
-    const int gx = get_global_id(0);
-    const int gy = get_global_id(1);
-    const int x0 = 4 * gx + ((int)left & ~3);
-    const int y = (int)((float)gy + top);
-    if (blt_group_outside(x0, y, dstHeight, left, top, right, bottom)) return;
+// Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word.
+static inline uint blt_converted(float s, float u, float v, __global const float* matrix, float gamma) {
+    return blt_yuv_to_bgra_word(clamp(s, 0.0f, 255.0f) / 255.0f, u, v, matrix, gamma);
+}
+
+// The vertical table's row for the source row coordinate p (luma pixels).
+static inline __global const float* blt_vertical_weights(__global const float* coefficients, uint phases, float p,
+                                                         int p0) {
+    return coefficients + 4 * (phases + 1 + min((uint)((float)phases * (p - (float)p0)), phases));
+}
+
+// Destination row r, source column first + c: the four rows' sum at that column, rows of cols
+// entries.
+__kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, int srcYRows, int first, int cols,
+                                     __global const int* positions, int rowsAt, __global const float* coefficients,
+                                     uint phases, __global float* sums) {
+    const int c = blt_column_in(cols), r = get_global_id(1);
+    const qor_desc luma = qor_load_desc(srcY);
+    const float factorY = blt_rows_factor(srcY, srcHeight, srcYRows, 1);
+    const float p = as_float(positions[rowsAt + r]) * factorY * (float)srcHeight + 0.000061f;
+    const int y = (int)qor_floor(p);
+    __global const uchar* r0 = blt_clamped_row(luma, y - 1);
+    __global const uchar* r1 = blt_clamped_row(luma, y);
+    __global const uchar* r2 = blt_clamped_row(luma, y + 1);
+    __global const uchar* r3 = blt_clamped_row(luma, y + 2);
+    sums[(size_t)r * cols + c] =
+        blt_column_sum(r0, r1, r2, r3, first + c, blt_vertical_weights(coefficients, phases, p, y));
+}
+
+// Channel k (0 U, 1 V) of a chroma texel, normalised.
+static inline float blt_chroma(uint texel, int k) { return (float)((texel >> (8 * k)) & 0xFF) / 255.0f; }
+
+// Chroma of destination pixel (x, y), bilinear between two rows as a linear sampler with clamped
+// edges reads it: U into us and V into vs, rows of width entries.
+__kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight, int srcUVRows,
+                                   __global const int* positions, int width, int rowsAt, int rows, __global float* us,
+                                   __global float* vs) {
+    const int x = blt_column_in(width), y = get_global_id(1);
+    const qor_desc chroma = qor_load_desc(srcUV);
+    const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
+    const float t = as_float(positions[rowsAt + rows + y]) * factorUV * (float)chroma.height - 0.5f;
+    const float f = qor_floor(t), b = t - f;
+    __global const uchar* u0 = qor__row_d(chroma, qor__clamp_index(f, chroma.height));
+    __global const uchar* u1 = qor__row_d(chroma, qor__clamp_index(f + 1.0f, chroma.height));
+    const int i0 = positions[5 * width + x], i1 = positions[6 * width + x];
+    const uint t00 = ((__global const ushort*)u0)[i0], t10 = ((__global const ushort*)u0)[i1];
+    const uint t01 = ((__global const ushort*)u1)[i0], t11 = ((__global const ushort*)u1)[i1];
+    const float a = as_float(positions[7 * width + x]);
+    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b), w01 = (1.0f - a) * b, w11 = a * b;
+    const size_t at = (size_t)y * width + x;
+    us[at] = w00 * blt_chroma(t00, 0) + w10 * blt_chroma(t10, 0) + w01 * blt_chroma(t01, 0) + w11 * blt_chroma(t11, 0);
+    vs[at] = w00 * blt_chroma(t00, 1) + w10 * blt_chroma(t10, 1) + w01 * blt_chroma(t01, 1) + w11 * blt_chroma(t11, 1);
+}
+
+// Destination pixel (x, y): the row's vertical sums weighed horizontally (weights as
+// bltScaleWeights leaves them) with the chroma NV12CSCBicubicChroma left, through the colour stage.
+static inline void blt_converted_pixel(__global const float* sums, int cols, __global const int* positions,
+                                       __global const float* weights, __global const float* us,
+                                       __global const float* vs, __global uchar* dst, int dstPitch, int left,
+                                       int top, int width, __global const float* matrix, float gamma) {
+    const int x = blt_column_in(width), y = get_global_id(1);
+    const float sum = blt_row_sum(sums + (size_t)y * cols, positions, weights, width, x);
+    const size_t at = (size_t)y * width + x;
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] =
+        blt_converted(sum, us[at], vs[at], matrix, gamma);
+}
+
+__kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
+                             __global const float* weights, __global const float* us, __global const float* vs,
+                             __global uchar* dst, int dstPitch, int left, int top, int width,
+                             __global const float* matrix, float gamma) {
+    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, gamma);
+}
+
+// NV12CSCBicubic with gamma 1, without the gamma stage's calls (so that it vectorises).
+__kernel void NV12CSCBicubicNoGamma(__global const float* sums, int cols, __global const int* positions,
+                                    __global const float* weights, __global const float* us,
+                                    __global const float* vs, __global uchar* dst, int dstPitch, int left, int top,
+                                    int width, __global const float* matrix) {
+    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, 1.0f);
+}
+
+// A rotated map, not separable in destination rows and columns: each pixel maps its position with
+// (myx, myy) + rs (dx, dy) and filters its 4x4 neighbourhood itself.
+__kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const uchar* srcUV, int srcWidth,
+                                    int srcHeight, __global uchar* dst, int dstWidth, int dstHeight, int srcYHeight,
+                                    int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch, float myx, float myy,
+                                    float rs00, float rs01, float rs10, float rs11, int left, int top, int width,
+                                    __global const float* matrix, __global const float* coefficients, float gamma,
+                                    uint phases) {
+    const int x = blt_column_in(width), y = get_global_id(1);
     const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
-    const qor_desc lumaDesc = qor_load_desc(srcY), chromaDesc = qor_load_desc(srcUV);
-    const float2 halfChroma = (float2)(0.5f / (float)(srcWidth / 2), 0.5f / (float)(srcHeight / 2));
+    const qor_desc luma = qor_load_desc(srcY);
 
-    const float4 dx = convert_float4(x0 + (int4)(0, 1, 2, 3)) / (float)dstWidth;
-    const float dy = (float)y / (float)dstHeight;
-    const float4 sx = myx + rs00 * dx + rs01 * dy, sy = myy + rs10 * dx + rs11 * dy;
-    float4 u, v;
-    qor_read4_rg_un8_d(chromaDesc, BLT_LINEAR_SAMPLER, sx + halfChroma.x, (sy + halfChroma.y) * factorUV, &u, &v);
-    const float sxs[4] = {sx.x, sx.y, sx.z, sx.w}, sys[4] = {sy.x, sy.y, sy.z, sy.w};
-    const float us[4] = {u.x, u.y, u.z, u.w}, vs[4] = {v.x, v.y, v.z, v.w};
+    const float dx = (float)(left + x) / (float)dstWidth, dy = (float)(top + y) / (float)dstHeight;
+    const float sx = myx + rs00 * dx + rs01 * dy, sy = myy + rs10 * dx + rs11 * dy;
+    const float2 c = (float2)(sx + 0.5f / (float)(srcWidth / 2), (sy + 0.5f / (float)(srcHeight / 2)) * factorUV);
+    const float2 uv = qor_read_rg_un8_d(qor_load_desc(srcUV), BLT_LINEAR_SAMPLER, c);
 
-    uchar4 out[4];
-    for (int k = 0; k < 4; ++k) {
-        const float2 p = (float2)(sxs[k] * (float)srcWidth + 0.000061f, sys[k] * factorY * (float)srcHeight + 0.000061f);
-        // floor: pixels left of or above the source give fractions in [0, 1) too.
-        const int px0 = (int)qor_floor(p.x), py0 = (int)qor_floor(p.y);
-        const float4 wv = coefficients[phases + 1 + (uint)((float)phases * (p.y - (float)py0))];
-        const float4 wh = coefficients[(uint)((float)phases * (p.x - (float)px0))];
-        float lo, hi;
-        const float luma = clamp(blt_filter4x4(lumaDesc, srcWidth, px0, py0, wh, wv, &lo, &hi), 0.0f, 255.0f) / 255.0f;
-        out[k] = blt_yuv_to_bgra(luma, (float2)(us[k], vs[k]), matrix, gamma);
-    }
-    blt_store_bgra4(blt_image_row(dst, y, dstPitch), x0, dstWidth, left, right, (uchar16)(out[0], out[1], out[2], out[3]));
+    // floor: pixels left of or above the source give fractions in [0, 1) too.
+    const float px = sx * (float)srcWidth + 0.000061f, py = sy * factorY * (float)srcHeight + 0.000061f;
+    const int px0 = (int)qor_floor(px), py0 = (int)qor_floor(py);
+    __global const float* wv = blt_vertical_weights(coefficients, phases, py, py0);
+    __global const float* wh = coefficients + 4 * min((uint)((float)phases * (px - (float)px0)), phases);
+    __global const uchar* r0 = blt_clamped_row(luma, py0 - 1);
+    __global const uchar* r1 = blt_clamped_row(luma, py0);
+    __global const uchar* r2 = blt_clamped_row(luma, py0 + 1);
+    __global const uchar* r3 = blt_clamped_row(luma, py0 + 2);
+    const float sum = wh[0] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 - 1), wv) +
+                      wh[1] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0), wv) +
+                      wh[2] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 1), wv) +
+                      wh[3] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 2), wv);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] =
+        blt_converted(sum, uv.x, uv.y, matrix, gamma);
 }

@@ -1,4 +1,5 @@
-// BltBicubicScaleNV12toRGBCL: the "NV12CSCBicubic" kernel.
+// BltBicubicScaleNV12toRGBCL: the "NV12CSCBicubic" kernel after its vertical pass, or in one pass
+// for rotated maps.
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
 #include "features/blt/units/blt_unit_support.h"
@@ -15,17 +16,108 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
                                                      const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle,
                                                      oxa_float gamma, OxaBuffer* pCSCMatrix, oxa_uint32 phases,
                                                      OxaImage* pCoefficients) {
-    static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSCBicubic);
-    OxaKernel* pKernel =
-        OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId )");
-    if (!pKernel) return OxaResult::Fail;
-
+    if (!BltCoefficientsHold(pCoefficients, phases)) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"BltCoefficientsHold( pCoefficients, phases )");
+        return OxaResult::InvalidArgument;
+    }
     const float W = static_cast<float>(pSrcY->GetWidth()), H = static_cast<float>(pSrcY->GetHeight());
     const float dW = static_cast<float>(pDstRGB->GetWidth()), dH = static_cast<float>(pDstRGB->GetHeight());
     const BltRect sN = {srcRect.left / W, srcRect.top / H, srcRect.right / W, srcRect.bottom / H};
     const BltRect dN = {dstRect.left / dW, dstRect.top / dH, dstRect.right / dW, dstRect.bottom / dH};
     const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
+    const BltPixels px = BltConversionPixels(dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight());
+    if (px.width == 0 || px.height == 0) return OxaResult::Ok;
+    if (m.rs01 != 0.0f || m.rs10 != 0.0f) return Rotated(pSrcY, pSrcUV, pDstRGB, m, px, gamma, pCSCMatrix, phases, pCoefficients);
 
+    static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSCBicubic);
+    static const oxa_uint64 NoGammaId = OXA_KERNEL_ID(NV12CSCBicubicNoGamma);
+    static const oxa_uint64 VerticalId = OXA_KERNEL_ID(NV12CSCBicubicVertical);
+    static const oxa_uint64 ChromaId = OXA_KERNEL_ID(NV12CSCBicubicChroma);
+    const bool withGamma = gamma != 1.0f;
+    OxaKernel* pKernel = withGamma
+        ? OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId )")
+        : OxaGetKernelOrTrace(m_pDevice, NoGammaId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
+    if (!pKernel) return OxaResult::Fail;
+    OxaKernel* pVertical =
+        OxaGetKernelOrTrace(m_pDevice, VerticalId, kFile, __LINE__, kFacility, L"pVertical = m_pDevice->GetKernel( VerticalId )");
+    if (!pVertical) return OxaResult::Fail;
+    OxaKernel* pChroma =
+        OxaGetKernelOrTrace(m_pDevice, ChromaId, kFile, __LINE__, kFacility, L"pChroma = m_pDevice->GetKernel( ChromaId )");
+    if (!pChroma) return OxaResult::Fail;
+
+    const int chromaWidth = (pSrcUV->GetWidth() * pSrcUV->GetPixelSize() + 1) / 2;
+    const BltPassTable table = BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(),
+                                                        pSrcY->GetWidth(), pSrcY->GetHeight(), chromaWidth, phases);
+    const int cols = table.sourceColumns;
+    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
+    const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
+    const qor_size chromaBytes = sizeof(float) * static_cast<qor_size>(px.width) * static_cast<qor_size>(px.height);
+    OxaBuffer *pPositions = nullptr, *pSums = nullptr, *pWeights = nullptr, *pU = nullptr, *pV = nullptr;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, table, &pPositions ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::ChromaU, chromaBytes, &pU ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::ChromaV, chromaBytes, &pV ));
+    const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
+    if (weights != OxaResult::Ok) return weights;
+
+    oxa_uint32 index = 0;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.sourceFirst ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, cols ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.rowsAt ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, phases ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pSums, OxaInOut::Out ));
+    const OxaResult vertical = BltExecuteOverPixels(kFacility, kFile, pVertical, cols, px.height);
+    if (vertical != OxaResult::Ok) return vertical;
+
+    index = 0;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, pSrcUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, px.width ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, table.rowsAt ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, px.height ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgBuffer ( index++, pU, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgBuffer ( index++, pV, OxaInOut::Out ));
+    const OxaResult chroma = BltExecuteOverPixels(kFacility, kFile, pChroma, px.width, px.height);
+    if (chroma != OxaResult::Ok) return chroma;
+
+    index = 0;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pSums, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, cols ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pU, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pV, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, SetPixels( pKernel, &index, px ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    if (withGamma) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+}
+
+OxaResult BltBicubicScaleNV12toRGBCL::SetPixels(OxaKernel* pKernel, oxa_uint32* index, const BltPixels& px) {
+    oxa_uint32& i = *index;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.left ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.top ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.width ));
+    return OxaResult::Ok;
+}
+
+OxaResult BltBicubicScaleNV12toRGBCL::Rotated(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
+                                              const BltAffineMap& m, const BltPixels& px, oxa_float gamma,
+                                              OxaBuffer* pCSCMatrix, oxa_uint32 phases, OxaImage* pCoefficients) {
+    static const oxa_uint64 RotatedId = OXA_KERNEL_ID(NV12CSCBicubicRotated);
+    OxaKernel* pKernel =
+        OxaGetKernelOrTrace(m_pDevice, RotatedId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( RotatedId )");
+    if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
@@ -34,14 +126,10 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
     const OxaResult geometry = BltSetConversionGeometry(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV, pDstRGB, m);
     if (geometry != OxaResult::Ok) return geometry;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.left ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.right ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.bottom ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, SetPixels( pKernel, &index, px ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, phases ));
-
-    return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 4);
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "features/blt/blt_kernels.h"
+
 oxa::qor_size BltItemsCovering(float first, float end, oxa::qor_size perItem, oxa::qor_size local) {
     const float span = std::max(0.0f, std::ceil(end) - first);
     const auto items = static_cast<oxa::qor_size>(std::ceil(span / static_cast<float>(perItem)));
@@ -52,4 +54,39 @@ oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file,
     const oxa::oxa_uint32 ParamDim = 3;
     OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
     return oxa::OxaResult::Ok;
+}
+
+oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
+                                    int height) {
+    const auto columns = static_cast<oxa::qor_size>(width);
+    // Few distinct group sizes, each compiled once.
+    oxa::qor_size group = 128;
+    while (group > columns) group /= 2;
+    const oxa::qor_size local[3] = {group, 1, 1};
+    const oxa::qor_size global[3] = {oxa::OxaRoundUp(columns, local[0]), static_cast<oxa::qor_size>(height), 1};
+    const oxa::oxa_uint32 ParamDim = 3;
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
+    return oxa::OxaResult::Ok;
+}
+
+oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
+                                oxa::OxaBuffer* positions, int width, oxa::OxaImage* pCoefficients,
+                                oxa::OxaBuffer* weights) {
+    static const oxa::oxa_uint64 WeightsId = OXA_KERNEL_ID(BltScaleWeights);
+    oxa::OxaKernel* pKernel =
+        oxa::OxaGetKernelOrTrace(device, WeightsId, file, __LINE__, facility, L"pKernel = m_pDevice->GetKernel( WeightsId )");
+    if (!pKernel) return oxa::OxaResult::Fail;
+    oxa::oxa_uint32 index = 0;
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgBuffer ( index++, positions, oxa::OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( index++, width ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, oxa::OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgBuffer ( index++, weights, oxa::OxaInOut::Out ));
+    return BltExecuteOverPixels(facility, file, pKernel, width, 1);
+}
+
+bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases) {
+    const auto rowBytes = static_cast<oxa::oxa_uint64>(4 * sizeof(float));
+    return pCoefficients &&
+           2 * (static_cast<oxa::oxa_uint64>(phases) + 1) * rowBytes <=
+               static_cast<oxa::oxa_uint64>(pCoefficients->GetWidth()) * pCoefficients->GetPixelSize();
 }

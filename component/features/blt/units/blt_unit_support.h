@@ -24,6 +24,21 @@ oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* 
 oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                    const BltRect& rect, oxa::qor_size perItem);
 
+// Runs a kernel of one work item per pixel over width x height pixels (both at least 1) in groups of
+// 128 columns of one row (the largest power of two up to width for narrower rows), the row's
+// columns covered by whole groups (see blt_column_in).
+oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
+                                    int height);
+
+// Runs the weights kernel: for each of the table's width destination columns, the four horizontal
+// weights of its phase (word 4 * width + x of positions) into weights.
+oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
+                                oxa::OxaBuffer* positions, int width, oxa::OxaImage* pCoefficients,
+                                oxa::OxaBuffer* weights);
+
+// True when the coefficient image holds both directions' phases + 1 rows of four floats.
+bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases);
+
 // Clips dst to [0, width) x [0, height) and src in proportion (angle 0).
 void BltClipToPlane(BltRect& src, BltRect& dst, float width, float height);
 // rect within [0, width) x [0, height).

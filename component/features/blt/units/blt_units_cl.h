@@ -1,6 +1,8 @@
 // The CL implementations of the Blt filter's units.
 #pragma once
 
+#include "features/blt/scale_pass_tables.h"
+#include "features/blt/units/blt_pass_buffers.h"
 #include "features/blt/units/blt_units.h"
 
 class BltBilinearScaleYCL : public oxa::OxaExecutionUnitImpl_T<BltBilinearScaleY> {
@@ -30,6 +32,9 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     oxa::OxaResult ScaleY(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                           oxa::oxa_uint32 angle, oxa::oxa_uint32 phases, oxa::OxaImage* pCoefficients) override;
+
+private:
+    BltPassBuffers m_passes;
 };
 
 class BltBicubicScaleNV12toRGBCL : public oxa::OxaExecutionUnitImpl_T<BltBicubicScaleNV12toRGB> {
@@ -39,6 +44,16 @@ public:
                                   const BltRect& srcRect, const BltRect& dstRect, oxa::oxa_uint32 angle,
                                   oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix, oxa::oxa_uint32 phases,
                                   oxa::OxaImage* pCoefficients) override;
+
+private:
+    // The kernel's destination pixels from *index on: left, top, width.
+    oxa::OxaResult SetPixels(oxa::OxaKernel* pKernel, oxa::oxa_uint32* index, const BltPixels& px);
+    // The one-pass form for maps that turn the picture.
+    oxa::OxaResult Rotated(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltAffineMap& m,
+                           const BltPixels& px, oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix,
+                           oxa::oxa_uint32 phases, oxa::OxaImage* pCoefficients);
+
+    BltPassBuffers m_passes;
 };
 
 class BltColorAdjustmentNV12CL : public oxa::OxaExecutionUnitImpl_T<BltColorAdjustmentNV12> {

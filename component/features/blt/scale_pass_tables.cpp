@@ -1,0 +1,115 @@
+#include "features/blt/scale_pass_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Nudges positions that land on a sample just past it.
+constexpr float kNudge = 0.000061f;
+// Far beyond any plane; integer positions stay within it, so that no sum overflows.
+constexpr int kFar = 1 << 30;
+
+// An integral value as an int within +-kFar; NaN as -kFar.
+int ToInt(float integral) {
+    if (!(integral > -static_cast<float>(kFar))) return -kFar;
+    return integral < static_cast<float>(kFar) ? static_cast<int>(integral) : kFar;
+}
+
+int Floor(float v) { return ToInt(std::floor(v)); }
+int Trunc(float v) { return ToInt(std::trunc(v)); }
+int Ceil(float v) { return ToInt(std::ceil(v)); }
+
+oxa::oxa_int32 Bits(float f) {
+    oxa::oxa_int32 word;
+    std::memcpy(&word, &f, sizeof(word));
+    return word;
+}
+
+// The table row of position p's fraction: trunc(phases * fraction), or phases (the identity row)
+// where that is not below phases (a fraction that rounds to 1, or NaN).
+oxa::oxa_int32 Phase(float p, oxa::oxa_uint32 phases) {
+    const float t = static_cast<float>(phases) * (p - std::floor(p));
+    return t >= 0.0f && t < static_cast<float>(phases) ? static_cast<oxa::oxa_int32>(t)
+                                                        : static_cast<oxa::oxa_int32>(phases);
+}
+
+// The column entries of positions ps into t: for each of the four taps, the source column of each
+// position clamped into a plane srcWidth wide and counted from the first one any position reads,
+// then the phases; with t's source column span.
+void AddColumns(const std::vector<float>& ps, int srcWidth, oxa::oxa_uint32 phases, BltPassTable* t) {
+    int lowest = srcWidth - 1, highest = 0;
+    for (float p : ps) {
+        lowest = std::min(lowest, std::clamp(Floor(p) - 1, 0, srcWidth - 1));
+        highest = std::max(highest, std::clamp(Floor(p) + 2, 0, srcWidth - 1));
+    }
+    t->sourceFirst = lowest;
+    t->sourceColumns = highest - lowest + 1;
+    for (int k = 0; k < 4; ++k)
+        for (float p : ps) t->words.push_back(std::clamp(Floor(p) - 1 + k, 0, srcWidth - 1) - lowest);
+    for (float p : ps) t->words.push_back(Phase(p, phases));
+}
+
+// The texel index of an integral (or NaN) f on an axis of n texels, clamped into it, NaN as 0.
+oxa::oxa_int32 ClampedIndex(float f, int n) {
+    const float last = static_cast<float>(n - 1);
+    return static_cast<oxa::oxa_int32>(f > 0.0f ? (f < last ? f : last) : 0.0f);
+}
+
+}  // namespace
+
+BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases) {
+    BltPassTable t;
+    const int sW = Trunc(src.right - src.left), dW = Trunc(dst.right - dst.left);
+    const int sH = Trunc(src.bottom - src.top), dH = Trunc(dst.bottom - dst.top);
+    const float fx = static_cast<float>(sW) / static_cast<float>(dW);
+    const float fy = static_cast<float>(sH) / static_cast<float>(dH);
+    t.pixels = {Trunc(dst.left), Trunc(dst.top), dW, dH};
+    std::vector<float> xs(static_cast<size_t>(dW));
+    for (int x = 0; x < dW; ++x) xs[x] = static_cast<float>(x) * fx + src.left + kNudge;
+    AddColumns(xs, srcWidth, phases, &t);
+    t.rowsAt = static_cast<int>(t.words.size());
+    std::vector<float> ys(static_cast<size_t>(dH));
+    for (int y = 0; y < dH; ++y) ys[y] = static_cast<float>(y) * fy + src.top + kNudge;
+    for (float p : ys) t.words.push_back(std::clamp(Floor(p) - 1, -kFar, kFar));
+    for (float p : ys) t.words.push_back(Phase(p, phases));
+    return t;
+}
+
+BltPixels BltConversionPixels(const BltRect& dstRect, int width, int height) {
+    const int left = std::max(0, Ceil(dstRect.left)), top = std::max(0, Ceil(dstRect.top));
+    const int right = std::min(width, Ceil(dstRect.right)), bottom = std::min(height, Ceil(dstRect.bottom));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstRect, int dstWidth, int dstHeight,
+                                      int srcWidth, int srcHeight, int chromaWidth, oxa::oxa_uint32 phases) {
+    BltPassTable t;
+    t.pixels = BltConversionPixels(dstRect, dstWidth, dstHeight);
+    const BltPixels& px = t.pixels;
+    // The other axis's terms rs01 dy and rs10 dx are zeros (dx, dy >= 0), the same for every pixel.
+    std::vector<float> sx(static_cast<size_t>(px.width)), xs(sx.size());
+    for (int x = 0; x < px.width; ++x) {
+        const float dx = static_cast<float>(px.left + x) / static_cast<float>(dstWidth);
+        sx[x] = m.m0 + m.rs00 * dx + m.rs01 * 0.0f;
+        xs[x] = sx[x] * static_cast<float>(srcWidth) + kNudge;
+    }
+    AddColumns(xs, srcWidth, phases, &t);
+    // Chroma half a sample right, read as a linear sampler with clamped edges would.
+    const float halfX = 0.5f / static_cast<float>(srcWidth / 2), halfY = 0.5f / static_cast<float>(srcHeight / 2);
+    std::vector<float> us(sx.size());
+    for (size_t x = 0; x < sx.size(); ++x) us[x] = (sx[x] + halfX) * static_cast<float>(chromaWidth) - 0.5f;
+    for (float u : us) t.words.push_back(ClampedIndex(std::floor(u), chromaWidth));
+    for (float u : us) t.words.push_back(ClampedIndex(std::floor(u) + 1.0f, chromaWidth));
+    for (float u : us) t.words.push_back(Bits(u - std::floor(u)));
+    t.rowsAt = static_cast<int>(t.words.size());
+    std::vector<float> sy(static_cast<size_t>(px.height));
+    for (int y = 0; y < px.height; ++y) {
+        const float dy = static_cast<float>(px.top + y) / static_cast<float>(dstHeight);
+        sy[y] = m.m1 + m.rs10 * 0.0f + m.rs11 * dy;
+    }
+    for (float s : sy) t.words.push_back(Bits(s));
+    for (float s : sy) t.words.push_back(Bits(s + halfY));
+    return t;
+}

@@ -1,0 +1,43 @@
+// Position tables of the two-pass table scalers: for each destination column its four source
+// columns and the phase of its weights, for each destination row its source position, computed in
+// single precision in the order the one-pass kernels used.
+#pragma once
+
+#include <vector>
+
+#include "features/blt/blt_records.h"
+#include "features/blt/blt_rotate.h"
+
+// A block of destination pixels: the first one and how many columns and rows (0: none).
+struct BltPixels {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The words uploaded for the kernels and the shape they describe: column entries, then from rowsAt
+// row entries.
+struct BltPassTable {
+    std::vector<oxa::oxa_int32> words;
+    BltPixels pixels;
+    int rowsAt = 0;
+    int sourceFirst = 0;    // the first source column the vertical pass filters
+    int sourceColumns = 0;  // and how many
+};
+
+// Columns, both kinds: for each tap k (0..3) in turn, each destination column's source column
+// floor(x) - 1 + k clamped into the plane and counted from sourceFirst; then the phases.
+
+// Luma scaling of src onto dst (both inside their planes, dst at least one pixel), srcWidth the
+// source plane's width. Rows: first source row (floor(y) - 1, before clamping), then phases.
+BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases);
+
+// NV12-to-BGRA through the unrotated map m (m.rs01 and m.rs10 zero) onto the pixels of dstRect in a
+// dstWidth x dstHeight image (at least one), source Y srcWidth x srcHeight, chroma chromaWidth
+// texels wide. Columns go on with the chroma's linear-sampler texels i0, i1 and weight of i1 (as
+// float bits); rows: normalised source y, then normalised chroma y (float bits, before the
+// allocated rows' factors).
+BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstRect, int dstWidth, int dstHeight,
+                                      int srcWidth, int srcHeight, int chromaWidth, oxa::oxa_uint32 phases);
+
+// The destination pixels an NV12-to-BGRA blit of dstRect writes in a width x height image: those
+// inside both.
+BltPixels BltConversionPixels(const BltRect& dstRect, int width, int height);

@@ -1,0 +1,34 @@
+#include "features/blt/units/blt_pass_buffers.h"
+
+using namespace oxa;
+
+namespace {
+
+// buffer holding at least bytes: kept, or replaced by a new one rounded up to whole pages.
+OxaResult Reserve(OxaDevice* device, qor_size bytes, OxaInterfacePtr<OxaBuffer>& buffer) {
+    if (!buffer.IsNull() && buffer->GetSize() >= bytes) return OxaResult::Ok;
+    return device->AllocBuffer(OxaMemoryFlags::ReadWrite, OxaRoundUp(bytes, 4096), &buffer);
+}
+
+}  // namespace
+
+OxaResult BltPassBuffers::Positions(OxaDevice* device, const BltPassTable& table, OxaBuffer** out) {
+    if (m_positions.IsNull() || table.words != m_words) {
+        m_words.clear();
+        const qor_size bytes = table.words.size() * sizeof(oxa_int32);
+        OxaResult result = Reserve(device, bytes, m_positions);
+        if (result != OxaResult::Ok) return result;
+        result = m_positions->CopyFromHost(OxaSync::Blocking, bytes, table.words.data());
+        if (result != OxaResult::Ok) return result;
+        m_words = table.words;
+    }
+    *out = m_positions;
+    return OxaResult::Ok;
+}
+
+OxaResult BltPassBuffers::Intermediate(OxaDevice* device, BltPassBuffer which, qor_size bytes, OxaBuffer** out) {
+    OxaInterfacePtr<OxaBuffer>& buffer = m_intermediate[static_cast<int>(which)];
+    const OxaResult result = Reserve(device, bytes, buffer);
+    if (result == OxaResult::Ok) *out = buffer;
+    return result;
+}
