@@ -14,6 +14,7 @@
 #include "compute/program_cache.h"
 #include "compute/program_worker_pool.h"
 #include "compute_fixture.h"
+#include "support/program_cache_entries.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -39,12 +40,7 @@ protected:
     static void Write(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
-    std::vector<fs::path> Entries() const {
-        std::vector<fs::path> out;
-        if (fs::exists(folder))
-            for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
-        return out;
-    }
+    std::vector<fs::path> Entries() const { return testing_support::ProgramCacheEntries(folder); }
 
     // Waits, two minutes at most, for count entries with none of them damaged
     // as the tests damage them.
@@ -187,12 +183,12 @@ void ExpectEveryProgramBuiltAndStored(ProgramBuilder& builder, const std::vector
         EXPECT_EQ(RunFill(program.Get()), std::vector<unsigned>(4, 100 + i)) << i;
     }
     std::size_t entries = 0;
-    for (const auto& e : fs::directory_iterator(folder)) {
+    for (const fs::path& e : testing_support::ProgramCacheEntries(folder)) {
         ++entries;
-        std::ifstream in(e.path(), std::ios::binary);
+        std::ifstream in(e, std::ios::binary);
         std::string magic(8, '\0');
         in.read(magic.data(), 8);
-        EXPECT_EQ(magic, "QORPRG01") << e.path();
+        EXPECT_EQ(magic, "QORPRG01") << e;
     }
     EXPECT_EQ(entries, programs.size());
 }

@@ -2,6 +2,7 @@
 // counted and sized; bad input gives one line on standard error, a non-zero
 // exit and no output file.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/program_cache_entries.h"
 
 namespace {
 
@@ -232,9 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"NoFrames", {"OutputWidth=1280"}, "out.y4m", false, 1280, kHeight, "Ip", 1, 0}),
     [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
 
-std::size_t EntryCount(const fs::path& folder) {
-    return fs::exists(folder) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {})) : 0;
-}
+std::size_t EntryCount(const fs::path& folder) { return testing_support::ProgramCacheEntries(folder).size(); }
 
 // --optimize alone builds every program a job needs: the job after it finds
 // all of them in the program cache and stores none.
@@ -328,6 +329,9 @@ TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {
     const fs::path input = Write("in.y4m", Clip(6));
     for (const char* output : {"out.y4m", "out.bgra"}) {
         SCOPED_TRACE(output);
+        // The same job first without the limit, so that no kernel is built (into files) under it.
+        ASSERT_EQ(Tool({input.string(), (dir / output).string()}).exitCode, 0);
+        fs::remove(dir / output);
         // Files may grow to 200 blocks, less than a frame; going past fails the write.
         const ToolRun run = Tool({input.string(), (dir / output).string()}, {}, "trap '' XFSZ; ulimit -f 200; ");
         EXPECT_NE(run.exitCode, 0);

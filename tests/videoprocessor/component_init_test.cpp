@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "component_fixture.h"
+#include "support/program_cache_entries.h"
 #include "support/scoped_env.h"
 #include "videoprocessor/optimization_progress.h"
 
@@ -306,7 +307,7 @@ TEST_F(ComponentOptimize, FillsAnEmptyProgramCacheInOrder) {
     fs::remove_all(folder);
     const testing_support::ScopedEnv cacheFolder("QOR_PROGRAM_CACHE_DIR", folder.string());
     const auto entries = [&] {
-        return fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
+        return testing_support::ProgramCacheEntries(folder).size();
     };
 
     QORContextConfig config;

@@ -51,8 +51,9 @@ __kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight,
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const float t = as_float(positions[rowsAt + rows + y]) * factorUV * (float)chroma.height - 0.5f;
     const float f = qor_floor(t), b = t - f;
-    __global const uchar* u0 = qor__row_d(chroma, qor__clamp_index(f, chroma.height));
-    __global const uchar* u1 = qor__row_d(chroma, qor__clamp_index(f + 1.0f, chroma.height));
+    const int j = (int)f;
+    __global const uchar* u0 = qor__row_d(chroma, clamp(j, 0, chroma.height - 1));
+    __global const uchar* u1 = qor__row_d(chroma, clamp(j + 1, 0, chroma.height - 1));
     const int i0 = positions[5 * width + x], i1 = positions[6 * width + x];
     const uint t00 = ((__global const ushort*)u0)[i0], t10 = ((__global const ushort*)u0)[i1];
     const uint t01 = ((__global const ushort*)u1)[i0], t11 = ((__global const ushort*)u1)[i1];

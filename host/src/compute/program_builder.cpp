@@ -80,9 +80,11 @@ void ProgramBuilder::Prepare(const std::vector<ProgramJob>& programs) {
         m_workers = std::make_unique<ProgramWorkerPool>(m_worker, m_cache.Folder(), std::move(missing), workers);
     }
     // A cached program that does not load is built by Get.
-    for (const auto& [p, binary] : cached)
+    for (const auto& [p, binary] : cached) {
+        const ProgramCacheEntryLock lock(m_cache, Identity(m_textHead + p->source, p->options));
         if (ClProgram program = FromBinary(binary, p->options))
             m_built.emplace(std::make_pair(p->source, p->options), std::move(program));
+    }
 }
 
 QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& options, const std::wstring& label,
@@ -97,6 +99,7 @@ QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& opt
     if (m_workers) m_workers->Await(source, options);
     const std::string text = m_textHead + source;
     const std::string identity = Identity(text, options);
+    const ProgramCacheEntryLock lock(m_cache, identity);
     ClProgram program;
     std::vector<unsigned char> binary;
     if (m_cache.Load(identity, &binary)) program = FromBinary(binary, options);

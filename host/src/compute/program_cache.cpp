@@ -1,10 +1,13 @@
 #include "compute/program_cache.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "qor/runtime.h"
@@ -94,6 +97,26 @@ void ProgramBinaryCache::Store(const std::string& identity, const std::vector<un
         if (f && std::fclose(f.release()) != 0) ok = false;
     }
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+}
+
+ProgramCacheEntryLock::ProgramCacheEntryLock(const ProgramBinaryCache& cache, const std::string& identity) {
+    if (cache.Folder().empty() ||
+        qor_make_dir(qor_from_utf8_to_unicode(cache.Folder().c_str()).c_str()) != QOR_OK)
+        return;
+    std::string path = cache.EntryPath(identity);
+    path.replace(path.size() - 4, 4, ".lock");
+    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) return;
+    while (flock(m_fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        close(m_fd);
+        m_fd = -1;
+        return;
+    }
+}
+
+ProgramCacheEntryLock::~ProgramCacheEntryLock() {
+    if (m_fd >= 0) close(m_fd);  // closing releases the lock
 }
 
 }  // namespace qor::detail

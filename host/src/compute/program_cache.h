@@ -28,4 +28,21 @@ private:
     std::string m_folder;
 };
 
+// An exclusive lock on one entry, across processes, while it lives: the file
+// beside the entry named ".lock" in place of ".bin". Processes that build or
+// load the same program then take turns, so the OpenCL implementation never
+// builds one program text twice at once into its own shared cache (PoCL's
+// kernel cache is not safe for that: a concurrent build can leave a binary
+// without its kernels). Best effort: without a folder nothing is locked.
+class ProgramCacheEntryLock {
+public:
+    ProgramCacheEntryLock(const ProgramBinaryCache& cache, const std::string& identity);
+    ~ProgramCacheEntryLock();
+    ProgramCacheEntryLock(const ProgramCacheEntryLock&) = delete;
+    ProgramCacheEntryLock& operator=(const ProgramCacheEntryLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 }  // namespace qor::detail
