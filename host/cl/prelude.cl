@@ -31,13 +31,11 @@
 // A kernel that reads one image many times reads its descriptor once:
 //   qor_desc d = qor_load_desc(img);           then the same reads, from d:
 //   qor_width_F_d(d), qor_size_F_d(d), qor_read_F_d(d, sampler, c), qor_readi_F_d(d, sampler, c)
-// and four reads at once, lane k at (x.sk, y.sk), the same values as four qor_read_F_d:
-//   float4 qor_read4_F_d(d, sampler, float4 x, float4 y)                   F = r_un8, r_sn16
-//   void   qor_read4_F_d(d, sampler, float4 x, float4 y, float4* r, float4* g)   F = rg_un8, rg_sn16
 // d.height is the image's rows. With a sampler that is a compile-time constant
 // the branches of the sampler arithmetic fold away; a linear clamp-to-edge read
 // then works on plain floats and ints only, so that PoCL vectorises a kernel
-// making such reads across its work items (the four-lane forms stop that).
+// making such reads across its work items (vector types and private arrays
+// stop that).
 //
 // An R/UnsignedInt32 view of an 8-bit plane 1366 pixels wide is 342 texels
 // wide: its last texel holds the row's last two pixels and two bytes of the
@@ -203,41 +201,6 @@ static inline int qor__linear_index(float s, int n, int sampler, float* frac, in
     return i0;
 }
 
-// qor__linear_index on four lanes, for samplers where qor__linear_clamps; *i1 receives the second indices.
-static inline int4 qor__linear_index4(float4 s, int n, int sampler, float4* frac, int4* i1) {
-    const float fn = (float)n;
-    const float4 u = (sampler & QOR_NORMALIZED) != 0 ? s * fn : s;
-    const float4 t = u - 0.5f;
-    const float4 f = (float4)(qor_floor(t.x), qor_floor(t.y), qor_floor(t.z), qor_floor(t.w));
-    *frac = t - f;
-    const float4 last = (float4)((float)(n - 1));
-    const float4 g = f + 1.0f;
-    *i1 = convert_int4(select((float4)(0.0f), select(last, g, g < last), g > 0.0f));
-    return convert_int4(select((float4)(0.0f), select(last, f, f < last), f > 0.0f));
-}
-
-// The corners and weights of four linear reads (lane k at (x.sk, y.sk)) for samplers where qor__linear_clamps.
-typedef struct {
-    int4 i0, i1, j0, j1;
-    float4 w00, w10, w01, w11;
-} qor__bilinear4;
-
-static inline qor__bilinear4 qor__bilinear4_at(int2 size, int sampler, float4 x, float4 y) {
-    qor__bilinear4 q;
-    float4 a, b;
-    q.i0 = qor__linear_index4(x, size.x, sampler, &a, &q.i1);
-    q.j0 = qor__linear_index4(y, size.y, sampler, &b, &q.j1);
-    q.w00 = (1.0f - a) * (1.0f - b);
-    q.w10 = a * (1.0f - b);
-    q.w01 = (1.0f - a) * b;
-    q.w11 = a * b;
-    return q;
-}
-
-// Channel c of a texel value.
-static inline float __attribute__((overloadable)) qor__channel(float v, int c) { return v; }
-static inline float __attribute__((overloadable)) qor__channel(float2 v, int c) { return c == 0 ? v.x : v.y; }
-
 // True when (i, j) is outside and the sampler reads the border; else clamps (i, j) into the image.
 static inline bool qor__address(int sampler, int2 size, int* i, int* j) {
     if ((sampler & QOR__ADDRESS_BITS) == QOR_BORDER) return *i < 0 || *j < 0 || *i >= size.x || *j >= size.y;
@@ -381,69 +344,13 @@ typedef struct {
         return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;                                       \
     }
 
-// Four reads at once of the formats below, lane k at (x.sk, y.sk), channel c of lane k in
-// out[c].sk. Linear clamped reads run on four lanes with each lane's arithmetic that of
-// qor_read_F_d; other samplers make four qor_read_F_d.
-#define QOR__FILTERED_FORMAT4(F, T, BYTES, CH)                                                      \
-    static inline void qor__read4_##F##_d(qor_desc d, int sampler, float4 x, float4 y, float4 out[CH]) { \
-        const float* xs = (const float*)&x;                                                         \
-        const float* ys = (const float*)&y;                                                         \
-        if ((sampler & QOR_LINEAR) == 0 || !qor__linear_clamps(sampler)) {                          \
-            for (int k = 0; k < 4; ++k) {                                                           \
-                const T v = qor_read_##F##_d(d, sampler, (float2)(xs[k], ys[k]));                   \
-                for (int c = 0; c < CH; ++c) ((float*)&out[c])[k] = qor__channel(v, c);             \
-            }                                                                                       \
-            return;                                                                                 \
-        }                                                                                           \
-        qor__bilinear4 q = qor__bilinear4_at(qor_size_##F##_d(d), sampler, x, y);                   \
-        float t[4][CH][4];                                                                          \
-        for (int k = 0; k < 4; ++k) {                                                               \
-            __global const uchar* row0 = qor__row_d(d, ((const int*)&q.j0)[k]);                    \
-            __global const uchar* row1 = qor__row_d(d, ((const int*)&q.j1)[k]);                    \
-            const size_t c0 = (size_t)((const int*)&q.i0)[k] * BYTES;                               \
-            const size_t c1 = (size_t)((const int*)&q.i1)[k] * BYTES;                               \
-            const T v00 = qor__load_##F(row0 + c0), v10 = qor__load_##F(row0 + c1);                 \
-            const T v01 = qor__load_##F(row1 + c0), v11 = qor__load_##F(row1 + c1);                 \
-            for (int c = 0; c < CH; ++c) {                                                          \
-                t[0][c][k] = qor__channel(v00, c);                                                  \
-                t[1][c][k] = qor__channel(v10, c);                                                  \
-                t[2][c][k] = qor__channel(v01, c);                                                  \
-                t[3][c][k] = qor__channel(v11, c);                                                  \
-            }                                                                                       \
-        }                                                                                           \
-        for (int c = 0; c < CH; ++c)                                                                \
-            out[c] = q.w00 * vload4(0, t[0][c]) + q.w10 * vload4(0, t[1][c]) + q.w01 * vload4(0, t[2][c]) + \
-                     q.w11 * vload4(0, t[3][c]);                                                    \
-    }
-
-#define QOR__FILTERED_FORMAT4_R(F, BYTES)                                                           \
-    QOR__FILTERED_FORMAT4(F, float, BYTES, 1)                                                       \
-    static inline float4 qor_read4_##F##_d(qor_desc d, int sampler, float4 x, float4 y) {          \
-        float4 out[1];                                                                              \
-        qor__read4_##F##_d(d, sampler, x, y, out);                                                  \
-        return out[0];                                                                              \
-    }
-
-#define QOR__FILTERED_FORMAT4_RG(F, BYTES)                                                          \
-    QOR__FILTERED_FORMAT4(F, float2, BYTES, 2)                                                      \
-    static inline void qor_read4_##F##_d(qor_desc d, int sampler, float4 x, float4 y, float4* r, float4* g) { \
-        float4 out[2];                                                                              \
-        qor__read4_##F##_d(d, sampler, x, y, out);                                                  \
-        *r = out[0];                                                                                \
-        *g = out[1];                                                                                \
-    }
-
 QOR__INTEGER_FORMAT(r_u8, uint, 1)
 QOR__INTEGER_FORMAT(r_u32, uint, 4)
 QOR__FILTERED_FORMAT(r_un8, float, 1, 1)
-QOR__FILTERED_FORMAT4_R(r_un8, 1)
 QOR__FILTERED_FORMAT(r_sn16, float, 2, 1)
-QOR__FILTERED_FORMAT4_R(r_sn16, 2)
 QOR__INTEGER_FORMAT(rg_u8, uint2, 2)
 QOR__FILTERED_FORMAT(rg_un8, float2, 2, 2)
-QOR__FILTERED_FORMAT4_RG(rg_un8, 2)
 QOR__FILTERED_FORMAT(rg_sn16, float2, 4, 2)
-QOR__FILTERED_FORMAT4_RG(rg_sn16, 4)
 QOR__INTEGER_FORMAT(rgba_u8, uint4, 4)
 QOR__FILTERED_FORMAT(rgba_un8, float4, 4, 4)
 QOR__INTEGER_FORMAT(bgra_u8, uint4, 4)

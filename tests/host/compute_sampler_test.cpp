@@ -71,20 +71,13 @@ Value Sample(float x, float y, int sampler) {
             w00 * t00.g + w10 * t10.g + w01 * t01.g + w11 * t11.g};
 }
 
-// out[2i]: the read of case i; out[2i + 1]: its lane in the four-lane read of cases 4(i/4) to 4(i/4) + 3
-// (one sampler's cases come in multiples of four).
+// out[2i]: the read of case i; out[2i + 1]: the same read from the image's descriptor loaded once.
 const char kSampleSource[] = R"(
 __kernel void sample(__global const uchar* img, __global const float2* coords, __global const int* samplers,
                      __global float2* out) {
     const int i = get_global_id(0);
     out[2 * i] = qor_read_rg_un8(img, samplers[i], coords[i]);
-    const int base = i & ~3;
-    const float4 x = (float4)(coords[base].x, coords[base + 1].x, coords[base + 2].x, coords[base + 3].x);
-    const float4 y = (float4)(coords[base].y, coords[base + 1].y, coords[base + 2].y, coords[base + 3].y);
-    float4 r, g;
-    qor_read4_rg_un8_d(qor_load_desc(img), samplers[i], x, y, &r, &g);
-    const float rs[4] = {r.x, r.y, r.z, r.w}, gs[4] = {g.x, g.y, g.z, g.w};
-    out[2 * i + 1] = (float2)(rs[i & 3], gs[i & 3]);
+    out[2 * i + 1] = qor_read_rg_un8_d(qor_load_desc(img), samplers[i], coords[i]);
 }
 )";
 
@@ -126,7 +119,6 @@ TEST(ComputeSampler, RgUnorm8ReadsFollowTheSamplerRules) {
                 caseSamplers.push_back(s);
             }
     const qor_size cases = caseSamplers.size();
-    ASSERT_EQ(cases % 4, 0u);
     Buffer coordBuffer(cases * 8), samplerBuffer(cases * 4), out(cases * 16);
     ASSERT_EQ(Device()->CopyBufferFromHost(coordBuffer.Mem(), 0, coords.data(), cases * 8, true), QOR_OK);
     ASSERT_EQ(Device()->CopyBufferFromHost(samplerBuffer.Mem(), 0, caseSamplers.data(), cases * 4, true), QOR_OK);
@@ -142,11 +134,11 @@ TEST(ComputeSampler, RgUnorm8ReadsFollowTheSamplerRules) {
 
     for (qor_size i = 0; i < cases; ++i) {
         const Value want = Sample(coords[2 * i], coords[2 * i + 1], caseSamplers[i]);
-        for (int lanes : {0, 1}) {
-            const char* read = lanes ? "four-lane read" : "read";
-            ASSERT_EQ(got[4 * i + 2 * lanes], want.r) << read << ", sampler " << caseSamplers[i] << " at "
+        for (int descriptor : {0, 1}) {
+            const char* read = descriptor ? "descriptor read" : "read";
+            ASSERT_EQ(got[4 * i + 2 * descriptor], want.r) << read << ", sampler " << caseSamplers[i] << " at "
                                                       << coords[2 * i] << "," << coords[2 * i + 1];
-            ASSERT_EQ(got[4 * i + 2 * lanes + 1], want.g) << read << ", sampler " << caseSamplers[i] << " at "
+            ASSERT_EQ(got[4 * i + 2 * descriptor + 1], want.g) << read << ", sampler " << caseSamplers[i] << " at "
                                                           << coords[2 * i] << "," << coords[2 * i + 1];
         }
     }

@@ -27,24 +27,3 @@ static inline float blt_row_sum(__global const float* s, __global const int* pos
     return weights[x] * s[positions[x]] + weights[width + x] * s[positions[width + x]] +
            weights[2 * width + x] * s[positions[2 * width + x]] + weights[3 * width + x] * s[positions[3 * width + x]];
 }
-
-// Normalised B, G, R as one little-endian BGRA word with A 255: each channel saturate(c * 255 + 0.5),
-// truncated, NaN as 0 (blt_to_bytes4 on one lane).
-static inline uint blt_channel_byte(float c) {
-    const float x = c * 255.0f + 0.5f;
-    return (uint)(int)(x > 0.0f ? (x < 255.0f ? x : 255.0f) : 0.0f);
-}
-
-// Normalised (Y, U, V) through the forward matrix (rows R, G, B of four floats) and the gamma
-// stage, as a BGRA word.
-static inline uint blt_yuv_to_bgra_word(float y, float u, float v, __global const float* m, float gamma) {
-    float b = m[8] * y + m[9] * u + m[10] * v + m[11];
-    float g = m[4] * y + m[5] * u + m[6] * v + m[7];
-    float r = m[0] * y + m[1] * u + m[2] * v + m[3];
-    if (gamma != 1.0f) {
-        b = pow(fmax(b, 0.0f), gamma);
-        g = pow(fmax(g, 0.0f), gamma);
-        r = pow(fmax(r, 0.0f), gamma);
-    }
-    return blt_channel_byte(b) | blt_channel_byte(g) << 8 | blt_channel_byte(r) << 16 | 0xFF000000u;
-}

@@ -11,7 +11,9 @@
 
 // Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word.
 static inline uint blt_converted(float s, float u, float v, __global const float* matrix, float gamma) {
-    return blt_yuv_to_bgra_word(clamp(s, 0.0f, 255.0f) / 255.0f, u, v, matrix, gamma);
+    float b, g, r;
+    blt_yuv_to_bgr(clamp(s, 0.0f, 255.0f) / 255.0f, u, v, matrix, &b, &g, &r);
+    return blt_bgr_word(b, g, r, gamma);
 }
 
 // The vertical table's row for the source row coordinate p (luma pixels).
