@@ -37,11 +37,9 @@ static inline bool blt_group_outside(int x0, int y, int height, float left, floa
 
 // ---- one pixel or one 32-bit word per work item, in scalar code ----
 
-// A normalised value as a byte: saturate(v * 255 + 0.5), truncated, NaN as 0.
-static inline uint blt_byte(float v) {
-    const float x = v * 255.0f + 0.5f;
-    return (uint)(int)(x > 0.0f ? (x < 255.0f ? x : 255.0f) : 0.0f);
-}
+// A normalised value as a byte: saturate(v * 255 + 0.5), truncated; the int conversion comes first
+// (a float clamp stops PoCL vectorising), so values beyond int range and NaN have no defined byte.
+static inline uint blt_byte(float v) { return (uint)clamp((int)(v * 255.0f + 0.5f), 0, 255); }
 
 // Row r of a three-row matrix applied to (x, y, z, w).
 static inline float blt_matrix_row(__global const float* m, int r, float x, float y, float z, float w) {
