@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "features/blt/blt_filter.h"
+#include "features/blt/blt_kernels.h"
 #include "features/deinterlace/bob_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
@@ -37,11 +38,21 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 std::string Narrow(const wchar_t* name) { return std::string(name, name + std::wcslen(name)); }
 
-// The id name of a kernel of the table; the id in decimal for any other.
-std::string KernelName(oxa_uint64 id) {
+// The kernels: the table's rows, then the output stage's passes outside it.
+std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
-    for (qor_size i = 0; i < table.count; ++i)
-        if (OxaKernelIdOf(*table.rows[i]) == id) return Narrow(table.rows[i]->idName);
+    std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
+    for (OxaKernelDesc* extra : {&kernels::BltScaleWeights, &kernels::NV12BicubicVertical,
+                                 &kernels::NV12CSCBicubicVertical, &kernels::NV12CSCBicubicChroma,
+                                 &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
+        all.push_back(extra);
+    return all;
+}
+
+// The id name of a kernel; the id in decimal for any other.
+std::string KernelName(oxa_uint64 id) {
+    for (OxaKernelDesc* k : Kernels())
+        if (OxaKernelIdOf(*k) == id) return Narrow(k->idName);
     return std::to_string(id);
 }
 
@@ -355,9 +366,7 @@ void RegisterJobs() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--kernel-table") == 0) {
-        const OxaKernelTable table = GetKernelTable();
-        for (qor_size i = 0; i < table.count; ++i)
-            std::printf("%s %s\n", Narrow(table.rows[i]->idName).c_str(), table.rows[i]->entryName);
+        for (OxaKernelDesc* k : Kernels()) std::printf("%s %s\n", Narrow(k->idName).c_str(), k->entryName);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
