@@ -103,7 +103,7 @@ Y4mFormat Size(int width, int height) {
 }
 
 TEST(Y4mStream, PlanarFramesGoThroughNV12PlanesAndBack) {
-    for (const auto& [w, h, padding] : {std::tuple{6, 4, 0}, {6, 4, 10}, {5, 3, 3}, {7, 5, 0}}) {
+    for (const auto& [w, h, padding] : {std::tuple{6, 4, 0}, {6, 4, 10}, {5, 3, 3}, {7, 5, 0}, {70, 6, 5}, {99, 5, 0}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(padding));
         const Y4mFormat format = Size(w, h);
         std::stringstream stream;

@@ -1,5 +1,6 @@
 #include "y4m_reader.h"
 
+#include "chroma_pairs.h"
 #include "tool_error.h"
 
 namespace pixmill_run {
@@ -57,12 +58,7 @@ bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
     ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
     for (int row = 0; row < uv.rows; ++row) {
         const std::uint8_t* u = m_chroma.data() + row * chromaWidth;
-        const std::uint8_t* v = u + chromaBytes;
-        std::uint8_t* out = uv.Row(row);
-        for (int x = 0; x < uv.rowBytes / 2; ++x) {
-            out[2 * x] = u[x];
-            out[2 * x + 1] = v[x];
-        }
+        JoinPairs(u, u + chromaBytes, uv.rowBytes / 2, uv.Row(row));
     }
     ++m_frames;
     return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "chroma_pairs.h"
+
 namespace pixmill_run {
 
 namespace {
@@ -26,19 +28,17 @@ void Y4mWriter::WriteNV12(const PlaneBytes& y, const PlaneBytes& uv) {
     WriteBytes(m_out, kFrameHeader, sizeof(kFrameHeader) - 1);
     WriteRows(m_out, y);
     const int chromaWidth = (y.rowBytes + 1) / 2, chromaHeight = (y.rows + 1) / 2;
-    WriteChroma(uv, chromaWidth, chromaHeight, 0);
-    WriteChroma(uv, chromaWidth, chromaHeight, 1);
-}
-
-void Y4mWriter::WriteChroma(const PlaneBytes& uv, int chromaWidth, int chromaHeight, int offset) {
-    m_row.resize(chromaWidth);
+    const std::size_t planeBytes = static_cast<std::size_t>(chromaWidth) * chromaHeight;
+    m_chroma.resize(2 * planeBytes);
     const int inside = std::min(chromaWidth, uv.rowBytes / 2);
     for (int row = 0; row < chromaHeight; ++row) {
-        const std::uint8_t* in = uv.Row(std::min(row, uv.rows - 1)) + offset;
-        for (int x = 0; x < inside; ++x) m_row[x] = in[2 * x];
-        std::fill(m_row.begin() + inside, m_row.end(), in[2 * (inside - 1)]);
-        WriteBytes(m_out, m_row.data(), m_row.size());
+        std::uint8_t* u = m_chroma.data() + static_cast<std::size_t>(row) * chromaWidth;
+        std::uint8_t* v = u + planeBytes;
+        SplitPairs(uv.Row(std::min(row, uv.rows - 1)), inside, u, v);
+        std::fill(u + inside, u + chromaWidth, u[inside - 1]);
+        std::fill(v + inside, v + chromaWidth, v[inside - 1]);
     }
+    WriteBytes(m_out, m_chroma.data(), m_chroma.size());
 }
 
 }  // namespace pixmill_run

@@ -19,11 +19,8 @@ public:
     void WriteNV12(const PlaneBytes& y, const PlaneBytes& uv);
 
 private:
-    // The U (offset 0) or V (offset 1) samples of uv as a planar plane.
-    void WriteChroma(const PlaneBytes& uv, int chromaWidth, int chromaHeight, int offset);
-
     std::ostream& m_out;
-    std::vector<std::uint8_t> m_row;
+    std::vector<std::uint8_t> m_chroma;  // the U plane, then the V plane
 };
 
 }  // namespace pixmill_run
