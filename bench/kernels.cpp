@@ -42,7 +42,8 @@ std::string Narrow(const wchar_t* name) { return std::string(name, name + std::w
 std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
-    for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::BltScaleWeights,
+    for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::NV12CSCTable,
+                                 &kernels::BltScaleWeights,
                                  &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
                                  &kernels::NV12CSCBicubicChroma,
                                  &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
