@@ -59,8 +59,7 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
     if (table) {
         const int base = static_cast<int>(dst.left) & ~3;
         const int count = BltWordColumns(dst, samples);
-        const int texelBytes = chroma ? 2 : 1;
-        const int srcWidth = (pSrc->GetWidth() * pSrc->GetPixelSize() + texelBytes - 1) / texelBytes;
+        const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1);
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, BuildCopyColumnTable(m, base, count, samples, pDst->GetWidth(), srcWidth), &pColumns ));
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));

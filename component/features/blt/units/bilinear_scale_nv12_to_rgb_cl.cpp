@@ -50,10 +50,9 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     if (table) {
         const int count = BltWordColumns(dstRect, 4);
-        const int chromaWidth = (pSrcUV->GetWidth() * pSrcUV->GetPixelSize() + 1) / 2;
-        const BltPassTable columns = BuildConversionColumnTable(m, static_cast<int>(dstRect.left) & ~3, count,
-                                                                pDstRGB->GetWidth(), muv[0],
-                                                                pSrcY->GetWidth() * pSrcY->GetPixelSize(), chromaWidth);
+        const BltPassTable columns =
+            BuildConversionColumnTable(m, static_cast<int>(dstRect.left) & ~3, count, pDstRGB->GetWidth(), muv[0],
+                                       BltViewTexels(pSrcY, 1), BltViewTexels(pSrcUV, 2));
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, columns, &pColumns ));
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));

@@ -24,6 +24,9 @@ oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* 
 oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                    const BltRect& rect, oxa::qor_size perItem);
 
+// The texels of one row of image viewed with texels of texelBytes bytes, as the prelude counts them.
+int BltViewTexels(oxa::OxaImage* image, int texelBytes);
+
 // The pixel columns of BltExecuteOverWords's items that start left of rect's right edge.
 int BltWordColumns(const BltRect& rect, int perItem);
 
