@@ -14,9 +14,6 @@ using namespace blt_testing;
 
 namespace {
 
-constexpr OxaPlaneId Y = OxaPlaneId::PlaneY;
-constexpr OxaPlaneId UV = OxaPlaneId::PlaneUV;
-constexpr OxaPlaneId BGRA = OxaPlaneId::PlaneBGRA;
 const wchar_t kFacility[] = L"BltTableFormTest";
 
 struct MapCase {
@@ -26,12 +23,9 @@ struct MapCase {
 };
 
 const MapCase kCases[] = {
-    {70, 38, 70, 38, 0, {0, 0, 70, 38}, {0, 0, 70, 38}},
-    {64, 8, 32, 8, 0, {0, 0, 64, 8}, {0, 0, 32, 8}},
-    {38, 22, 84, 46, 0, {1, 2, 37, 21}, {3, 2, 77, 41}},
-    {46, 28, 46, 28, 180, {0, 0, 46, 28}, {1, 1, 45, 27}},
-    {40, 24, 84, 46, 0, {0, 0, 40, 24}, {-6, -2, 90, 50}},
-    {142, 80, 66, 34, 0, {5, 3, 141, 79}, {2.5f, 1, 63.5f, 33}},
+    {70, 38, 70, 38, 0, {0, 0, 70, 38}, {0, 0, 70, 38}},   {64, 8, 32, 8, 0, {0, 0, 64, 8}, {0, 0, 32, 8}},
+    {38, 22, 84, 46, 0, {1, 2, 37, 21}, {3, 2, 77, 41}},   {46, 28, 46, 28, 180, {0, 0, 46, 28}, {1, 1, 45, 27}},
+    {40, 24, 84, 46, 0, {0, 0, 40, 24}, {-6, -2, 90, 50}}, {142, 80, 66, 34, 0, {5, 3, 141, 79}, {2.5f, 1, 63.5f, 33}},
 };
 
 // The map of the bilinear units: source edges + 0.5 over the source size, destination edges over
@@ -61,10 +55,12 @@ protected:
 TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {
     const MapCase& c = GetParam();
     auto src = NewFrame(OxaFrameFormat::NV12, c.srcWidth, c.srcHeight);
-    testing_support::WritePlane(src->GetPlane(Y), testing_support::PatternFor(src->GetPlane(Y), 1));
-    testing_support::WritePlane(src->GetPlane(UV), testing_support::PatternFor(src->GetPlane(UV), 2));
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneY),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneY), 1));
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneUV),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneUV), 2));
     for (const bool chroma : {false, true}) {
-        const OxaPlaneId id = chroma ? UV : Y;
+        const OxaPlaneId id = chroma ? OxaPlaneId::PlaneUV : OxaPlaneId::PlaneY;
         const float halve = chroma ? 0.5f : 1.0f;
         const BltRect s = {c.src.left * halve, c.src.top * halve, c.src.right * halve, c.src.bottom * halve};
         const BltRect d = {c.dst.left * halve, c.dst.top * halve, c.dst.right * halve, c.dst.bottom * halve};
@@ -90,8 +86,9 @@ TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {
             for (oxa_uint32 i = 0; i < 10; ++i) ASSERT_EQ(k->SetArgFloat(5 + i, floats[i]), OxaResult::Ok);
             if (table) {
                 const int count = BltWordColumns(d, samples);
-                const BltPassTable columns = BuildCopyColumnTable(m, static_cast<int>(d.left) & ~3, count, samples,
-                                                                  pDst->GetWidth(), BltViewTexels(pSrc, chroma ? 2 : 1));
+                const BltPassTable columns =
+                    BuildCopyColumnTable(m, static_cast<int>(d.left) & ~3, count, samples, pDst->GetWidth(),
+                                         BltViewTexels(pSrc, chroma ? 2 : 1));
                 ASSERT_EQ(k->SetArgBuffer(15, Columns(columns)), OxaResult::Ok);
                 ASSERT_EQ(k->SetArgInt(16, count), OxaResult::Ok);
             }
@@ -106,19 +103,21 @@ TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {
 TEST_P(BltTableFormTest, ConversionMatchesTheMapForm) {
     const MapCase& c = GetParam();
     auto src = NewFrame(OxaFrameFormat::NV12, c.srcWidth, c.srcHeight);
-    testing_support::WritePlane(src->GetPlane(Y), testing_support::PatternFor(src->GetPlane(Y), 4));
-    testing_support::WritePlane(src->GetPlane(UV), testing_support::PatternFor(src->GetPlane(UV), 5));
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneY),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneY), 4));
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneUV),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneUV), 5));
     const float forward[12] = {1.16f, 0, 1.59f, -0.87f, 1.16f, -0.39f, -0.81f, 0.53f, 1.16f, 2.01f, 0, -1.08f};
     OxaInterfacePtr<OxaBuffer> matrix;
     ASSERT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(forward), &matrix), OxaResult::Ok);
     ASSERT_EQ(matrix->CopyFromHost(OxaSync::Blocking, sizeof(forward), forward), OxaResult::Ok);
-    OxaImage* pY = src->GetPlane(Y);
-    OxaImage* pUV = src->GetPlane(UV);
+    OxaImage* pY = src->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* pUV = src->GetPlane(OxaPlaneId::PlaneUV);
     for (const float gamma : {1.0f, 0.8f}) {
         Bytes outputs[2];
         for (const bool table : {false, true}) {
             auto dst = NewFrame(OxaFrameFormat::BGRA, c.dstWidth, c.dstHeight);
-            OxaImage* pDst = dst->GetPlane(BGRA);
+            OxaImage* pDst = dst->GetPlane(OxaPlaneId::PlaneBGRA);
             testing_support::WritePlane(pDst, testing_support::PatternFor(pDst, 6));
             OxaKernel* k = Kernel(table ? kernels::NV12CSCTable : kernels::NV12CSC);
             ASSERT_NE(k, nullptr);
@@ -126,8 +125,10 @@ TEST_P(BltTableFormTest, ConversionMatchesTheMapForm) {
             float muv[2];
             AdjustDeltaUVValues(c.angle, c.src, c.dst, muv);
             oxa_uint32 index = 0;
-            ASSERT_EQ(k->SetArgImageAs(index++, pY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm), OxaResult::Ok);
-            ASSERT_EQ(k->SetArgImageAs(index++, pUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm), OxaResult::Ok);
+            ASSERT_EQ(k->SetArgImageAs(index++, pY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm),
+                      OxaResult::Ok);
+            ASSERT_EQ(k->SetArgImageAs(index++, pUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm),
+                      OxaResult::Ok);
             ASSERT_EQ(k->SetArgImage(index++, pDst), OxaResult::Ok);
             ASSERT_EQ(BltSetConversionGeometry(kFacility, kFacility, k, &index, pY, pUV, pDst, m), OxaResult::Ok);
             const float floats[] = {muv[0], muv[1], c.dst.left, c.dst.top, c.dst.right, c.dst.bottom};

@@ -34,8 +34,9 @@ __attribute__((always_inline)) static inline uint blt_copy_word(qor_desc source,
 }
 
 // The same word through the column table (count columns from base) of a map without rotation.
-__attribute__((always_inline)) static inline uint blt_table_word(qor_desc source, __global const int* columns, int count,
-                                                                 int c, int y, int height, float m1, float rs11) {
+__attribute__((always_inline)) static inline uint blt_table_word(qor_desc source, __global const int* columns,
+                                                                 int count, int c, int y, int height, float m1,
+                                                                 float rs11) {
     __global const uchar *r0, *r1;
     float b;
     blt_linear_rows(source, m1 + rs11 * ((float)y / (float)height), &r0, &r1, &b);
@@ -56,19 +57,20 @@ __attribute__((always_inline)) static inline uint blt_table_word(qor_desc source
 }
 
 // The word from the column table when the kernel has one, else from the map.
-__attribute__((always_inline)) static inline uint blt_word(bool table, qor_desc source, __global const int* columns, int count,
-                                                           int c, int x0, int y, int width, int height, float m0,
-                                                           float m1, float rs00, float rs01, float rs10, float rs11) {
+__attribute__((always_inline)) static inline uint blt_word(bool table, qor_desc source, __global const int* columns,
+                                                           int count, int c, int x0, int y, int width, int height,
+                                                           float m0, float m1, float rs00, float rs01, float rs10,
+                                                           float rs11) {
     return table ? blt_table_word(source, columns, count, c, y, height, m1, rs11)
-                   : blt_copy_word(source, x0, y, width, height, m0, m1, rs00, rs01, rs10, rs11);
+                 : blt_copy_word(source, x0, y, width, height, m0, m1, rs00, rs01, rs10, rs11);
 }
 
 // Both kernels' steps; table: whether columns holds the kernel's column table.
-__attribute__((always_inline)) static inline void blt_copy_plane(bool table, __global const uchar* src, __global uchar* dst, int width,
-                                                                 int height, int pitch, float m0, float m1, float rs00,
-                                                                 float rs01, float rs10, float rs11, float left, float top,
-                                                                 float right, float bottom, __global const int* columns,
-                                                                 int count) {
+__attribute__((always_inline)) static inline void blt_copy_plane(bool table, __global const uchar* src,
+                                                                 __global uchar* dst, int width, int height, int pitch,
+                                                                 float m0, float m1, float rs00, float rs01, float rs10,
+                                                                 float rs11, float left, float top, float right,
+                                                                 float bottom, __global const int* columns, int count) {
     const int base = (int)left & ~3;
     const int x0 = BLT_SAMPLES * (int)get_global_id(0) + base;
     const int gy = get_global_id(1);
@@ -90,7 +92,8 @@ __attribute__((always_inline)) static inline void blt_copy_plane(bool table, __g
             const int first = max(blt_first_inside(x0, left), -x0);
             const int end = min(min(blt_end_inside(x0, right), BLT_SAMPLES), width - x0);
             blt_store_word_bytes(out,
-                                 blt_word(table, source, columns, count, x0 - base, x0, y, width, height, m0, m1, rs00, rs01, rs10, rs11),
+                                 blt_word(table, source, columns, count, x0 - base, x0, y, width, height, m0, m1, rs00,
+                                          rs01, rs10, rs11),
                                  first * BLT_BYTES_PER_SAMPLE, end * BLT_BYTES_PER_SAMPLE);
         }
     }
@@ -100,7 +103,8 @@ __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
 void CopyBlt(__global const uchar* restrict src, __global uchar* restrict dst, int width, int height, int pitch,
              float m0, float m1, float rs00, float rs01, float rs10, float rs11, float left, float top, float right,
              float bottom) {
-    blt_copy_plane(false, src, dst, width, height, pitch, m0, m1, rs00, rs01, rs10, rs11, left, top, right, bottom, 0, 0);
+    blt_copy_plane(false, src, dst, width, height, pitch, m0, m1, rs00, rs01, rs10, rs11, left, top, right, bottom, 0,
+                   0);
 }
 
 // CopyBlt for maps without rotation (rs01 and rs10 zero): the source columns and their weights from
@@ -110,6 +114,6 @@ __kernel __attribute__((reqd_work_group_size(32, 8, 1)))
 void CopyBltTable(__global const uchar* restrict src, __global uchar* restrict dst, int width, int height, int pitch,
                   float m0, float m1, float rs00, float rs01, float rs10, float rs11, float left, float top,
                   float right, float bottom, __global const int* restrict columns, int count) {
-    blt_copy_plane(true, src, dst, width, height, pitch, m0, m1, rs00, rs01, rs10, rs11, left, top, right, bottom, columns,
-                   count);
+    blt_copy_plane(true, src, dst, width, height, pitch, m0, m1, rs00, rs01, rs10, rs11, left, top, right, bottom,
+                   columns, count);
 }

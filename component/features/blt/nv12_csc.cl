@@ -24,12 +24,9 @@ __attribute__((always_inline)) static inline void blt_csc_pixel(qor_desc luma, q
 
 // The same through the column table of a map without rotation (count columns of luma entries, then
 // of chroma entries, from the rectangle's left edge rounded down to 4; c this pixel's column there).
-__attribute__((always_inline)) static inline void blt_csc_table_pixel(qor_desc luma, qor_desc chroma,
-                                                                      __global const int* columns, int count, int c,
-                                                                      int y, int dstHeight, float myy, float rs11,
-                                                                      float muvy, float factorY, float factorUV,
-                                                                      __global const float* matrix, float* b,
-                                                                      float* g, float* r) {
+__attribute__((always_inline)) static inline void blt_csc_table_pixel(
+    qor_desc luma, qor_desc chroma, __global const int* columns, int count, int c, int y, int dstHeight, float myy,
+    float rs11, float muvy, float factorY, float factorUV, __global const float* matrix, float* b, float* g, float* r) {
     __global const uchar *y0, *y1, *c0, *c1;
     float yb, cb;
     blt_linear_rows(luma, (myy + rs11 * ((float)y / (float)dstHeight)) * factorY, &y0, &y1, &yb);
@@ -47,8 +44,8 @@ __attribute__((always_inline)) static inline void blt_any_pixel(
     int dstWidth, int dstHeight, float myx, float myy, float rs00, float rs01, float rs10, float rs11, float muvx,
     float muvy, float factorY, float factorUV, __global const float* matrix, float* b, float* g, float* r) {
     if (table)
-        blt_csc_table_pixel(luma, chroma, columns, count, c, y, dstHeight, myy, rs11, muvy, factorY, factorUV, matrix, b,
-                            g, r);
+        blt_csc_table_pixel(luma, chroma, columns, count, c, y, dstHeight, myy, rs11, muvy, factorY, factorUV, matrix,
+                            b, g, r);
     else
         blt_csc_pixel(luma, chroma, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy, factorY,
                       factorUV, matrix, b, g, r);
@@ -73,15 +70,16 @@ __attribute__((always_inline)) static inline void blt_csc(
     // The group's pixels start at a multiple of 4 from base: its items of 4 start at groupX and groupX + 4.
     const int groupX = (int)(get_global_id(0) - get_local_id(0)) + base;
     const int groupY = gy - (int)get_local_id(1);
-    const bool whole = blt_items_whole(groupX, groupX + (int)get_local_size(0) - 4, 4, dstWidth, left, right) &&
-                       blt_row_inside((int)((float)groupY + top), dstHeight, top, bottom) &&
-                       blt_row_inside((int)((float)(groupY + (int)get_local_size(1) - 1) + top), dstHeight, top, bottom);
+    const bool whole =
+        blt_items_whole(groupX, groupX + (int)get_local_size(0) - 4, 4, dstWidth, left, right) &&
+        blt_row_inside((int)((float)groupY + top), dstHeight, top, bottom) &&
+        blt_row_inside((int)((float)(groupY + (int)get_local_size(1) - 1) + top), dstHeight, top, bottom);
     float b, g, r;
     // PoCL runs the code before each barrier below as a work-item loop of its own, which vectorises
     // where it makes no call.
     if (whole && gamma == 1.0f) {
-        blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01,
-                      rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
+        blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00,
+                      rs01, rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
         *out = blt_bgr_word(b, g, r, 1.0f);
         barrier(CLK_GLOBAL_MEM_FENCE);
         return;
@@ -90,8 +88,8 @@ __attribute__((always_inline)) static inline void blt_csc(
         // The colours of the group's pixels, then their gamma stage.
         const int n = (int)(get_local_size(0) * get_local_size(1));
         const int i = (int)get_local_size(0) * (int)get_local_id(1) + (int)get_local_id(0);
-        blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01,
-                      rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
+        blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00,
+                      rs01, rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
         colours[i] = b;
         colours[n + i] = g;
         colours[2 * n + i] = r;
@@ -104,8 +102,8 @@ __attribute__((always_inline)) static inline void blt_csc(
     const int first = max(blt_first_inside(x0, left), -x0);
     const int end = min(min(blt_end_inside(x0, right), 4), dstWidth - x0);
     if (k < first || k >= end) return;
-    blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01,
-                  rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
+    blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00,
+                  rs01, rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
     *out = blt_bgr_word(b, g, r, gamma);
 }
 
