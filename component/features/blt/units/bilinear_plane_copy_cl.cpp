@@ -61,7 +61,10 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         const int count = BltWordColumns(dst, samples);
         const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1);
         OxaBuffer* pColumns = nullptr;
-        OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, BuildCopyColumnTable(m, base, count, samples, pDst->GetWidth(), srcWidth), &pColumns ));
+        const int width = pDst->GetWidth();
+        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, count, samples, width, srcWidth, 0};
+        const auto build = [&] { return BuildCopyColumnTable(m, base, count, samples, width, srcWidth); };
+        OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, count ));
     }

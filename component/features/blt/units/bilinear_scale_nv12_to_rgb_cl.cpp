@@ -50,11 +50,15 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     if (table) {
         const int count = BltWordColumns(dstRect, 4);
-        const BltPassTable columns =
-            BuildConversionColumnTable(m, static_cast<int>(dstRect.left) & ~3, count, pDstRGB->GetWidth(), muv[0],
-                                       BltViewTexels(pSrcY, 1), BltViewTexels(pSrcUV, 2));
+        const int base = static_cast<int>(dstRect.left) & ~3, width = pDstRGB->GetWidth();
+        const int lumaWidth = BltViewTexels(pSrcY, 1), chromaWidth = BltViewTexels(pSrcUV, 2);
+        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), BltKeyWord(muv[0]), base, count, width,
+                                 lumaWidth, chromaWidth};
+        const auto build = [&] {
+            return BuildConversionColumnTable(m, base, count, width, muv[0], lumaWidth, chromaWidth);
+        };
         OxaBuffer* pColumns = nullptr;
-        OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, columns, &pColumns ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pColumns ));
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, count ));
     }
