@@ -42,8 +42,10 @@ std::string Narrow(const wchar_t* name) { return std::string(name, name + std::w
 std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
-    for (OxaKernelDesc* extra : {&kernels::BltScaleWeights, &kernels::NV12BicubicVertical,
-                                 &kernels::NV12CSCBicubicVertical, &kernels::NV12CSCBicubicChroma,
+    for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::NV12CSCTable,
+                                 &kernels::BltScaleWeights,
+                                 &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
+                                 &kernels::NV12CSCBicubicChroma,
                                  &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
         all.push_back(extra);
     return all;

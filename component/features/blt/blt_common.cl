@@ -88,3 +88,24 @@ static inline bool blt_row_inside(int y, int height, float top, float bottom) {
 static inline bool blt_items_whole(int first, int last, int n, int width, float left, float right) {
     return (float)first >= left && first >= 0 && blt_end_inside(last, right) >= n && width - last >= n;
 }
+
+// ---- bilinear reads through a column table (maps without rotation) ----
+
+// Source rows j0 and j1 of a plane at normalised vertical position s and the weight *b of j1.
+__attribute__((always_inline)) static inline void blt_linear_rows(qor_desc d, float s, __global const uchar** r0,
+                                                                  __global const uchar** r1, float* b) {
+    int j1;
+    const int j0 = qor__linear_index(s, d.height, BLT_LINEAR_SAMPLER, b, &j1);
+    *r0 = qor__row_d(d, j0);
+    *r1 = qor__row_d(d, j1);
+}
+
+// One channel of a linear read: the bytes at offsets o0 and o1 of rows r0 and r1, a the weight of
+// o1 and b that of r1, summed as the prelude's read does.
+__attribute__((always_inline)) static inline float blt_bilinear(__global const uchar* r0, __global const uchar* r1,
+                                                                int o0, int o1, float a, float b) {
+    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
+    const float w01 = (1.0f - a) * b, w11 = a * b;
+    return w00 * ((float)r0[o0] / 255.0f) + w10 * ((float)r0[o1] / 255.0f) + w01 * ((float)r1[o0] / 255.0f) +
+           w11 * ((float)r1[o1] / 255.0f);
+}

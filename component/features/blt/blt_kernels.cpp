@@ -57,6 +57,9 @@ OxaKernelDesc NV12Bicubic{L"NV12Bicubic", "nv12Bicubic", kBicubic.c_str(), kBicu
 OxaKernelDesc NV12CSC{L"NV12CSC", "NV12CSC", kCsc.c_str(), kCsc.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCBicubic{L"NV12CSCBicubic", "NV12CSCBicubic", kCscBicubic.c_str(), kCscBicubic.size(),
                              "-DWRITE_TO_IMAGE"};
+OxaKernelDesc CopyBltTable{L"CopyBltTable", "CopyBltTable", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8"};
+OxaKernelDesc CopyBltExTable{L"CopyBltExTable", "CopyBltTable", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8_8"};
+OxaKernelDesc NV12CSCTable{L"NV12CSCTable", "NV12CSCTable", kCsc.c_str(), kCsc.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc BltScaleWeights{L"BltScaleWeights", "bltScaleWeights", kBicubic.c_str(), kBicubic.size(), ""};
 OxaKernelDesc NV12BicubicVertical{L"NV12BicubicVertical", "nv12BicubicVertical", kBicubic.c_str(), kBicubic.size(), ""};
 OxaKernelDesc NV12CSCBicubicVertical{L"NV12CSCBicubicVertical", "NV12CSCBicubicVertical", kCscBicubic.c_str(),

@@ -1,5 +1,5 @@
-// The output stage's kernels: rows 1 to 7 of the kernel table, then the table scalers' further
-// kernels (built with the programs of rows 5 and 7).
+// The output stage's kernels: rows 1 to 7 of the kernel table, then the further kernels of the
+// programs of rows 1, 2, 5, 6 and 7.
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -14,6 +14,11 @@ extern OxaKernelDesc NV12AdjustColors;
 extern OxaKernelDesc NV12Bicubic;
 extern OxaKernelDesc NV12CSC;
 extern OxaKernelDesc NV12CSCBicubic;
+// CopyBlt, CopyBltEx and NV12CSC for maps without rotation, reading their source columns from a
+// table (in the programs of rows 1, 2 and 6).
+extern OxaKernelDesc CopyBltTable;
+extern OxaKernelDesc CopyBltExTable;
+extern OxaKernelDesc NV12CSCTable;
 // The horizontal weights of both table scalers (in NV12Bicubic's program); NV12Bicubic's first
 // pass; NV12CSCBicubic's first passes, its form for gamma 1 and its one-pass form for rotated maps
 // (in its program).

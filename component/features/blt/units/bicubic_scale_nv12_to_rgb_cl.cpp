@@ -45,7 +45,7 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
         OxaGetKernelOrTrace(m_pDevice, ChromaId, kFile, __LINE__, kFacility, L"pChroma = m_pDevice->GetKernel( ChromaId )");
     if (!pChroma) return OxaResult::Fail;
 
-    const int chromaWidth = (pSrcUV->GetWidth() * pSrcUV->GetPixelSize() + 1) / 2;
+    const int chromaWidth = BltViewTexels(pSrcUV, 2);
     const BltPassTable table = BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(),
                                                         pSrcY->GetWidth(), pSrcY->GetHeight(), chromaWidth, phases);
     const int cols = table.sourceColumns;

@@ -2,6 +2,7 @@
 // luma plane or on an interleaved chroma plane.
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
+#include "features/blt/linear_column_tables.h"
 #include "features/blt/units/blt_unit_support.h"
 #include "features/blt/units/blt_units_cl.h"
 #include "oxa/device.h"
@@ -15,9 +16,15 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinea
 
 BltRect Halved(const BltRect& r) { return {r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
 
+// The kernels of one plane: its form of CopyBlt for rotated maps and its table form.
+struct PlaneKernels {
+    OxaKernel* map;
+    OxaKernel* table;
+};
+
 // chroma: rectangles in luma pixels are halved onto the chroma plane.
-OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
-                    const BltRect& dstRect, oxa_uint32 angle, bool chroma) {
+OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernels& kernels, OxaImage* pSrc,
+                    OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma) {
     const BltRect src = chroma ? Halved(srcRect) : srcRect;
     const BltRect dst = chroma ? Halved(dstRect) : dstRect;
     const float W = static_cast<float>(pSrc->GetWidth()), H = static_cast<float>(pSrc->GetHeight());
@@ -25,6 +32,9 @@ OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
     const BltRect sN = {(src.left + 0.5f) / W, (src.top + 0.5f) / H, (src.right + 0.5f) / W, (src.bottom + 0.5f) / H};
     const BltRect dN = {dst.left / dW, dst.top / dH, dst.right / dW, dst.bottom / dH};
     const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
+    const bool table = m.rs01 == 0.0f && m.rs10 == 0.0f;
+    OxaKernel* pKernel = table ? kernels.table : kernels.map;
+    const int samples = chroma ? 2 : 4;
 
     oxa_uint32 index = 0;
     if (chroma) {
@@ -46,8 +56,20 @@ OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.top ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.right ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.bottom ));
+    if (table) {
+        const int base = static_cast<int>(dst.left) & ~3;
+        const int count = BltWordColumns(dst, samples);
+        const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1);
+        OxaBuffer* pColumns = nullptr;
+        const int width = pDst->GetWidth();
+        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, count, samples, width, srcWidth, 0};
+        const auto build = [&] { return BuildCopyColumnTable(m, base, count, samples, width, srcWidth); };
+        OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, count ));
+    }
 
-    return BltExecuteOverWords(kFacility, kFile, pKernel, dst, chroma ? 2 : 4);
+    return BltExecuteOverWords(kFacility, kFile, pKernel, dst, samples);
 }
 
 }  // namespace
@@ -55,15 +77,21 @@ OxaResult CopyPlane(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
 OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                                       oxa_uint32 angle) {
     static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(CopyBlt);
+    static const oxa_uint64 TableId = OXA_KERNEL_ID(CopyBltTable);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId)");
     if (!pKernel) return OxaResult::Fail;
-    return CopyPlane(pKernel, pSrc, pDst, srcRect, dstRect, angle, false);
+    OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
+    if (!pTable) return OxaResult::Fail;
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, false);
 }
 
 OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
                                         const BltRect& dstRect, oxa_uint32 angle) {
     static const oxa_uint64 ScaleNV12UVId = OXA_KERNEL_ID(CopyBltEx);
+    static const oxa_uint64 TableId = OXA_KERNEL_ID(CopyBltExTable);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12UVId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12UVId)");
     if (!pKernel) return OxaResult::Fail;
-    return CopyPlane(pKernel, pSrc, pDst, srcRect, dstRect, angle, true);
+    OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
+    if (!pTable) return OxaResult::Fail;
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, true);
 }

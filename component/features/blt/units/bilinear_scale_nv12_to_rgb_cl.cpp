@@ -1,6 +1,7 @@
-// BltBilinearScaleNV12toRGBCL: the "NV12CSC" kernel.
+// BltBilinearScaleNV12toRGBCL: the "NV12CSC" kernel, or its table form for maps without rotation.
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
+#include "features/blt/linear_column_tables.h"
 #include "features/blt/units/blt_unit_support.h"
 #include "features/blt/units/blt_units_cl.h"
 
@@ -15,9 +16,12 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
                                                       const BltRect& srcRect, const BltRect& dstRect,
                                                       oxa_uint32 angle, oxa_float gamma, OxaBuffer* pCSCMatrix) {
     static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSC);
-    OxaKernel* pKernel =
+    static const oxa_uint64 TableId = OXA_KERNEL_ID(NV12CSCTable);
+    OxaKernel* pMap =
         OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId)");
-    if (!pKernel) return OxaResult::Fail;
+    if (!pMap) return OxaResult::Fail;
+    OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
+    if (!pTable) return OxaResult::Fail;
 
     const float W = static_cast<float>(pSrcY->GetWidth()), H = static_cast<float>(pSrcY->GetHeight());
     const float dW = static_cast<float>(pDstRGB->GetWidth()), dH = static_cast<float>(pDstRGB->GetHeight());
@@ -27,6 +31,8 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
     float muv[2];
     AdjustDeltaUVValues(angle, srcRect, dstRect, muv);
+    const bool table = m.rs01 == 0.0f && m.rs10 == 0.0f;
+    OxaKernel* pKernel = table ? pTable : pMap;
 
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
@@ -42,6 +48,20 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.bottom ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    if (table) {
+        const int count = BltWordColumns(dstRect, 4);
+        const int base = static_cast<int>(dstRect.left) & ~3, width = pDstRGB->GetWidth();
+        const int lumaWidth = BltViewTexels(pSrcY, 1), chromaWidth = BltViewTexels(pSrcUV, 2);
+        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), BltKeyWord(muv[0]), base, count, width,
+                                 lumaWidth, chromaWidth};
+        const auto build = [&] {
+            return BuildConversionColumnTable(m, base, count, width, muv[0], lumaWidth, chromaWidth);
+        };
+        OxaBuffer* pColumns = nullptr;
+        OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pColumns ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, count ));
+    }
 
     return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 1);
 }

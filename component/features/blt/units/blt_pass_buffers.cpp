@@ -13,6 +13,7 @@ OxaResult Reserve(OxaDevice* device, qor_size bytes, OxaInterfacePtr<OxaBuffer>&
 }  // namespace
 
 OxaResult BltPassBuffers::Positions(OxaDevice* device, const BltPassTable& table, OxaBuffer** out) {
+    m_keyed = false;
     if (m_positions.IsNull() || table.words != m_words) {
         m_words.clear();
         const qor_size bytes = table.words.size() * sizeof(oxa_int32);

@@ -56,6 +56,15 @@ oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file,
     return oxa::OxaResult::Ok;
 }
 
+int BltViewTexels(oxa::OxaImage* image, int texelBytes) {
+    return (image->GetWidth() * image->GetPixelSize() + texelBytes - 1) / texelBytes;
+}
+
+int BltWordColumns(const BltRect& rect, int perItem) {
+    const float firstWordPixel = static_cast<float>(static_cast<int>(rect.left) & ~3);
+    return perItem * static_cast<int>(BltItemsCovering(firstWordPixel, rect.right, perItem, 1));
+}
+
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
                                     int height) {
     const auto columns = static_cast<oxa::qor_size>(width);

@@ -24,6 +24,12 @@ oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* 
 oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                    const BltRect& rect, oxa::qor_size perItem);
 
+// The texels of one row of image viewed with texels of texelBytes bytes, as the prelude counts them.
+int BltViewTexels(oxa::OxaImage* image, int texelBytes);
+
+// The pixel columns of BltExecuteOverWords's items that start left of rect's right edge.
+int BltWordColumns(const BltRect& rect, int perItem);
+
 // Runs a kernel of one work item per pixel over width x height pixels (both at least 1) in groups of
 // 128 columns of one row (the largest power of two up to width for narrower rows), the row's
 // columns covered by whole groups (see blt_column_in).

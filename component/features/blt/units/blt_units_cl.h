@@ -10,6 +10,9 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     oxa::OxaResult ScaleY(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                           oxa::oxa_uint32 angle) override;
+
+private:
+    BltPassBuffers m_passes;  // the column table
 };
 
 class BltBilinearScaleUVCL : public oxa::OxaExecutionUnitImpl_T<BltBilinearScaleUV> {
@@ -17,6 +20,9 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     oxa::OxaResult ScaleUV(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                            oxa::oxa_uint32 angle) override;
+
+private:
+    BltPassBuffers m_passes;  // the column table
 };
 
 class BltBilinearScaleNV12toRGBCL : public oxa::OxaExecutionUnitImpl_T<BltBilinearScaleNV12toRGB> {
@@ -25,6 +31,9 @@ public:
     oxa::OxaResult ScaleNV12toRGB(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB,
                                   const BltRect& srcRect, const BltRect& dstRect, oxa::oxa_uint32 angle,
                                   oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix) override;
+
+private:
+    BltPassBuffers m_passes;  // the column table
 };
 
 class BltBicubicScaleYCL : public oxa::OxaExecutionUnitImpl_T<BltBicubicScaleY> {

@@ -1,0 +1,21 @@
+// Column tables of the bilinear kernels for maps without rotation: for each destination pixel
+// column the two source texels and the weight of the second, computed in single precision in the
+// order the kernels and the prelude's linear read use.
+#pragma once
+
+#include "features/blt/blt_rotate.h"
+#include "features/blt/scale_pass_tables.h"
+
+// The linear-sampler columns (normalised coordinates, clamp to edge) of one axis of n texels,
+// appended to t for the positions ps: every i0, then every i1, then every weight of i1 (float bits).
+void AddLinearColumns(const float* ps, int count, int n, BltPassTable* t);
+
+// The plane copy of words of samples (4 or 2) pixels: columns base .. base + count - 1 of a
+// destination width pixels wide, through the map m (m.rs01 zero) onto a source srcWidth texels wide.
+BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int count, int samples, int width, int srcWidth);
+
+// NV12 to BGRA: columns base .. base + count - 1 of a destination dstWidth pixels wide through m
+// (m.rs01 zero), the luma columns (lumaWidth texels) and then the chroma ones (chromaWidth texels,
+// sampled muvx destination pixels right).
+BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int base, int count, int dstWidth, float muvx,
+                                        int lumaWidth, int chromaWidth);

@@ -1,0 +1,156 @@
+// The bilinear kernels' table forms against their map forms on the same input: the same bytes for
+// maps without rotation, scaled, mirrored, and at rectangles with unaligned edges or edges outside
+// the plane (the bytes outside the rectangle included).
+#include "blt_fixture.h"
+#include "features/blt/blt_kernels.h"
+#include "features/blt/blt_rotate.h"
+#include "features/blt/linear_column_tables.h"
+#include "features/blt/units/blt_pass_buffers.h"
+#include "features/blt/units/blt_unit_support.h"
+#include "support/plane_bytes.h"
+
+using namespace oxa;
+using namespace blt_testing;
+
+namespace {
+
+const wchar_t kFacility[] = L"BltTableFormTest";
+
+struct MapCase {
+    int srcWidth, srcHeight, dstWidth, dstHeight;
+    oxa_uint32 angle;
+    BltRect src, dst;
+};
+
+const MapCase kCases[] = {
+    {70, 38, 70, 38, 0, {0, 0, 70, 38}, {0, 0, 70, 38}},   {64, 8, 32, 8, 0, {0, 0, 64, 8}, {0, 0, 32, 8}},
+    {38, 22, 84, 46, 0, {1, 2, 37, 21}, {3, 2, 77, 41}},   {46, 28, 46, 28, 180, {0, 0, 46, 28}, {1, 1, 45, 27}},
+    {40, 24, 84, 46, 0, {0, 0, 40, 24}, {-6, -2, 90, 50}}, {142, 80, 66, 34, 0, {5, 3, 141, 79}, {2.5f, 1, 63.5f, 33}},
+};
+
+// The map of the bilinear units: source edges + 0.5 over the source size, destination edges over
+// the destination size.
+BltAffineMap MapOf(oxa_uint32 angle, const BltRect& s, const BltRect& d, OxaImage* src, OxaImage* dst) {
+    const float W = static_cast<float>(src->GetWidth()), H = static_cast<float>(src->GetHeight());
+    const float dW = static_cast<float>(dst->GetWidth()), dH = static_cast<float>(dst->GetHeight());
+    const BltRect sN = {(s.left + 0.5f) / W, (s.top + 0.5f) / H, (s.right + 0.5f) / W, (s.bottom + 0.5f) / H};
+    const BltRect dN = {d.left / dW, d.top / dH, d.right / dW, d.bottom / dH};
+    return Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
+}
+
+class BltTableFormTest : public BltTest, public ::testing::WithParamInterface<MapCase> {
+protected:
+    OxaKernel* Kernel(OxaKernelDesc& desc) { return device->GetKernel(OxaKernelIdOf(desc)); }
+
+    // The column table's device buffer.
+    OxaBuffer* Columns(const BltPassTable& table) {
+        OxaBuffer* buffer = nullptr;
+        EXPECT_EQ(passes.Positions(device, table, &buffer), OxaResult::Ok);
+        return buffer;
+    }
+
+    BltPassBuffers passes;
+};
+
+TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {
+    const MapCase& c = GetParam();
+    auto src = NewFrame(OxaFrameFormat::NV12, c.srcWidth, c.srcHeight);
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneY),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneY), 1));
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneUV),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneUV), 2));
+    for (const bool chroma : {false, true}) {
+        const OxaPlaneId id = chroma ? OxaPlaneId::PlaneUV : OxaPlaneId::PlaneY;
+        const float halve = chroma ? 0.5f : 1.0f;
+        const BltRect s = {c.src.left * halve, c.src.top * halve, c.src.right * halve, c.src.bottom * halve};
+        const BltRect d = {c.dst.left * halve, c.dst.top * halve, c.dst.right * halve, c.dst.bottom * halve};
+        const int samples = chroma ? 2 : 4;
+        Bytes outputs[2];
+        for (const bool table : {false, true}) {
+            auto dst = NewFrame(OxaFrameFormat::NV12, c.dstWidth, c.dstHeight);
+            OxaImage* pSrc = src->GetPlane(id);
+            OxaImage* pDst = dst->GetPlane(id);
+            testing_support::WritePlane(pDst, testing_support::PatternFor(pDst, 3));
+            OxaKernel* k = table ? Kernel(chroma ? kernels::CopyBltExTable : kernels::CopyBltTable)
+                                 : Kernel(chroma ? kernels::CopyBltEx : kernels::CopyBlt);
+            ASSERT_NE(k, nullptr);
+            const BltAffineMap m = MapOf(c.angle, s, d, pSrc, pDst);
+            ASSERT_EQ(m.rs01, 0.0f);
+            ASSERT_EQ(k->SetArgImageAs(0, pSrc, chroma ? OxaChannelOrder::RG : OxaChannelOrder::R,
+                                       OxaChannelType::UnsignedInt8Norm),
+                      OxaResult::Ok);
+            ASSERT_EQ(k->SetArgImageAsBuffer(1, pDst), OxaResult::Ok);
+            const int ints[] = {pDst->GetWidth(), pDst->GetHeight(), pDst->GetPitch()};
+            for (oxa_uint32 i = 0; i < 3; ++i) ASSERT_EQ(k->SetArgInt(2 + i, ints[i]), OxaResult::Ok);
+            const float floats[] = {m.m0, m.m1, m.rs00, m.rs01, m.rs10, m.rs11, d.left, d.top, d.right, d.bottom};
+            for (oxa_uint32 i = 0; i < 10; ++i) ASSERT_EQ(k->SetArgFloat(5 + i, floats[i]), OxaResult::Ok);
+            if (table) {
+                const int count = BltWordColumns(d, samples);
+                const BltPassTable columns =
+                    BuildCopyColumnTable(m, static_cast<int>(d.left) & ~3, count, samples, pDst->GetWidth(),
+                                         BltViewTexels(pSrc, chroma ? 2 : 1));
+                ASSERT_EQ(k->SetArgBuffer(15, Columns(columns)), OxaResult::Ok);
+                ASSERT_EQ(k->SetArgInt(16, count), OxaResult::Ok);
+            }
+            ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, d, samples), OxaResult::Ok);
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            outputs[table] = testing_support::ReadPlane(pDst);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << (chroma ? "chroma" : "luma");
+    }
+}
+
+TEST_P(BltTableFormTest, ConversionMatchesTheMapForm) {
+    const MapCase& c = GetParam();
+    auto src = NewFrame(OxaFrameFormat::NV12, c.srcWidth, c.srcHeight);
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneY),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneY), 4));
+    testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneUV),
+                                testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneUV), 5));
+    const float forward[12] = {1.16f, 0, 1.59f, -0.87f, 1.16f, -0.39f, -0.81f, 0.53f, 1.16f, 2.01f, 0, -1.08f};
+    OxaInterfacePtr<OxaBuffer> matrix;
+    ASSERT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(forward), &matrix), OxaResult::Ok);
+    ASSERT_EQ(matrix->CopyFromHost(OxaSync::Blocking, sizeof(forward), forward), OxaResult::Ok);
+    OxaImage* pY = src->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* pUV = src->GetPlane(OxaPlaneId::PlaneUV);
+    for (const float gamma : {1.0f, 0.8f}) {
+        Bytes outputs[2];
+        for (const bool table : {false, true}) {
+            auto dst = NewFrame(OxaFrameFormat::BGRA, c.dstWidth, c.dstHeight);
+            OxaImage* pDst = dst->GetPlane(OxaPlaneId::PlaneBGRA);
+            testing_support::WritePlane(pDst, testing_support::PatternFor(pDst, 6));
+            OxaKernel* k = Kernel(table ? kernels::NV12CSCTable : kernels::NV12CSC);
+            ASSERT_NE(k, nullptr);
+            const BltAffineMap m = MapOf(c.angle, c.src, c.dst, pY, pDst);
+            float muv[2];
+            AdjustDeltaUVValues(c.angle, c.src, c.dst, muv);
+            oxa_uint32 index = 0;
+            ASSERT_EQ(k->SetArgImageAs(index++, pY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm),
+                      OxaResult::Ok);
+            ASSERT_EQ(k->SetArgImageAs(index++, pUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm),
+                      OxaResult::Ok);
+            ASSERT_EQ(k->SetArgImage(index++, pDst), OxaResult::Ok);
+            ASSERT_EQ(BltSetConversionGeometry(kFacility, kFacility, k, &index, pY, pUV, pDst, m), OxaResult::Ok);
+            const float floats[] = {muv[0], muv[1], c.dst.left, c.dst.top, c.dst.right, c.dst.bottom};
+            for (const float f : floats) ASSERT_EQ(k->SetArgFloat(index++, f), OxaResult::Ok);
+            ASSERT_EQ(k->SetArgBuffer(index++, matrix), OxaResult::Ok);
+            ASSERT_EQ(k->SetArgFloat(index++, gamma), OxaResult::Ok);
+            if (table) {
+                const int count = BltWordColumns(c.dst, 4);
+                const BltPassTable columns =
+                    BuildConversionColumnTable(m, static_cast<int>(c.dst.left) & ~3, count, pDst->GetWidth(), muv[0],
+                                               BltViewTexels(pY, 1), BltViewTexels(pUV, 2));
+                ASSERT_EQ(k->SetArgBuffer(index++, Columns(columns)), OxaResult::Ok);
+                ASSERT_EQ(k->SetArgInt(index++, count), OxaResult::Ok);
+            }
+            ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, c.dst, 1), OxaResult::Ok);
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            outputs[table] = testing_support::ReadPlane(pDst);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << "gamma " << gamma;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, BltTableFormTest, ::testing::ValuesIn(kCases));
+
+}  // namespace
