@@ -19,7 +19,9 @@ mkdir -p "$QOR_PROGRAM_CACHE_DIR" "$POCL_CACHE_DIR"
 
 "$bench" --kernel-table > "$work/table"
 # The remarks go to standard output; one iteration per job builds and launches every kernel.
-POCL_VECTORIZER_REMARKS=1 "$bench" --benchmark_min_time=0 --benchmark_out="$work/cold.json" \
+# Cold programs are built in worker processes whose output goes nowhere, so the remarks come
+# from PoCL's compile of each kernel for its launch size, which specialisation turns on.
+POCL_WORK_GROUP_SPECIALIZATION=1 POCL_VECTORIZER_REMARKS=1 "$bench" --benchmark_min_time=0 --benchmark_out="$work/cold.json" \
   > "$work/remarks" 2> /dev/null
 run() {  # run OUT.json: the jobs, best of the repetitions
   "$bench" --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" \
