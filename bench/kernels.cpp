@@ -346,18 +346,21 @@ void Register(const char* name, const std::function<void(benchmark::State&)>& jo
 
 void RegisterJobs() {
     const Setting bicubic{PropertyScaling, OxaVariant(oxa_int32{1})};
+    const Setting gamma{PropertyGamma, OxaVariant(oxa_float{1.5f})};
     Register("Blt/NV12_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, false, {}); });
     Register("Blt/NV12_from_720p_bicubic",
              [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, true, {bicubic}); });
     Register("Blt/NV12_brightness", [](benchmark::State& s) {
         RunBlt(s, OxaFrameFormat::NV12, false, {{PropertyBrightness, OxaVariant(oxa_float{10})}});
     });
-    Register("Blt/NV12_gamma", [](benchmark::State& s) {
-        RunBlt(s, OxaFrameFormat::NV12, false, {{PropertyGamma, OxaVariant(oxa_float{1.5f})}});
-    });
+    Register("Blt/NV12_gamma", [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, false, {gamma}); });
     Register("Blt/BGRA_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, false, {}); });
     Register("Blt/BGRA_from_720p_bicubic",
              [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, true, {bicubic}); });
+    // Gamma takes the bicubic conversion's other final pass. (Rotated maps, and with them the map
+    // forms of the bilinear kernels and the one-pass bicubic conversion, come only from extra blits.)
+    Register("Blt/BGRA_from_720p_bicubic_gamma",
+             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, true, {bicubic, gamma}); });
     Register("Deinterlace/split_fields", RunSplitter);
     Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
     Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
