@@ -44,12 +44,13 @@ protected:
 
     // The column table's device buffer.
     OxaBuffer* Columns(const BltPassTable& table) {
-        OxaBuffer* buffer = nullptr;
-        EXPECT_EQ(passes.Positions(device, table, &buffer), OxaResult::Ok);
-        return buffer;
+        const qor_size bytes = table.words.size() * sizeof(oxa_int32);
+        EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, bytes, &columns), OxaResult::Ok);
+        EXPECT_EQ(columns->CopyFromHost(OxaSync::Blocking, bytes, table.words.data()), OxaResult::Ok);
+        return columns.Get();
     }
 
-    BltPassBuffers passes;
+    OxaInterfacePtr<OxaBuffer> columns;
 };
 
 TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {

@@ -46,14 +46,24 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     if (!pChroma) return OxaResult::Fail;
 
     const int chromaWidth = BltViewTexels(pSrcUV, 2);
-    const BltPassTable table = BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(),
-                                                        pSrcY->GetWidth(), pSrcY->GetHeight(), chromaWidth, phases);
+    const BltTableKey key = {BltKeyWord(m.m0),        BltKeyWord(m.m1),         BltKeyWord(m.rs00),
+                             BltKeyWord(m.rs01),      BltKeyWord(m.rs10),       BltKeyWord(m.rs11),
+                             BltKeyWord(dstRect.left), BltKeyWord(dstRect.top), BltKeyWord(dstRect.right),
+                             BltKeyWord(dstRect.bottom), pDstRGB->GetWidth(),   pDstRGB->GetHeight(),
+                             pSrcY->GetWidth(),       pSrcY->GetHeight(),       chromaWidth,
+                             static_cast<oxa_int32>(phases)};
+    const auto build = [&] {
+        return BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(), pSrcY->GetWidth(),
+                                        pSrcY->GetHeight(), chromaWidth, phases);
+    };
+    OxaBuffer* pPositions = nullptr;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pPositions ));
+    const BltPassTable& table = m_passes.Table();
     const int cols = table.sourceColumns;
     const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
     const qor_size chromaBytes = sizeof(float) * static_cast<qor_size>(px.width) * static_cast<qor_size>(px.height);
-    OxaBuffer *pPositions = nullptr, *pSums = nullptr, *pWeights = nullptr, *pU = nullptr, *pV = nullptr;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, table, &pPositions ));
+    OxaBuffer *pSums = nullptr, *pWeights = nullptr, *pU = nullptr, *pV = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::ChromaU, chromaBytes, &pU ));

@@ -30,13 +30,19 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     BltClipToPlane(src, dst, static_cast<float>(pDst->GetWidth()), static_cast<float>(pDst->GetHeight()));
     if (dst.GetWidth() < 1.0f || dst.GetHeight() < 1.0f) return OxaResult::Ok;
 
-    const BltPassTable table = BuildLumaPassTable(src, dst, pSrc->GetWidth(), phases);
+    const BltTableKey key = {BltKeyWord(src.left),  BltKeyWord(src.top),   BltKeyWord(src.right),
+                             BltKeyWord(src.bottom), BltKeyWord(dst.left),  BltKeyWord(dst.top),
+                             BltKeyWord(dst.right),  BltKeyWord(dst.bottom), pSrc->GetWidth(),
+                             static_cast<oxa_int32>(phases)};
+    const auto build = [&] { return BuildLumaPassTable(src, dst, pSrc->GetWidth(), phases); };
+    OxaBuffer* pPositions = nullptr;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pPositions ));
+    const BltPassTable& table = m_passes.Table();
     const BltPixels& px = table.pixels;
     const int cols = table.sourceColumns;
     const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
-    OxaBuffer *pPositions = nullptr, *pSums = nullptr, *pRanges = nullptr, *pWeights = nullptr;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, table, &pPositions ));
+    OxaBuffer *pSums = nullptr, *pRanges = nullptr, *pWeights = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Ranges, items * sizeof(oxa_uint16), &pRanges ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));

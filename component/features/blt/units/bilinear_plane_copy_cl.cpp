@@ -62,7 +62,7 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1);
         OxaBuffer* pColumns = nullptr;
         const int width = pDst->GetWidth();
-        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, count, samples, width, srcWidth, 0};
+        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, count, samples, width, srcWidth};
         const auto build = [&] { return BuildCopyColumnTable(m, base, count, samples, width, srcWidth); };
         OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));

@@ -12,17 +12,16 @@ OxaResult Reserve(OxaDevice* device, qor_size bytes, OxaInterfacePtr<OxaBuffer>&
 
 }  // namespace
 
-OxaResult BltPassBuffers::Positions(OxaDevice* device, const BltPassTable& table, OxaBuffer** out) {
-    m_keyed = false;
-    if (m_positions.IsNull() || table.words != m_words) {
-        m_words.clear();
+OxaResult BltPassBuffers::Upload(OxaDevice* device, BltPassTable table, OxaBuffer** out) {
+    if (m_positions.IsNull() || table.words != m_table.words) {
+        m_table = BltPassTable();
         const qor_size bytes = table.words.size() * sizeof(oxa_int32);
         OxaResult result = Reserve(device, bytes, m_positions);
         if (result != OxaResult::Ok) return result;
         result = m_positions->CopyFromHost(OxaSync::Blocking, bytes, table.words.data());
         if (result != OxaResult::Ok) return result;
-        m_words = table.words;
     }
+    m_table = std::move(table);
     *out = m_positions;
     return OxaResult::Ok;
 }
