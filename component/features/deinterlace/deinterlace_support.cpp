@@ -12,9 +12,13 @@ bool DeintOutputHoldsFields(OxaImage* out, oxa_int32 words, oxa_int32 rows) {
 }
 
 OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
-                       const wchar_t* facility) {
-    qor_size localWorkSize[3] = {8, 8, 1};
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize(localWorkSize));
+                       const wchar_t* facility, DeintLocalSize fallback) {
+    qor_size localWorkSize[3] = {fallback.x, fallback.y, 1};
+    if (pKernel->GetCompileWorkgroupSize(localWorkSize) != OxaResult::Ok || localWorkSize[0] == 0 ||
+        localWorkSize[1] == 0) {
+        localWorkSize[0] = fallback.x;
+        localWorkSize[1] = fallback.y;
+    }
     const qor_size globalWorkSize[3] = {OxaRoundUp(words, localWorkSize[0]), OxaRoundUp(rows, localWorkSize[1]), 1};
     OXA_CHECKED(facility, file, L"pKernel->Execute(3, NULL, globalWorkSize, localWorkSize)",
                   pKernel->Execute(3, nullptr, globalWorkSize, localWorkSize));

@@ -33,11 +33,18 @@ oxa_int32 DeintRowWords(OxaImage* image);
 // the kernels write every word of 2 x rows output rows.
 bool DeintOutputHoldsFields(OxaImage* out, oxa_int32 words, oxa_int32 rows);
 
-// Launches kernel over words x rows work items: the local size {8, 8, 1}
-// replaced by the kernel's compile size, the global size rounded up to it.
-// A failing call is traced under facility and returned.
+// A launch's work-group width and height.
+struct DeintLocalSize {
+    qor_size x;
+    qor_size y;
+};
+
+// Launches kernel over words x rows work items: the local size is the
+// kernel's compile size, or fallback when the query fails or reports 0; the
+// global size is rounded up to it. A failing launch is traced under facility
+// and returned.
 OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
-                       const wchar_t* facility);
+                       const wchar_t* facility, DeintLocalSize fallback = {8, 8});
 
 // A device image locked for host access while it lives (or until Unlock).
 class DeintLockedPlane {
