@@ -1,8 +1,5 @@
 #include "oxa/kernel_table.h"
 
-#include "features/blt/blt_kernels.h"
-#include "features/deinterlace/deinterlace_kernels.h"
-#include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_registry.h"
 
 namespace oxa {
@@ -13,47 +10,5 @@ oxa_uint64 OxaKernelIdOf(OxaKernelDesc& desc) {
                                  reinterpret_cast<const oxa_uint8*>(desc.program), desc.options);
     return desc.id;
 }
-
-namespace {
-
-using namespace kernels;
-
-OxaKernelDesc* const kKernelRows[] = {
-    // 1 .. 7
-    &CopyBlt,
-    &CopyBltEx,
-    &NV12AdjustColorsFast,
-    &NV12AdjustColors,
-    &NV12Bicubic,
-    &NV12CSC,
-    &NV12CSCBicubic,
-    // 8, 9
-    &SubfieldsSplitter,
-    &DeinterlaceBOB,
-    // 19
-    &DeinterlaceWeave,
-    // 68 .. 84
-    &VV2_BorderdetectStatScan,
-    &VV2_BorderdetectVStatScan,
-    &VV2_BorderdetectHStatScan,
-    &VV2_MotionModelGenInitialMEPredictedLocations,
-    &VV2_MotionModelFitToMotionVectorField,
-    &VV2_MotionModelGenMEPredictedLocationsSimplified,
-    &VV2_MotionSearch,
-    &VV2_ScalingBicubic,
-    &VV2_WarpFuseYNormalizedBlack,
-    &VV2_WarpFuseUVNormalizedBlack,
-    &VV2_WarpFuseYNormalizedEdge,
-    &VV2_WarpFuseUVNormalizedEdge,
-    &VV2_WarpFuseYNormalizedMirror,
-    &VV2_WarpFuseUVNormalizedMirror,
-    &VV2_WarpFuseBorderFillYNormalized,
-    &VV2_WarpFuseBorderFillUVNormalized,
-    &VV2_WarpFuseBorderFillBicubicYLDS,
-};
-
-}  // namespace
-
-OxaKernelTable GetKernelTable() { return OxaKernelTable{kKernelRows, sizeof(kKernelRows) / sizeof(kKernelRows[0])}; }
 
 }  // namespace oxa

@@ -22,13 +22,14 @@ struct OxaKernelTable {
     qor_size count;
 };
 
-// One descriptor per kernel of the table, defined in kernel_table.cpp.
+// One descriptor per kernel of the table, defined with each feature.
 namespace kernels {}
 
 // Registers the kernel on first use; later calls read its id variable.
 oxa_uint64 OxaKernelIdOf(OxaKernelDesc& desc);
 
-// The kernels of the component's features, in build order.
+// The kernels of the component's features, in build order; the features
+// assemble it (features/kernel_table.cpp), as they register themselves.
 OxaKernelTable GetKernelTable();
 
 }  // namespace oxa

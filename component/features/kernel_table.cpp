@@ -1,0 +1,51 @@
+// The kernel table: the features' kernels in their build order.
+#include "features/blt/blt_kernels.h"
+#include "features/deinterlace/deinterlace_kernels.h"
+#include "features/velmovideo2/velmovideo2_kernels.h"
+#include "oxa/kernel_table.h"
+
+namespace oxa {
+
+namespace {
+
+using namespace kernels;
+
+OxaKernelDesc* const kKernelRows[] = {
+    // 1 .. 7
+    &CopyBlt,
+    &CopyBltEx,
+    &NV12AdjustColorsFast,
+    &NV12AdjustColors,
+    &NV12Bicubic,
+    &NV12CSC,
+    &NV12CSCBicubic,
+    // 8, 9
+    &SubfieldsSplitter,
+    &DeinterlaceBOB,
+    // 19
+    &DeinterlaceWeave,
+    // 68 .. 84
+    &VV2_BorderdetectStatScan,
+    &VV2_BorderdetectVStatScan,
+    &VV2_BorderdetectHStatScan,
+    &VV2_MotionModelGenInitialMEPredictedLocations,
+    &VV2_MotionModelFitToMotionVectorField,
+    &VV2_MotionModelGenMEPredictedLocationsSimplified,
+    &VV2_MotionSearch,
+    &VV2_ScalingBicubic,
+    &VV2_WarpFuseYNormalizedBlack,
+    &VV2_WarpFuseUVNormalizedBlack,
+    &VV2_WarpFuseYNormalizedEdge,
+    &VV2_WarpFuseUVNormalizedEdge,
+    &VV2_WarpFuseYNormalizedMirror,
+    &VV2_WarpFuseUVNormalizedMirror,
+    &VV2_WarpFuseBorderFillYNormalized,
+    &VV2_WarpFuseBorderFillUVNormalized,
+    &VV2_WarpFuseBorderFillBicubicYLDS,
+};
+
+}  // namespace
+
+OxaKernelTable GetKernelTable() { return OxaKernelTable{kKernelRows, sizeof(kKernelRows) / sizeof(kKernelRows[0])}; }
+
+}  // namespace oxa
