@@ -2,6 +2,7 @@
 // mode and the history, the field each entry shows, and Reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -71,7 +72,7 @@ protected:
 
     void InitFrame(OxaFrameImpl* frame, qor::QOR_FRAME_TYPE type) {
         qor::QORPtr<qor::QORSurface> surface;
-        ASSERT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, kWidth, kHeight,
+        ASSERT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, kWidth, height,
                                                 &surface),
                   qor::QOR_OK);
         surface->SetFrameType(type);
@@ -99,25 +100,71 @@ protected:
         EXPECT_TRUE(expected.uv == actual.uv) << what << ": chroma differs";
     }
 
+    int height = kHeight;
     OxaDeviceImpl* device = nullptr;
     std::unique_ptr<OxaProcessorImpl> processor;
     OxaInterfacePtr<OxaFeature> pipeline;
     std::vector<Picture> frames;
 };
 
-// The first entries of a stream run Bob: entry 1 doubles its own field, entry
-// 2 the field of age 1, and from entry 3 Weave joins the two fields of frame 0.
-// Pull-down detection without a cadence detector deinterlaces as state 0 would.
+// The first entries of a stream run Bob: entry 1 doubles its own field (the
+// first in time: top, or bottom for bottom-field-first input), entry 2 the
+// field of age 1, and from entry 3 Weave joins the two fields of frame 0
+// whatever the field order. Pull-down detection without a cadence detector
+// deinterlaces as state 0 would.
 TEST_F(DeinterlacePipelineTest, WeaveRunsFromTheThirdEntryAndBobBefore) {
     ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodWeave}), OxaResult::Ok);
-    for (bool pulldown : {false, true}) {
-        SCOPED_TRACE(pulldown);
-        pipeline->Reset();
-        ASSERT_EQ(pipeline->SetProperty(L"PulldownDetectionEnable", pulldown), OxaResult::Ok);
-        ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 0), "entry 1");
-        ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 1), "entry 2");
-        ExpectPicture(frames[0], Run(1, 0), "entry 3");
-    }
+    for (qor::QOR_FRAME_TYPE type : {qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, qor::QOR_FRAME_INTERLEAVED_ODD_FIRST})
+        for (bool pulldown : {false, true}) {
+            SCOPED_TRACE(type * 10 + pulldown);
+            const int first = type == qor::QOR_FRAME_INTERLEAVED_ODD_FIRST ? 1 : 0;
+            pipeline->Reset();
+            ASSERT_EQ(pipeline->SetProperty(L"PulldownDetectionEnable", pulldown), OxaResult::Ok);
+            ExpectPicture(Doubled(frames[0], first, first), Run(0, 0, type), "entry 1");
+            ExpectPicture(Doubled(frames[0], first, first), Run(0, 1, type), "entry 2");
+            ExpectPicture(frames[0], Run(1, 0, type), "entry 3");
+        }
+}
+
+// A still ramp (luma 10 x row, chroma 7 x row, 26 rows) comes back through
+// each method as it is, for both field orders alike; Bob's edge missing row
+// repeats the field's edge row.
+TEST_F(DeinterlacePipelineTest, AStillRampComesBackForBothFieldOrders) {
+    height = 26;
+    Picture ramp{Bytes(kWidth * height), Bytes(kWidth * height / 2)};
+    for (size_t i = 0; i < ramp.y.size(); ++i) ramp.y[i] = static_cast<std::uint8_t>(10 * (i / kWidth));
+    for (size_t i = 0; i < ramp.uv.size(); ++i) ramp.uv[i] = static_cast<std::uint8_t>(7 * (i / kWidth));
+    frames.assign(1, ramp);
+    // No field reaches the odd chroma plane's last row: it repeats the row above.
+    const auto lastChromaRepeated = [](Picture p) {
+        std::copy(p.uv.end() - 2 * kWidth, p.uv.end() - kWidth, p.uv.end() - kWidth);
+        return p;
+    };
+    struct Method {
+        oxa_int32 mode;
+        int firstEntry;  // the first entry that runs the method itself
+    };
+    const Method methods[] = {{DeinterlaceMethodBOB, 0}, {DeinterlaceMethodWeave, 2}};
+    for (qor::QOR_FRAME_TYPE type : {qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, qor::QOR_FRAME_INTERLEAVED_ODD_FIRST})
+        for (const Method& method : methods) {
+            SCOPED_TRACE(type * 10 + method.mode);
+            pipeline->Reset();
+            ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", method.mode), OxaResult::Ok);
+            for (int entry = 0; entry < 6; ++entry) {
+                const Picture out = Run(0, entry % 2, type);
+                if (entry < method.firstEntry) continue;
+                if (method.mode != DeinterlaceMethodBOB) {
+                    ExpectPicture(lastChromaRepeated(ramp), out, "woven");
+                    continue;
+                }
+                // The field shown: the entry's own at first, then the one of age 1.
+                const int newest = (entry % 2) ^ (type == qor::QOR_FRAME_INTERLEAVED_ODD_FIRST ? 1 : 0);
+                const int parity = entry == 0 ? newest : newest ^ 1;
+                ExpectPicture(lastChromaRepeated(Doubled(ramp, parity, parity)), out, "bobbed");
+                EXPECT_EQ(out.y[0], parity ? 10 : 0);
+                EXPECT_EQ(out.y[kWidth * (height - 1)], parity ? 250 : 240);
+            }
+        }
 }
 
 // Auto, BOB and the methods not offered (MA2, CAF7, Directional) run Bob on
@@ -146,7 +193,8 @@ TEST_F(DeinterlacePipelineTest, AfterResetTheNextEntryRunsBobOnItsOwnField) {
     ExpectPicture(Doubled(frames[1], 1, 1), Run(1, 1), "after reset");
 }
 
-// The first entry shows its own field: the splitter's choice by field order and phase.
+// The first entry shows its own field, the splitter's choice by field order
+// and phase, on the rows of that field's parity (bottom-field-first too).
 TEST_F(DeinterlacePipelineTest, TheFieldFollowsTheFieldOrderAndThePhase) {
     struct Case {
         qor::QOR_FRAME_TYPE type;
@@ -158,7 +206,7 @@ TEST_F(DeinterlacePipelineTest, TheFieldFollowsTheFieldOrderAndThePhase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 10 + c.phase);
         pipeline->Reset();
-        ExpectPicture(Doubled(frames[0], c.parity, c.phase), Run(0, c.phase, c.type), "first entry");
+        ExpectPicture(Doubled(frames[0], c.parity, c.parity), Run(0, c.phase, c.type), "first entry");
     }
 }
 

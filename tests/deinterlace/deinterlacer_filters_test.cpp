@@ -157,6 +157,19 @@ TEST_F(DeinterlacerFilters, TheHistoryKeepsTheLastTenFields) {
     queue->Terminate();
 }
 
+// A field that cannot be stored is reported: a silent gap would shift every age.
+TEST_F(DeinterlacerFilters, AFieldTheHistoryCannotStoreIsReported) {
+    auto queue = NewFilter<HistoryQueueFilter>("HistoryQueue");
+    OxaPropertyStorageImpl fieldContext;
+    TraceCapture traces;
+    EXPECT_EQ(queue->Process(&fieldContext, nullptr, nullptr), OxaResult::InvalidPointer);
+    EXPECT_TRUE(traces.Contains(L"OxaFrameStorage::Create(pSrcFrame, &pField)"));
+    OxaInterface* held = nullptr;
+    ASSERT_EQ(fieldContext.GetProperty(L"FrameHistory", &held), OxaResult::Ok);
+    EXPECT_EQ(QueryCircularBufferInterface(held)->GetCurrentSize(), 0u);
+    queue->Terminate();
+}
+
 // The filters with their CPU units selected give the CL units' frames, and
 // a chroma row that no field row reaches repeats the one above it.
 TEST_F(DeinterlacerFilters, TheCpuUnitsGiveTheClFrames) {

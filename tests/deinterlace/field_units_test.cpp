@@ -12,6 +12,7 @@
 #include "features/deinterlace/weave_units.h"
 #include "support/device_fixture.h"
 #include "support/plane_bytes.h"
+#include "support/trace_capture.h"
 
 using namespace oxa;
 using namespace testing_support;
@@ -184,19 +185,38 @@ TEST_P(FieldUnits, WeavePutsTheCurrentFieldOnTheRowsOfTheOtherParity) {
     }
 }
 
-// The kernels write two output rows per field row: a shorter output is refused untouched.
-TEST_P(FieldUnits, ClUnitsRefuseAnOutputShorterThanTwoFields) {
+// A field taller than the output (after a size change): both units write the
+// output's rows only, as for a field of half the output's rows.
+TEST_P(FieldUnits, UnitsBoundTheirWritesByTheOutput) {
     const FieldCase& c = GetParam();
-    const Plane field = RandomPlane(c.fieldRows);
-    const int rows = 2 * c.fieldRows - 1;
-    const Plane untouched{RowBytes(), rows, Bytes(static_cast<std::size_t>(RowBytes()) * rows, kGuard)};
-    OxaInterfacePtr<OxaImage> in = NewPlane(field.rows, &field.bytes);
-    OxaInterfacePtr<OxaImage> out = NewPlane(rows);
-    BobCL bob(device, 0);
-    EXPECT_EQ(bob.BOB(in.Get(), out.Get(), c.parity), OxaResult::InvalidArgument);
-    WeaveCL weave(device, 0);
-    EXPECT_EQ(weave.Weave(in.Get(), in.Get(), out.Get(), c.parity), OxaResult::InvalidArgument);
-    ExpectPlane(untouched, Read(out.Get()), "CL");
+    const Plane field = RandomPlane(c.fieldRows + 2);
+    const Plane bounded{field.rowBytes, c.fieldRows, Bytes(field.bytes.begin(), field.bytes.begin() + field.rowBytes * c.fieldRows)};
+    BobCL bobCl(device, 0);
+    BobCPU bobCpu(device, 0);
+    WeaveCL weaveCl(device, 0);
+    WeaveCPU weaveCpu(device, 0);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        OxaInterfacePtr<OxaImage> large = NewPlane(field.rows, &field.bytes);
+        OxaInterfacePtr<OxaImage> exact = NewPlane(bounded.rows, &bounded.bytes);
+        OxaInterfacePtr<OxaImage> out = NewPlane(2 * c.fieldRows);
+        OxaInterfacePtr<OxaImage> reference = NewPlane(2 * c.fieldRows);
+        TraceCapture traces;
+        if (i < 2) {
+            BobUnit& unit = i == 0 ? static_cast<BobUnit&>(bobCl) : bobCpu;
+            ASSERT_EQ(unit.BOB(large.Get(), out.Get(), c.parity), OxaResult::Ok);
+            ASSERT_EQ(unit.BOB(exact.Get(), reference.Get(), c.parity), OxaResult::Ok);
+        } else {
+            WeaveUnit& unit = i == 2 ? static_cast<WeaveUnit&>(weaveCl) : weaveCpu;
+            // The CPU twin locks each field once: prev is a copy.
+            OxaInterfacePtr<OxaImage> largePrev = NewPlane(field.rows, &field.bytes);
+            OxaInterfacePtr<OxaImage> exactPrev = NewPlane(bounded.rows, &bounded.bytes);
+            ASSERT_EQ(unit.Weave(largePrev.Get(), large.Get(), out.Get(), c.parity), OxaResult::Ok);
+            ASSERT_EQ(unit.Weave(exactPrev.Get(), exact.Get(), reference.Get(), c.parity), OxaResult::Ok);
+        }
+        ExpectPlane(Read(reference.Get()), Read(out.Get()), i % 2 ? "CPU" : "CL");
+        EXPECT_TRUE(traces.Records().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Planes, FieldUnits, ::testing::ValuesIn(Cases()), CaseName);

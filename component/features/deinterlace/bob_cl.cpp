@@ -1,4 +1,6 @@
 // BobCL: the "DeinterlaceBOB" kernel on one plane.
+#include <algorithm>
+
 #include "features/deinterlace/bob_units.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/deinterlace_support.h"
@@ -16,8 +18,9 @@ OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     static const oxa_uint64 m_KernelIdBob = OXA_KERNEL_ID(DeinterlaceBOB);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdBob, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdBob )");
     if (!pKernel) return OxaResult::Fail;
-    const oxa_int32 width = DeintRowWords(pInImage);
-    const oxa_int32 height = pInImage->GetHeight();
+    // Bounded by the output: after a size change older fields can be larger.
+    const oxa_int32 width = std::min(DeintRowWords(pInImage), DeintRowWords(pOutImage));
+    const oxa_int32 height = DeintFieldRowsFor(pInImage, pOutImage);
     const oxa_int32 pitch = pOutImage->GetPitch();
     if (!DeintOutputHoldsFields(pOutImage, width, height)) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"DeintOutputHoldsFields(pOutImage, width, height)");

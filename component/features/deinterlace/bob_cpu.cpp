@@ -23,14 +23,14 @@ OxaResult BobCPU::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) 
         OxaTraceCondition(kFile, __LINE__, kFacility, in.Data() ? L"pOutMem != NULL" : L"pInMem != NULL");
         return OxaResult::Fail;
     }
-    const oxa_int32 rowBytes = pInImage->GetWidth() * pInImage->GetPixelSize();
-    const oxa_int32 fieldRows = pInImage->GetHeight();
+    const oxa_int32 rowBytes = DeintRowBytesFor(pInImage, pOutImage);
+    const oxa_int32 fieldRows = DeintFieldRowsFor(pInImage, pOutImage);
     const OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> field(rowBytes, fieldRows, pInImage->GetPitch(),
                                                                     in.Data());
     const OxaMatrix2DAccessor<oxa_uint8, AddressStrait> frame(rowBytes, pOutImage->GetHeight(), pOutImage->GetPitch(),
                                                               out.Data());
     // The rows that the field gives; rows of a taller output stay as they are.
-    const oxa_int32 rows = std::min(frame.GetHeight(), 2 * fieldRows);
+    const oxa_int32 rows = 2 * fieldRows;
     for (oxa_int32 r = 1 - isOdd; r < rows; r += 2) {
         const oxa_int32 y = r / 2;
         const oxa_int32 neighbour = isOdd ? std::max(y - 1, 0) : std::min(y + 1, fieldRows - 1);
@@ -38,7 +38,7 @@ OxaResult BobCPU::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) 
         for (oxa_int32 x = 0; x < rowBytes; ++x) {
             const oxa_uint8 value = field(x, y);
             frame(x, r) = static_cast<oxa_uint8>((value + field(x, neighbour) + 1) >> 1);
-            if (partner < rows) frame(x, partner) = value;
+            frame(x, partner) = value;
         }
     }
     OXA_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());

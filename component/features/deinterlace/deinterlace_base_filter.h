@@ -1,5 +1,5 @@
-// The base of the deinterlacers: checks the field history, reads the field's
-// phase and runs the method, which writes a progressive NV12 frame of twice
+// The base of the deinterlacers: checks the field history, reads the newest
+// field's parity and runs the method, which writes a progressive NV12 frame of twice
 // the field's height from the fields of "FrameHistory".
 #pragma once
 
@@ -16,7 +16,9 @@ public:
     OxaResult NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) override;
     OxaResult Process(OxaPropertyStorage* pFrameContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) override;
 
-    // lastPhase: "DeintFramePhase" of the current entry.
+    // lastPhase: the parity of the newest field (1 bottom), the splitter's
+    // "DeintFieldParity"; "DeintFramePhase" where no splitter gave one (the
+    // same for top-field-first input).
     virtual OxaResult ExecuteMethod(OxaPropertyStorage* pFrameContext, OxaCircularBuffer* pHistory,
                                     OxaFrame* pDstFrame, oxa_int32 lastPhase) = 0;
     // pSrcFrame (the current field) gives only sizes.

@@ -105,10 +105,12 @@ OxaResult DeinterlacePipeline::Reset() {
         m_pTemporalDenoiseFilter.Get()};
     for (OxaFeature* feature : features)
         if (feature) feature->Reset();
+    m_pLastDeinterlacer = nullptr;
     return OxaResult::Ok;
 }
 
 OxaResult DeinterlacePipeline::Terminate() {
+    m_pLastDeinterlacer = nullptr;
     for (auto& filter : m_pDeinterlaceFilters) filter.Release();
     m_pCadenceDetectFilter.Release();
     m_pCadenceReconstructFilter.Release();
@@ -145,9 +147,10 @@ OxaResult DeinterlacePipeline::ExecuteCadence(OxaPropertyStorage* pFrameContext)
     const bool reconstruct = cadence.state == 1 || cadence.state == 2;
     if (cadence.state == 0 || (reconstruct && m_pCadenceReconstructFilter.IsNull())) {
         DP_RETURN_IF_FAILED(ExecuteDeint(pFrameContext));
-    } else if (reconstruct) {
-        DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceReconstructFilter.Get()));
+        return OxaResult::Ok;
     }
+    m_pLastDeinterlacer = nullptr;
+    if (reconstruct) DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceReconstructFilter.Get()));
     return OxaResult::Ok;
 }
 
@@ -158,6 +161,8 @@ OxaResult DeinterlacePipeline::ExecuteDeint(OxaPropertyStorage* pFrameContext) {
     if (!pHistory) return OxaResult::Fail;
     if (pHistory->GetCurrentSize() < RequiredHistory(algorithm)) algorithm = DeinterlaceMethodBOB;
     OxaFeature* pDeinterlacer = DeinterlacerFor(algorithm);
+    if (pDeinterlacer != m_pLastDeinterlacer && pDeinterlacer) pDeinterlacer->Reset();
+    m_pLastDeinterlacer = pDeinterlacer;
     OXA_CHECKED(kFacility, kFile, L"GetProcessor()->EnqueueFeature( m_pDeinterlaceFilters[algorithm].Get())",
                   GetProcessor()->EnqueueFeature(pDeinterlacer));
     return OxaResult::Ok;

@@ -50,6 +50,9 @@ private:
     OxaInterfacePtr<OxaFeature> m_pSubfieldSplitterFilter;
     // Created, reset and released with the others; never enqueued.
     OxaInterfacePtr<OxaFeature> m_pTemporalDenoiseFilter;
+    // The deinterlacer enqueued for the previous entry, null when none was:
+    // another one is Reset before it runs, so it keeps no stale state.
+    OxaFeature* m_pLastDeinterlacer = nullptr;
 };
 
 }  // namespace oxa

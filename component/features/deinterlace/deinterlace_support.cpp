@@ -1,5 +1,7 @@
 #include "features/deinterlace/deinterlace_support.h"
 
+#include <algorithm>
+
 #include "oxa/frame_storage.h"
 #include "oxa/image.h"
 #include "oxa/interface_helpers.h"
@@ -49,6 +51,14 @@ OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows) {
 }
 
 oxa_int32 DeintRowWords(OxaImage* image) { return (image->GetPixelSize() * image->GetWidth() + 3) / 4; }
+
+oxa_int32 DeintFieldRowsFor(OxaImage* field, OxaImage* out) {
+    return std::min(field->GetHeight(), out->GetHeight() / 2);
+}
+
+oxa_int32 DeintRowBytesFor(OxaImage* field, OxaImage* out) {
+    return std::min(field->GetWidth() * field->GetPixelSize(), out->GetWidth() * out->GetPixelSize());
+}
 
 OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext) {
     OxaInterface* held = nullptr;

@@ -12,6 +12,8 @@ namespace oxa {
 
 inline constexpr const wchar_t* kFrameHistoryKey = L"FrameHistory";
 inline constexpr const wchar_t* kDeintFramePhaseKey = L"DeintFramePhase";
+// The parity of the entry's field (0 top, 1 bottom), written by the splitter.
+inline constexpr const wchar_t* kDeintFieldParityKey = L"DeintFieldParity";
 
 // The planes of an NV12 frame.
 inline OxaPlanesSet DeintNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
@@ -28,6 +30,13 @@ OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows);
 
 // 4-byte words that hold a row of the image, the last one possibly partial.
 oxa_int32 DeintRowWords(OxaImage* image);
+
+// The field rows that a method writes into out: two output rows each, and no
+// more than the field has (after a size change older fields can be larger).
+oxa_int32 DeintFieldRowsFor(OxaImage* field, OxaImage* out);
+
+// The bytes of a field row that a CPU method writes into a row of out.
+oxa_int32 DeintRowBytesFor(OxaImage* field, OxaImage* out);
 
 // True when out has room for two fields of rows rows of words 4-byte words:
 // the kernels write every word of 2 x rows output rows.

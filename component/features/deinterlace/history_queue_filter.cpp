@@ -53,7 +53,9 @@ OxaResult HistoryQueueFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pS
                   pContext->SetProperty(kFrameHistoryKey,
                                         static_cast<OxaInterface*>(m_pFrameHistory.Get())));
     OxaInterfacePtr<OxaFrameStorage> pField;
-    if (OxaFrameStorage::Create(pSrcFrame, &pField) == OxaResult::Ok) m_pFrameHistory->Push(pField.Get());
+    OXA_CHECKED(kFacility, kFile, L"OxaFrameStorage::Create(pSrcFrame, &pField)",
+                  OxaFrameStorage::Create(pSrcFrame, &pField));
+    m_pFrameHistory->Push(pField.Get());
     return OxaResult::Ok;
 }
 

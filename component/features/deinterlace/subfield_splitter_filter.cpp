@@ -65,6 +65,8 @@ OxaResult SubfieldSplitterFilter::Process(OxaPropertyStorage* pContext, OxaFrame
     OXA_CHECKED(kFacility, kFile, L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &duplicated)",
                   pContext->GetProperty(kDeintFramePhaseKey, &duplicated));
     const oxa_int32 top0bot1 = FieldOf(pSrcFrame->GetType(), duplicated);
+    OXA_CHECKED(kFacility, kFile, L"pContext->SetProperty(OXA_PROPERTY_ID(\"DeintFieldParity\"), top0bot1)",
+                  pContext->SetProperty(kDeintFieldParityKey, top0bot1));
     SubFieldsSplitter* pUnit = ExecutionUnit<SubFieldsSplitter>();
     if (!pUnit) {
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit< SubFieldsSplitter >()");

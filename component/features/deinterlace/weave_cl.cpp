@@ -1,4 +1,6 @@
 // WeaveCL: the "DeinterlaceWeave" kernel on one plane.
+#include <algorithm>
+
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/deinterlace_support.h"
 #include "features/deinterlace/weave_units.h"
@@ -16,8 +18,9 @@ OxaResult WeaveCL::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImag
     static const oxa_uint64 m_KernelIdWeave = OXA_KERNEL_ID(DeinterlaceWeave);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdWeave, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdWeave )");
     if (!pKernel) return OxaResult::Fail;
-    const oxa_int32 width = DeintRowWords(pInCurrImage);
-    const oxa_int32 height = pInCurrImage->GetHeight();
+    // Bounded by the output: after a size change older fields can be larger.
+    const oxa_int32 width = std::min(DeintRowWords(pInCurrImage), DeintRowWords(pOutImage));
+    const oxa_int32 height = DeintFieldRowsFor(pInCurrImage, pOutImage);
     const oxa_int32 pitch = pOutImage->GetPitch();
     if (!DeintOutputHoldsFields(pOutImage, width, height)) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"DeintOutputHoldsFields(pOutImage, width, height)");

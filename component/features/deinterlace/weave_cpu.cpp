@@ -30,20 +30,22 @@ OxaResult WeaveCPU::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaIma
         OxaTraceCondition(kFile, __LINE__, kFacility, missing);
         return OxaResult::Fail;
     }
-    const oxa_int32 rowBytes = pInCurrImage->GetWidth() * pInCurrImage->GetPixelSize();
-    const OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> prevField(
-        rowBytes, pInPrevImage->GetHeight(), pInPrevImage->GetPitch(), prev.Data());
+    const oxa_int32 rowBytes = DeintRowBytesFor(pInCurrImage, pOutImage);
+    // A previous field of another size is read at its nearest row and byte, as the kernel reads it.
+    const OxaMatrix2DAccessor<const oxa_uint8, AddressClamp> prevField(
+        pInPrevImage->GetWidth() * pInPrevImage->GetPixelSize(), pInPrevImage->GetHeight(), pInPrevImage->GetPitch(),
+        prev.Data());
     const OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> currField(
         rowBytes, pInCurrImage->GetHeight(), pInCurrImage->GetPitch(), curr.Data());
     const OxaMatrix2DAccessor<oxa_uint8, AddressStrait> frame(rowBytes, pOutImage->GetHeight(), pOutImage->GetPitch(),
                                                               out.Data());
     // The rows that the field gives; rows of a taller output stay as they are.
-    const oxa_int32 rows = std::min(frame.GetHeight(), 2 * currField.GetHeight());
+    const oxa_int32 rows = 2 * DeintFieldRowsFor(pInCurrImage, pOutImage);
     for (oxa_int32 r = 1 - isOdd; r < rows; r += 2) {
         const oxa_int32 partner = r - 1 + 2 * isOdd;
         for (oxa_int32 x = 0; x < rowBytes; ++x) {
             frame(x, r) = currField(x, r / 2);
-            if (partner < rows) frame(x, partner) = prevField(x, r / 2);
+            frame(x, partner) = prevField(x, r / 2);
         }
     }
     OXA_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
