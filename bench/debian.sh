@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the bench scripts: Debian packages they use.
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 ensure_ffmpeg() {
