@@ -10,7 +10,7 @@
 # the best mean luma PSNR being the tool's alignment. The means are of
 # per-frame PSNR over the source frames from $skip on that every lag covers;
 # a frame's "all" is the PSNR of its three planes' pixel-weighted mean squared
-# error.
+# error (ffmpeg's psnr_avg).
 # Usage: bench/deinterlace_quality.sh [CLIP...]   (default: box.mp4 vtest.avi;
 # any video file of the package by name; not run by CI)
 set -euo pipefail
@@ -65,9 +65,9 @@ psnr() {  # psnr OUT LAG LAST: "Y ALL", mean per-frame PSNR over source frames $
   ffmpeg -i "$1" -i "$work/src.y4m" \
     -lavfi "[0]trim=start_frame=$2,setpts=N/TB[o];[1]setpts=N/TB[s];[o][s]psnr=stats_file=-:shortest=1" -f null - |
     awk -v skip="$skip" -v last="$3" '
-      function db(mse) { return mse > 0 ? 10 * log(255 * 255 / mse) / log(10) : 100 }
+      function db(psnr) { return psnr == "inf" ? 100 : psnr }  # identical frames count as 100 dB
       { for (i = 1; i <= NF; ++i) { split($i, kv, ":"); v[kv[1]] = kv[2] } }
-      v["n"] - 1 >= skip && v["n"] - 1 <= last { y += db(v["mse_y"]); all += db(v["mse_avg"]); ++k }
+      v["n"] - 1 >= skip && v["n"] - 1 <= last { y += db(v["psnr_y"]); all += db(v["psnr_avg"]); ++k }
       END { printf "%.2f %.2f\n", y / k, all / k }'
 }
 
@@ -88,7 +88,7 @@ for clip in "$@"; do
   last=$((frames / 2 * 2 - 3))  # an odd last frame makes no interlaced frame
   echo
   echo "$clip: $(head -n 1 "$work/src.y4m" | cut -d' ' -f2-4), $frames frames; source frames $skip to $last"
-  printf '%-9s %-5s %3s %7s %7s   %-20s\n' method order lag "PSNR Y" all "Y at lag 0, 1, 2"
+  printf '%-9s %-5s %3s %7s %7s   %s\n' method order lag "PSNR Y" all "Y at lag 0, 1, 2"
   for order in It Ib; do
     interlace "$work/src.y4m" "$order" "$work/interlaced.y4m"
     bob=""
@@ -97,11 +97,11 @@ for clip in "$@"; do
       sum=$(md5sum < "$work/out.y4m")
       [ "$method" = BOB ] && bob=$sum
       note=""
-      case $method in 3 | 4) [ "$sum" = "$bob" ] && note="(the same bytes as Bob)" ;; esac
+      case $method in 3 | 4) [ "$sum" = "$bob" ] && note="  (the same bytes as Bob)" ;; esac
       for lag in 0 1 2; do echo "$lag $(psnr "$work/out.y4m" "$lag" "$last")"; done |
         awk -v m="${name[$method]}" -v o="$order" -v n="$note" '
           { y[$1] = $2; all[$1] = $3; if (NR == 1 || $2 > y[best]) best = $1 }
-          END { printf "%-9s %-5s %3d %7.2f %7.2f   %.2f %.2f %.2f  %s\n", m, o, best, y[best], all[best], y[0], y[1], y[2], n }'
+          END { printf "%-9s %-5s %3d %7.2f %7.2f   %.2f %.2f %.2f%s\n", m, o, best, y[best], all[best], y[0], y[1], y[2], n }'
     done
   done
 done
