@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times pixmill-run against ffmpeg (Debian's package) on the same work over
 # generated 1920x1080 clips: a 1:1 NV12 copy, scaling to 1280x720 bicubic and
-# Lanczos, NV12 to BGRA in BT.709, and Bob and Weave deinterlacing of an
-# interlaced clip (one frame per field; ffmpeg's yadif=1 beside both).
+# Lanczos, NV12 to BGRA in BT.709, and deinterlacing of an interlaced clip
+# (one frame per field) in the modes Bob, Weave, MA2 and CAF7, each beside
+# ffmpeg's yadif=1 and again beside its bwdif=1.
 # Each job runs on a long and a short clip; steady-state frames per second
 # leave start-up out: (frames_long - frames_short) / (time_long - time_short).
 # Whole-run frames per second are the long clip's frames over its whole run.
@@ -18,11 +19,9 @@ short="${2:-25}"
 runs="${3:-3}"
 if [ "$short" -ge "$long" ]; then echo "SHORT_FRAMES must be below LONG_FRAMES" >&2; exit 2; fi
 
-if ! command -v ffmpeg > /dev/null; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ffmpeg
-fi
+# shellcheck source=bench/debian.sh
+source "$here/bench/debian.sh"
+ensure_ffmpeg
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$here/build" -j "$(nproc)" --target pixmill-run pixmill-testclip > /dev/null
 run="$here/build/bin/pixmill-run"
@@ -66,22 +65,29 @@ echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(sed -n 's/^model name[[:space:]]*: //p
      "$(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg); $(ffmpeg -version | head -1 | cut -d' ' -f1-3)"
 echo "1920x1080 clips of $long and $short frames, best of $runs runs; output frames per second"
 printf '%-24s %14s %14s %6s %14s %14s\n' job "pixmill steady" "ffmpeg steady" ratio "pixmill whole" "ffmpeg whole"
+# ours CLIP FRAME_BYTES "pixmill-run options" and theirs CLIP FRAME_BYTES "ffmpeg filter and output
+# options": "frames seconds" of the long clip, a comma, those of the short one.
+ours() {
+  # shellcheck disable=SC2086
+  echo "$(measure "$2" "$run" $3 "$work/$1$long.y4m" -),$(measure "$2" "$run" $3 "$work/$1$short.y4m" -)"
+}
+theirs() {
+  local clip
+  for clip in "$work/$1$long.y4m" "$work/$1$short.y4m"; do
+    # shellcheck disable=SC2086
+    measure "$2" ffmpeg -v error -nostdin -i "$clip" $3 -
+  done | paste -sd,
+}
+row() {  # row NAME OURS THEIRS
+  awk -v n="$1" -v ours="$2" -v theirs="$3" '
+    function steady(m,   a, l, s) { split(m, a, ","); split(a[1], l, " "); split(a[2], s, " ");
+      return s[2] < l[2] && s[1] < l[1] ? (l[1] - s[1]) / (l[2] - s[2]) : 0 }
+    function whole(m,   l) { split(m, l, "[ ,]"); return l[1] / l[2] }
+    BEGIN { o = steady(ours); t = steady(theirs)
+      printf "%-24s %10.1f fps %10.1f fps %6.2f %10.1f fps %10.1f fps\n", n, o, t, (t > 0 ? o / t : 0), whole(ours), whole(theirs) }'
+}
 compare() {  # compare NAME p|i FRAME_BYTES "pixmill-run options" "ffmpeg filter and output options"
-  local name=$1 clip=$2 frame=$3 ours_long ours_short theirs_long theirs_short
-  # shellcheck disable=SC2086
-  ours_long=$(measure "$frame" "$run" $4 "$work/$clip$long.y4m" -)
-  # shellcheck disable=SC2086
-  ours_short=$(measure "$frame" "$run" $4 "$work/$clip$short.y4m" -)
-  # shellcheck disable=SC2086
-  theirs_long=$(measure "$frame" ffmpeg -v error -nostdin -i "$work/$clip$long.y4m" $5 -)
-  # shellcheck disable=SC2086
-  theirs_short=$(measure "$frame" ffmpeg -v error -nostdin -i "$work/$clip$short.y4m" $5 -)
-  awk -v n="$name" -v ol="$ours_long" -v os="$ours_short" -v tl="$theirs_long" -v ts="$theirs_short" '
-    function steady(l, s,   a, b) { split(l, a, " "); split(s, b, " ");
-      return b[2] < a[2] && b[1] < a[1] ? (a[1] - b[1]) / (a[2] - b[2]) : 0 }
-    function whole(l,   a) { split(l, a, " "); return a[1] / a[2] }
-    BEGIN { o = steady(ol, os); t = steady(tl, ts)
-      printf "%-24s %10.1f fps %10.1f fps %6.2f %10.1f fps %10.1f fps\n", n, o, t, (t > 0 ? o / t : 0), whole(ol), whole(tl) }'
+  row "$1" "$(ours "$2" "$3" "$4")" "$(theirs "$2" "$3" "$5")"
 }
 y4m=$((1920 * 1080 * 3 / 2 + 6))
 y4m720=$((1280 * 720 * 3 / 2 + 6))
@@ -95,8 +101,16 @@ compare "scale 1280x720 lanczos" p "$y4m720" \
 compare "NV12 to BGRA BT.709" p $((1920 * 1080 * 4)) \
   "--set OutputFormat=BGRA --set DynamicRange=5" \
   "-vf scale=in_color_matrix=bt709:in_range=tv:out_range=pc -pix_fmt bgra -f rawvideo"
-compare "deinterlace Bob" i "$y4m" "--set DeinterlacingMode=BOB" "-vf yadif=1 -pix_fmt yuv420p -f yuv4mpegpipe"
-compare "deinterlace Weave" i "$y4m" "--set DeinterlacingMode=Weave" "-vf yadif=1 -pix_fmt yuv420p -f yuv4mpegpipe"
+# Each DeinterlacingMode measured once, beside yadif=1 and then beside bwdif=1.
+yadif=$(theirs i "$y4m" "-vf yadif=1 -pix_fmt yuv420p -f yuv4mpegpipe")
+bwdif=$(theirs i "$y4m" "-vf bwdif=1 -pix_fmt yuv420p -f yuv4mpegpipe")
+modes=(Bob:BOB Weave:Weave MA2:3 CAF7:4)
+deinterlacing=()
+for mode in "${modes[@]}"; do
+  deinterlacing+=("$(ours i "$y4m" "--set DeinterlacingMode=${mode#*:}")")
+  row "deinterlace ${mode%:*}" "${deinterlacing[-1]}" "$yadif"
+done
+for i in "${!modes[@]}"; do row "deinterlace ${modes[i]%:*}, bwdif" "${deinterlacing[i]}" "$bwdif"; done
 
 init_seconds() {  # the Init time that --timing reports
   "$run" --timing --set OutputFormat=BGRA "$work/one-frame.y4m" - 2>&1 > /dev/null | sed -n 's/.*init \([0-9.]*\) s.*/\1/p'
