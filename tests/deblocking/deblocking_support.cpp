@@ -20,8 +20,13 @@ Picture FlatPicture(int width, int height, std::uint8_t luma, std::uint8_t chrom
 Picture BlockyPicture(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
     Picture p = FlatPicture(width, height);
+    // A level per block from a hash of its number.
     const auto level = [&](int block, int salt) {
-        return static_cast<int>(std::mt19937(seed * 7919u + static_cast<unsigned>(block * 31 + salt))() % 200) + 28;
+        unsigned h = seed * 7919u + static_cast<unsigned>(block * 31 + salt);
+        h ^= h >> 16;
+        h *= 0x45D9F3Bu;
+        h ^= h >> 16;
+        return static_cast<int>(h % 200) + 28;
     };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
