@@ -27,15 +27,29 @@ DBK_HELPER uint dbk_put_byte(uint w, int k, float v) {
     return (w & ~(0xFFu << (8 * k))) | ((uint)dbk_byte(v) << (8 * k));
 }
 
+// The block of a work item, and the block map's size from the Y plane's.
+typedef struct {
+    int bx, by, mapWidth, mapHeight;
+} DbkBlock;
+
+DBK_HELPER DbkBlock dbk_block(int startX, int startY, int width, int height) {
+    DbkBlock b;
+    b.bx = startX + (int)get_global_id(0);
+    b.by = startY + (int)get_global_id(1);
+    b.mapWidth = width / 8;
+    b.mapHeight = height / 8;
+    return b;
+}
+
+DBK_HELPER bool dbk_outside(DbkBlock b) { return b.bx >= b.mapWidth || b.by >= b.mapHeight; }
+
 DBK_KERNEL void DetectBlocks(__global const uint* restrict pYIn, __global int* restrict pVFlag,
                              __global int* restrict pHFlag, __global float* restrict pWeightsV,
                              __global float* restrict pWeightsH, int width, int height, int stride, int startX,
                              int startY, int edgeThresholdSlider) {
-    const int bx = startX + (int)get_global_id(0);
-    const int by = startY + (int)get_global_id(1);
-    const int mapWidth = width / 8;
-    const int mapHeight = height / 8;
-    if (bx >= mapWidth || by >= mapHeight) return;
+    const DbkBlock block = dbk_block(startX, startY, width, height);
+    if (dbk_outside(block)) return;
+    const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
     const int index = by * mapWidth + bx;
     const float threshold = dbk_threshold(edgeThresholdSlider);
     if (bx < mapWidth - 1) {
@@ -111,11 +125,9 @@ DBK_KERNEL void VerticalRemoval(__global uint* restrict pInOut, __global uint* r
                                 __global const int* restrict pFlag, __global const float* restrict pWeights,
                                 int width, int height, int strideY, int strideUV, int startX, int startY,
                                 int tweakParam) {
-    const int bx = startX + (int)get_global_id(0);
-    const int by = startY + (int)get_global_id(1);
-    const int mapWidth = width / 8;
-    const int mapHeight = height / 8;
-    if (bx >= mapWidth || by >= mapHeight) return;
+    const DbkBlock block = dbk_block(startX, startY, width, height);
+    if (dbk_outside(block)) return;
+    const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
     if (bx < mapWidth - 1) {
         const int index = by * mapWidth + bx;
         const int mode = pFlag[index];
@@ -176,11 +188,9 @@ DBK_KERNEL void HorisontalRemoval(__global uint* restrict pInOut, __global uint*
                                   __global const int* restrict pFlag, __global const float* restrict pWeights,
                                   int width, int height, int strideY, int strideUV, int startX, int startY,
                                   int tweakParam) {
-    const int bx = startX + (int)get_global_id(0);
-    const int by = startY + (int)get_global_id(1);
-    const int mapWidth = width / 8;
-    const int mapHeight = height / 8;
-    if (bx >= mapWidth || by >= mapHeight) return;
+    const DbkBlock block = dbk_block(startX, startY, width, height);
+    if (dbk_outside(block)) return;
+    const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
     if (by < mapHeight - 1) {
         const int index = by * mapWidth + bx;
         const int mode = pFlag[index];
