@@ -99,7 +99,9 @@ DBK_KERNEL void DetectBlocksPass2(__global const float* restrict pWeightsVIn, __
     pWeightsHOut[index] = inner ? dbk_mean_around(pWeightsHIn, index, blockMapWidth) : pWeightsHIn[index];
 }
 
-// The block map drawing: the outline of block (bx, by) in white.
+// The block map drawing: the outline of block (bx, by) in white. Where the
+// block on its left is smoothed in the same pass, which of the two writes the
+// bytes they share last depends on the order of the work items.
 DBK_HELPER void dbk_draw_block(__global uint* p, int stride, int bx, int by) {
     for (int r = 0; r < 8; ++r) {
         __global uint* row = p + (8 * by + r) * stride + 2 * bx;
