@@ -19,6 +19,7 @@
 
 #include "features/blt/blt_filter.h"
 #include "features/blt/blt_kernels.h"
+#include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
@@ -194,6 +195,34 @@ void RunFieldsToFrame(benchmark::State& state, bool weave) {
     });
 }
 
+// The deblocking filter on a frame of flat 8 x 8 blocks of differing levels
+// with a little noise, from that unchanged source into the destination every
+// frame (the source's copy is no kernel).
+void RunDeblocking(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "Deblocking"};
+    DeblockingFilter filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    auto src = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
+    for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
+        OxaImage* plane = src->GetPlane(id);
+        const int rowBytes = plane->GetWidth() * plane->GetPixelSize();
+        const int blockBytes = 8 * plane->GetPixelSize();
+        std::vector<oxa_uint8> bytes(static_cast<std::size_t>(rowBytes) * plane->GetHeight());
+        for (int y = 0; y < plane->GetHeight(); ++y)
+            for (int x = 0; x < rowBytes; ++x)
+                bytes[static_cast<std::size_t>(y) * rowBytes + x] =
+                    static_cast<oxa_uint8>(60 + (x / blockBytes * 37 + y / 8 * 91) % 120 + (x * 7 + y * 13) % 5);
+        testing_support::WritePlane(plane, bytes);
+    }
+    TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
+    filter.Terminate();
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -364,6 +393,7 @@ void RegisterJobs() {
     Register("Deinterlace/split_fields", RunSplitter);
     Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
     Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
+    Register("Deblocking/blocky", RunDeblocking);
     Register("Stabilisation/all", RunStabilisation);
 }
 

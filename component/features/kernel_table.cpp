@@ -1,5 +1,6 @@
 // The kernel table: the features' kernels in their build order.
 #include "features/blt/blt_kernels.h"
+#include "features/deblocking/deblocking_kernels.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
@@ -24,6 +25,11 @@ OxaKernelDesc* const kKernelRows[] = {
     &DeinterlaceBOB,
     // 19
     &DeinterlaceWeave,
+    // 27 .. 30
+    &DetectBlocks,
+    &DetectBlocksPass2,
+    &VerticalRemoval,
+    &HorisontalRemoval,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

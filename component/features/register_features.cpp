@@ -1,6 +1,7 @@
 // The component's features, in their fixed registration order: one line per
 // feature, added with the feature.
 #include "features/blt/blt_filter.h"
+#include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_filter.h"
 #include "features/deinterlace/deinterlace_pipeline.h"
 #include "features/deinterlace/history_queue_filter.h"
@@ -20,6 +21,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(HistoryQueue), OxaFilterFactoryOf<HistoryQueueFilter>);
     RegisterFilter(OXA_FEATURE_ID(SubfieldSplitter), OxaFilterFactoryOf<SubfieldSplitterFilter>);
     RegisterFilter(OXA_FEATURE_ID(VelmoVideo2), OxaFilterFactoryOf<VelmoVideo2Filter>);
+    RegisterFilter(OXA_FEATURE_ID(Deblocking), OxaFilterFactoryOf<DeblockingFilter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
 

@@ -142,13 +142,13 @@ TEST_F(RootPipeline, NothingOnRunsNothing) {
 }
 
 TEST_F(RootPipeline, ChainRunsInItsFixedOrder) {
-    // VelmoVideo2 is the component's own filter here, which logs nothing.
+    // VelmoVideo2 and Deblocking are the component's own filters here, which log nothing.
     for (const wchar_t* name : {L"DynamicContrastEnable", L"EdgeEnhancementEnable",
                                 L"ColorVibranceEnable", L"FalseContoursRemovalEnable", L"MosquitoNoiseReductionEnable",
                                 L"DeblockingEnable", L"TemporalDenoiseEnable"})
         Switch(name, true);
     OxaPropertyStorageImpl context;
-    EXPECT_EQ(Run(context), (std::vector<std::string>{"TemporalDenoise", "Deblocking", "MosquitoNoiseReduction",
+    EXPECT_EQ(Run(context), (std::vector<std::string>{"TemporalDenoise", "MosquitoNoiseReduction",
                                                       "FalseContoursRemoval", "ColorManagement", "EdgeEnhancement",
                                                       "DynamicContrast"}));
 }
@@ -165,7 +165,7 @@ TEST_F(RootPipeline, AnyColourSwitchRunsColourManagement) {
 }
 
 TEST_F(RootPipeline, FilmCadenceBecomesAPatternAndTheChainRunsOnGroupStarts) {
-    Switch(L"DeblockingEnable", true);
+    Switch(L"MosquitoNoiseReductionEnable", true);
     for (oxa_uint32 phase = 1; phase <= 5; ++phase) {
         SCOPED_TRACE(phase);
         OxaPropertyStorageImpl context;
@@ -178,23 +178,23 @@ TEST_F(RootPipeline, FilmCadenceBecomesAPatternAndTheChainRunsOnGroupStarts) {
         EXPECT_EQ(pattern.entries[2], 0u);
         EXPECT_EQ(pattern.entries[kFrcPositionEntry], phase);
         const bool starts = phase == 1 || phase == 4;
-        EXPECT_EQ(ran, starts ? (std::vector<std::string>{"Deblocking", "FrcPipeline"})
+        EXPECT_EQ(ran, starts ? (std::vector<std::string>{"MosquitoNoiseReduction", "FrcPipeline"})
                               : std::vector<std::string>{"FrcPipeline"});
     }
 }
 
 TEST_F(RootPipeline, CadenceOutcomes) {
-    Switch(L"DeblockingEnable", true);
+    Switch(L"MosquitoNoiseReductionEnable", true);
     struct Case {
         FrameStatisticInfo cadence;
         bool pattern;
         std::vector<std::string> ran;
     };
     const std::vector<Case> cases = {
-        {{1, 1, 2}, true, {"Deblocking", "FrcPipeline"}},  // 2:2, phase 1 starts its group
+        {{1, 1, 2}, true, {"MosquitoNoiseReduction", "FrcPipeline"}},  // 2:2, phase 1 starts its group
         {{1, 2, 2}, true, {"FrcPipeline"}},
-        {{2, 3, 0}, false, {"Deblocking"}},  // state 0: deinterlace normally
-        {{5, 1, 1}, false, {"Deblocking"}},  // another cadence
+        {{2, 3, 0}, false, {"MosquitoNoiseReduction"}},  // state 0: deinterlace normally
+        {{5, 1, 1}, false, {"MosquitoNoiseReduction"}},  // another cadence
     };
     for (const Case& c : cases) {
         OxaPropertyStorageImpl context;
@@ -205,7 +205,7 @@ TEST_F(RootPipeline, CadenceOutcomes) {
 }
 
 TEST_F(RootPipeline, AComponentPatternWithAnEmptyGroupListNeverRunsTheChain) {
-    Switch(L"DeblockingEnable", true);
+    Switch(L"MosquitoNoiseReductionEnable", true);
     frcFramePatternInfo pattern{};
     pattern.entries[kFrcPositionEntry] = 1;
     OxaPropertyStorageImpl context;

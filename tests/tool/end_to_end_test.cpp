@@ -325,6 +325,48 @@ TEST_F(EndToEnd, FramesComeOutInOrderAndUnchangedAtTheInputSize) {
     EXPECT_TRUE(piped.out == clip);
 }
 
+// A grid of flat 8 x 8 blocks, each 10 above or below its neighbours, on grey chroma.
+std::string BlockGridClip(int frames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) clip.push_back(static_cast<char>(100 + 10 * (((x / 8) + (y / 8) + i) % 3)));
+        clip += std::string(static_cast<std::size_t>(kWidth) * kHeight / 2, static_cast<char>(128));
+    }
+    return clip;
+}
+
+// The sum over a frame's luma of the steps across its vertical block boundaries.
+long GridSteps(const std::string& frame) {
+    long sum = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 8; x < kWidth; x += 8)
+            sum += std::abs(static_cast<unsigned char>(frame[y * kWidth + x]) -
+                            static_cast<unsigned char>(frame[y * kWidth + x - 1]));
+    return sum;
+}
+
+TEST_F(EndToEnd, DeblockingSmoothsTheBlockGridAndKeepsTheBlocksInside) {
+    const std::string clip = BlockGridClip(2);
+    const fs::path input = Write("in.y4m", clip);
+    const ToolRun run = Tool({"--set", "DeblockingEnable=true", input.string(), (dir / "out.y4m").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Y4mStream in = ParseY4m(clip);
+    const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+    ASSERT_EQ(out.frames.size(), in.frames.size());
+    for (std::size_t f = 0; f < in.frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_LT(GridSteps(out.frames[f]), GridSteps(in.frames[f]) / 2);
+        // The middle of every block and all of the chroma stay as they were.
+        for (int y = 2; y < kHeight; y += 8)
+            for (int x = 2; x < kWidth; x += 8)
+                ASSERT_EQ(out.frames[f][y * kWidth + x], in.frames[f][y * kWidth + x]) << x << "," << y;
+        const std::size_t luma = static_cast<std::size_t>(kWidth) * kHeight;
+        EXPECT_TRUE(out.frames[f].compare(luma, std::string::npos, in.frames[f], luma, std::string::npos) == 0);
+    }
+}
+
 TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {
     const fs::path input = Write("in.y4m", Clip(6));
     for (const char* output : {"out.y4m", "out.bgra"}) {

@@ -1,0 +1,245 @@
+// Deblocking: detection of the 8 x 8 block boundaries, averaging of their
+// weights, and smoothing across the vertical and then the horizontal ones,
+// luma and chroma. One work item per block (bx, by) of the block map
+// (width / 8 x height / 8 from the Y plane); planes are word buffers, stride
+// words per row. startX and startY move the block grid, in blocks.
+
+#define DBK_KERNEL __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
+#define DBK_HELPER static inline __attribute__((always_inline))
+
+DBK_HELPER float dbk_byte_of(uint w, int k) { return (float)((w >> (8 * k)) & 0xFFu); }
+
+DBK_HELPER float dbk_pixel(__global const uint* p, int stride, int x, int y) {
+    return dbk_byte_of(p[y * stride + (x >> 2)], x & 3);
+}
+
+// Pixels x0 .. x0 + 5 of row y, and pixels y0 .. y0 + 5 of column x.
+DBK_HELPER DbkLine dbk_row_line(__global const uint* p, int stride, int x0, int y) {
+    return dbk_line(dbk_pixel(p, stride, x0, y), dbk_pixel(p, stride, x0 + 1, y), dbk_pixel(p, stride, x0 + 2, y),
+                    dbk_pixel(p, stride, x0 + 3, y), dbk_pixel(p, stride, x0 + 4, y), dbk_pixel(p, stride, x0 + 5, y));
+}
+DBK_HELPER DbkLine dbk_column_line(__global const uint* p, int stride, int x, int y0) {
+    return dbk_line(dbk_pixel(p, stride, x, y0), dbk_pixel(p, stride, x, y0 + 1), dbk_pixel(p, stride, x, y0 + 2),
+                    dbk_pixel(p, stride, x, y0 + 3), dbk_pixel(p, stride, x, y0 + 4), dbk_pixel(p, stride, x, y0 + 5));
+}
+
+DBK_HELPER uint dbk_put_byte(uint w, int k, float v) {
+    return (w & ~(0xFFu << (8 * k))) | ((uint)dbk_byte(v) << (8 * k));
+}
+
+// The block of a work item, and the block map's size from the Y plane's.
+typedef struct {
+    int bx, by, mapWidth, mapHeight;
+} DbkBlock;
+
+DBK_HELPER DbkBlock dbk_block(int startX, int startY, int width, int height) {
+    DbkBlock b;
+    b.bx = startX + (int)get_global_id(0);
+    b.by = startY + (int)get_global_id(1);
+    b.mapWidth = width / 8;
+    b.mapHeight = height / 8;
+    return b;
+}
+
+DBK_HELPER bool dbk_outside(DbkBlock b) { return b.bx >= b.mapWidth || b.by >= b.mapHeight; }
+
+DBK_KERNEL void DetectBlocks(__global const uint* restrict pYIn, __global int* restrict pVFlag,
+                             __global int* restrict pHFlag, __global float* restrict pWeightsV,
+                             __global float* restrict pWeightsH, int width, int height, int stride, int startX,
+                             int startY, int edgeThresholdSlider) {
+    const DbkBlock block = dbk_block(startX, startY, width, height);
+    if (dbk_outside(block)) return;
+    const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
+    const int index = by * mapWidth + bx;
+    const float threshold = dbk_threshold(edgeThresholdSlider);
+    if (bx < mapWidth - 1) {
+        const int x0 = 8 * bx + 5;
+        const int y0 = 8 * by - 1;
+        const DbkBoundary b = dbk_detect(
+            dbk_row_line(pYIn, stride, x0, max(y0, 0)), dbk_row_line(pYIn, stride, x0, y0 + 1),
+            dbk_row_line(pYIn, stride, x0, y0 + 2), dbk_row_line(pYIn, stride, x0, y0 + 3),
+            dbk_row_line(pYIn, stride, x0, y0 + 4), dbk_row_line(pYIn, stride, x0, y0 + 5),
+            dbk_row_line(pYIn, stride, x0, y0 + 6), dbk_row_line(pYIn, stride, x0, y0 + 7),
+            dbk_row_line(pYIn, stride, x0, y0 + 8), dbk_row_line(pYIn, stride, x0, min(y0 + 9, height - 1)),
+            threshold);
+        pWeightsV[index] = b.weight;
+        pVFlag[index] = b.mode;
+    }
+    if (by < mapHeight - 1) {
+        const int x0 = 8 * bx - 1;
+        const int y0 = 8 * by + 5;
+        const DbkBoundary b = dbk_detect(
+            dbk_column_line(pYIn, stride, max(x0, 0), y0), dbk_column_line(pYIn, stride, x0 + 1, y0),
+            dbk_column_line(pYIn, stride, x0 + 2, y0), dbk_column_line(pYIn, stride, x0 + 3, y0),
+            dbk_column_line(pYIn, stride, x0 + 4, y0), dbk_column_line(pYIn, stride, x0 + 5, y0),
+            dbk_column_line(pYIn, stride, x0 + 6, y0), dbk_column_line(pYIn, stride, x0 + 7, y0),
+            dbk_column_line(pYIn, stride, x0 + 8, y0), dbk_column_line(pYIn, stride, min(x0 + 9, width - 1), y0),
+            threshold);
+        pWeightsH[index] = b.weight;
+        pHFlag[index] = b.mode;
+    }
+}
+
+DBK_HELPER float dbk_mean_around(__global const float* m, int index, int mapWidth) {
+    const int up = index - mapWidth;
+    const int down = index + mapWidth;
+    return dbk_mean9(m[up - 1], m[up], m[up + 1], m[index - 1], m[index], m[index + 1], m[down - 1], m[down],
+                     m[down + 1]);
+}
+
+DBK_KERNEL void DetectBlocksPass2(__global const float* restrict pWeightsVIn, __global const float* restrict pWeightsHIn,
+                                  __global float* restrict pWeightsVOut, __global float* restrict pWeightsHOut,
+                                  int blockMapWidth, int blockMapHeight) {
+    const int bx = (int)get_global_id(0);
+    const int by = (int)get_global_id(1);
+    if (bx >= blockMapWidth || by >= blockMapHeight) return;
+    const int index = by * blockMapWidth + bx;
+    const bool inner = bx > 0 && bx < blockMapWidth - 1 && by > 0 && by < blockMapHeight - 1;
+    pWeightsVOut[index] = inner ? dbk_mean_around(pWeightsVIn, index, blockMapWidth) : pWeightsVIn[index];
+    pWeightsHOut[index] = inner ? dbk_mean_around(pWeightsHIn, index, blockMapWidth) : pWeightsHIn[index];
+}
+
+// The block map drawing: the outline of block (bx, by) in white. Where the
+// block on its left is smoothed in the same pass, which of the two writes the
+// bytes they share last depends on the order of the work items.
+DBK_HELPER void dbk_draw_block(__global uint* p, int stride, int bx, int by) {
+    for (int r = 0; r < 8; ++r) {
+        __global uint* row = p + (8 * by + r) * stride + 2 * bx;
+        const bool whole = r == 0 || r == 7;
+        row[0] = whole ? 0xFFFFFFFFu : row[0] | 0xFFu;
+        row[1] = whole ? 0xFFFFFFFFu : row[1] | 0xFF000000u;
+    }
+}
+
+// The chroma weight of one component of a vertical boundary, from the words
+// a and b (chroma columns 8bx + 6 .. 8bx + 9) of its eight rows; k = 0 U, 1 V.
+DBK_HELPER float dbk_chroma_weight_v(__global const uint* p, int stride, int word, int y0, int k) {
+    DbkChromaMeasure m = dbk_chroma_start();
+    for (int r = 0; r < 8; ++r) {
+        const uint a = p[(y0 + r) * stride + word];
+        const uint b = p[(y0 + r) * stride + word + 1];
+        dbk_chroma_line(&m, dbk_byte_of(a, k), dbk_byte_of(a, k + 2), dbk_byte_of(b, k), dbk_byte_of(b, k + 2));
+    }
+    return dbk_chroma_weight(m);
+}
+
+DBK_KERNEL void VerticalRemoval(__global uint* restrict pInOut, __global uint* restrict pChromaInOut,
+                                __global const int* restrict pFlag, __global const float* restrict pWeights,
+                                int width, int height, int strideY, int strideUV, int startX, int startY,
+                                int tweakParam) {
+    const DbkBlock block = dbk_block(startX, startY, width, height);
+    if (dbk_outside(block)) return;
+    const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
+    if (bx < mapWidth - 1) {
+        const int index = by * mapWidth + bx;
+        const int mode = pFlag[index];
+        const float w = dbk_luma_strength(mode, pWeights[index]);
+        if (w > 0.0f) {
+            for (int r = 0; r < 8; ++r) {
+                __global uint* words = pInOut + (8 * by + r) * strideY + 2 * bx + 1;
+                const uint a = words[0];
+                const uint b = words[1];
+                const DbkSmoothed s = dbk_smooth_luma(dbk_byte_of(a, 1), dbk_byte_of(a, 2), dbk_byte_of(a, 3),
+                                                      dbk_byte_of(b, 0), dbk_byte_of(b, 1), dbk_byte_of(b, 2),
+                                                      mode, w);
+                words[0] = dbk_put_byte(dbk_put_byte(a, 2, s.p2), 3, s.p3);
+                words[1] = dbk_put_byte(dbk_put_byte(b, 0, s.p4), 1, s.p5);
+            }
+        }
+        if (tweakParam && pWeights[index] > 0.1f) dbk_draw_block(pInOut, strideY, bx, by);
+    }
+    if (bx < mapWidth / 2 - 1 && by < mapHeight / 2) {
+        const int word = 4 * bx + 3;
+        const float wu = dbk_chroma_weight_v(pChromaInOut, strideUV, word, 8 * by, 0);
+        const float wv = dbk_chroma_weight_v(pChromaInOut, strideUV, word, 8 * by, 1);
+        if (wu > 0.0f || wv > 0.0f) {
+            for (int r = 0; r < 8; ++r) {
+                __global uint* words = pChromaInOut + (8 * by + r) * strideUV + word;
+                uint a = words[0];
+                uint b = words[1];
+                for (int k = 0; k < 2; ++k) {
+                    const float w = k == 0 ? wu : wv;
+                    const float c1 = dbk_byte_of(a, k), c2 = dbk_byte_of(a, k + 2);
+                    const float c3 = dbk_byte_of(b, k), c4 = dbk_byte_of(b, k + 2);
+                    a = dbk_put_byte(a, k + 2, dbk_smooth_chroma(c1, c2, c3, w));
+                    b = dbk_put_byte(b, k, dbk_smooth_chroma(c4, c3, c2, w));
+                }
+                words[0] = a;
+                words[1] = b;
+            }
+        }
+    }
+}
+
+// The chroma weight of one component of a horizontal boundary, from rows
+// y0 .. y0 + 3 (UV rows 8by + 6 .. 8by + 9) of words word .. word + 3.
+DBK_HELPER float dbk_chroma_weight_h(__global const uint* p, int stride, int word, int y0, int k) {
+    DbkChromaMeasure m = dbk_chroma_start();
+    for (int j = 0; j < 4; ++j) {
+        const uint r1 = p[y0 * stride + word + j];
+        const uint r2 = p[(y0 + 1) * stride + word + j];
+        const uint r3 = p[(y0 + 2) * stride + word + j];
+        const uint r4 = p[(y0 + 3) * stride + word + j];
+        for (int h = k; h < 4; h += 2)
+            dbk_chroma_line(&m, dbk_byte_of(r1, h), dbk_byte_of(r2, h), dbk_byte_of(r3, h), dbk_byte_of(r4, h));
+    }
+    return dbk_chroma_weight(m);
+}
+
+DBK_KERNEL void HorisontalRemoval(__global uint* restrict pInOut, __global uint* restrict pChromaInOut,
+                                  __global const int* restrict pFlag, __global const float* restrict pWeights,
+                                  int width, int height, int strideY, int strideUV, int startX, int startY,
+                                  int tweakParam) {
+    const DbkBlock block = dbk_block(startX, startY, width, height);
+    if (dbk_outside(block)) return;
+    const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
+    if (by < mapHeight - 1) {
+        const int index = by * mapWidth + bx;
+        const int mode = pFlag[index];
+        const float w = dbk_luma_strength(mode, pWeights[index]);
+        if (w > 0.0f) {
+            for (int j = 0; j < 2; ++j) {
+                __global uint* column = pInOut + (8 * by + 5) * strideY + 2 * bx + j;
+                const uint r1 = column[0], r2 = column[strideY], r3 = column[2 * strideY];
+                const uint r4 = column[3 * strideY], r5 = column[4 * strideY], r6 = column[5 * strideY];
+                uint o2 = r2, o3 = r3, o4 = r4, o5 = r5;
+                for (int k = 0; k < 4; ++k) {
+                    const DbkSmoothed s =
+                        dbk_smooth_luma(dbk_byte_of(r1, k), dbk_byte_of(r2, k), dbk_byte_of(r3, k),
+                                        dbk_byte_of(r4, k), dbk_byte_of(r5, k), dbk_byte_of(r6, k), mode, w);
+                    o2 = dbk_put_byte(o2, k, s.p2);
+                    o3 = dbk_put_byte(o3, k, s.p3);
+                    o4 = dbk_put_byte(o4, k, s.p4);
+                    o5 = dbk_put_byte(o5, k, s.p5);
+                }
+                column[strideY] = o2;
+                column[2 * strideY] = o3;
+                column[3 * strideY] = o4;
+                column[4 * strideY] = o5;
+            }
+        }
+        if (tweakParam && pWeights[index] > 0.1f) dbk_draw_block(pInOut, strideY, bx, by);
+    }
+    if (by < mapHeight / 2 - 1 && bx < mapWidth / 2) {
+        const int word = 4 * bx;
+        const int y0 = 8 * by + 6;
+        const float wu = dbk_chroma_weight_h(pChromaInOut, strideUV, word, y0, 0);
+        const float wv = dbk_chroma_weight_h(pChromaInOut, strideUV, word, y0, 1);
+        if (wu > 0.0f || wv > 0.0f) {
+            for (int j = 0; j < 4; ++j) {
+                __global uint* column = pChromaInOut + y0 * strideUV + word + j;
+                const uint r1 = column[0], r2 = column[strideUV], r3 = column[2 * strideUV], r4 = column[3 * strideUV];
+                uint o2 = r2, o3 = r3;
+                for (int h = 0; h < 4; ++h) {
+                    const float w = (h & 1) ? wv : wu;
+                    const float c1 = dbk_byte_of(r1, h), c2 = dbk_byte_of(r2, h);
+                    const float c3 = dbk_byte_of(r3, h), c4 = dbk_byte_of(r4, h);
+                    o2 = dbk_put_byte(o2, h, dbk_smooth_chroma(c1, c2, c3, w));
+                    o3 = dbk_put_byte(o3, h, dbk_smooth_chroma(c4, c3, c2, w));
+                }
+                column[strideUV] = o2;
+                column[2 * strideUV] = o3;
+            }
+        }
+    }
+}

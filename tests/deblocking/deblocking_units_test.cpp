@@ -1,0 +1,163 @@
+// The deblocking units, CL and CPU, on the same blocky pictures: the maps of
+// detection and averaging and the planes after each removal pass are the same
+// bytes, for sizes with and without partial blocks and strengths on both
+// sides of the threshold's knee.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "deblocking/deblocking_support.h"
+#include "features/deblocking/deblocking_units.h"
+#include "support/device_fixture.h"
+#include "support/trace_capture.h"
+
+using namespace oxa;
+using namespace deblocking_test;
+using testing_support::SharedDevice;
+
+namespace {
+
+struct TwinCase {
+    int width;
+    int height;
+    int strength;
+};
+
+std::string TwinName(const ::testing::TestParamInfo<TwinCase>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_s" +
+           std::to_string(info.param.strength);
+}
+
+// The maps and frame of one implementation.
+struct UnitRun {
+    UnitRun(OxaDeviceImpl* device, const Picture& picture)
+        : frame(NewFrame(device, picture.width, picture.height)),
+          bytes(4 * static_cast<std::size_t>(picture.width / 8) * (picture.height / 8)),
+          flagV(NewBuffer(device, bytes)),
+          flagH(NewBuffer(device, bytes)),
+          weightsV(NewBuffer(device, bytes)),
+          weightsH(NewBuffer(device, bytes)),
+          averagedV(NewBuffer(device, bytes)),
+          averagedH(NewBuffer(device, bytes)) {
+        Upload(*frame, picture);
+    }
+    std::unique_ptr<OxaFrameImpl> frame;
+    std::size_t bytes;
+    OxaInterfacePtr<OxaBuffer> flagV, flagH, weightsV, weightsH, averagedV, averagedH;
+    OxaImage* Y() const { return frame->GetPlane(OxaPlaneId::PlaneY); }
+    OxaImage* UV() const { return frame->GetPlane(OxaPlaneId::PlaneUV); }
+};
+
+class DeblockingUnits : public ::testing::TestWithParam<TwinCase> {
+protected:
+    void SetUp() override {
+        device = SharedDevice();
+        if (!device) GTEST_SKIP() << "no OpenCL device";
+    }
+    using MapPair = std::pair<OxaBuffer*, OxaBuffer*>;
+    void ExpectSameMaps(const char* step, std::initializer_list<MapPair> maps) {
+        for (const auto& [cl, cpu] : maps) EXPECT_EQ(ReadBuffer(device, cl), ReadBuffer(device, cpu)) << step;
+    }
+    void ExpectSamePlanes(const char* step, UnitRun& cl, UnitRun& cpu) {
+        const Picture a = Download(device, *cl.frame);
+        const Picture b = Download(device, *cpu.frame);
+        EXPECT_EQ(a.y, b.y) << step << " luma";
+        EXPECT_EQ(a.uv, b.uv) << step << " chroma";
+    }
+    OxaDeviceImpl* device = nullptr;
+};
+
+TEST_P(DeblockingUnits, CLAndCPUGiveTheSameMapsAndBytes) {
+    const TwinCase& c = GetParam();
+    const Picture input = BlockyPicture(c.width, c.height, static_cast<unsigned>(c.width * 131 + c.strength));
+    UnitRun cl(device, input), cpu(device, input);
+    const oxa_uint32 mapWidth = c.width / 8, mapHeight = c.height / 8;
+    testing_support::TraceCapture traces;
+
+    DeblockingDetectBlocksCL detectCl(device, 0);
+    DeblockingDetectBlocksCPU detectCpu(device, 0);
+    ASSERT_EQ(detectCl.DetectBlocks(cl.Y(), cl.flagV, cl.flagH, cl.weightsV, cl.weightsH, c.strength), OxaResult::Ok);
+    ASSERT_EQ(detectCpu.DetectBlocks(cpu.Y(), cpu.flagV, cpu.flagH, cpu.weightsV, cpu.weightsH, c.strength),
+              OxaResult::Ok);
+    ExpectSameMaps("detection", {MapPair(cl.flagV, cpu.flagV), MapPair(cl.flagH, cpu.flagH),
+                                 MapPair(cl.weightsV, cpu.weightsV), MapPair(cl.weightsH, cpu.weightsH)});
+
+    DeblockingProcessWeightMapCL averageCl(device, 0);
+    DeblockingProcessWeightMapCPU averageCpu(device, 0);
+    ASSERT_EQ(averageCl.ProcessWeightMap(cl.weightsV, cl.weightsH, cl.averagedV, cl.averagedH, mapWidth, mapHeight),
+              OxaResult::Ok);
+    ASSERT_EQ(
+        averageCpu.ProcessWeightMap(cpu.weightsV, cpu.weightsH, cpu.averagedV, cpu.averagedH, mapWidth, mapHeight),
+        OxaResult::Ok);
+    ExpectSameMaps("averaging", {MapPair(cl.averagedV, cpu.averagedV), MapPair(cl.averagedH, cpu.averagedH)});
+
+    DeblockingVerticalEdgesRemovalCL verticalCl(device, 0);
+    DeblockingVerticalEdgesRemovalCPU verticalCpu(device, 0);
+    ASSERT_EQ(verticalCl.VerticalEdgesRemoval(cl.Y(), cl.UV(), cl.flagV, cl.averagedV, false), OxaResult::Ok);
+    ASSERT_EQ(verticalCpu.VerticalEdgesRemoval(cpu.Y(), cpu.UV(), cpu.flagV, cpu.averagedV, false), OxaResult::Ok);
+    ExpectSamePlanes("vertical removal", cl, cpu);
+
+    DeblockingHorizontalEdgesRemovalCL horizontalCl(device, 0);
+    DeblockingHorizontalEdgesRemovalCPU horizontalCpu(device, 0);
+    ASSERT_EQ(horizontalCl.HorizontalEdgesRemoval(cl.Y(), cl.UV(), cl.flagH, cl.averagedH, false), OxaResult::Ok);
+    ASSERT_EQ(horizontalCpu.HorizontalEdgesRemoval(cpu.Y(), cpu.UV(), cpu.flagH, cpu.averagedH, false),
+              OxaResult::Ok);
+    ExpectSamePlanes("horizontal removal", cl, cpu);
+    EXPECT_TRUE(traces.Records().empty());
+
+    // The pictures are blocky enough that both passes change luma and chroma.
+    if (mapWidth >= 4 && mapHeight >= 4) {
+        const Picture output = Download(device, *cl.frame);
+        EXPECT_NE(output.y, input.y);
+        EXPECT_NE(output.uv, input.uv);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DeblockingUnits,
+                         ::testing::ValuesIn(std::vector<TwinCase>{{32, 32, 50},
+                                                                   {45, 37, 1},
+                                                                   {64, 72, 100},
+                                                                   {8, 8, 50},
+                                                                   {200, 120, 12},
+                                                                   {136, 64, 13},
+                                                                   {1366, 768, 50},
+                                                                   {1920, 1080, 30}}),
+                         TwinName);
+
+}  // namespace
+
+namespace {
+
+// The block map drawing: the block whose vertical boundary has a weight above
+// 0.1 gets a white outline over its smoothed pixels, alike in CL and CPU (one
+// row of blocks: no averaging, so no neighbour is smoothed beside it).
+TEST(DeblockingUnitsDrawing, OutlinesTheBlockOfAWeightedBoundary) {
+    OxaDeviceImpl* device = SharedDevice();
+    if (!device) GTEST_SKIP() << "no OpenCL device";
+    Picture input = FlatPicture(24, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 24; ++x) input.Y(x, y) = 110;
+    Picture results[2];
+    for (int implementation = 0; implementation < 2; ++implementation) {
+        UnitRun run(device, input);
+        DeblockingDetectBlocksCL detect(device, 0);
+        ASSERT_EQ(detect.DetectBlocks(run.Y(), run.flagV, run.flagH, run.weightsV, run.weightsH, 50), OxaResult::Ok);
+        DeblockingVerticalEdgesRemovalCL cl(device, 0);
+        DeblockingVerticalEdgesRemovalCPU cpu(device, 0);
+        DeblockingVerticalEdgesRemoval& unit =
+            implementation == 0 ? static_cast<DeblockingVerticalEdgesRemoval&>(cl) : cpu;
+        ASSERT_EQ(unit.VerticalEdgesRemoval(run.Y(), run.UV(), run.flagV, run.weightsV, true), OxaResult::Ok);
+        results[implementation] = Download(device, *run.frame);
+    }
+    EXPECT_EQ(results[0].y, results[1].y);
+    Picture expected = input;
+    for (int y = 0; y < 8; ++y) {
+        const int smoothed[4] = {101, 103, 107, 109};
+        for (int i = 0; i < 4; ++i) expected.Y(6 + i, y) = static_cast<std::uint8_t>(smoothed[i]);
+        for (int x = 0; x < 8; ++x)
+            if (y == 0 || y == 7 || x == 0 || x == 7) expected.Y(x, y) = 255;
+    }
+    EXPECT_EQ(results[0].y, expected.y);
+}
+
+}  // namespace
