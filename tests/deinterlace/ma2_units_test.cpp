@@ -14,6 +14,7 @@
 #include "qor/surface.h"
 #include "support/device_fixture.h"
 #include "support/plane_bytes.h"
+#include "support/trace_capture.h"
 
 using namespace oxa;
 using namespace testing_support;
@@ -226,6 +227,76 @@ TEST_F(MA2Units, TheFourthByteOfEachGroupCarriesTheLargerBias) {
         ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
         const Bytes result = ReadPlane(out.Get());
         for (int x = 0; x < kRowBytes; ++x) EXPECT_EQ(result[kRowBytes + x], x % 4 == 3 ? 33 : 32) << "byte " << x;
+    }
+}
+
+TEST_F(MA2Units, TheKernelsAreCompiledForGroupsOf16By4) {
+    for (oxa_uint64 id : {OXA_KERNEL_ID(DeinterlaceMA2LumaProcessing), OXA_KERNEL_ID(DeinterlaceMA2ChromaProcessing)}) {
+        OxaKernel* kernel = device->GetKernel(id);
+        ASSERT_NE(kernel, nullptr);
+        qor_size local[3] = {0, 0, 0};
+        ASSERT_EQ(kernel->GetCompileWorkgroupSize(local), OxaResult::Ok);
+        EXPECT_EQ(local[0], 16u);
+        EXPECT_EQ(local[1], 4u);
+        EXPECT_EQ(local[2], 1u);
+    }
+}
+
+// The launch copies the temporary map into the map; a map that cannot take
+// the copy (here, wider than the temporary one) fails the call.
+TEST_F(MA2Units, AFailedMapCopyIsReturned) {
+    constexpr int kRowBytes = 8;
+    const Bytes bytes(kRowBytes * 2, 50);
+    for (bool chroma : {false, true}) {
+        OxaInterfacePtr<OxaImage> field = Field(chroma, kRowBytes, 2, bytes);
+        OxaInterfacePtr<OxaImage> out = Field(chroma, kRowBytes, 4, Bytes(kRowBytes * 4));
+        OxaInterfacePtr<OxaImage> map = Map(3, 4), tmp = Map(2, 4);
+        std::unique_ptr<MotionAdaptiveUnit> unit = std::move(Implementations(device, chroma)[0].unit);
+        EXPECT_NE(unit->Execute(out.Get(), field.Get(), field.Get(), field.Get(), map.Get(), tmp.Get(), 0),
+                  OxaResult::Ok)
+            << chroma;
+    }
+}
+
+// Planes that cannot hold what the units read or write are refused, traced and
+// untouched: a null plane, a map of width / 4 texels for a row of 22 bytes, a
+// map or a field with too few rows, an output wider than the fields.
+TEST_F(MA2Units, PlanesThatDoNotFitAreRefused) {
+    constexpr int kRowBytes = 22;
+    constexpr int kRows = 3;
+    struct Case {
+        const char* what;
+        int mapTexels;
+        int mapRows;
+        int fieldRows;
+        int outRowBytes;
+        bool nullNext;
+    };
+    const Case cases[] = {
+        {"null next field", 6, 2 * kRows, kRows, kRowBytes, true},
+        {"map of width / 4 texels", kRowBytes / 4, 2 * kRows, kRows, kRowBytes, false},
+        {"map one row short", 6, 2 * kRows - 1, kRows, kRowBytes, false},
+        {"field one row short", 6, 2 * kRows, kRows - 1, kRowBytes, false},
+        {"output wider than the fields", 8, 2 * kRows, kRows, kRowBytes + 4, false},
+    };
+    for (const Case& c : cases) {
+        for (bool chroma : {false, true}) {
+            for (Implementation& impl : Implementations(device, chroma)) {
+                SCOPED_TRACE(testing::Message() << c.what << ", " << impl.name);
+                const Bytes bytes(static_cast<std::size_t>(kRowBytes) * c.fieldRows, 9);
+                OxaInterfacePtr<OxaImage> field = Field(chroma, kRowBytes, c.fieldRows, bytes);
+                const Bytes untouched(static_cast<std::size_t>(c.outRowBytes) * 2 * kRows, kGuard);
+                OxaInterfacePtr<OxaImage> out = Field(chroma, c.outRowBytes, 2 * kRows, untouched);
+                OxaInterfacePtr<OxaImage> map = Map(c.mapTexels, c.mapRows), tmp = Map(c.mapTexels, c.mapRows);
+                TraceCapture traces;
+                EXPECT_EQ(impl.unit->Execute(out.Get(), field.Get(), field.Get(), c.nullNext ? nullptr : field.Get(),
+                                             map.Get(), tmp.Get(), 1),
+                          OxaResult::InvalidArgument);
+                EXPECT_TRUE(traces.Contains(L"MotionAdaptivePlanesFit(planes)"));
+                ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+                EXPECT_EQ(ReadPlane(out.Get()), untouched);
+            }
+        }
     }
 }
 
