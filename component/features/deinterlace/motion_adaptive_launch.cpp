@@ -29,9 +29,9 @@ OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wch
     OxaImage* const inputs[] = {planes.prev, planes.curr, planes.next, pMotionMap};
     for (OxaImage* pInput : inputs)
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (index++, pInput, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::In));
-    const qor_size words = static_cast<qor_size>(width + 3) / 4;
-    const OxaResult launched =
-        DeintExecute(pKernel, words, static_cast<qor_size>(height / 2), kFile, kFacility, DeintLocalSize{16, 4});
+    // One work item per byte of a field row (a texel's four bytes are its four lanes).
+    const OxaResult launched = DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height / 2),
+                                            kFile, kFacility, DeintLocalSize{16, 4});
     if (launched != OxaResult::Ok) return launched;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pTmpMotionMap->Copy(pMotionMap));
     return OxaResult::Ok;

@@ -33,9 +33,10 @@ struct MotionAdaptiveTrace {
     const wchar_t* file;
 };
 
-// The kernel of id over the planes: arguments 0 .. 9, a work item per 4 bytes
-// of a field row in groups of 16 x 4, then tmp copied into map. kernelCall is
-// the traced text of a missing kernel. 2 (traced) when the planes do not fit.
+// The kernel of id over the planes: arguments 0 .. 9 (deinterlace_motion_adaptive.cl
+// lists them), a work item per byte of a field row in groups of 16 x 4, then
+// tmp copied into map. kernelCall is the traced text of a missing kernel. 2
+// (traced) when the planes do not fit.
 OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wchar_t* kernelCall,
                                const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd);
 
