@@ -21,6 +21,8 @@
 #include "features/blt/blt_kernels.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_units.h"
+#include "features/deinterlace/deinterlace_kernels.h"
+#include "features/deinterlace/ma2_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -39,7 +41,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 std::string Narrow(const wchar_t* name) { return std::string(name, name + std::wcslen(name)); }
 
-// The kernels: the table's rows, then the output stage's passes outside it.
+// The kernels: the table's rows, then the output stage's passes and any other kernel outside it.
 std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
@@ -48,7 +50,7 @@ std::vector<OxaKernelDesc*> Kernels() {
                                  &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
                                  &kernels::NV12CSCBicubicChroma,
                                  &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
-        all.push_back(extra);
+        if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;
 }
 
@@ -223,6 +225,36 @@ void RunDeblocking(benchmark::State& state) {
     filter.Terminate();
 }
 
+// One frame of 1080 rows from three fields of 540 through the MA2 units, the
+// motion maps carried from frame to frame.
+void RunMA2(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    MA2LumaProcessingCL luma(Device(), 0);
+    MA2ChromaProcessingCL chroma(Device(), 0);
+    std::unique_ptr<OxaFrameImpl> fields[3];
+    for (int i = 0; i < 3; ++i) fields[i] = PatternedFrame(i, kWidth, kHeight / 2);
+    auto out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!fields[0] || !fields[1] || !fields[2] || !out) return state.SkipWithError("no frames");
+    OxaInterfacePtr<OxaImage> maps[2][2];
+    for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
+        OxaImage* plane = out->GetPlane(id);
+        const int texels = (plane->GetWidth() * plane->GetPixelSize() + 3) / 4;
+        for (OxaInterfacePtr<OxaImage>& map : maps[id == OxaPlaneId::PlaneUV])
+            if (Device()->AllocImage(OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                     OxaMemoryFlags::ReadWrite, texels, plane->GetHeight(), &map) != OxaResult::Ok ||
+                map->Zero() != OxaResult::Ok)
+                return state.SkipWithError("no motion maps");
+    }
+    TimeFrames(state, [&] {
+        return EachPlane([&](OxaPlaneId id) {
+            MotionAdaptiveUnit* unit = id == OxaPlaneId::PlaneY ? static_cast<MotionAdaptiveUnit*>(&luma) : &chroma;
+            OxaInterfacePtr<OxaImage>* pair = maps[id == OxaPlaneId::PlaneUV];
+            return unit->Execute(out->GetPlane(id), fields[0]->GetPlane(id), fields[1]->GetPlane(id),
+                                 fields[2]->GetPlane(id), pair[0].Get(), pair[1].Get(), 1);
+        });
+    });
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -394,6 +426,7 @@ void RegisterJobs() {
     Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
     Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
     Register("Deblocking/blocky", RunDeblocking);
+    Register("Deinterlace/ma2", RunMA2);
     Register("Stabilisation/all", RunStabilisation);
 }
 

@@ -23,7 +23,9 @@ OxaKernelDesc* const kKernelRows[] = {
     // 8, 9
     &SubfieldsSplitter,
     &DeinterlaceBOB,
-    // 19
+    // 17 .. 19
+    &DeinterlaceMA2ChromaProcessing,
+    &DeinterlaceMA2LumaProcessing,
     &DeinterlaceWeave,
     // 27 .. 30
     &DetectBlocks,

@@ -1,14 +1,40 @@
 #include "features/deinterlace/deinterlace_kernels.h"
 
+#include <string>
+
 extern const char pixmill_cl_features_deinterlace_subfields_splitter_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_subfields_splitter_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_bob_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_bob_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_weave_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_weave_cl_size;
+extern const char pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl_size;
+extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size;
+extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size;
 
 namespace oxa {
 namespace kernels {
+namespace {
+
+// The motion-adaptive helpers followed by one program's source.
+std::string WithMotionAdaptiveHelpers(const char* source, unsigned long size) {
+    std::string program(pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl,
+                        pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl_size);
+    program.append(source, size);
+    return program;
+}
+
+// Defined before the descriptors that point into them.
+const std::string kMA2Chroma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl,
+                                                         pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size);
+const std::string kMA2Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl,
+                                                       pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size);
+
+}  // namespace
+
 
 OxaKernelDesc SubfieldsSplitter{L"SubfieldsSplitter", "SubfieldsSplitter",
                                 pixmill_cl_features_deinterlace_subfields_splitter_cl,
@@ -18,6 +44,10 @@ OxaKernelDesc DeinterlaceBOB{L"DeinterlaceBOB", "DeinterlaceBOB", pixmill_cl_fea
 OxaKernelDesc DeinterlaceWeave{L"DeinterlaceWeave", "DeinterlaceWeave",
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl,
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl_size, ""};
+OxaKernelDesc DeinterlaceMA2ChromaProcessing{L"DeinterlaceMA2ChromaProcessing", "DeinterlaceMA2ChromaProcessing",
+                                             kMA2Chroma.c_str(), kMA2Chroma.size(), "-DWRITE_TO=2"};
+OxaKernelDesc DeinterlaceMA2LumaProcessing{L"DeinterlaceMA2LumaProcessing", "DeinterlaceMA2LumaProcessing",
+                                           kMA2Luma.c_str(), kMA2Luma.size(), "-DWRITE_TO=2"};
 
 }  // namespace kernels
 }  // namespace oxa

@@ -1,4 +1,4 @@
-// The deinterlacing kernels, rows 8, 9 and 19 of the kernel table.
+// The deinterlacing kernels, rows 8, 9, 17, 18 and 19 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -9,6 +9,8 @@ namespace kernels {
 extern OxaKernelDesc SubfieldsSplitter;
 extern OxaKernelDesc DeinterlaceBOB;
 extern OxaKernelDesc DeinterlaceWeave;
+extern OxaKernelDesc DeinterlaceMA2ChromaProcessing;
+extern OxaKernelDesc DeinterlaceMA2LumaProcessing;
 
 }  // namespace kernels
 }  // namespace oxa

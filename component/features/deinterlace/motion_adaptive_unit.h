@@ -1,0 +1,86 @@
+// The shape of the motion-adaptive units (MA2 luma and chroma, CAF7 luma):
+// one operation on one plane, the CL launch and the CPU loop they share.
+#pragma once
+
+#include "oxa/cpu/matrix2d_accessor.h"
+#include "oxa/device.h"
+#include "oxa/execution_unit.h"
+#include "oxa/image.h"
+
+namespace oxa {
+
+class MotionAdaptiveUnit : public OxaExecutionUnit {
+public:
+    // pOutFrame: the full-height output plane; the fields: field planes;
+    // pMotionMap: map 0 of the plane's pair, pTmpMotionMap: map 1. isOdd 1 puts
+    // the current field on the odd output rows.
+    virtual OxaResult Execute(OxaImage* pOutFrame, OxaImage* pPrevField, OxaImage* pCurrField, OxaImage* pNextField,
+                              OxaImage* pMotionMap, OxaImage* pTmpMotionMap, oxa_int32 isOdd) = 0;
+};
+
+struct MotionAdaptivePlanes {
+    OxaImage* out;
+    OxaImage* prev;
+    OxaImage* curr;
+    OxaImage* next;
+    OxaImage* map;
+    OxaImage* tmp;
+};
+
+// Where an implementation traces.
+struct MotionAdaptiveTrace {
+    const wchar_t* facility;
+    const wchar_t* file;
+};
+
+// The kernel of id over the planes: arguments 0 .. 9 (deinterlace_motion_adaptive.cl
+// lists them), a work item per byte of a field row in groups of 16 x 4, then
+// tmp copied into map. kernelCall is the traced text of a missing kernel. 2
+// (traced) when the planes do not fit.
+OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wchar_t* kernelCall,
+                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd);
+
+// What the maths of one byte sees: byte column x of the output row; the rows
+// of the current field (clamped to its h rows): A = r, B next to the missing
+// row, C beyond A and D beyond B, away from the missing row; the values of
+// rows A and B at x (a, b), of prev and next at (r, x), and of the map: m2 at the
+// missing row, m1 at the current field's row, m1Other at B's row.
+struct MotionAdaptiveSite {
+    const OxaMatrix2DAccessor<const oxa_uint8, AddressClamp>& curr;
+    oxa_int32 x;
+    oxa_int32 rowA;
+    oxa_int32 rowB;
+    oxa_int32 rowC;
+    oxa_int32 rowD;
+    float a;
+    float b;
+    float prev;
+    float next;
+    float m1;
+    float m1Other;
+    float m2;
+
+    // The current field's byte at (col, row) as a value, clamped to the row.
+    float Curr(oxa_int32 col, oxa_int32 row) const { return curr(col, row) / 255.0f; }
+};
+
+// out0 for the missing row, out1 for the current field's row, out2 the new motion.
+struct MotionAdaptiveValues {
+    float out0;
+    float out1;
+    float out2;
+};
+
+using MotionAdaptiveMaths = MotionAdaptiveValues (*)(const MotionAdaptiveSite& site);
+
+// The CPU twin of MotionAdaptiveLaunch: maths on every byte of every field
+// row, out2 written straight into map.
+OxaResult MotionAdaptiveRunCPU(const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd,
+                               MotionAdaptiveMaths maths);
+
+// The byte written for v: v reduced to half precision by truncation (0 below
+// 2^-14, else the 13 low mantissa bits cleared), then the integer part of
+// 255 v + 0.5 limited to 0..255.
+oxa_uint8 MotionAdaptiveCode(float v);
+
+}  // namespace oxa

@@ -1,0 +1,412 @@
+// The MA2 luma and chroma units, CL and CPU: the maths on chosen values, still
+// areas, the fourth byte's bias, the two implementations on the same random
+// fields at real widths with the motion maps carried, and bad planes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "features/deinterlace/deinterlace_kernels.h"
+#include "features/deinterlace/ma2_units.h"
+#include "qor/surface.h"
+#include "support/device_fixture.h"
+#include "support/plane_bytes.h"
+#include "support/trace_capture.h"
+
+using namespace oxa;
+using namespace testing_support;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t kGuard = 0xA5;
+
+// A plane whose every byte, the row padding too, the test reaches on the host;
+// the units get it on the device.
+class PaddedPlane {
+public:
+    PaddedPlane(OxaDeviceImpl* device, bool chroma, int width, int rows) {
+        EXPECT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_SYSTEM, chroma ? qor::QOR_SURFACE_R8G8
+                                                                               : qor::QOR_SURFACE_R8,
+                                                width, rows, &m_surface),
+                  qor::QOR_OK);
+        m_ex = qor::QORQuery<qor::QORSurfaceEx>(m_surface.Get());
+        EXPECT_TRUE(m_ex);
+        OxaImageImpl* image = nullptr;
+        if (m_ex && m_ex->Convert(qor::QOR_MEMORY_OPENCL) == qor::QOR_OK) {
+            EXPECT_EQ(device->AttachSurfacePlane(m_surface.Get(), 0, &image), OxaResult::Ok);
+        }
+        m_image = image;
+        if (image) image->Release();
+    }
+
+    OxaImage* OnDevice() {
+        EXPECT_EQ(m_ex->Convert(qor::QOR_MEMORY_OPENCL), qor::QOR_OK);
+        return m_image.Get();
+    }
+    // Row 0 on the host, after the device's work.
+    std::uint8_t* OnHost() {
+        EXPECT_EQ(m_ex->Convert(qor::QOR_MEMORY_SYSTEM), qor::QOR_OK);
+        return static_cast<std::uint8_t*>(Plane()->GetNative());
+    }
+    int Pitch() { return Plane()->GetRowPitch(); }
+    int Rows() { return Plane()->GetHeight(); }
+    // Every byte of every row, padding included.
+    Bytes All() {
+        const std::uint8_t* rows = OnHost();
+        return Bytes(rows, rows + static_cast<std::size_t>(Pitch()) * Rows());
+    }
+    void Fill(std::uint8_t value) {
+        std::uint8_t* rows = OnHost();
+        std::fill(rows, rows + static_cast<std::size_t>(Pitch()) * Rows(), value);
+    }
+
+private:
+    qor::QORPlane* Plane() { return m_surface->GetPlaneByIndex(0); }
+
+    qor::QORPtr<qor::QORSurface> m_surface;
+    qor::QORPtr<qor::QORSurfaceEx> m_ex;
+    OxaInterfacePtr<OxaImage> m_image;
+};
+
+class MA2Units : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device = SharedDevice();
+        if (!device) GTEST_SKIP() << "no OpenCL device";
+    }
+
+    // A field plane (R, or RG of width / 2 pixels) holding bytes.
+    OxaInterfacePtr<OxaImage> Field(bool chroma, int rowBytes, int rows, const Bytes& bytes) {
+        OxaInterfacePtr<OxaImage> image;
+        EXPECT_EQ(device->AllocImage(chroma ? OxaChannelOrder::RG : OxaChannelOrder::R, OxaChannelType::UnsignedInt8,
+                                     OxaTilingMode::Linear, OxaMemoryFlags::None, chroma ? rowBytes / 2 : rowBytes,
+                                     rows, &image),
+                  OxaResult::Ok);
+        if (!image.IsNull()) WritePlane(image.Get(), bytes);
+        return image;
+    }
+
+    // A cleared motion map of texels 4-byte texels by rows.
+    OxaInterfacePtr<OxaImage> Map(int texels, int rows) {
+        OxaInterfacePtr<OxaImage> image;
+        EXPECT_EQ(device->AllocImage(OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                     OxaMemoryFlags::ReadWrite, texels, rows, &image),
+                  OxaResult::Ok);
+        if (!image.IsNull()) {
+            EXPECT_EQ(image->Zero(), OxaResult::Ok);
+        }
+        return image;
+    }
+
+    OxaDeviceImpl* device = nullptr;
+};
+
+// The four units under test, each with its name.
+struct Implementation {
+    const char* name;
+    bool chroma;
+    std::unique_ptr<MotionAdaptiveUnit> unit;
+};
+
+std::vector<Implementation> Implementations(OxaDevice* device, bool chroma) {
+    std::vector<Implementation> all;
+    if (chroma) {
+        all.push_back({"chroma CL", true, std::make_unique<MA2ChromaProcessingCL>(device, 0)});
+        all.push_back({"chroma CPU", true, std::make_unique<MA2ChromaProcessingCPU>(device, 0)});
+    } else {
+        all.push_back({"luma CL", false, std::make_unique<MA2LumaProcessingCL>(device, 0)});
+        all.push_back({"luma CPU", false, std::make_unique<MA2LumaProcessingCPU>(device, 0)});
+    }
+    return all;
+}
+
+// A field of rows rows whose rows alternate between a and b (row 0 is a), and
+// constant prev and next fields; with isOdd 0 the missing output row 1 sits
+// between curr rows 0 (a) and 1 (b).
+struct ValueCase {
+    bool chroma;
+    int prev;
+    int next;
+    int a;
+    int b;
+    int expected;  // every byte of output row 1
+};
+
+TEST_F(MA2Units, MissingPixelsOfChosenValues) {
+    const ValueCase cases[] = {
+        {false, 0, 16, 100, 100, 100},  // motion 16/255 with |a - b| small: the vertical average
+        {false, 0, 15, 100, 100, 15},   // motion below 16/255 counts as none: the next field
+        {false, 0, 16, 100, 140, 16},   // |a - b| large and motion at the threshold: still the next field
+        {true, 0, 255, 100, 101, 100},  // 100.5 truncated to half precision rounds down
+    };
+    constexpr int kRowBytes = 8;
+    constexpr int kRows = 2;
+    for (const ValueCase& c : cases) {
+        Bytes curr(kRowBytes * kRows);
+        for (int i = 0; i < kRowBytes * kRows; ++i) curr[i] = static_cast<std::uint8_t>(i < kRowBytes ? c.a : c.b);
+        for (Implementation& impl : Implementations(device, c.chroma)) {
+            SCOPED_TRACE(testing::Message() << impl.name << " prev " << c.prev << " next " << c.next << " a " << c.a
+                                            << " b " << c.b);
+            OxaInterfacePtr<OxaImage> prev = Field(c.chroma, kRowBytes, kRows, Bytes(kRowBytes * kRows, c.prev));
+            OxaInterfacePtr<OxaImage> next = Field(c.chroma, kRowBytes, kRows, Bytes(kRowBytes * kRows, c.next));
+            OxaInterfacePtr<OxaImage> field = Field(c.chroma, kRowBytes, kRows, curr);
+            OxaInterfacePtr<OxaImage> out = Field(c.chroma, kRowBytes, 2 * kRows, Bytes(kRowBytes * 2 * kRows, 0));
+            OxaInterfacePtr<OxaImage> map = Map(2, 2 * kRows), tmp = Map(2, 2 * kRows);
+            ASSERT_EQ(impl.unit->Execute(out.Get(), prev.Get(), field.Get(), next.Get(), map.Get(), tmp.Get(), 0),
+                      OxaResult::Ok);
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            const Bytes result = ReadPlane(out.Get());
+            for (int x = 0; x < kRowBytes; ++x) {
+                EXPECT_EQ(result[x], c.a) << "curr row, byte " << x;
+                EXPECT_EQ(result[kRowBytes + x], c.expected) << "missing row, byte " << x;
+            }
+        }
+    }
+}
+
+// With prev = next (luma: within 15 of it) and no stored motion, every missing
+// byte is the next field's, whatever the current field holds.
+TEST_F(MA2Units, AStillAreaOnFirstUseShowsTheNextField) {
+    constexpr int kRowBytes = 74;
+    constexpr int kRows = 5;
+    std::mt19937 random(3);
+    for (bool chroma : {false, true}) {
+        for (oxa_int32 isOdd : {0, 1}) {
+            Bytes curr(kRowBytes * kRows), next(kRowBytes * kRows), prev(kRowBytes * kRows);
+            for (std::size_t i = 0; i < curr.size(); ++i) {
+                curr[i] = static_cast<std::uint8_t>(random());
+                next[i] = static_cast<std::uint8_t>(16 + random() % 224);
+                prev[i] = static_cast<std::uint8_t>(chroma ? next[i] : next[i] + static_cast<int>(random() % 31) - 15);
+            }
+            for (Implementation& impl : Implementations(device, chroma)) {
+                SCOPED_TRACE(testing::Message() << impl.name << " isOdd " << isOdd);
+                OxaInterfacePtr<OxaImage> inPrev = Field(chroma, kRowBytes, kRows, prev);
+                OxaInterfacePtr<OxaImage> inCurr = Field(chroma, kRowBytes, kRows, curr);
+                OxaInterfacePtr<OxaImage> inNext = Field(chroma, kRowBytes, kRows, next);
+                OxaInterfacePtr<OxaImage> out = Field(chroma, kRowBytes, 2 * kRows, Bytes(kRowBytes * 2 * kRows));
+                const int texels = (kRowBytes + 3) / 4;
+                OxaInterfacePtr<OxaImage> map = Map(texels, 2 * kRows), tmp = Map(texels, 2 * kRows);
+                ASSERT_EQ(impl.unit->Execute(out.Get(), inPrev.Get(), inCurr.Get(), inNext.Get(), map.Get(), tmp.Get(),
+                                             isOdd),
+                          OxaResult::Ok);
+                ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+                const Bytes result = ReadPlane(out.Get());
+                for (int r = 0; r < kRows; ++r) {
+                    const int missing = 2 * r + 1 - isOdd;
+                    ASSERT_TRUE(std::equal(next.begin() + r * kRowBytes, next.begin() + (r + 1) * kRowBytes,
+                                           result.begin() + missing * kRowBytes))
+                        << "missing row " << missing;
+                    ASSERT_TRUE(std::equal(curr.begin() + r * kRowBytes, curr.begin() + (r + 1) * kRowBytes,
+                                           result.begin() + (2 * r + isOdd) * kRowBytes))
+                        << "curr row " << 2 * r + isOdd;
+                }
+            }
+        }
+    }
+}
+
+// a = 17 and b = 48 average to 32.5: the bias of the first three bytes of each
+// group of four leaves 32, the fourth byte's twice as large one gives 33.
+TEST_F(MA2Units, TheFourthByteOfEachGroupCarriesTheLargerBias) {
+    constexpr int kRowBytes = 11;
+    Bytes curr(kRowBytes * 2, 17);
+    std::fill(curr.begin() + kRowBytes, curr.end(), 48);
+    for (Implementation& impl : Implementations(device, false)) {
+        SCOPED_TRACE(impl.name);
+        OxaInterfacePtr<OxaImage> prev = Field(false, kRowBytes, 2, Bytes(kRowBytes * 2, 0));
+        OxaInterfacePtr<OxaImage> next = Field(false, kRowBytes, 2, Bytes(kRowBytes * 2, 16));
+        OxaInterfacePtr<OxaImage> field = Field(false, kRowBytes, 2, curr);
+        OxaInterfacePtr<OxaImage> out = Field(false, kRowBytes, 4, Bytes(kRowBytes * 4));
+        OxaInterfacePtr<OxaImage> map = Map(3, 4), tmp = Map(3, 4);
+        ASSERT_EQ(impl.unit->Execute(out.Get(), prev.Get(), field.Get(), next.Get(), map.Get(), tmp.Get(), 0),
+                  OxaResult::Ok);
+        ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+        const Bytes result = ReadPlane(out.Get());
+        for (int x = 0; x < kRowBytes; ++x) EXPECT_EQ(result[kRowBytes + x], x % 4 == 3 ? 33 : 32) << "byte " << x;
+    }
+}
+
+TEST_F(MA2Units, TheKernelsAreCompiledForGroupsOf16By4) {
+    for (oxa_uint64 id : {OXA_KERNEL_ID(DeinterlaceMA2LumaProcessing), OXA_KERNEL_ID(DeinterlaceMA2ChromaProcessing)}) {
+        OxaKernel* kernel = device->GetKernel(id);
+        ASSERT_NE(kernel, nullptr);
+        qor_size local[3] = {0, 0, 0};
+        ASSERT_EQ(kernel->GetCompileWorkgroupSize(local), OxaResult::Ok);
+        EXPECT_EQ(local[0], 16u);
+        EXPECT_EQ(local[1], 4u);
+        EXPECT_EQ(local[2], 1u);
+    }
+}
+
+// The launch copies the temporary map into the map; a map that cannot take
+// the copy (here, wider than the temporary one) fails the call.
+TEST_F(MA2Units, AFailedMapCopyIsReturned) {
+    constexpr int kRowBytes = 8;
+    const Bytes bytes(kRowBytes * 2, 50);
+    for (bool chroma : {false, true}) {
+        OxaInterfacePtr<OxaImage> field = Field(chroma, kRowBytes, 2, bytes);
+        OxaInterfacePtr<OxaImage> out = Field(chroma, kRowBytes, 4, Bytes(kRowBytes * 4));
+        OxaInterfacePtr<OxaImage> map = Map(3, 4), tmp = Map(2, 4);
+        std::unique_ptr<MotionAdaptiveUnit> unit = std::move(Implementations(device, chroma)[0].unit);
+        EXPECT_NE(unit->Execute(out.Get(), field.Get(), field.Get(), field.Get(), map.Get(), tmp.Get(), 0),
+                  OxaResult::Ok)
+            << chroma;
+    }
+}
+
+// Planes that cannot hold what the units read or write are refused, traced and
+// untouched: a null plane, a map of width / 4 texels for a row of 22 bytes, a
+// map or a field with too few rows, an output wider than the fields.
+TEST_F(MA2Units, PlanesThatDoNotFitAreRefused) {
+    constexpr int kRowBytes = 22;
+    constexpr int kRows = 3;
+    struct Case {
+        const char* what;
+        int mapTexels;
+        int mapRows;
+        int fieldRows;
+        int outRowBytes;
+        bool nullNext;
+    };
+    const Case cases[] = {
+        {"null next field", 6, 2 * kRows, kRows, kRowBytes, true},
+        {"map of width / 4 texels", kRowBytes / 4, 2 * kRows, kRows, kRowBytes, false},
+        {"map one row short", 6, 2 * kRows - 1, kRows, kRowBytes, false},
+        {"field one row short", 6, 2 * kRows, kRows - 1, kRowBytes, false},
+        {"output wider than the fields", 8, 2 * kRows, kRows, kRowBytes + 4, false},
+    };
+    for (const Case& c : cases) {
+        for (bool chroma : {false, true}) {
+            for (Implementation& impl : Implementations(device, chroma)) {
+                SCOPED_TRACE(testing::Message() << c.what << ", " << impl.name);
+                const Bytes bytes(static_cast<std::size_t>(kRowBytes) * c.fieldRows, 9);
+                OxaInterfacePtr<OxaImage> field = Field(chroma, kRowBytes, c.fieldRows, bytes);
+                const Bytes untouched(static_cast<std::size_t>(c.outRowBytes) * 2 * kRows, kGuard);
+                OxaInterfacePtr<OxaImage> out = Field(chroma, c.outRowBytes, 2 * kRows, untouched);
+                OxaInterfacePtr<OxaImage> map = Map(c.mapTexels, c.mapRows), tmp = Map(c.mapTexels, c.mapRows);
+                TraceCapture traces;
+                EXPECT_EQ(impl.unit->Execute(out.Get(), field.Get(), field.Get(), c.nullNext ? nullptr : field.Get(),
+                                             map.Get(), tmp.Get(), 1),
+                          OxaResult::InvalidArgument);
+                EXPECT_TRUE(traces.Contains(L"MotionAdaptivePlanesFit(planes)"));
+                ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+                EXPECT_EQ(ReadPlane(out.Get()), untouched);
+            }
+        }
+    }
+}
+
+// Fields where some columns move and others stay nearly still, so that motion
+// builds up and decays in the maps.
+class FieldSequence {
+public:
+    FieldSequence(int rowBytes, int rows, unsigned seed) : m_rowBytes(rowBytes), m_rows(rows), m_random(seed) {
+        for (Bytes& base : m_base) base = Random(0, 255);
+    }
+
+    Bytes Next(int index) {
+        Bytes field = m_base[index % 2];
+        for (int x = 0; x < m_rowBytes; ++x) {
+            const int band = (x / 24 + index) % 4;  // 0 moving, 1 slow, 2 and 3 still
+            const int spread = band == 0 ? 255 : band == 1 ? 40 : 12;
+            for (int r = 0; r < m_rows; ++r) {
+                std::uint8_t& b = field[static_cast<std::size_t>(r) * m_rowBytes + x];
+                b = static_cast<std::uint8_t>(std::clamp(b + static_cast<int>(m_random() % (spread + 1)) - spread / 2, 0, 255));
+            }
+        }
+        return field;
+    }
+
+private:
+    Bytes Random(int low, int high) {
+        Bytes bytes(static_cast<std::size_t>(m_rowBytes) * m_rows);
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(low + m_random() % (high - low + 1));
+        return bytes;
+    }
+
+    int m_rowBytes;
+    int m_rows;
+    std::mt19937 m_random;
+    Bytes m_base[2];
+};
+
+struct WidthCase {
+    int width;  // of the frame
+    bool chroma;
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.width << (c.chroma ? " UV" : " Y"); }
+
+class MA2UnitsAtWidths : public MA2Units, public ::testing::WithParamInterface<WidthCase> {};
+
+// Five fields in a row through both implementations with their own maps: the
+// output planes agree in every byte, the row padding around the written rows
+// keeps its guard, and the maps agree in every byte of the rows.
+TEST_P(MA2UnitsAtWidths, ClAndCpuAgreeFieldAfterField) {
+    const WidthCase c = GetParam();
+    const int rowBytes = c.chroma ? c.width / 2 * 2 : c.width;
+    constexpr int kRows = 7;
+    const int texels = (rowBytes + 3) / 4;
+    FieldSequence sequence(rowBytes, kRows, static_cast<unsigned>(c.width));
+    std::vector<Bytes> fields;
+    for (int i = 0; i < 7; ++i) fields.push_back(sequence.Next(i));
+
+    std::vector<Implementation> impls = Implementations(device, c.chroma);
+    std::vector<std::unique_ptr<PaddedPlane>> outs;
+    std::vector<OxaInterfacePtr<OxaImage>> maps, tmps;
+    for (std::size_t i = 0; i < impls.size(); ++i) {
+        // One row more than written: a guard row below.
+        outs.push_back(std::make_unique<PaddedPlane>(device, c.chroma, c.chroma ? c.width / 2 : c.width, 2 * kRows + 1));
+        outs.back()->Fill(kGuard);
+        maps.push_back(Map(texels, 2 * kRows));
+        tmps.push_back(Map(texels, 2 * kRows));
+    }
+    for (int k = 2; k < static_cast<int>(fields.size()); ++k) {
+        const oxa_int32 isOdd = k % 2;
+        SCOPED_TRACE(testing::Message() << "field " << k);
+        OxaInterfacePtr<OxaImage> prev = Field(c.chroma, rowBytes, kRows, fields[k - 2]);
+        OxaInterfacePtr<OxaImage> curr = Field(c.chroma, rowBytes, kRows, fields[k - 1]);
+        OxaInterfacePtr<OxaImage> next = Field(c.chroma, rowBytes, kRows, fields[k]);
+        std::vector<Bytes> results, motion;
+        for (std::size_t i = 0; i < impls.size(); ++i) {
+            OxaImage* out = outs[i]->OnDevice();
+            ASSERT_NE(out, nullptr);
+            // The output plane has one guard row more than the fields fill.
+            ASSERT_EQ(impls[i].unit->Execute(out, prev.Get(), curr.Get(), next.Get(), maps[i].Get(), tmps[i].Get(), isOdd),
+                      OxaResult::Ok)
+                << impls[i].name;
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            results.push_back(outs[i]->All());
+            const Bytes map = ReadPlane(maps[i].Get());
+            Bytes rows;
+            for (int y = 0; y < 2 * kRows; ++y)
+                rows.insert(rows.end(), map.begin() + y * texels * 4, map.begin() + y * texels * 4 + rowBytes);
+            motion.push_back(rows);
+        }
+        const int pitch = outs[0]->Pitch();
+        for (int y = 0; y <= 2 * kRows; ++y)
+            for (int x = 0; x < pitch; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * pitch + x;
+                ASSERT_EQ(int{results[0][at]}, int{results[1][at]}) << "byte " << x << " of row " << y;
+                const bool guard = x >= rowBytes || y == 2 * kRows;
+                ASSERT_TRUE(!guard || results[0][at] == kGuard) << "byte " << x << " of row " << y;
+            }
+        ASSERT_EQ(motion[0], motion[1]);
+    }
+}
+
+std::string WidthName(const ::testing::TestParamInfo<WidthCase>& info) {
+    return std::to_string(info.param.width) + (info.param.chroma ? "UV" : "Y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Planes, MA2UnitsAtWidths,
+                         ::testing::Values(WidthCase{720, false}, WidthCase{853, false}, WidthCase{854, false},
+                                           WidthCase{855, false}, WidthCase{1920, false}, WidthCase{720, true},
+                                           WidthCase{853, true}, WidthCase{854, true}, WidthCase{1920, true}),
+                         WidthName);
+
+}  // namespace
