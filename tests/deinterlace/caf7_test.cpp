@@ -23,6 +23,7 @@
 #include "oxa/property_storage_ex_impl.h"
 #include "oxa/property_storage_impl.h"
 #include "support/device_fixture.h"
+#include "support/nv12_frame.h"
 #include "support/plane_bytes.h"
 
 using namespace oxa;
@@ -249,19 +250,9 @@ int EdgeColumn(int frameRow, int field) { return frameRow + 2 * field + kEdgeSta
 
 class CAF7FilterEdge : public CAF7Luma {
 protected:
-    std::unique_ptr<OxaFrameImpl> NewFrame(int rows) {
-        auto frame = std::make_unique<OxaFrameImpl>();
-        qor::QORPtr<qor::QORSurface> surface;
-        EXPECT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, kEdgeWidth, rows,
-                                                &surface),
-                  qor::QOR_OK);
-        EXPECT_EQ(device->InitFrame(frame.get(), surface.Get()), OxaResult::Ok);
-        return frame;
-    }
-
     // Field k of the top-field-first stream: the rows of parity k % 2.
     std::unique_ptr<OxaFrameImpl> EdgeField(int k) {
-        std::unique_ptr<OxaFrameImpl> field = NewFrame(kEdgeFieldRows);
+        std::unique_ptr<OxaFrameImpl> field = NewNv12Frame(kEdgeWidth, kEdgeFieldRows);
         Bytes y(kEdgeWidth * kEdgeFieldRows);
         for (int i = 0; i < kEdgeFieldRows; ++i)
             for (int x = 0; x < kEdgeWidth; ++x)
@@ -291,7 +282,7 @@ protected:
             history->Push(stored.Get());
             EXPECT_EQ(context.SetProperty(L"DeintFramePhase", oxa_int32{k % 2}), OxaResult::Ok);
             if (k < 3) continue;
-            std::unique_ptr<OxaFrameImpl> dst = NewFrame(2 * kEdgeFieldRows);
+            std::unique_ptr<OxaFrameImpl> dst = NewNv12Frame(kEdgeWidth, 2 * kEdgeFieldRows);
             EXPECT_EQ(filter.Process(&context, field.get(), dst.get()), OxaResult::Ok) << "field " << k;
             EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
             frames.push_back(ReadPlane(dst->GetPlane(OxaPlaneId::PlaneY)));
