@@ -20,6 +20,8 @@
 #include "features/blt/blt_filter.h"
 #include "features/blt/blt_kernels.h"
 #include "features/deinterlace/bob_units.h"
+#include "features/deinterlace/caf7_luma_units.h"
+#include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -38,7 +40,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 std::string Narrow(const wchar_t* name) { return std::string(name, name + std::wcslen(name)); }
 
-// The kernels: the table's rows, then the output stage's passes outside it.
+// The kernels: the table's rows, then those of the passes outside it.
 std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
@@ -46,8 +48,9 @@ std::vector<OxaKernelDesc*> Kernels() {
                                  &kernels::BltScaleWeights,
                                  &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
                                  &kernels::NV12CSCBicubicChroma,
-                                 &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
-        all.push_back(extra);
+                                 &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated,
+                                 &kernels::DeinterlaceCAF7LumaProcessing})
+        if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;
 }
 
@@ -192,6 +195,26 @@ void RunFieldsToFrame(benchmark::State& state, bool weave) {
                          : bob.BOB(curr->GetPlane(id), out->GetPlane(id), 1);
         });
     });
+}
+
+// The luma of one 1080-row frame from three fields of 540 rows by CAF7, the
+// motion maps carried from frame to frame.
+void RunCAF7Luma(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    CAF7LumaProcessingCL unit(Device(), 0);
+    auto prev = PatternedFrame(1, kWidth, kHeight / 2);
+    auto curr = PatternedFrame(2, kWidth, kHeight / 2);
+    auto next = PatternedFrame(3, kWidth, kHeight / 2);
+    auto out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    OxaInterfacePtr<OxaImage> maps[2];
+    for (auto& map : maps)
+        if (Device()->AllocImage(OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                 OxaMemoryFlags::ReadWrite, kWidth / 4, kHeight, &map) != OxaResult::Ok ||
+            map->Zero() != OxaResult::Ok)
+            return state.SkipWithError("no motion maps");
+    if (!prev || !curr || !next || !out) return state.SkipWithError("no frames");
+    const auto y = [](const std::unique_ptr<OxaFrameImpl>& frame) { return frame->GetPlane(OxaPlaneId::PlaneY); };
+    TimeFrames(state, [&] { return unit.Execute(y(out), y(prev), y(curr), y(next), maps[0].Get(), maps[1].Get(), 1); });
 }
 
 // One launch of a kernel with its arguments over a global size.
@@ -364,6 +387,7 @@ void RegisterJobs() {
     Register("Deinterlace/split_fields", RunSplitter);
     Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
     Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
+    Register("Deinterlace/caf7_luma", RunCAF7Luma);
     Register("Stabilisation/all", RunStabilisation);
 }
 
