@@ -22,6 +22,7 @@
 #include "features/deinterlace/bob_units.h"
 #include "features/deinterlace/caf7_luma_units.h"
 #include "features/deinterlace/deinterlace_kernels.h"
+#include "features/deinterlace/ma2_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -40,7 +41,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 std::string Narrow(const wchar_t* name) { return std::string(name, name + std::wcslen(name)); }
 
-// The kernels: the table's rows, then those of the passes outside it.
+// The kernels: the table's rows, then the output stage's passes and any other kernel outside it.
 std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
@@ -49,6 +50,7 @@ std::vector<OxaKernelDesc*> Kernels() {
                                  &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
                                  &kernels::NV12CSCBicubicChroma,
                                  &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated,
+                                 &kernels::DeinterlaceMA2ChromaProcessing, &kernels::DeinterlaceMA2LumaProcessing,
                                  &kernels::DeinterlaceCAF7LumaProcessing})
         if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;
@@ -197,24 +199,37 @@ void RunFieldsToFrame(benchmark::State& state, bool weave) {
     });
 }
 
-// The luma of one 1080-row frame from three fields of 540 rows by CAF7, the
-// motion maps carried from frame to frame.
-void RunCAF7Luma(benchmark::State& state) {
+// One frame of 1080 rows from three fields of 540 through a motion-adaptive
+// luma unit (MA2's, or CAF7's with caf7) and the MA2 chroma unit, the motion
+// maps carried from frame to frame.
+void RunMotionAdaptive(benchmark::State& state, bool caf7) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
-    CAF7LumaProcessingCL unit(Device(), 0);
-    auto prev = PatternedFrame(1, kWidth, kHeight / 2);
-    auto curr = PatternedFrame(2, kWidth, kHeight / 2);
-    auto next = PatternedFrame(3, kWidth, kHeight / 2);
+    MA2LumaProcessingCL ma2Luma(Device(), 0);
+    CAF7LumaProcessingCL caf7Luma(Device(), 0);
+    MotionAdaptiveUnit& luma = caf7 ? static_cast<MotionAdaptiveUnit&>(caf7Luma) : ma2Luma;
+    MA2ChromaProcessingCL chroma(Device(), 0);
+    std::unique_ptr<OxaFrameImpl> fields[3];
+    for (int i = 0; i < 3; ++i) fields[i] = PatternedFrame(i, kWidth, kHeight / 2);
     auto out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
-    OxaInterfacePtr<OxaImage> maps[2];
-    for (auto& map : maps)
-        if (Device()->AllocImage(OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                 OxaMemoryFlags::ReadWrite, kWidth / 4, kHeight, &map) != OxaResult::Ok ||
-            map->Zero() != OxaResult::Ok)
-            return state.SkipWithError("no motion maps");
-    if (!prev || !curr || !next || !out) return state.SkipWithError("no frames");
-    const auto y = [](const std::unique_ptr<OxaFrameImpl>& frame) { return frame->GetPlane(OxaPlaneId::PlaneY); };
-    TimeFrames(state, [&] { return unit.Execute(y(out), y(prev), y(curr), y(next), maps[0].Get(), maps[1].Get(), 1); });
+    if (!fields[0] || !fields[1] || !fields[2] || !out) return state.SkipWithError("no frames");
+    OxaInterfacePtr<OxaImage> maps[2][2];
+    for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
+        OxaImage* plane = out->GetPlane(id);
+        const int texels = (plane->GetWidth() * plane->GetPixelSize() + 3) / 4;
+        for (OxaInterfacePtr<OxaImage>& map : maps[id == OxaPlaneId::PlaneUV])
+            if (Device()->AllocImage(OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                     OxaMemoryFlags::ReadWrite, texels, plane->GetHeight(), &map) != OxaResult::Ok ||
+                map->Zero() != OxaResult::Ok)
+                return state.SkipWithError("no motion maps");
+    }
+    TimeFrames(state, [&] {
+        return EachPlane([&](OxaPlaneId id) {
+            MotionAdaptiveUnit* unit = id == OxaPlaneId::PlaneY ? &luma : &chroma;
+            OxaInterfacePtr<OxaImage>* pair = maps[id == OxaPlaneId::PlaneUV];
+            return unit->Execute(out->GetPlane(id), fields[0]->GetPlane(id), fields[1]->GetPlane(id),
+                                 fields[2]->GetPlane(id), pair[0].Get(), pair[1].Get(), 1);
+        });
+    });
 }
 
 // One launch of a kernel with its arguments over a global size.
@@ -387,7 +402,8 @@ void RegisterJobs() {
     Register("Deinterlace/split_fields", RunSplitter);
     Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
     Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
-    Register("Deinterlace/caf7_luma", RunCAF7Luma);
+    Register("Deinterlace/ma2", [](benchmark::State& s) { RunMotionAdaptive(s, false); });
+    Register("Deinterlace/caf7", [](benchmark::State& s) { RunMotionAdaptive(s, true); });
     Register("Stabilisation/all", RunStabilisation);
 }
 

@@ -2,19 +2,33 @@
 // pixel takes an edge-directed average of the current field, chosen by a
 // structure tensor over eight 2 x 2 blocks, clamped to a band around the
 // temporal average (prev + next) / 2 as wide as the local motion; the new
-// motion goes to the temporary map. One 32-bit word of a field row per work
-// item, the maths once per byte.
+// motion goes to the temporary map. One 32-bit word (texel) of a field row
+// per work item, the maths once per byte: the launch gives a work item per
+// four bytes.
 //
 // A group with whole words on both sides of its items reads them as words; any
 // other group gathers its rows' bytes with the columns clamped by texels
 // (three bytes left of the row read the bytes four columns to their right,
 // three beyond it those four columns to their left).
 
-#include "motion_adaptive.clh"
+// Byte shift / 8 of word as a value.
+__attribute__((always_inline)) float caf7_value(uint word, int shift) {
+    return (float)((word >> shift) & 0xFFu) / 255.0f;
+}
+
+__attribute__((always_inline)) uint caf7_word(__global const uchar* img, int row, int g) {
+    return ((__global const uint*)qor_row(img, row))[g];
+}
+
+// Writes the bytes of mask of word into word g of row of img.
+__attribute__((always_inline)) void caf7_store(__global uchar* img, int row, int g, uint word, uint mask) {
+    __global uint* w = (__global uint*)qor_row(img, row) + g;
+    *w = (*w & ~mask) | (word & mask);
+}
 
 // Byte o (-4..7) of the twelve bytes l, c, r: column 4g + o of the work item's word g.
 __attribute__((always_inline)) float caf7_byte(uint l, uint c, uint r, int o) {
-    return ma_value(o < 0 ? l : (o < 4 ? c : r), 8 * (o & 3));
+    return caf7_value(o < 0 ? l : (o < 4 ? c : r), 8 * (o & 3));
 }
 
 __attribute__((always_inline)) float caf7_flag(bool condition) { return condition ? 1.0f : 0.0f; }
@@ -49,8 +63,8 @@ __attribute__((always_inline)) void caf7_lane(uint aL, uint aC, uint aR, uint bL
     const float c6 = caf7_byte(cL, cC, cR, k + 1);
     const float d4 = caf7_byte(dL, dC, dR, k - 1), d5 = caf7_byte(dL, dC, dR, k);
     const float d6 = caf7_byte(dL, dC, dR, k + 1);
-    const float prev = ma_value(prevW, 8 * k), next = ma_value(nextW, 8 * k);
-    const float m1 = ma_value(m1W, 8 * k), m1Other = ma_value(m1OtherW, 8 * k), m2 = ma_value(m2W, 8 * k);
+    const float prev = caf7_value(prevW, 8 * k), next = caf7_value(nextW, 8 * k);
+    const float m1 = caf7_value(m1W, 8 * k), m1Other = caf7_value(m1OtherW, 8 * k), m2 = caf7_value(m2W, 8 * k);
 
     const float diff = fabs(next - prev);
     const float gain = 1.0f + 0.5f * caf7_flag(diff >= 0.0392157f);
@@ -101,8 +115,8 @@ __attribute__((always_inline)) void caf7_lane(uint aL, uint aC, uint aR, uint bL
 
     const float t = (next + prev) / 2.0f;
     const float maxDiff = fmax(fmax(m1Other, m1), motion);
-    *out0 |= ma_code(fmin(fmax(spatial, t - maxDiff), t + maxDiff)) << (8 * k);
-    *out2 |= ma_code(motion + MA_BIAS) << (8 * k);
+    *out0 |= (uint)ma_code(fmin(fmax(spatial, t - maxDiff), t + maxDiff)) << (8 * k);
+    *out2 |= (uint)ma_code(motion + MA_BIAS) << (8 * k);
 }
 
 // Column c of a row of width bytes, clamped by texels; a row narrower than a
@@ -118,29 +132,35 @@ __attribute__((always_inline)) uint caf7_gather(__global const uchar* row, int f
 }
 
 __kernel __attribute__((reqd_work_group_size(16, 4, 1)))
-void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uint* restrict tmp, int tmpPitch, int isOdd,
-                                   int width, int height, __global const uchar* restrict prev,
+void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar* restrict tmp, int tmpPitch,
+                                   int isOdd, int width, int height, __global const uchar* restrict prev,
                                    __global const uchar* restrict curr, __global const uchar* restrict next,
                                    __global const uchar* restrict map) {
     const int rows = height / 2;
-    int g, r;
-    uint mask;
-    ma_position(width, rows, &g, &r, &mask);
-    uint a, b, p, n, m1, m1Other, m2;
-    ma_load(prev, curr, next, map, g, r, rows, isOdd, &a, &b, &p, &n, &m1, &m1Other, &m2);
+    // A group wholly inside the rows' whole words uses its ids; an edge group clamps them onto the last
+    // word and row, which its items past the edge compute and write again with the same values.
+    const int words = (width + 3) / 4;
+    const bool inside = (int)((get_group_id(0) + 1) * get_local_size(0)) <= width / 4 &&
+                        (int)((get_group_id(1) + 1) * get_local_size(1)) <= rows;
+    const int g = inside ? (int)get_global_id(0) : min((int)get_global_id(0), words - 1);
+    const int r = inside ? (int)get_global_id(1) : min((int)get_global_id(1), rows - 1);
+    const int bytesLeft = width - 4 * g;
+    const uint mask = bytesLeft >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytesLeft)) - 1u;
     const int rowB = ma_row_b(r, rows, isOdd);
     const int rowC = isOdd ? min(r + 1, rows - 1) : max(r - 1, 0);
     const int rowD = isOdd ? max(r - 2, 0) : min(r + 2, rows - 1);
+    const int missing = 2 * r + 1 - isOdd;
+    const int currRow = 2 * r + isOdd;
 
     // Whole words on both sides of every item of the group.
     const bool around = get_group_id(0) > 0 &&
                         (int)((get_group_id(0) + 1) * get_local_size(0)) + 1 <= width / 4;
     uint aL, aC, aR, bL, bC, bR, cL, cC, cR, dL, dC, dR;
     if (around) {
-        aL = ma_word(curr, r, g - 1), aC = a, aR = ma_word(curr, r, g + 1);
-        bL = ma_word(curr, rowB, g - 1), bC = b, bR = ma_word(curr, rowB, g + 1);
-        cL = ma_word(curr, rowC, g - 1), cC = ma_word(curr, rowC, g), cR = ma_word(curr, rowC, g + 1);
-        dL = ma_word(curr, rowD, g - 1), dC = ma_word(curr, rowD, g), dR = ma_word(curr, rowD, g + 1);
+        aL = caf7_word(curr, r, g - 1), aC = caf7_word(curr, r, g), aR = caf7_word(curr, r, g + 1);
+        bL = caf7_word(curr, rowB, g - 1), bC = caf7_word(curr, rowB, g), bR = caf7_word(curr, rowB, g + 1);
+        cL = caf7_word(curr, rowC, g - 1), cC = caf7_word(curr, rowC, g), cR = caf7_word(curr, rowC, g + 1);
+        dL = caf7_word(curr, rowD, g - 1), dC = caf7_word(curr, rowD, g), dR = caf7_word(curr, rowD, g + 1);
     } else {
         const int x = 4 * g;
         aL = caf7_gather(qor_row(curr, r), x - 4, width), aC = caf7_gather(qor_row(curr, r), x, width);
@@ -152,6 +172,9 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uint* 
         dL = caf7_gather(qor_row(curr, rowD), x - 4, width), dC = caf7_gather(qor_row(curr, rowD), x, width);
         dR = caf7_gather(qor_row(curr, rowD), x + 4, width);
     }
+    const uint p = caf7_word(prev, r, g), n = caf7_word(next, r, g);
+    const uint m1 = caf7_word(map, currRow, g), m1Other = caf7_word(map, 2 * rowB + isOdd, g);
+    const uint m2 = caf7_word(map, missing, g);
 
     // A loop over the four bytes, which the compiler vectorises across them; unrolled, it would pack
     // the maths' symmetric pairs into short vectors, which keep PoCL from vectorising at all.
@@ -159,5 +182,7 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uint* 
 #pragma nounroll
     for (int k = 0; k < 4; ++k)
         caf7_lane(aL, aC, aR, bL, bC, bR, cL, cC, cR, dL, dC, dR, p, n, m1, m1Other, m2, k, &out0, &out2);
-    ma_write(out, tmp, tmpPitch, g, r, isOdd, mask, out0, aC, out2);
+    caf7_store(out, missing, g, out0, mask);
+    caf7_store(out, currRow, g, aC, mask);
+    ((__global uint*)tmp)[(missing * tmpPitch) / 4 + g] = out2;
 }

@@ -1,5 +1,7 @@
 #include "features/deinterlace/deinterlace_kernels.h"
 
+#include <string>
+
 extern const char pixmill_cl_features_deinterlace_subfields_splitter_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_subfields_splitter_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_bob_cl[];
@@ -8,6 +10,8 @@ extern const char pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_weave_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_weave_cl_size;
+extern const char pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl[];
@@ -15,6 +19,26 @@ extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_luma_
 
 namespace oxa {
 namespace kernels {
+namespace {
+
+// The motion-adaptive helpers followed by one program's source.
+std::string WithMotionAdaptiveHelpers(const char* source, unsigned long size) {
+    std::string program(pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl,
+                        pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl_size);
+    program.append(source, size);
+    return program;
+}
+
+// Defined before the descriptors that point into them.
+const std::string kMA2Chroma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl,
+                                                         pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size);
+const std::string kMA2Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl,
+                                                       pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size);
+const std::string kCAF7Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl,
+                                                        pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size);
+
+}  // namespace
+
 
 OxaKernelDesc SubfieldsSplitter{L"SubfieldsSplitter", "SubfieldsSplitter",
                                 pixmill_cl_features_deinterlace_subfields_splitter_cl,
@@ -22,20 +46,14 @@ OxaKernelDesc SubfieldsSplitter{L"SubfieldsSplitter", "SubfieldsSplitter",
 OxaKernelDesc DeinterlaceBOB{L"DeinterlaceBOB", "DeinterlaceBOB", pixmill_cl_features_deinterlace_deinterlace_bob_cl,
                              pixmill_cl_features_deinterlace_deinterlace_bob_cl_size, ""};
 OxaKernelDesc DeinterlaceCAF7LumaProcessing{L"DeinterlaceCAF7LumaProcessing", "DeinterlaceCAF7LumaProcessing",
-                                             pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl,
-                                             pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size,
-                                             " -DWRITE_TO=2"};
+                                             kCAF7Luma.c_str(), kCAF7Luma.size(), " -DWRITE_TO=2"};
 OxaKernelDesc DeinterlaceWeave{L"DeinterlaceWeave", "DeinterlaceWeave",
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl,
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl_size, ""};
 OxaKernelDesc DeinterlaceMA2ChromaProcessing{L"DeinterlaceMA2ChromaProcessing", "DeinterlaceMA2ChromaProcessing",
-                                             pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl,
-                                             pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size,
-                                             "-DWRITE_TO=2"};
+                                             kMA2Chroma.c_str(), kMA2Chroma.size(), "-DWRITE_TO=2"};
 OxaKernelDesc DeinterlaceMA2LumaProcessing{L"DeinterlaceMA2LumaProcessing", "DeinterlaceMA2LumaProcessing",
-                                           pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl,
-                                           pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size,
-                                           "-DWRITE_TO=2"};
+                                           kMA2Luma.c_str(), kMA2Luma.size(), "-DWRITE_TO=2"};
 
 }  // namespace kernels
 }  // namespace oxa
