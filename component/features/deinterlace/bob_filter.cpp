@@ -48,11 +48,8 @@ OxaResult BobFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutput
 OxaResult BobFilter::ExecuteMethod(OxaPropertyStorage* pContext, OxaCircularBuffer* pHistory, OxaFrame* pDstFrame,
                                    oxa_int32 lastPhase) {
     const oxa_uint32 age = pHistory->GetCurrentSize() > 1 ? 1 : 0;
-    OxaFrame* pCurr = QueryFrameInterface(pHistory->Get(age));
-    if (!DeintHasNv12Planes(pCurr)) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pCurr != NULL");
-        return OxaResult::Fail;
-    }
+    OxaFrame* pCurr = DeintHistoryField(pHistory, age, kFile, __LINE__, kFacility, L"pCurr != NULL");
+    if (!pCurr) return OxaResult::Fail;
     OxaImage* currY = pCurr->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* currUV = pCurr->GetPlane(OxaPlaneId::PlaneUV);
     const oxa_int32 isOdd = lastPhase ^ static_cast<oxa_int32>(age);

@@ -58,4 +58,12 @@ OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext) {
 
 OxaFrame* QueryFrameInterface(OxaInterface* obj) { return OxaQueryInterface<OxaFrameStorage>(obj); }
 
+OxaFrame* DeintHistoryField(OxaCircularBuffer* pHistory, oxa_uint32 age, const wchar_t* file, oxa_uint32 line,
+                            const wchar_t* facility, const wchar_t* condition) {
+    OxaFrame* field = QueryFrameInterface(pHistory->Get(age));
+    if (DeintHasNv12Planes(field)) return field;
+    OxaTraceCondition(file, line, facility, condition);
+    return nullptr;
+}
+
 }  // namespace oxa

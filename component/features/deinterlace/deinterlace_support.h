@@ -72,4 +72,9 @@ OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext);
 // The frame behind obj, null when it is none; no reference is added.
 OxaFrame* QueryFrameInterface(OxaInterface* obj);
 
+// The field of age in the history when it is a frame with both NV12 planes;
+// else null, with condition traced in the failed-condition form.
+OxaFrame* DeintHistoryField(OxaCircularBuffer* pHistory, oxa_uint32 age, const wchar_t* file, oxa_uint32 line,
+                            const wchar_t* facility, const wchar_t* condition);
+
 }  // namespace oxa

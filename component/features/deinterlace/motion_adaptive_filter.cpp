@@ -42,21 +42,31 @@ OxaResult MotionAdaptiveFilter::InitAlgorithmResources(OxaFrame* pSrcFrame, OxaD
     const oxa_int32 heightY = planeY->GetHeight();
     const oxa_int32 heightUV = planeUV->GetHeight();
     for (int i = 0; i < 2; ++i) {
-        m_lumaMotionMap[i].Release();
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocImage( OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, "
-                    L"OxaTilingMode::Linear, OxaMemoryFlags::ReadWrite, texelsY, heightY*2, &m_lumaMotionMap[i] )",
-                    GetDevice()->AllocImage( OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::ReadWrite, texelsY, heightY*2, &m_lumaMotionMap[i] ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, m_lumaMotionMap[i]->Zero());
-        m_chromaMotionMap[i].Release();
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocImage( OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, "
-                    L"OxaTilingMode::Linear, OxaMemoryFlags::ReadWrite, texelsUV, heightUV*2, &m_chromaMotionMap[i] )",
-                    GetDevice()->AllocImage( OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::ReadWrite, texelsUV, heightUV*2, &m_chromaMotionMap[i] ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, m_chromaMotionMap[i]->Zero());
+        const OxaResult luma = NewClearedMap(
+            m_lumaMotionMap[i], texelsY, heightY * 2,
+            L"GetDevice()->AllocImage( OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+            L"OxaMemoryFlags::ReadWrite, texelsY, heightY*2, &m_lumaMotionMap[i] )",
+            L"m_lumaMotionMap[i]->Zero()");
+        if (luma != OxaResult::Ok) return luma;
+        const OxaResult chroma = NewClearedMap(
+            m_chromaMotionMap[i], texelsUV, heightUV * 2,
+            L"GetDevice()->AllocImage( OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+            L"OxaMemoryFlags::ReadWrite, texelsUV, heightUV*2, &m_chromaMotionMap[i] )",
+            L"m_chromaMotionMap[i]->Zero()");
+        if (chroma != OxaResult::Ok) return chroma;
     }
     m_width = width;
     m_height = height;
+    return OxaResult::Ok;
+}
+
+OxaResult MotionAdaptiveFilter::NewClearedMap(OxaInterfacePtr<OxaImage>& map, oxa_int32 texels, oxa_int32 rows,
+                                              const wchar_t* allocCall, const wchar_t* zeroCall) {
+    map.Release();
+    OXA_CHECKED(m_trace.facility, m_trace.file, allocCall,
+                GetDevice()->AllocImage(OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                        OxaMemoryFlags::ReadWrite, texels, rows, &map));
+    OXA_CHECKED(m_trace.facility, m_trace.file, zeroCall, map->Zero());
     return OxaResult::Ok;
 }
 
@@ -64,21 +74,12 @@ OxaResult MotionAdaptiveFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBu
                                               oxa_int32 lastPhase) {
     const wchar_t* const kFacility = m_trace.facility;
     const wchar_t* const kFile = m_trace.file;
-    OxaFrame* pPrev = QueryFrameInterface(pHistory->Get(2));
-    if (!DeintHasNv12Planes(pPrev)) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pPrev != NULL");
-        return OxaResult::Fail;
-    }
-    OxaFrame* pCurr = QueryFrameInterface(pHistory->Get(1));
-    if (!DeintHasNv12Planes(pCurr)) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pCurr != NULL");
-        return OxaResult::Fail;
-    }
-    OxaFrame* pNext = QueryFrameInterface(pHistory->Get(0));
-    if (!DeintHasNv12Planes(pNext)) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pNext != NULL");
-        return OxaResult::Fail;
-    }
+    OxaFrame* pPrev = DeintHistoryField(pHistory, 2, kFile, __LINE__, kFacility, L"pPrev != NULL");
+    if (!pPrev) return OxaResult::Fail;
+    OxaFrame* pCurr = DeintHistoryField(pHistory, 1, kFile, __LINE__, kFacility, L"pCurr != NULL");
+    if (!pCurr) return OxaResult::Fail;
+    OxaFrame* pNext = DeintHistoryField(pHistory, 0, kFile, __LINE__, kFacility, L"pNext != NULL");
+    if (!pNext) return OxaResult::Fail;
     if (!DeintHasNv12Planes(pDstFrame)) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pDstFrame != NULL");
         return OxaResult::InvalidPointer;

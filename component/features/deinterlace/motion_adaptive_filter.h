@@ -42,6 +42,11 @@ protected:
     oxa_int32 m_height = 0;
 
 private:
+    // Releases map, then allocates it (BGRA bytes, texels x rows) and clears it;
+    // a failure is traced with the call's text.
+    OxaResult NewClearedMap(OxaInterfacePtr<OxaImage>& map, oxa_int32 texels, oxa_int32 rows,
+                            const wchar_t* allocCall, const wchar_t* zeroCall);
+
     MotionAdaptiveFilterTrace m_trace;
 };
 

@@ -18,16 +18,10 @@ OxaResult WeaveFilter::DeclareProperties() {
 
 OxaResult WeaveFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffer* pHistory, OxaFrame* pDstFrame,
                                      oxa_int32 lastPhase) {
-    OxaFrame* pPrev = QueryFrameInterface(pHistory->Get(2));
-    if (!DeintHasNv12Planes(pPrev)) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pPrev != NULL");
-        return OxaResult::Fail;
-    }
-    OxaFrame* pCurr = QueryFrameInterface(pHistory->Get(1));
-    if (!DeintHasNv12Planes(pCurr)) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pCurr != NULL");
-        return OxaResult::Fail;
-    }
+    OxaFrame* pPrev = DeintHistoryField(pHistory, 2, kFile, __LINE__, kFacility, L"pPrev != NULL");
+    if (!pPrev) return OxaResult::Fail;
+    OxaFrame* pCurr = DeintHistoryField(pHistory, 1, kFile, __LINE__, kFacility, L"pCurr != NULL");
+    if (!pCurr) return OxaResult::Fail;
     if (!DeintHasNv12Planes(pDstFrame)) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pDstFrame != NULL");
         return OxaResult::InvalidPointer;
