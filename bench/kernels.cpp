@@ -21,6 +21,7 @@
 #include "features/blt/blt_kernels.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_units.h"
+#include "features/deinterlace/caf7_luma_units.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/ma2_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
@@ -225,11 +226,14 @@ void RunDeblocking(benchmark::State& state) {
     filter.Terminate();
 }
 
-// One frame of 1080 rows from three fields of 540 through the MA2 units, the
-// motion maps carried from frame to frame.
-void RunMA2(benchmark::State& state) {
+// One frame of 1080 rows from three fields of 540 through a motion-adaptive
+// luma unit (MA2's, or CAF7's with caf7) and the MA2 chroma unit, the motion
+// maps carried from frame to frame.
+void RunMotionAdaptive(benchmark::State& state, bool caf7) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
-    MA2LumaProcessingCL luma(Device(), 0);
+    MA2LumaProcessingCL ma2Luma(Device(), 0);
+    CAF7LumaProcessingCL caf7Luma(Device(), 0);
+    MotionAdaptiveUnit& luma = caf7 ? static_cast<MotionAdaptiveUnit&>(caf7Luma) : ma2Luma;
     MA2ChromaProcessingCL chroma(Device(), 0);
     std::unique_ptr<OxaFrameImpl> fields[3];
     for (int i = 0; i < 3; ++i) fields[i] = PatternedFrame(i, kWidth, kHeight / 2);
@@ -247,7 +251,7 @@ void RunMA2(benchmark::State& state) {
     }
     TimeFrames(state, [&] {
         return EachPlane([&](OxaPlaneId id) {
-            MotionAdaptiveUnit* unit = id == OxaPlaneId::PlaneY ? static_cast<MotionAdaptiveUnit*>(&luma) : &chroma;
+            MotionAdaptiveUnit* unit = id == OxaPlaneId::PlaneY ? &luma : &chroma;
             OxaInterfacePtr<OxaImage>* pair = maps[id == OxaPlaneId::PlaneUV];
             return unit->Execute(out->GetPlane(id), fields[0]->GetPlane(id), fields[1]->GetPlane(id),
                                  fields[2]->GetPlane(id), pair[0].Get(), pair[1].Get(), 1);
@@ -425,8 +429,9 @@ void RegisterJobs() {
     Register("Deinterlace/split_fields", RunSplitter);
     Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
     Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
+    Register("Deinterlace/ma2", [](benchmark::State& s) { RunMotionAdaptive(s, false); });
+    Register("Deinterlace/caf7", [](benchmark::State& s) { RunMotionAdaptive(s, true); });
     Register("Deblocking/blocky", RunDeblocking);
-    Register("Deinterlace/ma2", RunMA2);
     Register("Stabilisation/all", RunStabilisation);
 }
 

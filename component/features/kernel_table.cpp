@@ -20,9 +20,10 @@ OxaKernelDesc* const kKernelRows[] = {
     &NV12Bicubic,
     &NV12CSC,
     &NV12CSCBicubic,
-    // 8, 9
+    // 8 .. 10
     &SubfieldsSplitter,
     &DeinterlaceBOB,
+    &DeinterlaceCAF7LumaProcessing,
     // 17 .. 19
     &DeinterlaceMA2ChromaProcessing,
     &DeinterlaceMA2LumaProcessing,

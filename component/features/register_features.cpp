@@ -3,6 +3,7 @@
 #include "features/blt/blt_filter.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_filter.h"
+#include "features/deinterlace/caf7_filter.h"
 #include "features/deinterlace/deinterlace_pipeline.h"
 #include "features/deinterlace/history_queue_filter.h"
 #include "features/deinterlace/ma2_filter.h"
@@ -19,6 +20,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterPipeline(OXA_FEATURE_ID(DeinterlacePipeline), OxaPipelineFactoryOf<DeinterlacePipeline>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceWeave), OxaFilterFactoryOf<WeaveFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceBob), OxaFilterFactoryOf<BobFilter>);
+    RegisterFilter(OXA_FEATURE_ID(DeinterlaceCAF7), OxaFilterFactoryOf<CAF7Filter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceMA2), OxaFilterFactoryOf<MA2Filter>);
     RegisterFilter(OXA_FEATURE_ID(HistoryQueue), OxaFilterFactoryOf<HistoryQueueFilter>);
     RegisterFilter(OXA_FEATURE_ID(SubfieldSplitter), OxaFilterFactoryOf<SubfieldSplitterFilter>);

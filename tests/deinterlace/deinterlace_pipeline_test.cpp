@@ -167,11 +167,10 @@ TEST_F(DeinterlacePipelineTest, AStillRampComesBackForBothFieldOrders) {
         }
 }
 
-// Auto, BOB and the methods not offered (CAF7, Directional) run Bob on the
-// field of age 1 (the bottom field of frame 1) with a full history.
+// Auto, BOB and the method not offered (Directional) run Bob on the field of
+// age 1 (the bottom field of frame 1) with a full history.
 TEST_F(DeinterlacePipelineTest, AutoAndTheMissingMethodsRunBob) {
-    const oxa_int32 modes[] = {DeinterlaceMethodAuto, DeinterlaceMethodBOB, DeinterlaceMethodCAF7,
-                               DeinterlaceMethodDirectional};
+    const oxa_int32 modes[] = {DeinterlaceMethodAuto, DeinterlaceMethodBOB, DeinterlaceMethodDirectional};
     for (oxa_int32 mode : modes) {
         SCOPED_TRACE(mode);
         pipeline->Reset();
@@ -184,15 +183,20 @@ TEST_F(DeinterlacePipelineTest, AutoAndTheMissingMethodsRunBob) {
     }
 }
 
-// MA2 runs once four fields are known: on a still picture every missing row
-// is the next field's, so the frame comes back whole; before, Bob runs.
-TEST_F(DeinterlacePipelineTest, MA2RebuildsAStillFrameFromTheFourthEntry) {
-    ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodMA2}), OxaResult::Ok);
-    ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 0), "entry 1");
-    Run(0, 1);
-    ExpectPicture(Doubled(frames[0], 1, 1), Run(0, 0), "entry 3");
-    ExpectPicture(frames[0], Run(0, 1), "entry 4");
-    ExpectPicture(frames[0], Run(0, 0), "entry 5");
+// MA2 and CAF7 run once four fields are known: on a still picture every
+// missing row is the next field's (the temporal average of two equal
+// fields), so the frame comes back whole; before, Bob runs.
+TEST_F(DeinterlacePipelineTest, MotionAdaptiveMethodsRebuildAStillFrameFromTheFourthEntry) {
+    for (oxa_int32 mode : {DeinterlaceMethodMA2, DeinterlaceMethodCAF7}) {
+        SCOPED_TRACE(mode);
+        pipeline->Reset();
+        ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", mode), OxaResult::Ok);
+        ExpectPicture(Doubled(frames[0], 0, 0), Run(0, 0), "entry 1");
+        Run(0, 1);
+        ExpectPicture(Doubled(frames[0], 1, 1), Run(0, 0), "entry 3");
+        ExpectPicture(frames[0], Run(0, 1), "entry 4");
+        ExpectPicture(frames[0], Run(0, 0), "entry 5");
+    }
 }
 
 TEST_F(DeinterlacePipelineTest, AfterResetTheNextEntryRunsBobOnItsOwnField) {

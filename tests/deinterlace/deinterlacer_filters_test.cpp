@@ -16,6 +16,7 @@
 #include "oxa/property_storage_ex_impl.h"
 #include "oxa/property_storage_impl.h"
 #include "support/device_fixture.h"
+#include "support/nv12_frame.h"
 #include "support/plane_bytes.h"
 #include "support/trace_capture.h"
 
@@ -38,15 +39,7 @@ protected:
     }
 
     // An NV12 frame of kWidth x rows over a new OpenCL surface.
-    std::unique_ptr<OxaFrameImpl> NewFrame(int rows) {
-        auto frame = std::make_unique<OxaFrameImpl>();
-        qor::QORPtr<qor::QORSurface> surface;
-        EXPECT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, kWidth, rows,
-                                                &surface),
-                  qor::QOR_OK);
-        EXPECT_EQ(device->InitFrame(frame.get(), surface.Get()), OxaResult::Ok);
-        return frame;
-    }
+    static std::unique_ptr<OxaFrameImpl> NewFrame(int rows) { return NewNv12Frame(kWidth, rows); }
 
     // Pushes a field with the pattern of seed; its Y bytes.
     Bytes PushField(int seed) {

@@ -230,8 +230,10 @@ TEST_F(MA2Units, TheFourthByteOfEachGroupCarriesTheLargerBias) {
     }
 }
 
+// CAF7's luma kernel shares their launch.
 TEST_F(MA2Units, TheKernelsAreCompiledForGroupsOf16By4) {
-    for (oxa_uint64 id : {OXA_KERNEL_ID(DeinterlaceMA2LumaProcessing), OXA_KERNEL_ID(DeinterlaceMA2ChromaProcessing)}) {
+    for (oxa_uint64 id : {OXA_KERNEL_ID(DeinterlaceMA2LumaProcessing), OXA_KERNEL_ID(DeinterlaceMA2ChromaProcessing),
+                          OXA_KERNEL_ID(DeinterlaceCAF7LumaProcessing)}) {
         OxaKernel* kernel = device->GetKernel(id);
         ASSERT_NE(kernel, nullptr);
         qor_size local[3] = {0, 0, 0};

@@ -6,6 +6,8 @@ extern const char pixmill_cl_features_deinterlace_subfields_splitter_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_subfields_splitter_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_bob_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_bob_cl_size;
+extern const char pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_weave_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_weave_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl[];
@@ -32,6 +34,8 @@ const std::string kMA2Chroma = WithMotionAdaptiveHelpers(pixmill_cl_features_dei
                                                          pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size);
 const std::string kMA2Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl,
                                                        pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size);
+const std::string kCAF7Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl,
+                                                        pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size);
 
 }  // namespace
 
@@ -41,6 +45,8 @@ OxaKernelDesc SubfieldsSplitter{L"SubfieldsSplitter", "SubfieldsSplitter",
                                 pixmill_cl_features_deinterlace_subfields_splitter_cl_size, ""};
 OxaKernelDesc DeinterlaceBOB{L"DeinterlaceBOB", "DeinterlaceBOB", pixmill_cl_features_deinterlace_deinterlace_bob_cl,
                              pixmill_cl_features_deinterlace_deinterlace_bob_cl_size, ""};
+OxaKernelDesc DeinterlaceCAF7LumaProcessing{L"DeinterlaceCAF7LumaProcessing", "DeinterlaceCAF7LumaProcessing",
+                                             kCAF7Luma.c_str(), kCAF7Luma.size(), " -DWRITE_TO=2"};
 OxaKernelDesc DeinterlaceWeave{L"DeinterlaceWeave", "DeinterlaceWeave",
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl,
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl_size, ""};

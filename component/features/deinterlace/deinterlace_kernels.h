@@ -1,4 +1,4 @@
-// The deinterlacing kernels, rows 8, 9, 17, 18 and 19 of the kernel table.
+// The deinterlacing kernels of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -8,6 +8,7 @@ namespace kernels {
 
 extern OxaKernelDesc SubfieldsSplitter;
 extern OxaKernelDesc DeinterlaceBOB;
+extern OxaKernelDesc DeinterlaceCAF7LumaProcessing;
 extern OxaKernelDesc DeinterlaceWeave;
 extern OxaKernelDesc DeinterlaceMA2ChromaProcessing;
 extern OxaKernelDesc DeinterlaceMA2LumaProcessing;

@@ -7,7 +7,8 @@
 namespace oxa {
 
 OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wchar_t* kernelCall,
-                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd) {
+                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd,
+                               oxa_int32 itemBytes) {
     const wchar_t* const kFacility = trace.facility;
     const wchar_t* const kFile = trace.file;
     OxaKernel* pKernel = OxaGetKernelOrTrace(device, kernelId, kFile, __LINE__, kFacility, kernelCall);
@@ -29,9 +30,9 @@ OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wch
     OxaImage* const inputs[] = {planes.prev, planes.curr, planes.next, pMotionMap};
     for (OxaImage* pInput : inputs)
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (index++, pInput, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::In));
-    // One work item per byte of a field row (a texel's four bytes are its four lanes).
-    const OxaResult launched = DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height / 2),
-                                            kFile, kFacility, DeintLocalSize{16, 4});
+    const qor_size items = static_cast<qor_size>((width + itemBytes - 1) / itemBytes);
+    const OxaResult launched =
+        DeintExecute(pKernel, items, static_cast<qor_size>(height / 2), kFile, kFacility, DeintLocalSize{16, 4});
     if (launched != OxaResult::Ok) return launched;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pTmpMotionMap->Copy(pMotionMap));
     return OxaResult::Ok;
