@@ -144,7 +144,10 @@ TEST_F(DeinterlacePipelineTest, AStillRampComesBackForBothFieldOrders) {
         oxa_int32 mode;
         int firstEntry;  // the first entry that runs the method itself
     };
-    const Method methods[] = {{DeinterlaceMethodBOB, 0}, {DeinterlaceMethodWeave, 2}};
+    const Method methods[] = {{DeinterlaceMethodBOB, 0},
+                              {DeinterlaceMethodWeave, 2},
+                              {DeinterlaceMethodMA2, 3},
+                              {DeinterlaceMethodCAF7, 3}};
     for (qor::QOR_FRAME_TYPE type : {qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, qor::QOR_FRAME_INTERLEAVED_ODD_FIRST})
         for (const Method& method : methods) {
             SCOPED_TRACE(type * 10 + method.mode);
@@ -197,6 +200,23 @@ TEST_F(DeinterlacePipelineTest, MotionAdaptiveMethodsRebuildAStillFrameFromTheFo
         ExpectPicture(frames[0], Run(0, 1), "entry 4");
         ExpectPicture(frames[0], Run(0, 0), "entry 5");
     }
+}
+
+// A method that did not run for the previous entry starts afresh: MA2 after a
+// Bob entry keeps no motion from the entries before it, so it gives what MA2
+// gives after Bob alone.
+TEST_F(DeinterlacePipelineTest, AMethodThatDidNotRunForThePreviousEntryStartsAfresh) {
+    const auto runEntries = [&](oxa_int32 firstMode) {
+        pipeline->Reset();
+        EXPECT_EQ(pipeline->SetProperty(L"DeinterlacingMode", firstMode), OxaResult::Ok);
+        for (int entry = 0; entry < 6; ++entry) Run(entry / 2 % 2, entry % 2);
+        EXPECT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodBOB}), OxaResult::Ok);
+        Run(1, 0);
+        EXPECT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodMA2}), OxaResult::Ok);
+        return Run(1, 1);
+    };
+    const Picture afterMotion = runEntries(DeinterlaceMethodMA2);
+    ExpectPicture(runEntries(DeinterlaceMethodBOB), afterMotion, "MA2 after Bob");
 }
 
 TEST_F(DeinterlacePipelineTest, AfterResetTheNextEntryRunsBobOnItsOwnField) {
