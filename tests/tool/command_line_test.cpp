@@ -308,6 +308,28 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{"NoKindForTheOutputName", Clip(1), {"{in}", "{dir}/out.mp4"}, "", "--format y4m|bgra"}),
     [](const testing::TestParamInfo<CauseCase>& i) { return std::string(i.param.name); });
 
+// pixmill-testclip, beside pixmill-run, takes the sizes that pixmill-run takes.
+TEST_F(EndToEnd, TheTestClipWriterRefusesWhatTheToolRefuses) {
+    const std::string testclip = (fs::path(PIXMILL_RUN_PATH).parent_path() / "pixmill-testclip").string();
+    ASSERT_TRUE(fs::exists(testclip));
+    for (const auto& [width, height] : {std::pair{1, 64}, {64, 1}, {16385, 2}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const std::string message = "a " + size + " picture is not supported (width and height 2 to 16384)\n";
+        const std::string clip = (dir / "clip.y4m").string();
+        const std::string command = "'" + testclip + "' " + std::to_string(width) + " " + std::to_string(height) +
+                                    " 1 '" + clip + "' 2> '" + (dir / "stderr").string() + "'";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        EXPECT_EQ(ReadFile(dir / "stderr"), "pixmill-testclip: " + message);
+        EXPECT_FALSE(fs::exists(clip));
+        const ToolRun run = Tool({"-", "-"}, Write("in.y4m", "YUV4MPEG2 W" + std::to_string(width) + " H" +
+                                                               std::to_string(height) + " F25:1\n"));
+        EXPECT_EQ(run.err, "pixmill-run: " + message);
+    }
+    const ToolRun smallest = Tool({"-", "-"}, Write("in.y4m", "YUV4MPEG2 W2 H2 F25:1\nFRAME\nabcdef"));
+    EXPECT_EQ(smallest.exitCode, 0) << smallest.err;
+}
+
 // The input's chroma siting, pixel aspect and colour range come back; the
 // aspect follows a scaled picture.
 TEST_F(EndToEnd, TheOutputHeaderKeepsTheStreamMetadata) {

@@ -50,7 +50,7 @@ TEST(Y4mHeaderErrors, EachBrokenHeaderNamesItsFault) {
         {"YUV4MPEG2 W640 H360", "no frame rate"},
         {"YUV4MPEG2 W0 H360 F25:1", "invalid width '0'"},
         {"YUV4MPEG2 W-4 H360 F25:1", "invalid width '-4'"},
-        {"YUV4MPEG2 W640 H99999 F25:1", "invalid height '99999'"},
+        {"YUV4MPEG2 W640 H99999 F25:1", "a 640x99999 picture is not supported (width and height 2 to 16384)"},
         {"YUV4MPEG2 W640 H36x F25:1", "invalid height '36x'"},
         {"YUV4MPEG2 W640 H360 F25", "invalid frame rate '25'"},
         {"YUV4MPEG2 W640 H360 F25:0", "invalid frame rate '25:0'"},

@@ -27,7 +27,7 @@ bool ParseCount(const std::string& text, std::int64_t* out) {
 
 int ParseDimension(const std::string& text, const char* what) {
     std::int64_t value = 0;
-    if (!ParseCount(text, &value) || value < 1 || value > kMaxPictureSize)
+    if (!ParseCount(text, &value) || value < 1)
         throw ToolError(std::string("y4m header has an invalid ") + what + " '" + PrintableText(text) + "'");
     return static_cast<int>(value);
 }
