@@ -50,8 +50,11 @@ public:
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&files);
     }
+    // A run that a failed check left behind is ended.
     ~Spawned() {
-        if (m_pid > 0) Wait();
+        if (m_pid <= 0) return;
+        Signal(SIGKILL);
+        Wait();
     }
     void Signal(int signal) const { kill(m_pid, signal); }
     int Wait() {
@@ -175,6 +178,18 @@ TEST_F(EndToEnd, ProgressShowsOnATerminal) {
     EXPECT_NE(optimize.find("pixmill-run: building kernels [" + std::string(40, '#') + "] 100%"), std::string::npos)
         << optimize;
     EXPECT_NE(optimize.find("pixmill-run: kernels built in"), std::string::npos) << optimize;
+}
+
+TEST_F(EndToEnd, VerboseShowsTracesButNotTheStagesNotBuiltYet) {
+    const fs::path input = Write("in.y4m", Clip(1, "It"));
+    const ToolRun job = Tool({"--verbose", input.string(), (dir / "out.y4m").string()});
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    EXPECT_EQ(job.err, "");
+    const ToolRun noDevice =
+        Tool({"--verbose", input.string(), (dir / "out.y4m").string()}, {}, "OCL_ICD_VENDORS='" + dir.string() + "' ");
+    EXPECT_NE(noDevice.exitCode, 0);
+    EXPECT_NE(noDevice.err.find("[0] QORDeviceCompute: No OpenCL device\n"), std::string::npos) << noDevice.err;
+    EXPECT_EQ(noDevice.err.find("CreateFeature"), std::string::npos) << noDevice.err;
 }
 
 TEST_F(EndToEnd, ScaleTypeNamesInAnyCaseAndItsLabelChooseTheSameFilter) {
