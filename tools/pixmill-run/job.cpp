@@ -149,7 +149,7 @@ bool KindOfOutput(const ToolOptions& options, OutputKind* kind) {
 
 bool AssignsOutputFormat(const ToolOptions& options) {
     for (const std::string& a : options.assignments)
-        if (ParsePropertyAssignment(a).name == "OutputFormat") return true;
+        if (SameIgnoringCase(ParsePropertyAssignment(a).name, "OutputFormat")) return true;
     return false;
 }
 
