@@ -2,7 +2,10 @@
 # ./run.sh          installs what is missing, builds, and runs the main job: a
 #                   synthetic 1280x720 clip scaled to 1920x1080 with Lanczos and
 #                   a colour adjustment, written to build/out/main-job.y4m.
-# ./run.sh ARGS...  runs build/bin/pixmill-run ARGS... (building it first if needed).
+# ./run.sh ARGS...  runs build/bin/pixmill-run ARGS..., rebuilding it first when
+#                   the sources changed (quiet when nothing did).
+# After a build that changed the component, pixmill-run --optimize fills the
+# kernel cache once, so that the next job starts warm.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -20,14 +23,36 @@ install_missing() {
   fi
 }
 
+# Lines of an up-to-date build: what is left are the steps that did work, and errors.
+quiet_build_filter() {
+  grep -v -e '^\[ *[0-9]*%\] Built target ' -e '^Consolidate compiler generated dependencies' \
+          -e '^ninja: no work to do' || true
+}
+
 build() {
-  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$here/build.configure.log" 2>&1 \
-    || { cat "$here/build.configure.log"; return 1; }
-  cmake --build "$here/build" -j "$(nproc)" --target pixmill-run pixmill-testclip
+  if [ ! -f "$here/build/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$here/build.configure.log" 2>&1 \
+      || { cat "$here/build.configure.log"; return 1; }
+  fi
+  cmake --build "$here/build" -j "$(nproc)" --target pixmill-run pixmill-testclip 2>&1 | quiet_build_filter
+  [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
+  optimize_once
+}
+
+# The kernel cache is filled once per build of the libraries.
+optimize_once() {
+  local stamp="$here/build/.kernels-optimized" lib
+  for lib in "$here/build/lib/libpixmill.so" "$here/build/lib/libqorhost.so"; do
+    if [ ! -f "$stamp" ] || [ "$lib" -nt "$stamp" ]; then
+      "$here/build/bin/pixmill-run" --optimize && touch "$stamp"
+      return
+    fi
+  done
 }
 
 if [ $# -gt 0 ]; then
-  [ -x "$here/build/bin/pixmill-run" ] || { install_missing; build; }
+  [ -x "$here/build/bin/pixmill-run" ] || install_missing
+  build
   exec "$here/build/bin/pixmill-run" "$@"
 fi
 

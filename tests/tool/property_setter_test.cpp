@@ -8,6 +8,7 @@
 
 #include "property_listing.h"
 #include "property_setter.h"
+#include "text_case.h"
 #include "tool_error.h"
 
 using namespace pixmill_run;
@@ -16,6 +17,15 @@ using namespace qor;
 namespace {
 
 const QOREnumDescriptionEntry kScale[] = {{-1, L"Auto"}, {0, L"Bilinear"}, {2, L"Lanczos"}, {0, nullptr}};
+const QOREnumDescriptionEntry kDeinterlacing[] = {{0, L"Auto"},
+                                                  {1, L"Weave"},
+                                                  {2, L"BOB"},
+                                                  {5, L"Directional"},
+                                                  {3, L"Motion adaptive (CAF3, MA2)"},
+                                                  {4, L"Directional motion adaptive (CAF7)"},
+                                                  {-1, nullptr}};
+const QOREnumDescriptionEntry kRange[] = {{0, L"Auto Full range(0 - 255)"}, {1, L"Auto Studio range(16 - 235)"},
+                                          {2, L"BT601 Full range(0 - 255)"}, {0, nullptr}};
 
 QORVariant Int(qor_int64 v) {
     QORVariant r;
@@ -45,6 +55,9 @@ public:
                              Bool(true), 7, nullptr);
         m_infos.emplace_back(L"Gamma", L"Gamma", QOR_VARIANT_DOUBLE, 0, Real(1), Real(0.5), Real(2.5), 7, nullptr);
         m_infos.emplace_back(L"ScaleType", L"Scale Type", QOR_VARIANT_INT64, 0, Int(-1), none, none, 7, kScale);
+        m_infos.emplace_back(L"DeinterlacingMode", L"Deinterlacing Mode", QOR_VARIANT_INT64, 0, Int(2), none, none, 3,
+                             kDeinterlacing);
+        m_infos.emplace_back(L"DynamicRange", L"Dynamic range", QOR_VARIANT_INT64, 0, Int(0), none, none, 7, kRange);
     }
 
     QOR_RESULT SetProperty(const wchar_t* name, QORVariantStruct value) override {
@@ -141,6 +154,39 @@ TEST_F(PropertySetter, ValuesAreStoredAsTheirDeclaredType) {
     }
 }
 
+// Names in any case; a whole name first, else a first word that only one name has.
+TEST_F(PropertySetter, EnumerationEntriesAreNamedInAnyCaseOrByTheirFirstWord) {
+    const std::pair<const char*, qor_int64> cases[] = {
+        {"ScaleType=LANCZOS", 2},
+        {"scaletype=bilinear", 0},
+        {"DeinterlacingMode=directional", 5},
+        {"DeinterlacingMode=motion", 3},
+        {"DeinterlacingMode=Motion adaptive (CAF3, MA2)", 3},
+        {"DEINTERLACINGMODE=directional MOTION adaptive (caf7)", 4},
+        {"DeinterlacingMode=bob", 2},
+        {"DeinterlacingMode=4", 4},
+        {"DynamicRange=bt601", 2},
+        {"DynamicRange=auto studio range(16 - 235)", 1},
+    };
+    for (const auto& [text, value] : cases) {
+        Set(text);
+        const std::string name = ParsePropertyAssignment(text).name;
+        const std::wstring key = Lower(name) == "scaletype"       ? L"ScaleType"
+                                 : Lower(name) == "dynamicrange" ? L"DynamicRange"
+                                                                 : L"DeinterlacingMode";
+        EXPECT_EQ(fake->Value(key.c_str()).int64Val, value) << text;
+    }
+    const std::pair<const char*, const char*> refusals[] = {
+        {"DynamicRange=AUTO", "DynamicRange=AUTO: ambiguous, one of 0 Auto Full range(0 - 255), "
+                              "1 Auto Studio range(16 - 235), 2 BT601 Full range(0 - 255)"},
+        {"DeinterlacingMode=adaptive", "DeinterlacingMode=adaptive: not one of 0 Auto, 1 Weave, 2 BOB, 5 Directional, "
+                                       "3 Motion adaptive (CAF3, MA2), 4 Directional motion adaptive (CAF7)"},
+        {"DeinterlacingMode=Direct", "DeinterlacingMode=Direct: not one of"},
+        {"ScaleType=", "ScaleType=: not one of -1 Auto, 0 Bilinear, 2 Lanczos"},
+    };
+    for (const auto& [text, message] : refusals) EXPECT_EQ(Refusal(text).rfind(message, 0), 0u) << Refusal(text);
+}
+
 TEST_F(PropertySetter, RefusalsAreOneClearLineAndStoreNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"Sharpness=3", "unknown property 'Sharpness' (--list-properties shows them all)"},
@@ -178,7 +224,13 @@ TEST(PropertyListing, EveryPropertyWithTypeDefaultRangeAndValues) {
               "DemoModeEnable  boolean  default false  (run time)\n    Demo Mode\n"
               "Gamma  number  default 1  range 0.5 to 2.5  (run time)\n    Gamma\n"
               "ScaleType  integer  default -1 (Auto)  values: -1 Auto, 0 Bilinear, 2 Lanczos  (run time)\n"
-              "    Scale Type\n");
+              "    Scale Type\n"
+              "DeinterlacingMode  integer  default 2 (BOB)  values: 0 Auto, 1 Weave, 2 BOB, 5 Directional, "
+              "3 Motion adaptive (CAF3, MA2), 4 Directional motion adaptive (CAF7)\n"
+              "    Deinterlacing Mode\n"
+              "DynamicRange  integer  default 0 (Auto Full range(0 - 255))  values: 0 Auto Full range(0 - 255), "
+              "1 Auto Studio range(16 - 235), 2 BT601 Full range(0 - 255)  (run time)\n"
+              "    Dynamic range\n");
 }
 
 }  // namespace

@@ -32,8 +32,11 @@ TEST(Options, OperandsSetsAndFlags) {
     EXPECT_TRUE(Parse({"--list-properties"}).listProperties);
     EXPECT_TRUE(Parse({"--optimize"}).optimize);
     EXPECT_EQ(Parse({"--optimize", "a.y4m", "b.y4m"}).output, "b.y4m");
+    EXPECT_EQ(Parse({"--format", "BGRA", "a.y4m", "b"}).format, "bgra");
+    EXPECT_EQ(Parse({"--format=y4m", "a.y4m", "b"}).format, "y4m");
     for (std::vector<const char*> bad : {std::vector<const char*>{}, {"a.y4m"}, {"a", "b", "c"}, {"--set"},
-                                         {"--frobnicate", "a", "b"}, {"--optimize", "a.y4m"}})
+                                         {"--frobnicate", "a", "b"}, {"--optimize", "a.y4m"},
+                                         {"--format", "mp4", "a", "b"}, {"a", "b", "--format"}})
         EXPECT_THROW(Parse(bad), ToolError) << bad.size();
 }
 

@@ -37,12 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HeaderCase{"YUV4MPEG2 W640 H360 F25:1", 640, 360, 25, 1, Y4mInterlace::Progressive},
                     HeaderCase{"YUV4MPEG2 W1920 H1080 F30000:1001 It A1:1 C420jpeg XYSCSS=420JPEG", 1920, 1080,
                                30000, 1001, Y4mInterlace::TopFirst},
-                    HeaderCase{"YUV4MPEG2 C420mpeg2 Ib F24:1 H2 W2", 2, 2, 24, 1, Y4mInterlace::BottomFirst},
+                    HeaderCase{"YUV4MPEG2 C420mpeg2 Ib F24:1 H4 W2", 2, 4, 24, 1, Y4mInterlace::BottomFirst},
                     HeaderCase{"YUV4MPEG2 W3 H5 F50:1 Ip C420paldv", 3, 5, 50, 1, Y4mInterlace::Progressive},
                     HeaderCase{"YUV4MPEG2 W16 H16 F60:1 I? C420", 16, 16, 60, 1, Y4mInterlace::Progressive}));
 
 TEST(Y4mHeaderErrors, EachBrokenHeaderNamesItsFault) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"", "no YUV4MPEG2 header"},
         {"YUV4MPEG W640 H360 F25:1", "no YUV4MPEG2 header"},
         {"YUV4MPEG2 H360 F25:1", "no width or height"},
@@ -50,7 +50,7 @@ TEST(Y4mHeaderErrors, EachBrokenHeaderNamesItsFault) {
         {"YUV4MPEG2 W640 H360", "no frame rate"},
         {"YUV4MPEG2 W0 H360 F25:1", "invalid width '0'"},
         {"YUV4MPEG2 W-4 H360 F25:1", "invalid width '-4'"},
-        {"YUV4MPEG2 W640 H99999 F25:1", "invalid height '99999'"},
+        {"YUV4MPEG2 W640 H99999 F25:1", "a 640x99999 picture is not supported (width and height 2 to 16384)"},
         {"YUV4MPEG2 W640 H36x F25:1", "invalid height '36x'"},
         {"YUV4MPEG2 W640 H360 F25", "invalid frame rate '25'"},
         {"YUV4MPEG2 W640 H360 F25:0", "invalid frame rate '25:0'"},
@@ -60,6 +60,15 @@ TEST(Y4mHeaderErrors, EachBrokenHeaderNamesItsFault) {
         {"YUV4MPEG2 W640 H360 F25:1 Cmono", "'Cmono' is not supported"},
         {"YUV4MPEG2 W640 H360 F25:1 Im", "'Im' is not supported"},
         {"YUV4MPEG2 W640 H360 F25:1 Z7", "unknown field 'Z7'"},
+        {"YUV4MPEG2 W640 H360 F25:1 Z\x01\x1b[31m\x7f", "unknown field 'Z\\x01\\x1b[31m\\x7f'"},
+        {"YUV4MPEG2 W640 H360 F25:1 Z" + std::string(100, 'z'), "unknown field 'Z" + std::string(39, 'z') + "...'"},
+        {"YUV4MPEG2 W1 H360 F25:1", "a 1x360 picture is not supported (width and height 2 to 16384)"},
+        {"YUV4MPEG2 W640 H1 F25:1", "a 640x1 picture is not supported"},
+        {"YUV4MPEG2 W640 H3 F25:1 It", "an interlaced picture of 3 rows is too short to split into fields"},
+        {"YUV4MPEG2 W640 H2 F25:1 Ib", "an interlaced picture of 2 rows is too short"},
+        {"YUV4MPEG2 W640 H360 F25:1 A1", "invalid pixel aspect '1'"},
+        {"YUV4MPEG2 W640 H360 F25:1 A0:1", "invalid pixel aspect '0:1'"},
+        {"YUV4MPEG2 W640 H360 F25:1 XCOLORRANGE=MAYBE", "'XCOLORRANGE=MAYBE' is not supported"},
     };
     for (const auto& [line, message] : cases) {
         try {
@@ -69,6 +78,18 @@ TEST(Y4mHeaderErrors, EachBrokenHeaderNamesItsFault) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << line << ": " << e.what();
         }
     }
+}
+
+TEST(Y4mHeaderMetadata, ChromaSitingPixelAspectAndColourRangeComeBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"YUV4MPEG2 W64 H36 F25:1", "YUV4MPEG2 W64 H36 F25:1 Ip C420jpeg\n"},
+        {"YUV4MPEG2 W64 H36 F25:1 It C420mpeg2 A10:11 XCOLORRANGE=FULL",
+         "YUV4MPEG2 W64 H36 F25:1 Ip A10:11 C420mpeg2 XCOLORRANGE=FULL\n"},
+        {"YUV4MPEG2 W64 H36 F25:1 XYSCSS=420PALDV C420paldv A0:0 XCOLORRANGE=LIMITED",
+         "YUV4MPEG2 W64 H36 F25:1 Ip C420paldv XCOLORRANGE=LIMITED\n"},
+        {"YUV4MPEG2 W64 H36 F25:1 C420 A1:1", "YUV4MPEG2 W64 H36 F25:1 Ip A1:1 C420\n"},
+    };
+    for (const auto& [line, header] : cases) EXPECT_EQ(FormatY4mHeader(ParseY4mHeader(line)), header) << line;
 }
 
 Yuv420Frame Pattern(const Y4mFormat& f, int seed) {
@@ -175,7 +196,9 @@ TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
         {"YUV4MPEG2 W2 H2 F25:1\nFRAME\nabcde", "frame 0 is truncated"},
         {"YUV4MPEG2 W2 H2 F25:1\nFRAME", "frame 0 has a broken frame header"},
         {"YUV4MPEG2 W2 H2 F25:1\nFRAMES\nabcdef", "frame 0 has a broken frame header"},
-        {"YUV4MPEG2 W2 H2 F25:1\nFRAME\nabcdefgFRAME\nabcdef", "frame 1 has a broken frame header"},
+        {"YUV4MPEG2 W2 H2 F25:1\nFRAME\nabcdefgFRAME\nabcdef", "frame 0: more bytes than 2 x 2 x 1.5"},
+        {"YUV4MPEG2 W2 H2 F25:1\nFRAME\nabcdefFRAME\nabcdef" + std::string(5000, 'g'),
+         "frame 1: more bytes than 2 x 2 x 1.5"},
     };
     for (const auto& [text, message] : cases) {
         std::stringstream in(text);
@@ -192,7 +215,12 @@ TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
     std::stringstream noLineBreak("YUV4MPEG2 W2 H2 F25:1");
     EXPECT_THROW(Y4mReader{noLineBreak}, ToolError);
     std::stringstream endless("YUV4MPEG2 W2 H2 F25:1 " + std::string(10000, 'X'));
-    EXPECT_THROW(Y4mReader{endless}, ToolError);
+    try {
+        Y4mReader{endless};
+        ADD_FAILURE();
+    } catch (const ToolError& e) {
+        EXPECT_STREQ(e.what(), "y4m header line is too long");
+    }
 }
 
 }  // namespace

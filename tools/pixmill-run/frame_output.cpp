@@ -1,5 +1,7 @@
 #include "frame_output.h"
 
+#include <numeric>
+
 #include "stream_timing.h"
 #include "surface_frames.h"
 #include "tool_error.h"
@@ -22,6 +24,16 @@ Y4mFormat FrameOutput::StreamFormat(int width, int height, qor::qor_int64 durati
     format.width = width;
     format.height = height;
     OutputRate(m_input, duration, &format.rateNum, &format.rateDen);
+    format.chroma = m_input.chroma;
+    format.colorRange = m_input.colorRange;
+    // The picture is scaled whole: its pixels change shape with it.
+    if (m_input.aspectDen != 0) {
+        format.aspectNum = m_input.aspectNum * m_input.width * height;
+        format.aspectDen = m_input.aspectDen * m_input.height * width;
+        const std::int64_t g = std::gcd(format.aspectNum, format.aspectDen);
+        format.aspectNum /= g;
+        format.aspectDen /= g;
+    }
     return format;
 }
 

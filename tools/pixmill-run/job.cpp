@@ -1,7 +1,11 @@
 #include "job.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -10,12 +14,16 @@
 #include "frame_output.h"
 #include "input_surfaces.h"
 #include "output_file.h"
+#include "pocl_cache.h"
 #include "progress_line.h"
 #include "property_listing.h"
 #include "property_setter.h"
+#include "start_progress.h"
 #include "stream_timing.h"
 #include "surface_frames.h"
+#include "text_case.h"
 #include "tool_error.h"
+#include "trace_capture.h"
 #include "worker_thread.h"
 #include "y4m_reader.h"
 
@@ -34,8 +42,12 @@ std::string ResultText(QOR_RESULT result) {
     return std::to_string(result) + " " + qor_from_unicode_to_utf8(QORGetResultText(result));
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+// The cause of a failed start: the first error traced, else the result, and
+// PoCL's cache folder when that is what keeps OpenCL from starting.
+std::string StartFailure(const TraceCapture& traces, QOR_RESULT result) {
+    const std::string traced = traces.FirstError();
+    const std::string pocl = PoclCacheProblem();
+    return (traced.empty() ? ResultText(result) : traced) + (pocl.empty() ? "" : "; " + pocl);
 }
 
 class OptimizeProgress : public QORComponentOptimizationCallback {
@@ -52,7 +64,7 @@ private:
 // The component and its property interfaces, over a stand-in context with OpenCL.
 class Host {
 public:
-    Host() {
+    explicit Host(TraceCapture& traces) : m_traces(traces) {
         const QOR_RESULT result = QORCreateContext(QORContextConfig{}, &m_context);
         if (result != QOR_OK) throw ToolError("could not create the host context (" + ResultText(result) + ")");
         m_component = m_library.CreateComponent(m_context.Get());
@@ -78,8 +90,10 @@ public:
     // The component builds for the devices the host has opened, so OpenCL is opened first.
     void Optimize() const {
         const auto start = Clock::now();
+        m_traces.Clear();
         const QOR_RESULT opened = m_context->InitOpenCL(nullptr);
-        if (opened != QOR_OK) throw ToolError("could not open the OpenCL device (" + ResultText(opened) + ")");
+        if (opened != QOR_OK)
+            throw ToolError("could not open the OpenCL device (" + StartFailure(m_traces, opened) + ")");
         void* p = nullptr;
         if (m_component->QueryInterface(QORComponentPrivate::IID(), &p) != QOR_OK)
             throw ToolError("the component cannot build its kernels ahead of time");
@@ -94,7 +108,19 @@ public:
                      std::chrono::duration<double>(Clock::now() - start).count());
     }
 
+    void Init(const Y4mFormat& format) const {
+        m_traces.Clear();
+        QOR_RESULT result;
+        {
+            StartProgress progress;
+            result = m_component->Init(QOR_SURFACE_NV12, format.width, format.height);
+        }
+        if (result != QOR_OK)
+            throw ToolError("the component could not start (" + StartFailure(m_traces, result) + ")");
+    }
+
 private:
+    TraceCapture& m_traces;
     ComponentLibrary m_library;  // outlives everything made by the component
     QORPtr<QORContext> m_context;
     QORPtr<QORComponent> m_component;
@@ -102,19 +128,28 @@ private:
     QORPtr<QORPropertyStorageEx> m_descriptions;
 };
 
-// The output kind the OUTPUT operand asks for; "-" follows OutputFormat.
-OutputKind KindOfPath(const std::string& path, bool* known) {
-    *known = true;
-    if (EndsWith(path, ".y4m")) return OutputKind::Y4m;
-    if (EndsWith(path, ".bgra")) return OutputKind::Bgra;
-    if (path != "-") throw ToolError("OUTPUT must end in .y4m or .bgra, or be -");
-    *known = false;
-    return OutputKind::Y4m;
+bool IsDevice(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The output kind that --format or the OUTPUT's name asks for; false when
+// OutputFormat decides (standard output, a device).
+bool KindOfOutput(const ToolOptions& options, OutputKind* kind) {
+    if (!options.format.empty()) {
+        *kind = options.format == "bgra" ? OutputKind::Bgra : OutputKind::Y4m;
+        return true;
+    }
+    const std::string& path = options.output;
+    *kind = EndsWithIgnoringCase(path, ".bgra") ? OutputKind::Bgra : OutputKind::Y4m;
+    if (EndsWithIgnoringCase(path, ".y4m") || EndsWithIgnoringCase(path, ".bgra")) return true;
+    if (path == "-" || IsDevice(path)) return false;
+    throw ToolError("OUTPUT must end in .y4m or .bgra, be a device or -, or come with --format y4m|bgra");
 }
 
 bool AssignsOutputFormat(const ToolOptions& options) {
     for (const std::string& a : options.assignments)
-        if (ParsePropertyAssignment(a).name == "OutputFormat") return true;
+        if (SameIgnoringCase(ParsePropertyAssignment(a).name, "OutputFormat")) return true;
     return false;
 }
 
@@ -144,8 +179,11 @@ class Input {
 public:
     explicit Input(const std::string& path) {
         if (path != "-") {
+            struct stat info {};
+            if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                throw ToolError("the input " + path + " is a directory");
             m_file.open(path, std::ios::binary);
-            if (!m_file) throw ToolError("could not open the input " + path);
+            if (!m_file) throw ToolError("could not open the input " + path + ": " + std::strerror(errno));
         }
         m_reader = std::make_unique<Y4mReader>(path == "-" ? std::cin : m_file);
     }
@@ -156,7 +194,7 @@ private:
     std::unique_ptr<Y4mReader> m_reader;
 };
 
-void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mReader& reader) {
+void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mReader& reader, OutputFile& out) {
     const Y4mFormat& format = reader.Format();
 
     const qor_int64 outputFormat = host.ReadInteger(L"OutputFormat");
@@ -167,11 +205,9 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mR
     const qor_int64 width = host.ReadInteger(L"OutputWidth"), height = host.ReadInteger(L"OutputHeight");
 
     const auto initStart = Clock::now();
-    const QOR_RESULT init = host.Component()->Init(QOR_SURFACE_NV12, format.width, format.height);
-    if (init != QOR_OK) throw ToolError("the component could not start (" + ResultText(init) + ")");
+    host.Init(format);
     const double initSeconds = SecondsSince(initStart);
 
-    OutputFile out(options.output);
     FrameOutput output(out.Stream(), kind, format, width ? static_cast<int>(width) : format.width,
                        height ? static_cast<int>(height) : format.height);
     ProgressLine progress;
@@ -209,14 +245,17 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mR
 }  // namespace
 
 void RunTool(const ToolOptions& options) {
+    TraceCapture traces(options.verbose);
     bool kindKnown = false;
     OutputKind kind = OutputKind::Y4m;
     std::unique_ptr<Input> input;
+    std::unique_ptr<OutputFile> out;
     if (!options.listProperties && !options.input.empty()) {
-        kind = KindOfPath(options.output, &kindKnown);
+        kindKnown = KindOfOutput(options, &kind);
         input = std::make_unique<Input>(options.input);
+        out = std::make_unique<OutputFile>(options.output);
     }
-    Host host;
+    Host host(traces);
     if (options.listProperties) {
         PrintProperties(host.Descriptions(), std::cout);
         return;
@@ -229,7 +268,7 @@ void RunTool(const ToolOptions& options) {
     if (options.optimize) host.Optimize();
     if (!input) return;
     if (!kindKnown && host.ReadInteger(L"OutputFormat") == QOR_SURFACE_BGRA) kind = OutputKind::Bgra;
-    Process(options, host, kind, input->Reader());
+    Process(options, host, kind, input->Reader(), *out);
 }
 
 }  // namespace pixmill_run

@@ -4,14 +4,8 @@
 #include <new>
 
 #include "job.h"
-#include "qor/runtime.h"
+#include "signal_cleanup.h"
 #include "tool_error.h"
-
-namespace {
-
-void DropTrace(const qor::QORTraceRecord&, void*) {}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace pixmill_run;
@@ -21,7 +15,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (!options.verbose) qor::QORSetTraceSink(DropTrace, nullptr);
+        RemoveOutputOnSignals();
         RunTool(options);
         return 0;
     } catch (const ToolError& e) {

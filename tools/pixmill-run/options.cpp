@@ -1,14 +1,27 @@
 #include "options.h"
 
+#include "text_case.h"
 #include "tool_error.h"
 
 namespace pixmill_run {
 
+namespace {
+
+std::string OutputKindName(const std::string& given) {
+    const std::string text = Lower(given);
+    if (text != "y4m" && text != "bgra") throw ToolError("--format takes y4m or bgra, not '" + given + "'");
+    return text;
+}
+
+}  // namespace
+
 const char kUsage[] =
     "usage: pixmill-run [options] INPUT OUTPUT\n"
     "  INPUT   a .y4m file (8-bit 4:2:0, Ip/It/Ib) or - for standard input\n"
-    "  OUTPUT  .y4m (NV12 output), .bgra (raw BGRA frames) or - for standard output\n"
+    "  OUTPUT  .y4m (NV12 output), .bgra (raw BGRA frames), a device such as /dev/null\n"
+    "          or - for standard output (these two follow OutputFormat)\n"
     "options:\n"
+    "  --format y4m|bgra  what to write, whatever OUTPUT's name\n"
     "  --set Name=Value   set a component property (enumeration names or numbers,\n"
     "                     booleans true/false/1/0); repeatable\n"
     "  --list-properties  print every property and exit\n"
@@ -27,6 +40,11 @@ ToolOptions ParseOptions(int argc, const char* const* argv) {
             options.assignments.push_back(argv[i]);
         } else if (arg.compare(0, 6, "--set=") == 0) {
             options.assignments.push_back(arg.substr(6));
+        } else if (arg == "--format") {
+            if (++i == argc) throw ToolError("--format needs y4m or bgra");
+            options.format = OutputKindName(argv[i]);
+        } else if (arg.compare(0, 9, "--format=") == 0) {
+            options.format = OutputKindName(arg.substr(9));
         } else if (arg == "--list-properties") {
             options.listProperties = true;
         } else if (arg == "--optimize") {

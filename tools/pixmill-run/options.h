@@ -8,7 +8,8 @@ namespace pixmill_run {
 
 struct ToolOptions {
     std::string input;   // a .y4m path or "-"
-    std::string output;  // a .y4m or .bgra path, or "-"
+    std::string output;  // a .y4m or .bgra path (any case), a device, or "-"
+    std::string format;  // --format: "y4m", "bgra" or empty
     std::vector<std::string> assignments;  // --set Name=Value, in order
     bool listProperties = false;
     bool optimize = false;

@@ -1,12 +1,15 @@
 #include "plane_bytes.h"
 
+#include "fd_stream_buf.h"
 #include "tool_error.h"
 
 namespace pixmill_run {
 
 void WriteBytes(std::ostream& out, const void* data, std::size_t size) {
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) throw ToolError("could not write the output");
+    if (out) return;
+    const auto* fd = dynamic_cast<const FdStreamBuf*>(out.rdbuf());
+    throw ToolError(fd ? fd->FailureText() : "could not write the output");
 }
 
 void WriteRows(std::ostream& out, const PlaneBytes& plane) {

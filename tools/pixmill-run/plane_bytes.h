@@ -18,7 +18,8 @@ struct PlaneBytes {
     bool Packed() const { return pitch == rowBytes; }
 };
 
-// Writes size bytes; throws ToolError when the stream fails.
+// Writes size bytes; throws ToolError when the stream fails, with the
+// system's reason when the stream writes through an FdStreamBuf.
 void WriteBytes(std::ostream& out, const void* data, std::size_t size);
 // Writes the plane's rows, packed.
 void WriteRows(std::ostream& out, const PlaneBytes& plane);

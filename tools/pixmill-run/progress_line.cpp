@@ -37,6 +37,13 @@ void ProgressLine::Percent(unsigned percent) {
     Draw(text);
 }
 
+void ProgressLine::Starting(double seconds) {
+    if (!m_enabled) return;
+    char text[128];
+    std::snprintf(text, sizeof(text), "pixmill-run: starting, building kernels (first run only) %.1f s", seconds);
+    Draw(text);
+}
+
 void ProgressLine::Draw(const char* text) {
     std::fprintf(stderr, "\r%s\033[K", text);
     std::fflush(stderr);

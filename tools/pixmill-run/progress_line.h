@@ -16,6 +16,8 @@ public:
     void Frames(long in, long out);
     // A percentage bar of OptimizeComponent.
     void Percent(unsigned percent);
+    // The time that the component's start has taken so far.
+    void Starting(double seconds);
 
 private:
     void Draw(const char* text);

@@ -14,9 +14,11 @@ struct PropertyAssignment {
 };
 PropertyAssignment ParsePropertyAssignment(const std::string& text);
 
-// Validates the value against the property's description (enumeration names
-// or numbers; booleans as true, false, 1 or 0) and sets it. Unknown names,
-// refused values and values out of range are ToolErrors.
+// Validates the value against the property's description and sets it. Names
+// of properties and enumeration entries match in any case; an entry is named
+// by its whole name, or by its first word where no other entry starts with
+// it; numbers stay numbers. Booleans are true, false, 1 or 0. Unknown names,
+// ambiguous or refused values and values out of range are ToolErrors.
 void SetPropertyFromText(qor::QORPropertyStorage* storage, qor::QORPropertyStorageEx* descriptions,
                          const PropertyAssignment& assignment);
 

@@ -9,12 +9,12 @@ namespace {
 
 constexpr std::size_t kMaxLineBytes = 4096;
 
-// One line without its line break; false when the stream ends first.
+// One line without its line break; false when the stream ends first or the
+// line is longer than kMaxLineBytes.
 bool ReadLine(std::istream& in, std::string* line) {
     line->clear();
     for (int c = in.get(); c != '\n'; c = in.get()) {
-        if (c == std::char_traits<char>::eof()) return false;
-        if (line->size() == kMaxLineBytes) throw ToolError("y4m header line is too long");
+        if (c == std::char_traits<char>::eof() || line->size() == kMaxLineBytes) return false;
         line->push_back(static_cast<char>(c));
     }
     return true;
@@ -38,7 +38,9 @@ void ReadRows(std::istream& in, const PlaneBytes& plane, long frame) {
 
 Y4mReader::Y4mReader(std::istream& in) : m_in(in) {
     std::string line;
-    if (!ReadLine(m_in, &line)) throw ToolError("input is not a y4m stream (no complete header line)");
+    if (!ReadLine(m_in, &line))
+        throw ToolError(line.size() == kMaxLineBytes ? "y4m header line is too long"
+                                                     : "input is not a y4m stream (no complete header line)");
     m_format = ParseY4mHeader(line);
 }
 
@@ -46,8 +48,12 @@ bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
     if (m_in.peek() == std::char_traits<char>::eof()) return false;
     std::string line;
     const bool complete = ReadLine(m_in, &line);
-    if (!complete || line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' '))
-        throw ToolError("y4m frame " + std::to_string(m_frames) + " has a broken frame header");
+    if (!complete || line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' ')) {
+        // After a frame, bytes that are not a frame header are more of that frame.
+        if (m_frames == 0) throw ToolError("y4m frame 0 has a broken frame header");
+        throw ToolError("y4m frame " + std::to_string(m_frames - 1) + ": more bytes than " +
+                        std::to_string(m_format.width) + " x " + std::to_string(m_format.height) + " x 1.5");
+    }
     const std::size_t chromaWidth = m_format.ChromaWidth();
     if (y.rowBytes != m_format.width || y.rows != m_format.height || uv.rowBytes / 2 > m_format.ChromaWidth() ||
         uv.rows > m_format.ChromaHeight())

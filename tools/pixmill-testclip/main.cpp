@@ -1,11 +1,14 @@
 // pixmill-testclip: writes a synthetic y4m clip (moving colour gradients, bars
 // and a bright square) for demonstrations, benchmarks and tests.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "output_file.h"
+#include "signal_cleanup.h"
 #include "tool_error.h"
 #include "y4m_writer.h"
 
@@ -16,8 +19,8 @@ using namespace pixmill_run;
 std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); }
 
 void Paint(const Y4mFormat& f, long index, Yuv420Frame* frame) {
-    const int square = f.height / 5, sx = static_cast<int>((index * 7) % (f.width - square)),
-              sy = static_cast<int>((index * 3) % (f.height - square));
+    const int square = f.height / 5, sx = static_cast<int>((index * 7) % std::max(1, f.width - square)),
+              sy = static_cast<int>((index * 3) % std::max(1, f.height - square));
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x) {
             const bool inSquare = x >= sx && x < sx + square && y >= sy && y < sy + square;
@@ -34,10 +37,13 @@ void Paint(const Y4mFormat& f, long index, Yuv420Frame* frame) {
         }
 }
 
-int Number(const char* text, const char* what) {
+// A decimal number from least to most.
+int Number(const char* text, const char* what, long least, long most) {
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (*end != '\0' || v < 1 || v > 100000) throw ToolError(std::string("invalid ") + what + " '" + text + "'");
+    if (end == text || *end != '\0' || errno || v < least || v > most)
+        throw ToolError(std::string("invalid ") + what + " '" + text + "'");
     return static_cast<int>(v);
 }
 
@@ -47,13 +53,13 @@ int main(int argc, char** argv) {
     try {
         if (argc != 5) throw ToolError("usage: pixmill-testclip WIDTH HEIGHT FRAMES OUTPUT.y4m  (25 frames per second)");
         Y4mFormat format;
-        format.width = Number(argv[1], "width");
-        format.height = Number(argv[2], "height");
+        format.width = Number(argv[1], "width", 0, 1L << 30);
+        format.height = Number(argv[2], "height", 0, 1L << 30);
         format.rateNum = 25;
         format.rateDen = 1;
-        if (format.width % 2 || format.height % 2 || format.width < 16 || format.height < 16)
-            throw ToolError("width and height must be even and at least 16");
-        const int frames = Number(argv[3], "frame count");
+        CheckPictureSize(format.width, format.height);
+        const int frames = Number(argv[3], "frame count", 1, 100000);
+        RemoveOutputOnSignals();
         OutputFile out(argv[4]);
         Y4mWriter writer(out.Stream(), format);
         Yuv420Frame frame(format);
