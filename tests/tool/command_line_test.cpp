@@ -323,9 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{"NoKindForTheOutputName", Clip(1), {"{in}", "{dir}/out.mp4"}, "", "--format y4m|bgra"}),
     [](const testing::TestParamInfo<CauseCase>& i) { return std::string(i.param.name); });
 
-// pixmill-testclip, beside pixmill-run, takes the sizes that pixmill-run takes.
+// pixmill-testclip takes the sizes that pixmill-run takes.
 TEST_F(EndToEnd, TheTestClipWriterRefusesWhatTheToolRefuses) {
-    const std::string testclip = (fs::path(PIXMILL_RUN_PATH).parent_path() / "pixmill-testclip").string();
+    const std::string testclip = PIXMILL_TESTCLIP_PATH;
     ASSERT_TRUE(fs::exists(testclip));
     for (const auto& [width, height] : {std::pair{1, 64}, {64, 1}, {16385, 2}}) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
