@@ -1,6 +1,8 @@
 // The kernel table: the features' kernels in their build order.
 #include "features/blt/blt_kernels.h"
 #include "features/deinterlace/deinterlace_kernels.h"
+#include "features/edgeenhancement/edge_enhancement_kernels.h"
+#include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
 
@@ -24,6 +26,11 @@ OxaKernelDesc* const kKernelRows[] = {
     &DeinterlaceBOB,
     // 19
     &DeinterlaceWeave,
+    // 26
+    &EdgeEnhancement,
+    // 44, 45
+    &VQFMATNR,
+    &BasicVQDenoise,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,
