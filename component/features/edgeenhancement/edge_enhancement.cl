@@ -5,10 +5,10 @@
 // the plane are the nearest edge byte; every byte of a row is written (the
 // last word's bytes past the row are padding).
 //
-// src and dst are the planes' buffers, width in bytes, strides in bytes. A
-// group whose words have their left and right neighbour bytes inside the row
-// takes them from the words beside; an edge group reads the bytes one by one
-// with clamped columns, and clamps its ids onto the last word and row, whose
+// src and dst are the planes' buffers, width in bytes, strides in bytes. Each
+// work item reads words x-1, x and x+1 of three rows (clamped into the row)
+// and picks its bytes from them. A group wholly inside the plane uses its ids
+// as they are; an edge group clamps them onto the last word and row, whose
 // word its work items past the edge write again with the same value.
 
 __attribute__((always_inline)) int Push(int c, int n) {
@@ -28,36 +28,22 @@ __attribute__((always_inline)) uint PixelProcessing(int a1, int a2, int a3, int 
 
 __attribute__((always_inline)) int Byte(uint w, int k) { return (int)((w >> (8 * k)) & 0xFFu); }
 
-// Bytes -1 .. 4 of a row around word x: six values.
+// Bytes -1 .. 4 of a row around its word x (c; l and r beside it), columns
+// clamped into the row's width bytes: at the row's ends the edge byte.
 typedef struct {
-    int m1, c0, c1, c2, c3, p4;
-} Row6;
+    int m1, b0, b1, b2, b3, p4;
+} Around;
 
-__attribute__((always_inline)) Row6 FromWords(__global const uchar* row, int x) {
-    const uint left = ((__global const uint*)row)[x - 1];
-    const uint centre = ((__global const uint*)row)[x];
-    const uint right = ((__global const uint*)row)[x + 1];
-    Row6 r;
-    r.m1 = Byte(left, 3);
-    r.c0 = Byte(centre, 0);
-    r.c1 = Byte(centre, 1);
-    r.c2 = Byte(centre, 2);
-    r.c3 = Byte(centre, 3);
-    r.p4 = Byte(right, 0);
-    return r;
-}
-
-__attribute__((always_inline)) Row6 FromBytes(__global const uchar* row, int x, int width) {
-    const int i = 4 * x;
-    const int last = width - 1;
-    Row6 r;
-    r.m1 = row[clamp(i - 1, 0, last)];
-    r.c0 = row[min(i, last)];
-    r.c1 = row[min(i + 1, last)];
-    r.c2 = row[min(i + 2, last)];
-    r.c3 = row[min(i + 3, last)];
-    r.p4 = row[min(i + 4, last)];
-    return r;
+__attribute__((always_inline)) Around Bytes6(uint l, uint c, uint r, int x, int width) {
+    const int lastK = width - 1 - 4 * x;  // the row's last byte within c when it is below 3
+    Around a;
+    a.m1 = x > 0 ? Byte(l, 3) : Byte(c, 0);
+    a.b0 = Byte(c, 0);
+    a.b1 = Byte(c, min(1, lastK));
+    a.b2 = Byte(c, min(2, lastK));
+    a.b3 = Byte(c, min(3, lastK));
+    a.p4 = lastK >= 4 ? Byte(r, 0) : Byte(c, min(3, lastK));
+    return a;
 }
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
@@ -68,23 +54,16 @@ void EdgeEnhancement(__global const uchar* restrict src, __global uint* restrict
                         (get_group_id(1) + 1) * get_local_size(1) <= height;
     const int x = min((int)get_global_id(0), inside ? INT_MAX : words - 1);
     const int y = min((int)get_global_id(1), inside ? INT_MAX : height - 1);
-    __global const uchar* above = src + (size_t)max(y - 1, 0) * strideSrc;
-    __global const uchar* centre = src + (size_t)y * strideSrc;
-    __global const uchar* below = src + (size_t)min(y + 1, height - 1) * strideSrc;
-    const int first = 4 * (int)(get_group_id(0) * get_local_size(0));
-    Row6 a, b, c;
-    if (first >= 4 && first + 4 * (int)get_local_size(0) < width) {
-        a = FromWords(above, x);
-        b = FromWords(centre, x);
-        c = FromWords(below, x);
-    } else {
-        a = FromBytes(above, x, width);
-        b = FromBytes(centre, x, width);
-        c = FromBytes(below, x, width);
-    }
-    dst[(size_t)y * (strideDst >> 2) + x] =
-        PixelProcessing(a.m1, a.c0, a.c1, b.m1, b.c0, b.c1, c.m1, c.c0, c.c1, Ge) |
-        PixelProcessing(a.c0, a.c1, a.c2, b.c0, b.c1, b.c2, c.c0, c.c1, c.c2, Ge) << 8 |
-        PixelProcessing(a.c1, a.c2, a.c3, b.c1, b.c2, b.c3, c.c1, c.c2, c.c3, Ge) << 16 |
-        PixelProcessing(a.c2, a.c3, a.p4, b.c2, b.c3, b.p4, c.c2, c.c3, c.p4, Ge) << 24;
+    const int stride = strideSrc >> 2;
+    __global const uint* above = (__global const uint*)src + (size_t)max(y - 1, 0) * stride;
+    __global const uint* centre = (__global const uint*)src + (size_t)y * stride;
+    __global const uint* below = (__global const uint*)src + (size_t)min(y + 1, height - 1) * stride;
+    const int left = max(x - 1, 0), right = min(x + 1, words - 1);
+    const Around a = Bytes6(above[left], above[x], above[right], x, width);
+    const Around b = Bytes6(centre[left], centre[x], centre[right], x, width);
+    const Around c = Bytes6(below[left], below[x], below[right], x, width);
+    dst[(size_t)y * (strideDst >> 2) + x] = PixelProcessing(a.m1, a.b0, a.b1, b.m1, b.b0, b.b1, c.m1, c.b0, c.b1, Ge) |
+                                            PixelProcessing(a.b0, a.b1, a.b2, b.b0, b.b1, b.b2, c.b0, c.b1, c.b2, Ge) << 8 |
+                                            PixelProcessing(a.b1, a.b2, a.b3, b.b1, b.b2, b.b3, c.b1, c.b2, c.b3, Ge) << 16 |
+                                            PixelProcessing(a.b2, a.b3, a.p4, b.b2, b.b3, b.p4, c.b2, c.b3, c.p4, Ge) << 24;
 }
