@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times pixmill-run against ffmpeg (Debian's package) on the same work over
 # generated 1920x1080 clips: a 1:1 NV12 copy, scaling to 1280x720 bicubic and
-# Lanczos, NV12 to BGRA in BT.709, and Bob and Weave deinterlacing of an
-# interlaced clip (one frame per field; ffmpeg's yadif=1 beside both).
+# Lanczos, NV12 to BGRA in BT.709, Bob and Weave deinterlacing of an
+# interlaced clip (one frame per field; ffmpeg's yadif=1 beside both), temporal
+# denoise beside ffmpeg's hqdn3d and edge enhancement beside its unsharp (both
+# at their default settings).
 # Each job runs on a long and a short clip; steady-state frames per second
 # leave start-up out: (frames_long - frames_short) / (time_long - time_short).
 # Whole-run frames per second are the long clip's frames over its whole run.
@@ -97,6 +99,8 @@ compare "NV12 to BGRA BT.709" p $((1920 * 1080 * 4)) \
   "-vf scale=in_color_matrix=bt709:in_range=tv:out_range=pc -pix_fmt bgra -f rawvideo"
 compare "deinterlace Bob" i "$y4m" "--set DeinterlacingMode=BOB" "-vf yadif=1 -pix_fmt yuv420p -f yuv4mpegpipe"
 compare "deinterlace Weave" i "$y4m" "--set DeinterlacingMode=Weave" "-vf yadif=1 -pix_fmt yuv420p -f yuv4mpegpipe"
+compare "temporal denoise" p "$y4m" "--set TemporalDenoiseEnable=true" "-vf hqdn3d -pix_fmt yuv420p -f yuv4mpegpipe"
+compare "edge enhancement" p "$y4m" "--set EdgeEnhancementEnable=true" "-vf unsharp -pix_fmt yuv420p -f yuv4mpegpipe"
 
 init_seconds() {  # the Init time that --timing reports
   "$run" --timing --set OutputFormat=BGRA "$work/one-frame.y4m" - 2>&1 > /dev/null | sed -n 's/.*init \([0-9.]*\) s.*/\1/p'
