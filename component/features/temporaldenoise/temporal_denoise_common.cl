@@ -1,6 +1,16 @@
 // What both denoise programs share. Planes are read as 32-bit words (four
 // bytes in memory order) through qor_row; byte k of a word is (w >> 8k) & 0xFF.
 
+// True when the work item's group lies wholly inside width x height texels.
+__attribute__((always_inline)) bool TdGroupInside(int width, int height) {
+    return (get_group_id(0) + 1) * get_local_size(0) <= width && (get_group_id(1) + 1) * get_local_size(1) <= height;
+}
+
+// The work item's id along dim; in an edge group clamped onto last.
+__attribute__((always_inline)) int TdId(uint dim, bool inside, int last) {
+    return min((int)get_global_id(dim), inside ? INT_MAX : last);
+}
+
 // Byte k of word w.
 __attribute__((always_inline)) int TdByte(uint w, int k) { return (int)((w >> (8 * k)) & 0xFFu); }
 

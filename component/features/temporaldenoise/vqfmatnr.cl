@@ -34,10 +34,9 @@ void VQFMATNR(__global const uchar* restrict srcCur, __global const uchar* restr
     const int rowBytes = qor_plane_row_bytes(dst);
     const int width = qor_width_rgba_u8(dst);
     const int height = qor_height(dst);
-    const bool inside = (get_group_id(0) + 1) * get_local_size(0) <= width &&
-                        (get_group_id(1) + 1) * get_local_size(1) <= height;
-    const int x = min((int)get_global_id(0), inside ? INT_MAX : width - 1);
-    const int y = min((int)get_global_id(1), inside ? INT_MAX : height - 1);
+    const bool inside = TdGroupInside(width, height);
+    const int x = TdId(0, inside, width - 1);
+    const int y = TdId(1, inside, height - 1);
     const int last = height - 1;
     const uint c = TdWord(srcCur, x, y);
     const uint t1 = TdWord(srcCur, x, max(y - 2, 0));
