@@ -25,17 +25,17 @@ constexpr int kWidth = 64, kHeight = 16;
 int Ramp(int y) { return 40 + 4 * y; }
 
 // Y rows 40 + 4y, plus d on rows 2 .. H-3; UV rows the same ramp on half the rows.
-Bytes RampY(int d) {
-    Bytes y(kWidth * kHeight);
-    for (int r = 0; r < kHeight; ++r)
-        for (int x = 0; x < kWidth; ++x)
-            y[r * kWidth + x] = static_cast<std::uint8_t>(Ramp(r) + (r >= 2 && r < kHeight - 2 ? d : 0));
+Bytes RampY(int d, int width = kWidth, int height = kHeight) {
+    Bytes y(static_cast<std::size_t>(width) * height);
+    for (int r = 0; r < height; ++r)
+        for (int x = 0; x < width; ++x)
+            y[r * width + x] = static_cast<std::uint8_t>(Ramp(r) + (r >= 2 && r < height - 2 ? d : 0));
     return y;
 }
-Bytes RampUV() {
-    Bytes uv(kWidth * kHeight / 2);
-    for (int r = 0; r < kHeight / 2; ++r)
-        for (int x = 0; x < kWidth; ++x) uv[r * kWidth + x] = static_cast<std::uint8_t>(Ramp(r));
+Bytes RampUV(int width = kWidth, int height = kHeight) {
+    Bytes uv(static_cast<std::size_t>(width) * height / 2);
+    for (int r = 0; r < height / 2; ++r)
+        for (int x = 0; x < width; ++x) uv[r * width + x] = static_cast<std::uint8_t>(Ramp(r));
     return uv;
 }
 
@@ -135,6 +135,26 @@ TEST_F(DenoiseFilter, AFrameOfNoKnownTypeRunsNoUnitButBecomesThePreviousOutput) 
         ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
         // d = 4 against the kept frame at strength 64: one level of it remains.
         EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)), RampY(11));
+    }
+}
+
+// Each size change gives both previous planes the new size, zero-filled: the
+// first frame at a size passes, and the next one is denoised against it.
+TEST_F(DenoiseFilter, ASizeChangeStartsBothPlanesAfresh) {
+    FilterHarness<TemporalDenoiseFilter> h(device, "TemporalDenoise");
+    const struct {
+        int width, height;
+    } sizes[] = {{kWidth, kHeight}, {32, 12}, {kWidth, kHeight}};
+    for (const auto& size : sizes) {
+        auto frame = NewNv12Frame(device, OxaFrameType::Progressive, size.width, size.height);
+        for (const auto& [d, kept] : {std::pair{0, 0}, std::pair{4, 1}}) {
+            WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), RampY(d, size.width, size.height));
+            WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), RampUV(size.width, size.height));
+            ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+            EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)), RampY(kept, size.width, size.height))
+                << size.width << "x" << size.height << " d " << d;
+            EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneUV)), RampUV(size.width, size.height));
+        }
     }
 }
 
