@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times pixmill-run against ffmpeg (Debian's package) on the same work over
 # generated 1920x1080 clips: a 1:1 NV12 copy, scaling to 1280x720 bicubic and
-# Lanczos, NV12 to BGRA in BT.709, and deinterlacing of an interlaced clip
-# (one frame per field) in the modes Bob, Weave, MA2 and CAF7, each beside
-# ffmpeg's yadif=1 and again beside its bwdif=1.
+# Lanczos, NV12 to BGRA in BT.709, deinterlacing of an interlaced clip (one
+# frame per field) in the modes Bob, Weave, MA2 and CAF7, each beside ffmpeg's
+# yadif=1 and again beside its bwdif=1, temporal denoise beside ffmpeg's
+# hqdn3d and edge enhancement beside its unsharp (both at their default
+# settings).
 # Each job runs on a long and a short clip; steady-state frames per second
 # leave start-up out: (frames_long - frames_short) / (time_long - time_short).
 # Whole-run frames per second are the long clip's frames over its whole run.
@@ -111,6 +113,8 @@ for mode in "${modes[@]}"; do
   row "deinterlace ${mode%:*}" "${deinterlacing[-1]}" "$yadif"
 done
 for i in "${!modes[@]}"; do row "deinterlace ${modes[i]%:*}, bwdif" "${deinterlacing[i]}" "$bwdif"; done
+compare "temporal denoise" p "$y4m" "--set TemporalDenoiseEnable=true" "-vf hqdn3d -pix_fmt yuv420p -f yuv4mpegpipe"
+compare "edge enhancement" p "$y4m" "--set EdgeEnhancementEnable=true" "-vf unsharp -pix_fmt yuv420p -f yuv4mpegpipe"
 
 init_seconds() {  # the Init time that --timing reports
   "$run" --timing --set OutputFormat=BGRA "$work/one-frame.y4m" - 2>&1 > /dev/null | sed -n 's/.*init \([0-9.]*\) s.*/\1/p'

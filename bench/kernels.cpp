@@ -26,6 +26,8 @@
 #include "features/deinterlace/ma2_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
+#include "features/edgeenhancement/edge_enhancement_units.h"
+#include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/frame_impl.h"
 #include "oxa/kernel_table.h"
@@ -259,6 +261,31 @@ void RunMotionAdaptive(benchmark::State& state, bool caf7) {
     });
 }
 
+// Both planes of a frame denoised against a previous output by the unit (frame or field).
+template <class Unit>
+void RunDenoise(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    Unit unit(Device(), 0);
+    auto cur = PatternedFrame(0), prev = PatternedFrame(1), out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!cur || !prev || !out) return state.SkipWithError("no frames");
+    TimeFrames(state, [&] {
+        return EachPlane([&](OxaPlaneId id) {
+            return unit.Denoise(cur->GetPlane(id), prev->GetPlane(id), out->GetPlane(id), 0.10645f);
+        });
+    });
+}
+
+// The luma plane of a frame enhanced at strength 50.
+void RunEdgeEnhancement(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    EdgeEnhancementCL unit(Device(), 0);
+    auto in = PatternedFrame(0), out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!in || !out) return state.SkipWithError("no frames");
+    TimeFrames(state, [&] {
+        return unit.Enhance(in->GetPlane(OxaPlaneId::PlaneY), out->GetPlane(OxaPlaneId::PlaneY), 49.0f / 99);
+    });
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -433,6 +460,9 @@ void RegisterJobs() {
     Register("Deinterlace/caf7", [](benchmark::State& s) { RunMotionAdaptive(s, true); });
     Register("Deblocking/blocky", RunDeblocking);
     Register("Stabilisation/all", RunStabilisation);
+    Register("Denoise/frame", RunDenoise<FrameTemporalDenoiseCL>);
+    Register("Denoise/field", RunDenoise<FieldTemporalDenoiseCL>);
+    Register("EdgeEnhancement/luma", RunEdgeEnhancement);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "features/blt/blt_kernels.h"
 #include "features/deblocking/deblocking_kernels.h"
 #include "features/deinterlace/deinterlace_kernels.h"
+#include "features/edgeenhancement/edge_enhancement_kernels.h"
+#include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
 
@@ -28,11 +30,15 @@ OxaKernelDesc* const kKernelRows[] = {
     &DeinterlaceMA2ChromaProcessing,
     &DeinterlaceMA2LumaProcessing,
     &DeinterlaceWeave,
-    // 27 .. 30
+    // 26 .. 30
+    &EdgeEnhancement,
     &DetectBlocks,
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
+    // 44, 45
+    &VQFMATNR,
+    &BasicVQDenoise,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

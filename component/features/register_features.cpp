@@ -9,6 +9,8 @@
 #include "features/deinterlace/ma2_filter.h"
 #include "features/deinterlace/subfield_splitter_filter.h"
 #include "features/deinterlace/weave_filter.h"
+#include "features/edgeenhancement/edge_enhancement_filter.h"
+#include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
 #include "features/vqrootpipeline/vq_root_pipeline.h"
 #include "oxa/features_factory.h"
@@ -25,7 +27,9 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(HistoryQueue), OxaFilterFactoryOf<HistoryQueueFilter>);
     RegisterFilter(OXA_FEATURE_ID(SubfieldSplitter), OxaFilterFactoryOf<SubfieldSplitterFilter>);
     RegisterFilter(OXA_FEATURE_ID(VelmoVideo2), OxaFilterFactoryOf<VelmoVideo2Filter>);
+    RegisterFilter(OXA_FEATURE_ID(TemporalDenoise), OxaFilterFactoryOf<TemporalDenoiseFilter>);
     RegisterFilter(OXA_FEATURE_ID(Deblocking), OxaFilterFactoryOf<DeblockingFilter>);
+    RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
 

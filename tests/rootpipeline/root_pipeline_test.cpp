@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/shared/frame_statistic_info.h"
 #include "features/shared/frc_frame_pattern_info.h"
+#include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "oxa/feature_filter.h"
 #include "oxa/features_factory.h"
 #include "oxa/host_buffer.h"
@@ -142,7 +144,17 @@ TEST_F(RootPipeline, NothingOnRunsNothing) {
 }
 
 TEST_F(RootPipeline, ChainRunsInItsFixedOrder) {
-    // VelmoVideo2 and Deblocking are the component's own filters here, which log nothing.
+    // VelmoVideo2, Deblocking, TemporalDenoise and EdgeEnhancement are the
+    // component's own filters here; the first two log nothing, the last two
+    // are logged by their fake kernels.
+    const std::pair<oxa_uint64, std::string> logged[] = {{OXA_KERNEL_ID(BasicVQDenoise), "TemporalDenoise"},
+                                                         {OXA_KERNEL_ID(EdgeEnhancement), "EdgeEnhancement"}};
+    for (const auto& [id, name] : logged) {
+        ASSERT_NE(device->GetKernel(id), nullptr);
+        FrameworkKernel(id)->onExecute = [name = name] {
+            if (Ran().empty() || Ran().back() != name) Ran().push_back(name);
+        };
+    }
     for (const wchar_t* name : {L"DynamicContrastEnable", L"EdgeEnhancementEnable",
                                 L"ColorVibranceEnable", L"FalseContoursRemovalEnable", L"MosquitoNoiseReductionEnable",
                                 L"DeblockingEnable", L"TemporalDenoiseEnable"})

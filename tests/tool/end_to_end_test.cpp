@@ -92,6 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"PipedLanczos", {"ScaleType=Lanczos", "OutputWidth=1280"}, "-", false, 1280, 360},
                     GoodCase{"InputSize", {}, "out.y4m", false, kWidth, kHeight},
                     GoodCase{"TopFieldFirst", {}, "out.y4m", false, kWidth, kHeight, "It", 2},
+                    GoodCase{"DeinterlacedDenoisedSharpened",
+                             {"TemporalDenoiseEnable=true", "EdgeEnhancementEnable=true", "OutputWidth=1280"},
+                             "out.y4m",
+                             false,
+                             1280,
+                             kHeight,
+                             "It",
+                             2},
                     GoodCase{"BottomFieldFirstWoven",
                              {"DeinterlacingMode=Weave", "OutputWidth=1280", "OutputHeight=720"},
                              "out.bgra",
@@ -241,6 +249,37 @@ TEST_F(EndToEnd, DeblockingSmoothsTheBlockGridAndKeepsTheBlocksInside) {
         const std::size_t luma = static_cast<std::size_t>(kWidth) * kHeight;
         EXPECT_TRUE(out.frames[f].compare(luma, std::string::npos, in.frames[f], luma, std::string::npos) == 0);
     }
+}
+
+// Blocks of 100 and 160 whose luma rises by 4 every other frame: edges to
+// sharpen and small changes over time to smooth.
+std::string BlockClip(int frames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) clip.push_back(static_cast<char>(100 + (x / 8 + y / 8) % 2 * 60 + i % 2 * 4));
+        clip += std::string(static_cast<std::size_t>(kWidth) * kHeight / 2, static_cast<char>(128));
+    }
+    return clip;
+}
+
+TEST_F(EndToEnd, TheDenoiseAndEdgeEnhancementSwitchesEachChangeTheOutput) {
+    const std::string clip = BlockClip(4);
+    const fs::path input = Write("in.y4m", clip);
+    std::vector<std::string> outputs;
+    for (const char* set : {"", "TemporalDenoiseEnable=true", "EdgeEnhancementEnable=true"}) {
+        std::vector<std::string> args = {input.string(), (dir / "out.y4m").string()};
+        if (*set) args.insert(args.begin(), {"--set", set});
+        const ToolRun run = Tool(args);
+        ASSERT_EQ(run.exitCode, 0) << set << ": " << run.err;
+        outputs.push_back(ReadFile(dir / "out.y4m"));
+        EXPECT_EQ(outputs.back().size(), clip.size()) << set;
+    }
+    EXPECT_TRUE(outputs[0] == clip);
+    EXPECT_FALSE(outputs[1] == clip);
+    EXPECT_FALSE(outputs[2] == clip);
+    EXPECT_FALSE(outputs[1] == outputs[2]);
 }
 
 TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {

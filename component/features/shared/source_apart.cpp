@@ -1,0 +1,17 @@
+#include "features/shared/source_apart.h"
+
+namespace oxa {
+
+OxaResult SourceApartFrom(OxaImage* src, OxaImage* dst, OxaInterfacePtr<OxaImage>& out) {
+    if (src != dst) {
+        out = src;
+        return OxaResult::Ok;
+    }
+    OxaImage* copy = src->Clone();
+    if (!copy) return OxaResult::OutOfMemory;
+    out = copy;
+    copy->Release();
+    return OxaResult::Ok;
+}
+
+}  // namespace oxa

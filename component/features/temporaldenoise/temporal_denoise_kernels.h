@@ -1,0 +1,13 @@
+// The temporal denoiser's kernels, rows 44 and 45 of the kernel table.
+#pragma once
+
+#include "oxa/kernel_table.h"
+
+namespace oxa {
+namespace kernels {
+
+extern OxaKernelDesc VQFMATNR;
+extern OxaKernelDesc BasicVQDenoise;
+
+}  // namespace kernels
+}  // namespace oxa
