@@ -7,6 +7,7 @@
 #include "features/blt/linear_column_tables.h"
 #include "features/blt/units/blt_pass_buffers.h"
 #include "features/blt/units/blt_unit_support.h"
+#include "features/blt/units/blt_units.h"
 #include "support/plane_bytes.h"
 
 using namespace oxa;
@@ -120,31 +121,30 @@ TEST_P(BltTableFormTest, ConversionMatchesTheMapForm) {
             auto dst = NewFrame(OxaFrameFormat::BGRA, c.dstWidth, c.dstHeight);
             OxaImage* pDst = dst->GetPlane(OxaPlaneId::PlaneBGRA);
             testing_support::WritePlane(pDst, testing_support::PatternFor(pDst, 6));
-            OxaKernel* k = Kernel(table ? kernels::NV12CSCTable : kernels::NV12CSC);
-            ASSERT_NE(k, nullptr);
-            const BltAffineMap m = MapOf(c.angle, c.src, c.dst, pY, pDst);
-            float muv[2];
-            AdjustDeltaUVValues(c.angle, c.src, c.dst, muv);
-            oxa_uint32 index = 0;
-            ASSERT_EQ(k->SetArgImageAs(index++, pY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm),
-                      OxaResult::Ok);
-            ASSERT_EQ(k->SetArgImageAs(index++, pUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm),
-                      OxaResult::Ok);
-            ASSERT_EQ(k->SetArgImage(index++, pDst), OxaResult::Ok);
-            ASSERT_EQ(BltSetConversionGeometry(kFacility, kFacility, k, &index, pY, pUV, pDst, m), OxaResult::Ok);
-            const float floats[] = {muv[0], muv[1], c.dst.left, c.dst.top, c.dst.right, c.dst.bottom};
-            for (const float f : floats) ASSERT_EQ(k->SetArgFloat(index++, f), OxaResult::Ok);
-            ASSERT_EQ(k->SetArgBuffer(index++, matrix), OxaResult::Ok);
-            ASSERT_EQ(k->SetArgFloat(index++, gamma), OxaResult::Ok);
             if (table) {
-                const int count = BltWordColumns(c.dst, 4);
-                const BltPassTable columns =
-                    BuildConversionColumnTable(m, static_cast<int>(c.dst.left) & ~3, count, pDst->GetWidth(), muv[0],
-                                               BltViewTexels(pY, 1), BltViewTexels(pUV, 2));
-                ASSERT_EQ(k->SetArgBuffer(index++, Columns(columns)), OxaResult::Ok);
-                ASSERT_EQ(k->SetArgInt(index++, count), OxaResult::Ok);
+                // The unit takes the table form for these maps at whole-pixel rectangles.
+                ASSERT_EQ(filter->ExecutionUnit<BltBilinearScaleNV12toRGB>()->ScaleNV12toRGB(
+                              pY, pUV, pDst, c.src, c.dst, c.angle, gamma, matrix),
+                          OxaResult::Ok);
+            } else {
+                OxaKernel* k = Kernel(kernels::NV12CSC);
+                ASSERT_NE(k, nullptr);
+                const BltAffineMap m = MapOf(c.angle, c.src, c.dst, pY, pDst);
+                float muv[2];
+                AdjustDeltaUVValues(c.angle, c.src, c.dst, muv);
+                oxa_uint32 index = 0;
+                ASSERT_EQ(k->SetArgImageAs(index++, pY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm),
+                          OxaResult::Ok);
+                ASSERT_EQ(k->SetArgImageAs(index++, pUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm),
+                          OxaResult::Ok);
+                ASSERT_EQ(k->SetArgImage(index++, pDst), OxaResult::Ok);
+                ASSERT_EQ(BltSetConversionGeometry(kFacility, kFacility, k, &index, pY, pUV, pDst, m), OxaResult::Ok);
+                const float floats[] = {muv[0], muv[1], c.dst.left, c.dst.top, c.dst.right, c.dst.bottom};
+                for (const float f : floats) ASSERT_EQ(k->SetArgFloat(index++, f), OxaResult::Ok);
+                ASSERT_EQ(k->SetArgBuffer(index++, matrix), OxaResult::Ok);
+                ASSERT_EQ(k->SetArgFloat(index++, gamma), OxaResult::Ok);
+                ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, c.dst, 1), OxaResult::Ok);
             }
-            ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, c.dst, 1), OxaResult::Ok);
             ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
             outputs[table] = testing_support::ReadPlane(pDst);
         }

@@ -91,6 +91,35 @@ static inline bool blt_items_whole(int first, int last, int n, int width, float 
 
 // ---- bilinear reads through a column table (maps without rotation) ----
 
+// Kernels of one pixel per work item over rows of width pixels: the first column of this work item's group in a row of width columns (at least the group's size)
+// that the groups cover: the last group moves back to end with the row, its first items repeating
+// columns of the group before it, so that a group's columns stay consecutive. Arrays indexed from
+// there by get_local_id(0) are read and written whole by PoCL's vectorised work-item loops.
+static inline size_t blt_group_first(int width) {
+    return (size_t)min((int)(get_group_id(0) * get_local_size(0)), width - (int)get_local_size(0));
+}
+
+// A byte as a normalised value: v / 255.0f without a division. The product is corrected by its
+// remainder, which gives the correctly rounded quotient for every byte (as a host check of all 256
+// shows), so the value is the division's.
+static inline float blt_unorm8(uint v) {
+    const float f = (float)v, q = f * (1.0f / 255.0f);
+    return fma(fma(-q, 255.0f, f), 1.0f / 255.0f, q);
+}
+
+// 16 and 32 bits at any byte address.
+typedef ushort __attribute__((aligned(1))) blt_unaligned_ushort;
+typedef uint __attribute__((aligned(1))) blt_unaligned_uint;
+
+// The bilinear blend of the bytes p00, p10 (row 0) and p01, p11 (row 1), a the weight of the second
+// column and b that of row 1, summed as the prelude's read does.
+static inline float blt_blend(uint p00, uint p10, uint p01, uint p11, float a, float b) {
+    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
+    const float w01 = (1.0f - a) * b, w11 = a * b;
+    return w00 * blt_unorm8(p00) + w10 * blt_unorm8(p10) + w01 * blt_unorm8(p01) + w11 * blt_unorm8(p11);
+}
+
+
 // Source rows j0 and j1 of a plane at normalised vertical position s and the weight *b of j1.
 __attribute__((always_inline)) static inline void blt_linear_rows(qor_desc d, float s, __global const uchar** r0,
                                                                   __global const uchar** r1, float* b) {

@@ -14,8 +14,14 @@ void AddLinearColumns(const float* ps, int count, int n, BltPassTable* t);
 // destination width pixels wide, through the map m (m.rs01 zero) onto a source srcWidth texels wide.
 BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int count, int samples, int width, int srcWidth);
 
-// NV12 to BGRA: columns base .. base + count - 1 of a destination dstWidth pixels wide through m
-// (m.rs01 zero), the luma columns (lumaWidth texels) and then the chroma ones (chromaWidth texels,
-// sampled muvx destination pixels right).
-BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int base, int count, int dstWidth, float muvx,
+// The same columns as texel pairs: for each position the first texel q of a pair that holds both,
+// and each one's shift in the pair's bits (0, or shift for the second texel), then the weights.
+// False, with nothing appended, when some position's two texels are not neighbours.
+bool AddPairColumns(const float* ps, int count, int n, int shift, BltPassTable* t);
+
+// NV12 to BGRA: columns first .. first + count - 1 of a destination dstWidth pixels wide through m
+// (m.rs01 zero), as pairs of the luma columns (lumaWidth texels, 8-bit shifts) and then of the
+// chroma ones (chromaWidth texels, sampled muvx destination pixels right, 16-bit shifts); no words
+// when some pair is not one.
+BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int count, int dstWidth, float muvx,
                                         int lumaWidth, int chromaWidth);

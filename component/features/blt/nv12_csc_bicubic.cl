@@ -27,28 +27,28 @@ static inline __global const float* blt_vertical_weights(__global const float* c
 __kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, int srcYRows, int first, int cols,
                                      __global const int* positions, int rowsAt, __global const float* coefficients,
                                      uint phases, __global float* sums) {
-    const int c = blt_column_in(cols), r = get_global_id(1);
+    const size_t c0 = blt_group_first(cols), lc = get_local_id(0);
+    const int r = get_global_id(1);
     const qor_desc luma = qor_load_desc(srcY);
     const float factorY = blt_rows_factor(srcY, srcHeight, srcYRows, 1);
     const float p = as_float(positions[rowsAt + r]) * factorY * (float)srcHeight + 0.000061f;
     const int y = (int)qor_floor(p);
-    __global const uchar* r0 = blt_clamped_row(luma, y - 1);
-    __global const uchar* r1 = blt_clamped_row(luma, y);
-    __global const uchar* r2 = blt_clamped_row(luma, y + 1);
-    __global const uchar* r3 = blt_clamped_row(luma, y + 2);
-    sums[(size_t)r * cols + c] =
-        blt_column_sum(r0, r1, r2, r3, first + c, blt_vertical_weights(coefficients, phases, p, y));
+    const size_t x0 = (size_t)first + c0;
+    __global const uchar* r0 = blt_clamped_row(luma, y - 1) + x0;
+    __global const uchar* r1 = blt_clamped_row(luma, y) + x0;
+    __global const uchar* r2 = blt_clamped_row(luma, y + 1) + x0;
+    __global const uchar* r3 = blt_clamped_row(luma, y + 2) + x0;
+    (sums + (size_t)r * cols + c0)[lc] =
+        blt_column_sum(r0, r1, r2, r3, lc, blt_vertical_weights(coefficients, phases, p, y));
 }
-
-// Channel k (0 U, 1 V) of a chroma texel, normalised.
-static inline float blt_chroma(uint texel, int k) { return (float)((texel >> (8 * k)) & 0xFF) / 255.0f; }
 
 // Chroma of destination pixel (x, y), bilinear between two rows as a linear sampler with clamped
 // edges reads it: U into us and V into vs, rows of width entries.
 __kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight, int srcUVRows,
                                    __global const int* positions, int width, int rowsAt, int rows, __global float* us,
                                    __global float* vs) {
-    const int x = blt_column_in(width), y = get_global_id(1);
+    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
+    const int y = get_global_id(1);
     const qor_desc chroma = qor_load_desc(srcUV);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const float t = as_float(positions[rowsAt + rows + y]) * factorUV * (float)chroma.height - 0.5f;
@@ -56,14 +56,14 @@ __kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight,
     const int j = (int)f;
     __global const uchar* u0 = qor__row_d(chroma, clamp(j, 0, chroma.height - 1));
     __global const uchar* u1 = qor__row_d(chroma, clamp(j + 1, 0, chroma.height - 1));
-    const int i0 = positions[5 * width + x], i1 = positions[6 * width + x];
+    __global const int* p = positions + 5 * width + x0;
+    const int i0 = p[lx], i1 = (p + width)[lx];
     const uint t00 = ((__global const ushort*)u0)[i0], t10 = ((__global const ushort*)u0)[i1];
     const uint t01 = ((__global const ushort*)u1)[i0], t11 = ((__global const ushort*)u1)[i1];
-    const float a = as_float(positions[7 * width + x]);
-    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b), w01 = (1.0f - a) * b, w11 = a * b;
-    const size_t at = (size_t)y * width + x;
-    us[at] = w00 * blt_chroma(t00, 0) + w10 * blt_chroma(t10, 0) + w01 * blt_chroma(t01, 0) + w11 * blt_chroma(t11, 0);
-    vs[at] = w00 * blt_chroma(t00, 1) + w10 * blt_chroma(t10, 1) + w01 * blt_chroma(t01, 1) + w11 * blt_chroma(t11, 1);
+    const float a = as_float((p + 2 * width)[lx]);
+    const size_t at = (size_t)y * width + x0;
+    (us + at)[lx] = blt_blend(t00 & 0xFF, t10 & 0xFF, t01 & 0xFF, t11 & 0xFF, a, b);
+    (vs + at)[lx] = blt_blend(t00 >> 8, t10 >> 8, t01 >> 8, t11 >> 8, a, b);
 }
 
 // Destination pixel (x, y): the row's vertical sums weighed horizontally (weights as
@@ -72,11 +72,12 @@ static inline void blt_converted_pixel(__global const float* sums, int cols, __g
                                        __global const float* weights, __global const float* us,
                                        __global const float* vs, __global uchar* dst, int dstPitch, int left,
                                        int top, int width, __global const float* matrix, float gamma) {
-    const int x = blt_column_in(width), y = get_global_id(1);
-    const float sum = blt_row_sum(sums + (size_t)y * cols, positions, weights, width, x);
-    const size_t at = (size_t)y * width + x;
-    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] =
-        blt_converted(sum, us[at], vs[at], matrix, gamma);
+    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
+    const int y = get_global_id(1);
+    const float sum = blt_row_sum(sums + (size_t)y * cols, positions + x0, weights + x0, width, lx);
+    const size_t at = (size_t)y * width + x0;
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch) + left + x0)[lx] =
+        blt_converted(sum, (us + at)[lx], (vs + at)[lx], matrix, gamma);
 }
 
 __kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
@@ -102,7 +103,7 @@ __kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const u
                                     float rs00, float rs01, float rs10, float rs11, int left, int top, int width,
                                     __global const float* matrix, __global const float* coefficients, float gamma,
                                     uint phases) {
-    const int x = blt_column_in(width), y = get_global_id(1);
+    const int x = (int)(blt_group_first(width) + get_local_id(0)), y = get_global_id(1);
     const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const qor_desc luma = qor_load_desc(srcY);
