@@ -41,19 +41,19 @@ void AddLinearColumns(const float* ps, int count, int n, BltPassTable* t) {
     for (float a : fractions) t->words.push_back(Bits(a));
 }
 
-BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int count, int samples, int width, int srcWidth) {
+BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int first, int count, int samples, int width,
+                                  int srcWidth) {
     BltPassTable t;
     std::vector<float> ps(static_cast<size_t>(count));
     const float step = 1.0f / static_cast<float>(width);
-    for (int c = 0; c < count; c += samples) {
-        // A word's samples step from its first pixel's position, as the kernel's do.
-        float dx = static_cast<float>(base + c) / static_cast<float>(width);
-        for (int k = 0; k < samples && c + k < count; ++k) {
-            ps[c + k] = m.m0 + m.rs00 * dx;
-            dx += step;
-        }
+    for (int c = 0; c < count; ++c) {
+        // A word's samples step from its first pixel's position, as the map form's do.
+        const int x = first + c, word = base + (x - base) / samples * samples;
+        float dx = static_cast<float>(word) / static_cast<float>(width);
+        for (int k = word; k < x; ++k) dx += step;
+        ps[c] = m.m0 + m.rs00 * dx;
     }
-    AddLinearColumns(ps.data(), count, srcWidth, &t);
+    if (!AddPairColumns(ps.data(), count, srcWidth, samples == 4 ? 8 : 16, &t)) return BltPassTable();
     return t;
 }
 

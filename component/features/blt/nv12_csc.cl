@@ -87,24 +87,6 @@ void NV12CSC(__global const uchar* restrict srcY, __global const uchar* restrict
             rs00, rs01, rs10, rs11, muvx, muvy, left, top, right, bottom, matrix, gamma, colours);
 }
 
-// The normalised bytes of a bilinear read through column words at (first of a texel pair q, the
-// shifts s0 and s1 of its two texels in a 16-bit pair of bytes or a 32-bit pair of chroma texels,
-// the weight a of the second) from rows r0 and r1 (b the weight of r1): luma, then U and V.
-static inline float blt_pair_luma(__global const uchar* r0, __global const uchar* r1, int q, uint s0, uint s1,
-                                  float a, float b) {
-    const uint t0 = *(__global const blt_unaligned_ushort*)(r0 + q);
-    const uint t1 = *(__global const blt_unaligned_ushort*)(r1 + q);
-    return blt_blend((t0 >> s0) & 0xFF, (t0 >> s1) & 0xFF, (t1 >> s0) & 0xFF, (t1 >> s1) & 0xFF, a, b);
-}
-static inline void blt_pair_chroma(__global const uchar* r0, __global const uchar* r1, int q, uint s0, uint s1,
-                                   float a, float b, float* u, float* v) {
-    const uint t0 = *(__global const blt_unaligned_uint*)(r0 + 2 * q);
-    const uint t1 = *(__global const blt_unaligned_uint*)(r1 + 2 * q);
-    *u = blt_blend((t0 >> s0) & 0xFF, (t0 >> s1) & 0xFF, (t1 >> s0) & 0xFF, (t1 >> s1) & 0xFF, a, b);
-    *v = blt_blend((t0 >> (s0 + 8)) & 0xFF, (t0 >> (s1 + 8)) & 0xFF, (t1 >> (s0 + 8)) & 0xFF,
-                   (t1 >> (s1 + 8)) & 0xFF, a, b);
-}
-
 // NV12CSC for maps without rotation (rs01 and rs10 zero) over the width columns of rows from
 // (left, top) on, one pixel per work item (groups of one row, see blt_group_first): B, G and R of
 // pixel (left + x, top + y) before the gamma stage. columns: for each column words k * width + x,

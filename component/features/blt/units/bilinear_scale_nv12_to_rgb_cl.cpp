@@ -1,7 +1,4 @@
-// BltBilinearScaleNV12toRGBCL: the "NV12CSC" kernel, or its table form for maps without rotation onto
-// rectangles of whole pixels.
-#include <cmath>
-
+// BltBilinearScaleNV12toRGBCL: the "NV12CSC" kernel, or its table form for maps without rotation.
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
 #include "features/blt/linear_column_tables.h"
@@ -15,17 +12,6 @@ const wchar_t kFacility[] = L"BltBilinearScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinearcl";
 }  // namespace
 
-namespace {
-
-// True when the rectangle's edges are whole pixels, which the table form's pixels need: it writes
-// the same pixels as the map form's items then.
-bool WholePixelEdges(const BltRect& r) {
-    const auto whole = [](float f) { return std::fabs(f) < 8388608.0f && f == std::floor(f); };
-    return whole(r.left) && whole(r.top) && whole(r.right) && whole(r.bottom);
-}
-
-}  // namespace
-
 OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
                                                       const BltRect& srcRect, const BltRect& dstRect,
                                                       oxa_uint32 angle, oxa_float gamma, OxaBuffer* pCSCMatrix) {
@@ -37,7 +23,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
     float muv[2];
     AdjustDeltaUVValues(angle, srcRect, dstRect, muv);
-    if (m.rs01 == 0.0f && m.rs10 == 0.0f && WholePixelEdges(dstRect)) {
+    if (m.rs01 == 0.0f && m.rs10 == 0.0f && BltTablePixelsExact(dstRect)) {
         const BltPixels px = BltConversionPixels(dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight());
         if (px.width == 0 || px.height == 0) return OxaResult::Ok;
         OxaBuffer* pColumns = nullptr;

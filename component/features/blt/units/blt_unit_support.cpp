@@ -24,6 +24,13 @@ BltRect BltIntersectPlane(const BltRect& rect, float width, float height) {
             std::min(rect.bottom, height)};
 }
 
+bool BltTablePixelsExact(const BltRect& rect) {
+    // Rows trunc(item + top) are then each row from trunc(top) on, exactly.
+    const auto halves = [](float f) { return std::fabs(f) < 2097152.0f && 2.0f * f == std::floor(2.0f * f); };
+    const bool rows = rect.top == std::floor(rect.top) || rect.top >= 0.0f;
+    return halves(rect.left) && halves(rect.top) && halves(rect.right) && halves(rect.bottom) && rows;
+}
+
 oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                         oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                         oxa::OxaImage* pDstRGB, const BltAffineMap& m) {

@@ -45,6 +45,10 @@ oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, ox
 // True when the coefficient image holds both directions' phases + 1 rows of four floats.
 bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases);
 
+// True when the map forms' items write exactly the pixels BltConversionPixels gives for rect, which
+// the table forms run over: its edges are whole or half pixels, a top of half a pixel not below 0.
+bool BltTablePixelsExact(const BltRect& rect);
+
 // Clips dst to [0, width) x [0, height) and src in proportion (angle 0).
 void BltClipToPlane(BltRect& src, BltRect& dst, float width, float height);
 // rect within [0, width) x [0, height).
