@@ -387,6 +387,43 @@ TEST_F(BltTest, TablesUploadOnlyWhenNewOrChanged) {
     EXPECT_EQ(device->imageUploads, 4);
 }
 
+// A filter kept over a run of frames against a fresh filter on each frame: the same bytes, with the
+// weights pass (the first of the four scaling launches) only on frames whose positions or
+// coefficients are new to the kept one.
+TEST_F(BltTest, KeptWeightsFollowTheirPositionsAndCoefficients) {
+    struct Frame {
+        oxa_int32 scale, inputRight;
+        bool reset;
+        int kernels;
+    };
+    const Frame frames[] = {{2, 0, false, 4},  {2, 0, false, 3}, {2, 80, false, 4}, {2, 80, false, 3},
+                            {2, 80, true, 4},  {1, 80, false, 4}, {1, 80, false, 3}, {2, 80, false, 4},
+                            {2, 0, false, 4}};
+    auto src = NewFrame(NV12, 64, 32);
+    Write(src.get(), Y, Pattern(src.get(), Y, 7));
+    Write(src.get(), UV, Pattern(src.get(), UV, 8));
+    for (const OxaFrameFormat format : {NV12, OxaFrameFormat::BGRA}) {
+        const OxaPlaneId out = format == NV12 ? Y : BGRA;
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            const Frame& f = frames[i];
+            SetInt(L"ScaleType", f.scale);
+            SetInt(L"InputRight", f.inputRight);
+            if (f.reset) filter->Reset();
+            auto kept = NewFrame(format, 96, 48), fresh = NewFrame(format, 96, 48);
+            ASSERT_EQ(Run(src.get(), kept.get()), OxaResult::Ok);
+            EXPECT_EQ(device->kernels, f.kernels) << "frame " << i;
+            const OxaFilterParams params{device, &storage, "Blt"};
+            BltFilter other(&params);
+            ASSERT_EQ(other.Init(), OxaResult::Ok);
+            ASSERT_EQ(other.Process(&context, src.get(), fresh.get()), OxaResult::Ok);
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            ASSERT_EQ(other.Terminate(), OxaResult::Ok);
+            EXPECT_EQ(Read(kept.get(), out), Read(fresh.get(), out)) << "frame " << i;
+        }
+        filter->Reset();
+    }
+}
+
 TEST_F(BltTest, ExtraBlitsDrawAfterTheMainBlit) {
     auto src = NewFrame(NV12, 32, 8), original = NewFrame(NV12, 32, 8), dst = NewFrame(NV12, 32, 8);
     Fill(src.get(), Y, 10);

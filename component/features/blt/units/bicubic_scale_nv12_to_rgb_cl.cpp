@@ -51,7 +51,10 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
                              BltKeyWord(dstRect.left), BltKeyWord(dstRect.top), BltKeyWord(dstRect.right),
                              BltKeyWord(dstRect.bottom), pDstRGB->GetWidth(),   pDstRGB->GetHeight(),
                              pSrcY->GetWidth(),       pSrcY->GetHeight(),       chromaWidth,
-                             static_cast<oxa_int32>(phases)};
+                             static_cast<oxa_int32>(phases),
+                             // The rectangles fix the Lanczos coefficients' contents (see WeightsHeld).
+                             BltKeyWord(srcRect.left), BltKeyWord(srcRect.top), BltKeyWord(srcRect.right),
+                             BltKeyWord(srcRect.bottom)};
     const auto build = [&] {
         return BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(), pSrcY->GetWidth(),
                                         pSrcY->GetHeight(), chromaWidth, phases);
@@ -68,8 +71,11 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::ChromaU, chromaBytes, &pU ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::ChromaV, chromaBytes, &pV ));
-    const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
-    if (weights != OxaResult::Ok) return weights;
+    if (!m_passes.WeightsHeld(pCoefficients)) {
+        const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
+        if (weights != OxaResult::Ok) return weights;
+        m_passes.WeightsFilled(pCoefficients);
+    }
 
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));

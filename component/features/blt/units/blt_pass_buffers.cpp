@@ -28,7 +28,9 @@ OxaResult BltPassBuffers::Upload(OxaDevice* device, BltPassTable table, OxaBuffe
 
 OxaResult BltPassBuffers::Intermediate(OxaDevice* device, BltPassBuffer which, qor_size bytes, OxaBuffer** out) {
     OxaInterfacePtr<OxaBuffer>& buffer = m_intermediate[static_cast<int>(which)];
+    const OxaBuffer* before = buffer.Get();
     const OxaResult result = Reserve(device, bytes, buffer);
+    if (which == BltPassBuffer::Weights && buffer.Get() != before) m_weightsFor = nullptr;
     if (result == OxaResult::Ok) *out = buffer;
     return result;
 }
