@@ -2,7 +2,8 @@
 // of four weights, the horizontal table at rows 0..phases, the vertical one after it. positions, the
 // host's table: for destination column x, words k * width + x (k = 0..3) are its four source
 // columns, clamped into the plane and counted from the first column the vertical pass filters, and
-// word 4 * width + x its phase; for destination row y, word rowsAt + y is the first of its four
+// word 4 * width + x its phase, words 5, 6, 7 * width + x the load of its middle taps' ranges
+// (a first range and two shifts); for destination row y, word rowsAt + y is the first of its four
 // source rows and word rowsAt + rows + y its phase.
 
 // The four horizontal weights of each destination column x of positions: weights[k * width + x].
@@ -48,7 +49,9 @@ __kernel void nv12Bicubic(__global const float* sums, __global const ushort* ran
     const size_t row = (size_t)y * cols;
     __global const int* p = positions + x0;
     const float v = blt_row_sum(sums + row, p, weights + x0, width, lx) + 0.5f;
-    const uint a = ranges[row + (p + width)[lx]], b = ranges[row + (p + 2 * width)[lx]];
+    __global const int* r = p + 5 * width;
+    const uint pair = *(__global const blt_unaligned_uint*)(ranges + row + r[lx]);
+    const uint a = (pair >> (r + width)[lx]) & 0xFFFF, b = (pair >> (r + 2 * width)[lx]) & 0xFFFF;
     (dst + (size_t)(y + dstTop) * dstPitch + dstLeft + x0)[lx] =
         (uchar)clamp(v, (float)min(a & 0xFF, b & 0xFF), (float)max(a >> 8, b >> 8));
 }

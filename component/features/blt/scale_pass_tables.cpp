@@ -69,6 +69,12 @@ BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcW
     std::vector<float> xs(static_cast<size_t>(dW));
     for (int x = 0; x < dW; ++x) xs[x] = static_cast<float>(x) * fx + src.left + kNudge;
     AddColumns(xs, srcWidth, phases, &t);
+    // The middle taps' ranges in one 32-bit load: its first range q, then each tap's shift in it.
+    const size_t count = xs.size();
+    for (size_t c = 0; c < count; ++c)
+        t.words.push_back(std::max(0, std::min(t.words[count + c], t.sourceColumns - 2)));
+    for (size_t c = 0; c < count; ++c) t.words.push_back(16 * (t.words[count + c] - t.words[5 * count + c]));
+    for (size_t c = 0; c < count; ++c) t.words.push_back(16 * (t.words[2 * count + c] - t.words[5 * count + c]));
     t.rowsAt = static_cast<int>(t.words.size());
     std::vector<float> ys(static_cast<size_t>(dH));
     for (int y = 0; y < dH; ++y) ys[y] = static_cast<float>(y) * fy + src.top + kNudge;

@@ -27,7 +27,9 @@ struct BltPassTable {
 // floor(x) - 1 + k clamped into the plane and counted from sourceFirst; then the phases.
 
 // Luma scaling of src onto dst (both inside their planes, dst at least one pixel), srcWidth the
-// source plane's width. Rows: first source row (floor(y) - 1, before clamping), then phases.
+// source plane's width. Columns go on with the first range q of a 32-bit load of two 16-bit ranges
+// that holds taps 1 and 2, and the shift (0 or 16) of each in it. Rows: first source row
+// (floor(y) - 1, before clamping), then phases.
 BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases);
 
 // NV12-to-BGRA through the unrotated map m (m.rs01 and m.rs10 zero) onto the pixels of dstRect in a

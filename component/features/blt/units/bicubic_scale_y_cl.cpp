@@ -44,7 +44,8 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     const BltPassTable& table = m_passes.Table();
     const BltPixels& px = table.pixels;
     const int cols = table.sourceColumns;
-    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
+    // The ranges' loads of two may reach one entry past the last one.
+    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height) + 1;
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
     OxaBuffer *pSums = nullptr, *pRanges = nullptr, *pWeights = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
