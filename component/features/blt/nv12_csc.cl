@@ -112,11 +112,11 @@ __attribute__((always_inline)) static inline void blt_csc_table_pixel(
     blt_yuv_to_bgr(yv, u, v, matrix, b, g, r);
 }
 
-__kernel void NV12CSCTable(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
-                           __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
-                           int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
-                           __global const float* restrict matrix, __global const int* restrict columns, int left,
-                           int top, int width, float gamma) {
+// Both table kernels' steps, through the gamma stage.
+__attribute__((always_inline)) static inline void blt_csc_table(
+    __global const uchar* srcY, __global const uchar* srcUV, __global uchar* dst, int dstHeight, int srcYHeight,
+    int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
+    __global const float* matrix, __global const int* columns, int left, int top, int width, float gamma) {
     const size_t x0 = blt_group_first(width), lx = get_local_id(0);
     float b, g, r;
     blt_csc_table_pixel(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, matrix,
@@ -125,16 +125,21 @@ __kernel void NV12CSCTable(__global const uchar* restrict srcY, __global const u
         blt_bgr_word(b, g, r, gamma);
 }
 
+__kernel void NV12CSCTable(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
+                           __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
+                           int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
+                           __global const float* restrict matrix, __global const int* restrict columns, int left,
+                           int top, int width, float gamma) {
+    blt_csc_table(srcY, srcUV, dst, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myy, rs11, muvy,
+                  matrix, columns, left, top, width, gamma);
+}
+
 // NV12CSCTable with gamma 1, without the gamma stage's calls (so that it vectorises).
 __kernel void NV12CSCTableNoGamma(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
                                   __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
                                   int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
                                   __global const float* restrict matrix, __global const int* restrict columns,
                                   int left, int top, int width) {
-    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
-    float b, g, r;
-    blt_csc_table_pixel(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, matrix,
-                        columns, top, width, x0, lx, &b, &g, &r);
-    ((__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + x0)[lx] =
-        blt_bgr_word(b, g, r, 1.0f);
+    blt_csc_table(srcY, srcUV, dst, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myy, rs11, muvy,
+                  matrix, columns, left, top, width, 1.0f);
 }

@@ -33,10 +33,8 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     static const oxa_uint64 NoGammaId = OXA_KERNEL_ID(NV12CSCBicubicNoGamma);
     static const oxa_uint64 VerticalId = OXA_KERNEL_ID(NV12CSCBicubicVertical);
     static const oxa_uint64 ChromaId = OXA_KERNEL_ID(NV12CSCBicubicChroma);
-    const bool withGamma = gamma != 1.0f;
-    OxaKernel* pKernel = withGamma
-        ? OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId )")
-        : OxaGetKernelOrTrace(m_pDevice, NoGammaId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
+    OxaKernel* pKernel = BltGammaKernel(kFacility, kFile, m_pDevice, gamma, ScaleNV12RGBId, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId )",
+                                        NoGammaId, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pVertical =
         OxaGetKernelOrTrace(m_pDevice, VerticalId, kFile, __LINE__, kFacility, L"pVertical = m_pDevice->GetKernel( VerticalId )");
@@ -115,7 +113,7 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, SetPixels( pKernel, &index, px ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    if (withGamma) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 

@@ -52,10 +52,8 @@ OxaResult BltBilinearScaleNV12toRGBCL::Table(OxaImage* pSrcY, OxaImage* pSrcUV, 
                                              OxaBuffer* pCSCMatrix, OxaBuffer* pColumns) {
     static const oxa_uint64 TableId = OXA_KERNEL_ID(NV12CSCTable);
     static const oxa_uint64 NoGammaId = OXA_KERNEL_ID(NV12CSCTableNoGamma);
-    const bool withGamma = gamma != 1.0f;
-    OxaKernel* pKernel = withGamma
-        ? OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( TableId )")
-        : OxaGetKernelOrTrace(m_pDevice, NoGammaId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
+    OxaKernel* pKernel = BltGammaKernel(kFacility, kFile, m_pDevice, gamma, TableId, L"pKernel = m_pDevice->GetKernel( TableId )",
+                                        NoGammaId, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
@@ -75,7 +73,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::Table(OxaImage* pSrcY, OxaImage* pSrcUV, 
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width ));
-    if (withGamma) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 

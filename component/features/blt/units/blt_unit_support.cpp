@@ -24,6 +24,13 @@ BltRect BltIntersectPlane(const BltRect& rect, float width, float height) {
             std::min(rect.bottom, height)};
 }
 
+oxa::OxaKernel* BltGammaKernel(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
+                               oxa::oxa_float gamma, oxa::oxa_uint64 withGamma, const wchar_t* withGammaCall,
+                               oxa::oxa_uint64 noGamma, const wchar_t* noGammaCall) {
+    return gamma != 1.0f ? oxa::OxaGetKernelOrTrace(device, withGamma, file, __LINE__, facility, withGammaCall)
+                         : oxa::OxaGetKernelOrTrace(device, noGamma, file, __LINE__, facility, noGammaCall);
+}
+
 bool BltTablePixelsExact(const BltRect& rect) {
     // Rows trunc(item + top) are then each row from trunc(top) on, exactly.
     const auto halves = [](float f) { return std::fabs(f) < 2097152.0f && 2.0f * f == std::floor(2.0f * f); };

@@ -45,6 +45,12 @@ oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, ox
 // True when the coefficient image holds both directions' phases + 1 rows of four floats.
 bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases);
 
+// The kernel of a pass with the gamma stage, or (gamma 1) its form without one; a missing one is
+// traced with its call text and gives null.
+oxa::OxaKernel* BltGammaKernel(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
+                               oxa::oxa_float gamma, oxa::oxa_uint64 withGamma, const wchar_t* withGammaCall,
+                               oxa::oxa_uint64 noGamma, const wchar_t* noGammaCall);
+
 // True when the map forms' items write exactly the pixels BltConversionPixels gives for rect, which
 // the table forms run over: its edges are whole or half pixels, a top of half a pixel not below 0.
 bool BltTablePixelsExact(const BltRect& rect);
