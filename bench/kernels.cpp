@@ -45,7 +45,6 @@ std::vector<OxaKernelDesc*> Kernels() {
     for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::NV12CSCTable,
                                  &kernels::NV12CSCTableNoGamma, &kernels::BltScaleWeights,
                                  &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
-                                 &kernels::NV12CSCBicubicChroma,
                                  &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
         all.push_back(extra);
     return all;

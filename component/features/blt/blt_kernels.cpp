@@ -66,8 +66,6 @@ OxaKernelDesc BltScaleWeights{L"BltScaleWeights", "bltScaleWeights", kBicubic.c_
 OxaKernelDesc NV12BicubicVertical{L"NV12BicubicVertical", "nv12BicubicVertical", kBicubic.c_str(), kBicubic.size(), ""};
 OxaKernelDesc NV12CSCBicubicVertical{L"NV12CSCBicubicVertical", "NV12CSCBicubicVertical", kCscBicubic.c_str(),
                                      kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
-OxaKernelDesc NV12CSCBicubicChroma{L"NV12CSCBicubicChroma", "NV12CSCBicubicChroma", kCscBicubic.c_str(),
-                                   kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCBicubicNoGamma{L"NV12CSCBicubicNoGamma", "NV12CSCBicubicNoGamma", kCscBicubic.c_str(),
                                     kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCBicubicRotated{L"NV12CSCBicubicRotated", "NV12CSCBicubicRotated", kCscBicubic.c_str(),

@@ -2,12 +2,15 @@
 // conversion, one destination pixel per work item, over the destination pixels at (left, top) of
 // size width x rows that the rectangle writes. coefficients: rows of four weights, the horizontal
 // table at rows 0..phases, the vertical one after it. Unrotated maps run as a vertical luma pass,
-// a chroma pass and the final pass over the host's positions table: for destination column x,
+// and a final pass with the chroma over the host's positions table: for destination column x,
 // words k * width + x (k = 0..3) are its four source columns, clamped into the plane and counted
 // from the first column the vertical pass filters, word 4 * width + x its phase, words
-// 5 * width + x and 6 * width + x its chroma texels and word 7 * width + x the weight of the
-// second; for destination row y, word rowsAt + y is its normalised source row and word
+// k * width + x (k = 5..8) its chroma texel pair (first texel, the shifts of its two texels, the
+// weight of the second); for destination row y, word rowsAt + y is its normalised source row and word
 // rowsAt + rows + y its chroma row (both before the allocated rows' factor).
+
+// The first of the chroma column words.
+#define BLT_CHROMA_COLUMNS 5
 
 // Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word.
 static inline uint blt_converted(float s, float u, float v, __global const float* matrix, float gamma) {
@@ -42,13 +45,11 @@ __kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, 
         blt_column_sum(r0, r1, r2, r3, lc, blt_vertical_weights(coefficients, phases, p, y));
 }
 
-// Chroma of destination pixel (x, y), bilinear between two rows as a linear sampler with clamped
-// edges reads it: U into us and V into vs, rows of width entries.
-__kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight, int srcUVRows,
-                                   __global const int* positions, int width, int rowsAt, int rows, __global float* us,
-                                   __global float* vs) {
-    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
-    const int y = get_global_id(1);
+// Chroma (u, v) of destination pixel x0 + lx of row y, bilinear between two rows as a linear
+// sampler with clamped edges reads it (rows from word rowsAt + rows + y of positions).
+static inline void blt_bicubic_chroma(__global const uchar* srcUV, int srcUVHeight, int srcUVRows,
+                                      __global const int* positions, int width, int rowsAt, int rows, int y,
+                                      size_t x0, size_t lx, float* u, float* v) {
     const qor_desc chroma = qor_load_desc(srcUV);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const float t = as_float(positions[rowsAt + rows + y]) * factorUV * (float)chroma.height - 0.5f;
@@ -56,43 +57,40 @@ __kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight,
     const int j = (int)f;
     __global const uchar* u0 = qor__row_d(chroma, clamp(j, 0, chroma.height - 1));
     __global const uchar* u1 = qor__row_d(chroma, clamp(j + 1, 0, chroma.height - 1));
-    __global const int* p = positions + 5 * width + x0;
-    const int i0 = p[lx], i1 = (p + width)[lx];
-    const uint t00 = ((__global const ushort*)u0)[i0], t10 = ((__global const ushort*)u0)[i1];
-    const uint t01 = ((__global const ushort*)u1)[i0], t11 = ((__global const ushort*)u1)[i1];
-    const float a = as_float((p + 2 * width)[lx]);
-    const size_t at = (size_t)y * width + x0;
-    (us + at)[lx] = blt_blend(t00 & 0xFF, t10 & 0xFF, t01 & 0xFF, t11 & 0xFF, a, b);
-    (vs + at)[lx] = blt_blend(t00 >> 8, t10 >> 8, t01 >> 8, t11 >> 8, a, b);
+    __global const int* p = positions + BLT_CHROMA_COLUMNS * width + x0;
+    blt_pair_chroma(u0, u1, p[lx], (uint)(p + width)[lx], (uint)(p + 2 * width)[lx], as_float((p + 3 * width)[lx]), b,
+                    u, v);
 }
 
 // Destination pixel (x, y): the row's vertical sums weighed horizontally (weights as
-// bltScaleWeights leaves them) with the chroma NV12CSCBicubicChroma left, through the colour stage.
-static inline void blt_converted_pixel(__global const float* sums, int cols, __global const int* positions,
-                                       __global const float* weights, __global const float* us,
-                                       __global const float* vs, __global uchar* dst, int dstPitch, int left,
-                                       int top, int width, __global const float* matrix, float gamma) {
+// bltScaleWeights leaves them) with its chroma, through the colour stage.
+__attribute__((always_inline)) static inline void blt_converted_pixel(
+    __global const float* sums, int cols, __global const int* positions, __global const float* weights,
+    __global const uchar* srcUV, int srcUVHeight, int srcUVRows, int rowsAt, int rows, __global uchar* dst,
+    int dstPitch, int left, int top, int width, __global const float* matrix, float gamma) {
     const size_t x0 = blt_group_first(width), lx = get_local_id(0);
     const int y = get_global_id(1);
     const float sum = blt_row_sum(sums + (size_t)y * cols, positions + x0, weights + x0, width, lx);
-    const size_t at = (size_t)y * width + x0;
-    ((__global uint*)blt_image_row(dst, top + y, dstPitch) + left + x0)[lx] =
-        blt_converted(sum, (us + at)[lx], (vs + at)[lx], matrix, gamma);
+    float u, v;
+    blt_bicubic_chroma(srcUV, srcUVHeight, srcUVRows, positions, width, rowsAt, rows, y, x0, lx, &u, &v);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch) + left + x0)[lx] = blt_converted(sum, u, v, matrix, gamma);
 }
 
 __kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
-                             __global const float* weights, __global const float* us, __global const float* vs,
-                             __global uchar* dst, int dstPitch, int left, int top, int width,
-                             __global const float* matrix, float gamma) {
-    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, gamma);
+                             __global const float* weights, __global const uchar* srcUV, int srcUVHeight,
+                             int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left, int top,
+                             int width, __global const float* matrix, float gamma) {
+    blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
+                        left, top, width, matrix, gamma);
 }
 
 // NV12CSCBicubic with gamma 1, without the gamma stage's calls (so that it vectorises).
 __kernel void NV12CSCBicubicNoGamma(__global const float* sums, int cols, __global const int* positions,
-                                    __global const float* weights, __global const float* us,
-                                    __global const float* vs, __global uchar* dst, int dstPitch, int left, int top,
-                                    int width, __global const float* matrix) {
-    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, 1.0f);
+                                    __global const float* weights, __global const uchar* srcUV, int srcUVHeight,
+                                    int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left,
+                                    int top, int width, __global const float* matrix) {
+    blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
+                        left, top, width, matrix, 1.0f);
 }
 
 // A rotated map, not separable in destination rows and columns: each pixel maps its position with

@@ -18,7 +18,7 @@ inline oxa::oxa_int32 BltKeyWord(float f) {
     return word;
 }
 
-enum class BltPassBuffer { Sums, Ranges, Weights, ChromaU, ChromaV };
+enum class BltPassBuffer { Sums, Ranges, Weights };
 
 class BltPassBuffers {
 public:
@@ -55,6 +55,6 @@ private:
     BltTableKey m_key{};
     bool m_keyed = false;
     oxa::OxaInterfacePtr<oxa::OxaBuffer> m_positions;
-    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_intermediate[5];
+    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_intermediate[3];
     oxa::OxaInterfacePtr<oxa::OxaImage> m_weightsFor;
 };
