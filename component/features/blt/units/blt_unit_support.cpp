@@ -38,16 +38,24 @@ bool BltTablePixelsExact(const BltRect& rect) {
     return halves(rect.left) && halves(rect.top) && halves(rect.right) && halves(rect.bottom) && rows;
 }
 
+oxa::OxaResult BltSetSourceRows(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV) {
+    oxa::oxa_uint32& i = *index;
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    return oxa::OxaResult::Ok;
+}
+
 oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                         oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                         oxa::OxaImage* pDstRGB, const BltAffineMap& m) {
     oxa::oxa_uint32& i = *index;
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetWidth() ));
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    const oxa::OxaResult rows = BltSetSourceRows(facility, file, pKernel, index, pSrcY, pSrcUV);
+    if (rows != oxa::OxaResult::Ok) return rows;
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetPitch() ));
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m0 ));
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m1 ));

@@ -11,9 +11,14 @@
 // pixels starting at first that reach at least up to end.
 oxa::qor_size BltItemsCovering(float first, float end, oxa::qor_size perItem, oxa::qor_size local);
 
-// The arguments that both NV12-to-BGRA kernels take from *index on: the
-// destination's width and height, each source plane's height and rows
-// allocated, the destination pitch, and the map m.
+// The arguments that the NV12-to-BGRA kernels take from *index on: each
+// source plane's height and rows allocated.
+oxa::OxaResult BltSetSourceRows(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV);
+
+// The arguments that both NV12-to-BGRA map kernels take from *index on: the
+// destination's width and height, the source rows (BltSetSourceRows), the
+// destination pitch, and the map m.
 oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                         oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                         oxa::OxaImage* pDstRGB, const BltAffineMap& m);
