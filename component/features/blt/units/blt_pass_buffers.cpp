@@ -13,7 +13,8 @@ OxaResult Reserve(OxaDevice* device, qor_size bytes, OxaInterfacePtr<OxaBuffer>&
 }  // namespace
 
 OxaResult BltPassBuffers::Upload(OxaDevice* device, BltPassTable table, OxaBuffer** out) {
-    if (m_positions.IsNull() || table.words != m_table.words) {
+    // A table without words (the caller takes another road) has nothing to upload.
+    if (!table.words.empty() && (m_positions.IsNull() || table.words != m_table.words)) {
         m_table = BltPassTable();
         const qor_size bytes = table.words.size() * sizeof(oxa_int32);
         OxaResult result = Reserve(device, bytes, m_positions);
