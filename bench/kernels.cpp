@@ -49,9 +49,8 @@ std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
     for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::NV12CSCTable,
-                                 &kernels::BltScaleWeights,
+                                 &kernels::NV12CSCTableNoGamma, &kernels::BltScaleWeights,
                                  &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
-                                 &kernels::NV12CSCBicubicChroma,
                                  &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
         if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;

@@ -2,6 +2,7 @@
 // colour, tables and guard bytes.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "blt_fixture.h"
 #include "features/blt/blt_param_storage.h"
@@ -385,6 +386,43 @@ TEST_F(BltTest, TablesUploadOnlyWhenNewOrChanged) {
     SetInt(L"ScaleType", 1);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
     EXPECT_EQ(device->imageUploads, 4);
+}
+
+// A filter kept over a run of frames against a fresh filter on each frame: the same bytes, with the
+// weights pass only on frames whose positions or coefficients are new to the kept one.
+TEST_F(BltTest, KeptWeightsFollowTheirPositionsAndCoefficients) {
+    struct Frame {
+        oxa_int32 scale, inputRight;
+        bool reset, weights;
+    };
+    const Frame frames[] = {{2, 0, false, true},  {2, 0, false, false}, {2, 80, false, true},
+                            {2, 80, false, false}, {2, 80, true, true},  {1, 80, false, true},
+                            {1, 80, false, false}, {2, 80, false, true}, {2, 0, false, true}};
+    auto src = NewFrame(NV12, 64, 32);
+    Write(src.get(), Y, Pattern(src.get(), Y, 7));
+    Write(src.get(), UV, Pattern(src.get(), UV, 8));
+    // Besides the weights: the vertical and horizontal luma passes and the chroma copy, or the
+    // vertical pass and the final pass with chroma.
+    for (const auto& [format, passes] : {std::pair{NV12, 3}, std::pair{OxaFrameFormat::BGRA, 2}}) {
+        const OxaPlaneId out = format == NV12 ? Y : BGRA;
+        for (size_t i = 0; i < std::size(frames); ++i) {
+            const Frame& f = frames[i];
+            SetInt(L"ScaleType", f.scale);
+            SetInt(L"InputRight", f.inputRight);
+            if (f.reset) filter->Reset();
+            auto kept = NewFrame(format, 96, 48), fresh = NewFrame(format, 96, 48);
+            ASSERT_EQ(Run(src.get(), kept.get()), OxaResult::Ok);
+            EXPECT_EQ(device->kernels, passes + (f.weights ? 1 : 0)) << "frame " << i;
+            const OxaFilterParams params{device, &storage, "Blt"};
+            BltFilter other(&params);
+            ASSERT_EQ(other.Init(), OxaResult::Ok);
+            ASSERT_EQ(other.Process(&context, src.get(), fresh.get()), OxaResult::Ok);
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            ASSERT_EQ(other.Terminate(), OxaResult::Ok);
+            EXPECT_EQ(Read(kept.get(), out), Read(fresh.get(), out)) << "frame " << i;
+        }
+        filter->Reset();
+    }
 }
 
 TEST_F(BltTest, ExtraBlitsDrawAfterTheMainBlit) {

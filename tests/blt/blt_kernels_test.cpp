@@ -21,9 +21,10 @@ TEST(BltKernels, EveryKernelBuildsWithItsCompileWorkgroupSize) {
                                 {&kernels::NV12Bicubic, 0, 0},       {&kernels::NV12CSC, 8, 8},
                                 {&kernels::NV12CSCBicubic, 0, 0},    {&kernels::BltScaleWeights, 0, 0},
                                 {&kernels::NV12BicubicVertical, 0, 0}, {&kernels::NV12CSCBicubicVertical, 0, 0},
-                                {&kernels::NV12CSCBicubicChroma, 0, 0}, {&kernels::NV12CSCBicubicNoGamma, 0, 0},
-                                {&kernels::NV12CSCBicubicRotated, 0, 0}, {&kernels::CopyBltTable, 32, 8},
-                                {&kernels::CopyBltExTable, 32, 8}, {&kernels::NV12CSCTable, 32, 8}};
+                                {&kernels::NV12CSCBicubicNoGamma, 0, 0},
+                                {&kernels::NV12CSCBicubicRotated, 0, 0}, {&kernels::CopyBltTable, 0, 0},
+                                {&kernels::CopyBltExTable, 0, 0}, {&kernels::NV12CSCTable, 0, 0},
+                                {&kernels::NV12CSCTableNoGamma, 0, 0}};
     for (const KernelCase& c : cases) {
         OxaKernel* kernel = device->GetKernel(OxaKernelIdOf(*c.desc));
         ASSERT_NE(kernel, nullptr) << c.desc->entryName;

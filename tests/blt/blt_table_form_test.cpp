@@ -4,9 +4,8 @@
 #include "blt_fixture.h"
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
-#include "features/blt/linear_column_tables.h"
-#include "features/blt/units/blt_pass_buffers.h"
 #include "features/blt/units/blt_unit_support.h"
+#include "features/blt/units/blt_units.h"
 #include "support/plane_bytes.h"
 
 using namespace oxa;
@@ -26,6 +25,8 @@ const MapCase kCases[] = {
     {70, 38, 70, 38, 0, {0, 0, 70, 38}, {0, 0, 70, 38}},   {64, 8, 32, 8, 0, {0, 0, 64, 8}, {0, 0, 32, 8}},
     {38, 22, 84, 46, 0, {1, 2, 37, 21}, {3, 2, 77, 41}},   {46, 28, 46, 28, 180, {0, 0, 46, 28}, {1, 1, 45, 27}},
     {40, 24, 84, 46, 0, {0, 0, 40, 24}, {-6, -2, 90, 50}}, {142, 80, 66, 34, 0, {5, 3, 141, 79}, {2.5f, 1, 63.5f, 33}},
+    // Odd edges: half a chroma pair at every edge.
+    {40, 24, 84, 46, 0, {1, 3, 39, 23}, {3, 1, 81, 45}},
 };
 
 // The map of the bilinear units: source edges + 0.5 over the source size, destination edges over
@@ -41,16 +42,6 @@ BltAffineMap MapOf(oxa_uint32 angle, const BltRect& s, const BltRect& d, OxaImag
 class BltTableFormTest : public BltTest, public ::testing::WithParamInterface<MapCase> {
 protected:
     OxaKernel* Kernel(OxaKernelDesc& desc) { return device->GetKernel(OxaKernelIdOf(desc)); }
-
-    // The column table's device buffer.
-    OxaBuffer* Columns(const BltPassTable& table) {
-        const qor_size bytes = table.words.size() * sizeof(oxa_int32);
-        EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, bytes, &columns), OxaResult::Ok);
-        EXPECT_EQ(columns->CopyFromHost(OxaSync::Blocking, bytes, table.words.data()), OxaResult::Ok);
-        return columns.Get();
-    }
-
-    OxaInterfacePtr<OxaBuffer> columns;
 };
 
 TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {
@@ -72,28 +63,27 @@ TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {
             OxaImage* pSrc = src->GetPlane(id);
             OxaImage* pDst = dst->GetPlane(id);
             testing_support::WritePlane(pDst, testing_support::PatternFor(pDst, 3));
-            OxaKernel* k = table ? Kernel(chroma ? kernels::CopyBltExTable : kernels::CopyBltTable)
-                                 : Kernel(chroma ? kernels::CopyBltEx : kernels::CopyBlt);
-            ASSERT_NE(k, nullptr);
-            const BltAffineMap m = MapOf(c.angle, s, d, pSrc, pDst);
-            ASSERT_EQ(m.rs01, 0.0f);
-            ASSERT_EQ(k->SetArgImageAs(0, pSrc, chroma ? OxaChannelOrder::RG : OxaChannelOrder::R,
-                                       OxaChannelType::UnsignedInt8Norm),
-                      OxaResult::Ok);
-            ASSERT_EQ(k->SetArgImageAsBuffer(1, pDst), OxaResult::Ok);
-            const int ints[] = {pDst->GetWidth(), pDst->GetHeight(), pDst->GetPitch()};
-            for (oxa_uint32 i = 0; i < 3; ++i) ASSERT_EQ(k->SetArgInt(2 + i, ints[i]), OxaResult::Ok);
-            const float floats[] = {m.m0, m.m1, m.rs00, m.rs01, m.rs10, m.rs11, d.left, d.top, d.right, d.bottom};
-            for (oxa_uint32 i = 0; i < 10; ++i) ASSERT_EQ(k->SetArgFloat(5 + i, floats[i]), OxaResult::Ok);
             if (table) {
-                const int count = BltWordColumns(d, samples);
-                const BltPassTable columns =
-                    BuildCopyColumnTable(m, static_cast<int>(d.left) & ~3, count, samples, pDst->GetWidth(),
-                                         BltViewTexels(pSrc, chroma ? 2 : 1));
-                ASSERT_EQ(k->SetArgBuffer(15, Columns(columns)), OxaResult::Ok);
-                ASSERT_EQ(k->SetArgInt(16, count), OxaResult::Ok);
+                // The units take the table form for these maps at rectangles of whole or half pixels.
+                const OxaResult result =
+                    chroma ? filter->ExecutionUnit<BltBilinearScaleUV>()->ScaleUV(pSrc, pDst, c.src, c.dst, c.angle)
+                           : filter->ExecutionUnit<BltBilinearScaleY>()->ScaleY(pSrc, pDst, c.src, c.dst, c.angle);
+                ASSERT_EQ(result, OxaResult::Ok);
+            } else {
+                OxaKernel* k = Kernel(chroma ? kernels::CopyBltEx : kernels::CopyBlt);
+                ASSERT_NE(k, nullptr);
+                const BltAffineMap m = MapOf(c.angle, s, d, pSrc, pDst);
+                ASSERT_EQ(m.rs01, 0.0f);
+                ASSERT_EQ(k->SetArgImageAs(0, pSrc, chroma ? OxaChannelOrder::RG : OxaChannelOrder::R,
+                                           OxaChannelType::UnsignedInt8Norm),
+                          OxaResult::Ok);
+                ASSERT_EQ(k->SetArgImageAsBuffer(1, pDst), OxaResult::Ok);
+                const int ints[] = {pDst->GetWidth(), pDst->GetHeight(), pDst->GetPitch()};
+                for (oxa_uint32 i = 0; i < 3; ++i) ASSERT_EQ(k->SetArgInt(2 + i, ints[i]), OxaResult::Ok);
+                const float floats[] = {m.m0, m.m1, m.rs00, m.rs01, m.rs10, m.rs11, d.left, d.top, d.right, d.bottom};
+                for (oxa_uint32 i = 0; i < 10; ++i) ASSERT_EQ(k->SetArgFloat(5 + i, floats[i]), OxaResult::Ok);
+                ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, d, samples), OxaResult::Ok);
             }
-            ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, d, samples), OxaResult::Ok);
             ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
             outputs[table] = testing_support::ReadPlane(pDst);
         }
@@ -120,31 +110,30 @@ TEST_P(BltTableFormTest, ConversionMatchesTheMapForm) {
             auto dst = NewFrame(OxaFrameFormat::BGRA, c.dstWidth, c.dstHeight);
             OxaImage* pDst = dst->GetPlane(OxaPlaneId::PlaneBGRA);
             testing_support::WritePlane(pDst, testing_support::PatternFor(pDst, 6));
-            OxaKernel* k = Kernel(table ? kernels::NV12CSCTable : kernels::NV12CSC);
-            ASSERT_NE(k, nullptr);
-            const BltAffineMap m = MapOf(c.angle, c.src, c.dst, pY, pDst);
-            float muv[2];
-            AdjustDeltaUVValues(c.angle, c.src, c.dst, muv);
-            oxa_uint32 index = 0;
-            ASSERT_EQ(k->SetArgImageAs(index++, pY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm),
-                      OxaResult::Ok);
-            ASSERT_EQ(k->SetArgImageAs(index++, pUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm),
-                      OxaResult::Ok);
-            ASSERT_EQ(k->SetArgImage(index++, pDst), OxaResult::Ok);
-            ASSERT_EQ(BltSetConversionGeometry(kFacility, kFacility, k, &index, pY, pUV, pDst, m), OxaResult::Ok);
-            const float floats[] = {muv[0], muv[1], c.dst.left, c.dst.top, c.dst.right, c.dst.bottom};
-            for (const float f : floats) ASSERT_EQ(k->SetArgFloat(index++, f), OxaResult::Ok);
-            ASSERT_EQ(k->SetArgBuffer(index++, matrix), OxaResult::Ok);
-            ASSERT_EQ(k->SetArgFloat(index++, gamma), OxaResult::Ok);
             if (table) {
-                const int count = BltWordColumns(c.dst, 4);
-                const BltPassTable columns =
-                    BuildConversionColumnTable(m, static_cast<int>(c.dst.left) & ~3, count, pDst->GetWidth(), muv[0],
-                                               BltViewTexels(pY, 1), BltViewTexels(pUV, 2));
-                ASSERT_EQ(k->SetArgBuffer(index++, Columns(columns)), OxaResult::Ok);
-                ASSERT_EQ(k->SetArgInt(index++, count), OxaResult::Ok);
+                // The unit takes the table form for these maps at whole-pixel rectangles.
+                ASSERT_EQ(filter->ExecutionUnit<BltBilinearScaleNV12toRGB>()->ScaleNV12toRGB(
+                              pY, pUV, pDst, c.src, c.dst, c.angle, gamma, matrix),
+                          OxaResult::Ok);
+            } else {
+                OxaKernel* k = Kernel(kernels::NV12CSC);
+                ASSERT_NE(k, nullptr);
+                const BltAffineMap m = MapOf(c.angle, c.src, c.dst, pY, pDst);
+                float muv[2];
+                AdjustDeltaUVValues(c.angle, c.src, c.dst, muv);
+                oxa_uint32 index = 0;
+                ASSERT_EQ(k->SetArgImageAs(index++, pY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm),
+                          OxaResult::Ok);
+                ASSERT_EQ(k->SetArgImageAs(index++, pUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm),
+                          OxaResult::Ok);
+                ASSERT_EQ(k->SetArgImage(index++, pDst), OxaResult::Ok);
+                ASSERT_EQ(BltSetConversionGeometry(kFacility, kFacility, k, &index, pY, pUV, pDst, m), OxaResult::Ok);
+                const float floats[] = {muv[0], muv[1], c.dst.left, c.dst.top, c.dst.right, c.dst.bottom};
+                for (const float f : floats) ASSERT_EQ(k->SetArgFloat(index++, f), OxaResult::Ok);
+                ASSERT_EQ(k->SetArgBuffer(index++, matrix), OxaResult::Ok);
+                ASSERT_EQ(k->SetArgFloat(index++, gamma), OxaResult::Ok);
+                ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, c.dst, 1), OxaResult::Ok);
             }
-            ASSERT_EQ(BltExecuteOverWords(kFacility, kFacility, k, c.dst, 1), OxaResult::Ok);
             ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
             outputs[table] = testing_support::ReadPlane(pDst);
         }

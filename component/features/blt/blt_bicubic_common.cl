@@ -1,5 +1,5 @@
 // Helpers of the two table-scaling programs (compiled after blt_common.cl). Their kernels run one
-// pixel per work item, in groups of one row that never reach past its end (blt_column_in), so that
+// pixel per work item, in groups of one row that never reach past its end (blt_group_first), so that
 // no item tests an edge.
 
 // Column x of four source rows weighed with the four weights at w.
@@ -13,17 +13,16 @@ static inline __global const uchar* blt_clamped_row(qor_desc src, int y) {
     return qor__row_d(src, clamp(y, 0, src.height - 1));
 }
 
-// This work item's column in a row of width columns (at least the group's size) that the groups
-// cover: the last group moves back to end with the row, its first items repeating columns of the
-// group before it, so that a group's columns stay consecutive.
-static inline int blt_column_in(int width) {
-    return (int)get_global_id(0) - max(0, (int)((get_group_id(0) + 1) * get_local_size(0)) - width);
-}
-
-// The horizontal pass's sum for destination column x of one row s of vertical sums: the four
-// sums at the columns of words k * width + x of positions, with weights[k * width + x].
+// The horizontal pass's sum for the destination column of local item lx from a row s of vertical
+// sums: the four sums at the columns of words k * width + lx of positions, with weights[k * width +
+// lx] (both from the group's first column).
 static inline float blt_row_sum(__global const float* s, __global const int* positions,
-                                __global const float* weights, int width, int x) {
-    return weights[x] * s[positions[x]] + weights[width + x] * s[positions[width + x]] +
-           weights[2 * width + x] * s[positions[2 * width + x]] + weights[3 * width + x] * s[positions[3 * width + x]];
+                                __global const float* weights, int width, size_t lx) {
+    __global const int* p1 = positions + width;
+    __global const int* p2 = p1 + width;
+    __global const int* p3 = p2 + width;
+    __global const float* w1 = weights + width;
+    __global const float* w2 = w1 + width;
+    __global const float* w3 = w2 + width;
+    return weights[lx] * s[positions[lx]] + w1[lx] * s[p1[lx]] + w2[lx] * s[p2[lx]] + w3[lx] * s[p3[lx]];
 }

@@ -89,6 +89,37 @@ static inline bool blt_items_whole(int first, int last, int n, int width, float 
     return (float)first >= left && first >= 0 && blt_end_inside(last, right) >= n && width - last >= n;
 }
 
+// ---- one pixel per work item over rows of width pixels, in groups of one row ----
+
+// The first column of this work item's group in a row of width columns (at least the group's
+// size) that the groups cover: the last group moves back to end with the row, its first items
+// repeating columns of the group before it, so that a group's columns stay consecutive. Arrays
+// indexed from there by get_local_id(0) are read and written whole by PoCL's vectorised work-item
+// loops, where a column index of their own makes them gathers.
+static inline size_t blt_group_first(int width) {
+    return (size_t)min((int)(get_group_id(0) * get_local_size(0)), width - (int)get_local_size(0));
+}
+
+// A byte as a normalised value: v / 255.0f without a division. The product is corrected by its
+// remainder, which gives the correctly rounded quotient for every byte (as a host check of all 256
+// shows), so the value is the division's.
+static inline float blt_unorm8(uint v) {
+    const float f = (float)v, q = f * (1.0f / 255.0f);
+    return fma(fma(-q, 255.0f, f), 1.0f / 255.0f, q);
+}
+
+// 16 and 32 bits at any byte address.
+typedef ushort __attribute__((aligned(1))) blt_unaligned_ushort;
+typedef uint __attribute__((aligned(1))) blt_unaligned_uint;
+
+// The bilinear blend of the bytes p00, p10 (row 0) and p01, p11 (row 1), a the weight of the second
+// column and b that of row 1, summed as the prelude's read does.
+static inline float blt_blend(uint p00, uint p10, uint p01, uint p11, float a, float b) {
+    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
+    const float w01 = (1.0f - a) * b, w11 = a * b;
+    return w00 * blt_unorm8(p00) + w10 * blt_unorm8(p10) + w01 * blt_unorm8(p01) + w11 * blt_unorm8(p11);
+}
+
 // ---- bilinear reads through a column table (maps without rotation) ----
 
 // Source rows j0 and j1 of a plane at normalised vertical position s and the weight *b of j1.
@@ -100,12 +131,21 @@ __attribute__((always_inline)) static inline void blt_linear_rows(qor_desc d, fl
     *r1 = qor__row_d(d, j1);
 }
 
-// One channel of a linear read: the bytes at offsets o0 and o1 of rows r0 and r1, a the weight of
-// o1 and b that of r1, summed as the prelude's read does.
-__attribute__((always_inline)) static inline float blt_bilinear(__global const uchar* r0, __global const uchar* r1,
-                                                                int o0, int o1, float a, float b) {
-    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
-    const float w01 = (1.0f - a) * b, w11 = a * b;
-    return w00 * ((float)r0[o0] / 255.0f) + w10 * ((float)r0[o1] / 255.0f) + w01 * ((float)r1[o0] / 255.0f) +
-           w11 * ((float)r1[o1] / 255.0f);
+// A bilinear read from rows r0 and r1 (b the weight of r1) through a column's words: the first
+// texel q of a pair that holds both of its texels, their shifts s0 and s1 in the pair's bits and
+// a the weight of the second. Both texels come in one load: a 16-bit pair of luma bytes, or a
+// 32-bit pair of chroma texels, whose U and V these give.
+static inline float blt_pair_luma(__global const uchar* r0, __global const uchar* r1, int q, uint s0, uint s1,
+                                  float a, float b) {
+    const uint t0 = *(__global const blt_unaligned_ushort*)(r0 + q);
+    const uint t1 = *(__global const blt_unaligned_ushort*)(r1 + q);
+    return blt_blend((t0 >> s0) & 0xFF, (t0 >> s1) & 0xFF, (t1 >> s0) & 0xFF, (t1 >> s1) & 0xFF, a, b);
+}
+static inline void blt_pair_chroma(__global const uchar* r0, __global const uchar* r1, int q, uint s0, uint s1,
+                                   float a, float b, float* u, float* v) {
+    const uint t0 = *(__global const blt_unaligned_uint*)(r0 + 2 * q);
+    const uint t1 = *(__global const blt_unaligned_uint*)(r1 + 2 * q);
+    *u = blt_blend((t0 >> s0) & 0xFF, (t0 >> s1) & 0xFF, (t1 >> s0) & 0xFF, (t1 >> s1) & 0xFF, a, b);
+    *v = blt_blend((t0 >> (s0 + 8)) & 0xFF, (t0 >> (s1 + 8)) & 0xFF, (t1 >> (s0 + 8)) & 0xFF,
+                   (t1 >> (s1 + 8)) & 0xFF, a, b);
 }

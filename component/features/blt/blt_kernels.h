@@ -15,17 +15,17 @@ extern OxaKernelDesc NV12Bicubic;
 extern OxaKernelDesc NV12CSC;
 extern OxaKernelDesc NV12CSCBicubic;
 // CopyBlt, CopyBltEx and NV12CSC for maps without rotation, reading their source columns from a
-// table (in the programs of rows 1, 2 and 6).
+// table (in the programs of rows 1, 2 and 6), and NV12CSC's table form for gamma 1.
 extern OxaKernelDesc CopyBltTable;
 extern OxaKernelDesc CopyBltExTable;
 extern OxaKernelDesc NV12CSCTable;
+extern OxaKernelDesc NV12CSCTableNoGamma;
 // The horizontal weights of both table scalers (in NV12Bicubic's program); NV12Bicubic's first
-// pass; NV12CSCBicubic's first passes, its form for gamma 1 and its one-pass form for rotated maps
+// pass; NV12CSCBicubic's first pass, its form for gamma 1 and its one-pass form for rotated maps
 // (in its program).
 extern OxaKernelDesc BltScaleWeights;
 extern OxaKernelDesc NV12BicubicVertical;
 extern OxaKernelDesc NV12CSCBicubicVertical;
-extern OxaKernelDesc NV12CSCBicubicChroma;
 extern OxaKernelDesc NV12CSCBicubicNoGamma;
 extern OxaKernelDesc NV12CSCBicubicRotated;
 

@@ -3,6 +3,7 @@
 // pairs (FMT_8_8). The map (m, rs) takes normalised destination positions to
 // normalised source positions. Only pixels inside the rectangle and the plane
 // are written; a work-group wholly inside them stores whole words unguarded.
+// The table form for maps without rotation runs over the samples written.
 
 #ifdef FMT_8
 #define BLT_SAMPLES 4
@@ -33,44 +34,10 @@ __attribute__((always_inline)) static inline uint blt_copy_word(qor_desc source,
     return word;
 }
 
-// The same word through the column table (count columns from base) of a map without rotation.
-__attribute__((always_inline)) static inline uint blt_table_word(qor_desc source, __global const int* columns,
-                                                                 int count, int c, int y, int height, float m1,
-                                                                 float rs11) {
-    __global const uchar *r0, *r1;
-    float b;
-    blt_linear_rows(source, m1 + rs11 * ((float)y / (float)height), &r0, &r1, &b);
-    uint word = 0;
-#pragma unroll
-    for (int k = 0; k < BLT_SAMPLES; ++k) {
-        const int i0 = columns[c + k], i1 = columns[count + c + k];
-        const float a = as_float(columns[2 * count + c + k]);
-#ifdef FMT_8
-        word |= blt_byte(blt_bilinear(r0, r1, i0, i1, a, b)) << (8 * k);
-#else
-        const uint u = blt_byte(blt_bilinear(r0, r1, 2 * i0, 2 * i1, a, b));
-        const uint v = blt_byte(blt_bilinear(r0 + 1, r1 + 1, 2 * i0, 2 * i1, a, b));
-        word |= (u | v << 8) << (16 * k);
-#endif
-    }
-    return word;
-}
-
-// The word from the column table when the kernel has one, else from the map.
-__attribute__((always_inline)) static inline uint blt_word(bool table, qor_desc source, __global const int* columns,
-                                                           int count, int c, int x0, int y, int width, int height,
-                                                           float m0, float m1, float rs00, float rs01, float rs10,
-                                                           float rs11) {
-    return table ? blt_table_word(source, columns, count, c, y, height, m1, rs11)
-                 : blt_copy_word(source, x0, y, width, height, m0, m1, rs00, rs01, rs10, rs11);
-}
-
-// Both kernels' steps; table: whether columns holds the kernel's column table.
-__attribute__((always_inline)) static inline void blt_copy_plane(bool table, __global const uchar* src,
-                                                                 __global uchar* dst, int width, int height, int pitch,
-                                                                 float m0, float m1, float rs00, float rs01, float rs10,
-                                                                 float rs11, float left, float top, float right,
-                                                                 float bottom, __global const int* columns, int count) {
+__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
+void CopyBlt(__global const uchar* restrict src, __global uchar* restrict dst, int width, int height, int pitch,
+             float m0, float m1, float rs00, float rs01, float rs10, float rs11, float left, float top, float right,
+             float bottom) {
     const int base = (int)left & ~3;
     const int x0 = BLT_SAMPLES * (int)get_global_id(0) + base;
     const int gy = get_global_id(1);
@@ -83,37 +50,39 @@ __attribute__((always_inline)) static inline void blt_copy_plane(bool table, __g
     if (blt_items_whole(groupX, groupX + BLT_SAMPLES * ((int)get_local_size(0) - 1), BLT_SAMPLES, width, left, right) &&
         blt_row_inside((int)((float)groupY + top), height, top, bottom) &&
         blt_row_inside((int)((float)(groupY + (int)get_local_size(1) - 1) + top), height, top, bottom)) {
-        *(__global uint*)out =
-            blt_word(table, source, columns, count, x0 - base, x0, y, width, height, m0, m1, rs00, rs01, rs10, rs11);
+        *(__global uint*)out = blt_copy_word(source, x0, y, width, height, m0, m1, rs00, rs01, rs10, rs11);
         // A barrier in this branch only makes PoCL run it as a work-item loop of its own.
         barrier(CLK_GLOBAL_MEM_FENCE);
     } else {
         if ((float)x0 >= left - 3.0f && (float)x0 < right && blt_row_inside(y, height, top, bottom)) {
             const int first = max(blt_first_inside(x0, left), -x0);
             const int end = min(min(blt_end_inside(x0, right), BLT_SAMPLES), width - x0);
-            blt_store_word_bytes(out,
-                                 blt_word(table, source, columns, count, x0 - base, x0, y, width, height, m0, m1, rs00,
-                                          rs01, rs10, rs11),
+            blt_store_word_bytes(out, blt_copy_word(source, x0, y, width, height, m0, m1, rs00, rs01, rs10, rs11),
                                  first * BLT_BYTES_PER_SAMPLE, end * BLT_BYTES_PER_SAMPLE);
         }
     }
 }
 
-__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
-void CopyBlt(__global const uchar* restrict src, __global uchar* restrict dst, int width, int height, int pitch,
-             float m0, float m1, float rs00, float rs01, float rs10, float rs11, float left, float top, float right,
-             float bottom) {
-    blt_copy_plane(false, src, dst, width, height, pitch, m0, m1, rs00, rs01, rs10, rs11, left, top, right, bottom, 0,
-                   0);
-}
-
-// CopyBlt for maps without rotation (rs01 and rs10 zero): the source columns and their weights from
-// columns, count pixel columns from the rectangle's left edge rounded down to 4. Larger groups than
-// CopyBlt's run faster here.
-__kernel __attribute__((reqd_work_group_size(32, 8, 1)))
-void CopyBltTable(__global const uchar* restrict src, __global uchar* restrict dst, int width, int height, int pitch,
-                  float m0, float m1, float rs00, float rs01, float rs10, float rs11, float left, float top,
-                  float right, float bottom, __global const int* restrict columns, int count) {
-    blt_copy_plane(true, src, dst, width, height, pitch, m0, m1, rs00, rs01, rs10, rs11, left, top, right, bottom,
-                   columns, count);
+// CopyBlt for maps without rotation (rs01 and rs10 zero) over the width samples of rows from
+// (left, top) on, one sample per work item (groups of one row, see blt_group_first). columns: for
+// each column words k * width + x, k = 0..3 (q, s0, s1, a as float bits) of its texel pair.
+__kernel void CopyBltTable(__global const uchar* restrict src, __global uchar* restrict dst, int height, int pitch,
+                           float m1, float rs11, __global const int* restrict columns, int left, int top, int width) {
+    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
+    const int y = top + (int)get_global_id(1);
+    __global const uchar *r0, *r1;
+    float b;
+    blt_linear_rows(qor_load_desc(src), m1 + rs11 * ((float)y / (float)height), &r0, &r1, &b);
+    __global const int* w = columns + x0;
+    const int q = w[lx];
+    const uint s0 = (uint)(w + width)[lx], s1 = (uint)(w + 2 * width)[lx];
+    const float a = as_float((w + 3 * width)[lx]);
+    __global uchar* row = dst + (size_t)y * pitch;
+#ifdef FMT_8
+    (row + left + x0)[lx] = (uchar)blt_byte(blt_pair_luma(r0, r1, q, s0, s1, a, b));
+#else
+    float u, v;
+    blt_pair_chroma(r0, r1, q, s0, s1, a, b, &u, &v);
+    ((__global ushort*)row + left + x0)[lx] = (ushort)(blt_byte(u) | blt_byte(v) << 8);
+#endif
 }

@@ -41,32 +41,49 @@ void AddLinearColumns(const float* ps, int count, int n, BltPassTable* t) {
     for (float a : fractions) t->words.push_back(Bits(a));
 }
 
-BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int count, int samples, int width, int srcWidth) {
+BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int first, int count, int samples, int width,
+                                  int srcWidth) {
     BltPassTable t;
     std::vector<float> ps(static_cast<size_t>(count));
     const float step = 1.0f / static_cast<float>(width);
-    for (int c = 0; c < count; c += samples) {
-        // A word's samples step from its first pixel's position, as the kernel's do.
-        float dx = static_cast<float>(base + c) / static_cast<float>(width);
-        for (int k = 0; k < samples && c + k < count; ++k) {
-            ps[c + k] = m.m0 + m.rs00 * dx;
-            dx += step;
-        }
+    for (int c = 0; c < count; ++c) {
+        // A word's samples step from its first pixel's position, as the map form's do.
+        const int x = first + c, word = base + (x - base) / samples * samples;
+        float dx = static_cast<float>(word) / static_cast<float>(width);
+        for (int k = word; k < x; ++k) dx += step;
+        ps[c] = m.m0 + m.rs00 * dx;
     }
-    AddLinearColumns(ps.data(), count, srcWidth, &t);
+    if (!AddPairColumns(ps.data(), count, srcWidth, samples == 4 ? 8 : 16, &t)) return BltPassTable();
     return t;
 }
 
-BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int base, int count, int dstWidth, float muvx,
+bool AddPairColumns(const float* ps, int count, int n, int shift, BltPassTable* t) {
+    BltPassTable linear;
+    AddLinearColumns(ps, count, n, &linear);
+    const oxa::oxa_int32* i0 = linear.words.data();
+    const oxa::oxa_int32* i1 = i0 + count;
+    std::vector<oxa::oxa_int32> q(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c) {
+        q[c] = std::min(i0[c], std::max(n - 2, 0));
+        if (i1[c] < q[c] || i1[c] > q[c] + 1) return false;
+    }
+    t->words.insert(t->words.end(), q.begin(), q.end());
+    for (int c = 0; c < count; ++c) t->words.push_back((i0[c] - q[c]) * shift);
+    for (int c = 0; c < count; ++c) t->words.push_back((i1[c] - q[c]) * shift);
+    t->words.insert(t->words.end(), i1 + count, i1 + 2 * count);
+    return true;
+}
+
+BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int count, int dstWidth, float muvx,
                                         int lumaWidth, int chromaWidth) {
     BltPassTable t;
     std::vector<float> luma(static_cast<size_t>(count)), chroma(luma.size());
     for (int c = 0; c < count; ++c) {
-        const float fx = static_cast<float>(base + c);
+        const float fx = static_cast<float>(first + c);
         luma[c] = m.m0 + m.rs00 * (fx / static_cast<float>(dstWidth));
         chroma[c] = m.m0 + m.rs00 * ((fx + muvx) / static_cast<float>(dstWidth));
     }
-    AddLinearColumns(luma.data(), count, lumaWidth, &t);
-    AddLinearColumns(chroma.data(), count, chromaWidth, &t);
+    if (!AddPairColumns(luma.data(), count, lumaWidth, 8, &t) || !AddPairColumns(chroma.data(), count, chromaWidth, 16, &t))
+        return BltPassTable();
     return t;
 }

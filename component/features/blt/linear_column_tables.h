@@ -10,12 +10,21 @@
 // appended to t for the positions ps: every i0, then every i1, then every weight of i1 (float bits).
 void AddLinearColumns(const float* ps, int count, int n, BltPassTable* t);
 
-// The plane copy of words of samples (4 or 2) pixels: columns base .. base + count - 1 of a
-// destination width pixels wide, through the map m (m.rs01 zero) onto a source srcWidth texels wide.
-BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int count, int samples, int width, int srcWidth);
+// The plane copy of words of samples (4 or 2) pixels from base on: columns first .. first + count - 1
+// (first >= base) of a destination width pixels wide, through the map m (m.rs01 zero) onto a
+// source srcWidth texels wide, as texel pairs (8-bit shifts for 4 samples, else 16-bit ones); no
+// words when some pair is not one.
+BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int first, int count, int samples, int width,
+                                  int srcWidth);
 
-// NV12 to BGRA: columns base .. base + count - 1 of a destination dstWidth pixels wide through m
-// (m.rs01 zero), the luma columns (lumaWidth texels) and then the chroma ones (chromaWidth texels,
-// sampled muvx destination pixels right).
-BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int base, int count, int dstWidth, float muvx,
+// The same columns as texel pairs: for each position the first texel q of a pair that holds both,
+// and each one's shift in the pair's bits (0, or shift for the second texel), then the weights.
+// False, with nothing appended, when some position's two texels are not neighbours.
+bool AddPairColumns(const float* ps, int count, int n, int shift, BltPassTable* t);
+
+// NV12 to BGRA: columns first .. first + count - 1 of a destination dstWidth pixels wide through m
+// (m.rs01 zero), as pairs of the luma columns (lumaWidth texels, 8-bit shifts) and then of the
+// chroma ones (chromaWidth texels, sampled muvx destination pixels right, 16-bit shifts); no words
+// when some pair is not one.
+BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int count, int dstWidth, float muvx,
                                         int lumaWidth, int chromaWidth);

@@ -3,7 +3,8 @@
 // normalised source positions; chroma is sampled muv destination pixels away.
 // Pixels are written in the rectangle and the plane as if by items of 4 from
 // the rectangle's left edge rounded down to 4; a work-group wholly inside
-// them stores unguarded and computes its colours vectorised.
+// them stores unguarded and computes its colours vectorised. The table forms
+// for maps without rotation run over the pixels the rectangle writes.
 
 // B, G and R of destination pixel (x, y) before the gamma stage.
 __attribute__((always_inline)) static inline void blt_csc_pixel(qor_desc luma, qor_desc chroma, int x, int y,
@@ -22,43 +23,12 @@ __attribute__((always_inline)) static inline void blt_csc_pixel(qor_desc luma, q
     blt_yuv_to_bgr(yv, uv.x, uv.y, matrix, b, g, r);
 }
 
-// The same through the column table of a map without rotation (count columns of luma entries, then
-// of chroma entries, from the rectangle's left edge rounded down to 4; c this pixel's column there).
-__attribute__((always_inline)) static inline void blt_csc_table_pixel(
-    qor_desc luma, qor_desc chroma, __global const int* columns, int count, int c, int y, int dstHeight, float myy,
-    float rs11, float muvy, float factorY, float factorUV, __global const float* matrix, float* b, float* g, float* r) {
-    __global const uchar *y0, *y1, *c0, *c1;
-    float yb, cb;
-    blt_linear_rows(luma, (myy + rs11 * ((float)y / (float)dstHeight)) * factorY, &y0, &y1, &yb);
-    blt_linear_rows(chroma, (myy + rs11 * (((float)y + muvy) / (float)dstHeight)) * factorUV, &c0, &c1, &cb);
-    const float yv = blt_bilinear(y0, y1, columns[c], columns[count + c], as_float(columns[2 * count + c]), yb);
-    const int u0 = 2 * columns[3 * count + c], u1 = 2 * columns[4 * count + c];
-    const float a = as_float(columns[5 * count + c]);
-    blt_yuv_to_bgr(yv, blt_bilinear(c0, c1, u0, u1, a, cb), blt_bilinear(c0 + 1, c1 + 1, u0, u1, a, cb), matrix, b, g,
-                   r);
-}
-
-// A pixel through the column table when the kernel has one, else through the map.
-__attribute__((always_inline)) static inline void blt_any_pixel(
-    bool table, qor_desc luma, qor_desc chroma, __global const int* columns, int count, int c, int x, int y,
-    int dstWidth, int dstHeight, float myx, float myy, float rs00, float rs01, float rs10, float rs11, float muvx,
-    float muvy, float factorY, float factorUV, __global const float* matrix, float* b, float* g, float* r) {
-    if (table)
-        blt_csc_table_pixel(luma, chroma, columns, count, c, y, dstHeight, myy, rs11, muvy, factorY, factorUV, matrix,
-                            b, g, r);
-    else
-        blt_csc_pixel(luma, chroma, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy, factorY,
-                      factorUV, matrix, b, g, r);
-}
-
-// Both kernels' steps; table: whether columns holds the kernel's column table; colours: room for
-// the B, G and R of every item of the group.
+// NV12CSC's steps; colours: room for the B, G and R of every item of the group.
 __attribute__((always_inline)) static inline void blt_csc(
-    bool table, __global const uchar* srcY, __global const uchar* srcUV, __global uchar* dst, int dstWidth,
+    __global const uchar* srcY, __global const uchar* srcUV, __global uchar* dst, int dstWidth,
     int dstHeight, int srcYHeight, int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch, float myx, float myy,
     float rs00, float rs01, float rs10, float rs11, float muvx, float muvy, float left, float top, float right,
-    float bottom, __global const float* matrix, float gamma, __global const int* columns, int count,
-    __local float* colours) {
+    float bottom, __global const float* matrix, float gamma, __local float* colours) {
     const int base = (int)left & ~3;
     const int x = (int)get_global_id(0) + base;
     const int gy = get_global_id(1);
@@ -78,8 +48,8 @@ __attribute__((always_inline)) static inline void blt_csc(
     // PoCL runs the code before each barrier below as a work-item loop of its own, which vectorises
     // where it makes no call.
     if (whole && gamma == 1.0f) {
-        blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00,
-                      rs01, rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
+        blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy,
+                      factorY, factorUV, matrix, &b, &g, &r);
         *out = blt_bgr_word(b, g, r, 1.0f);
         barrier(CLK_GLOBAL_MEM_FENCE);
         return;
@@ -88,8 +58,8 @@ __attribute__((always_inline)) static inline void blt_csc(
         // The colours of the group's pixels, then their gamma stage.
         const int n = (int)(get_local_size(0) * get_local_size(1));
         const int i = (int)get_local_size(0) * (int)get_local_id(1) + (int)get_local_id(0);
-        blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00,
-                      rs01, rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
+        blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy,
+                      factorY, factorUV, matrix, &b, &g, &r);
         colours[i] = b;
         colours[n + i] = g;
         colours[2 * n + i] = r;
@@ -102,8 +72,8 @@ __attribute__((always_inline)) static inline void blt_csc(
     const int first = max(blt_first_inside(x0, left), -x0);
     const int end = min(min(blt_end_inside(x0, right), 4), dstWidth - x0);
     if (k < first || k >= end) return;
-    blt_any_pixel(table, lumaDesc, chromaDesc, columns, count, x - base, x, y, dstWidth, dstHeight, myx, myy, rs00,
-                  rs01, rs10, rs11, muvx, muvy, factorY, factorUV, matrix, &b, &g, &r);
+    blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy,
+                  factorY, factorUV, matrix, &b, &g, &r);
     *out = blt_bgr_word(b, g, r, gamma);
 }
 
@@ -113,21 +83,63 @@ void NV12CSC(__global const uchar* restrict srcY, __global const uchar* restrict
              float myx, float myy, float rs00, float rs01, float rs10, float rs11, float muvx, float muvy, float left,
              float top, float right, float bottom, __global const float* restrict matrix, float gamma) {
     __local float colours[3 * 64];
-    blt_csc(false, srcY, srcUV, dst, dstWidth, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myx,
-            myy, rs00, rs01, rs10, rs11, muvx, muvy, left, top, right, bottom, matrix, gamma, 0, 0, colours);
+    blt_csc(srcY, srcUV, dst, dstWidth, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myx, myy,
+            rs00, rs01, rs10, rs11, muvx, muvy, left, top, right, bottom, matrix, gamma, colours);
 }
 
-// NV12CSC for maps without rotation (rs01 and rs10 zero): the source columns and their weights from
-// columns, count pixel columns of luma and then of chroma entries from the rectangle's left edge
-// rounded down to 4. Larger groups than NV12CSC's run faster here.
-__kernel __attribute__((reqd_work_group_size(32, 8, 1)))
-void NV12CSCTable(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
-                  __global uchar* restrict dst, int dstWidth, int dstHeight, int srcYHeight, int srcYRows,
-                  int srcUVHeight, int srcUVRows, int dstPitch, float myx, float myy, float rs00, float rs01,
-                  float rs10, float rs11, float muvx, float muvy, float left, float top, float right, float bottom,
-                  __global const float* restrict matrix, float gamma, __global const int* restrict columns,
-                  int count) {
-    __local float colours[3 * 256];
-    blt_csc(true, srcY, srcUV, dst, dstWidth, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myx,
-            myy, rs00, rs01, rs10, rs11, muvx, muvy, left, top, right, bottom, matrix, gamma, columns, count, colours);
+// NV12CSC for maps without rotation (rs01 and rs10 zero) over the width columns of rows from
+// (left, top) on, one pixel per work item (groups of one row, see blt_group_first): B, G and R of
+// pixel (left + x, top + y) before the gamma stage. columns: for each column words k * width + x,
+// k = 0..3 of luma (q, s0, s1, a as float bits), k = 4..7 of chroma.
+__attribute__((always_inline)) static inline void blt_csc_table_pixel(
+    __global const uchar* srcY, __global const uchar* srcUV, int dstHeight, int srcYHeight, int srcYRows,
+    int srcUVHeight, int srcUVRows, float myy, float rs11, float muvy, __global const float* matrix,
+    __global const int* columns, int top, int width, size_t x0, size_t lx, float* b, float* g, float* r) {
+    const int y = top + (int)get_global_id(1);
+    const qor_desc luma = qor_load_desc(srcY), chroma = qor_load_desc(srcUV);
+    const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
+    const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
+    __global const uchar *y0, *y1, *c0, *c1;
+    float yb, cb;
+    blt_linear_rows(luma, (myy + rs11 * ((float)y / (float)dstHeight)) * factorY, &y0, &y1, &yb);
+    blt_linear_rows(chroma, (myy + rs11 * (((float)y + muvy) / (float)dstHeight)) * factorUV, &c0, &c1, &cb);
+    __global const int* w = columns + x0;
+    const float yv = blt_pair_luma(y0, y1, w[lx], (uint)(w + width)[lx], (uint)(w + 2 * width)[lx],
+                                   as_float((w + 3 * width)[lx]), yb);
+    float u, v;
+    blt_pair_chroma(c0, c1, (w + 4 * width)[lx], (uint)(w + 5 * width)[lx], (uint)(w + 6 * width)[lx],
+                    as_float((w + 7 * width)[lx]), cb, &u, &v);
+    blt_yuv_to_bgr(yv, u, v, matrix, b, g, r);
+}
+
+// Both table kernels' steps, through the gamma stage.
+__attribute__((always_inline)) static inline void blt_csc_table(
+    __global const uchar* srcY, __global const uchar* srcUV, __global uchar* dst, int dstHeight, int srcYHeight,
+    int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
+    __global const float* matrix, __global const int* columns, int left, int top, int width, float gamma) {
+    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
+    float b, g, r;
+    blt_csc_table_pixel(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, matrix,
+                        columns, top, width, x0, lx, &b, &g, &r);
+    ((__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + x0)[lx] =
+        blt_bgr_word(b, g, r, gamma);
+}
+
+__kernel void NV12CSCTable(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
+                           __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
+                           int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
+                           __global const float* restrict matrix, __global const int* restrict columns, int left,
+                           int top, int width, float gamma) {
+    blt_csc_table(srcY, srcUV, dst, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myy, rs11, muvy,
+                  matrix, columns, left, top, width, gamma);
+}
+
+// NV12CSCTable with gamma 1, without the gamma stage's calls (so that it vectorises).
+__kernel void NV12CSCTableNoGamma(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
+                                  __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
+                                  int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
+                                  __global const float* restrict matrix, __global const int* restrict columns,
+                                  int left, int top, int width) {
+    blt_csc_table(srcY, srcUV, dst, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myy, rs11, muvy,
+                  matrix, columns, left, top, width, 1.0f);
 }

@@ -2,12 +2,15 @@
 // conversion, one destination pixel per work item, over the destination pixels at (left, top) of
 // size width x rows that the rectangle writes. coefficients: rows of four weights, the horizontal
 // table at rows 0..phases, the vertical one after it. Unrotated maps run as a vertical luma pass,
-// a chroma pass and the final pass over the host's positions table: for destination column x,
+// and a final pass with the chroma over the host's positions table: for destination column x,
 // words k * width + x (k = 0..3) are its four source columns, clamped into the plane and counted
 // from the first column the vertical pass filters, word 4 * width + x its phase, words
-// 5 * width + x and 6 * width + x its chroma texels and word 7 * width + x the weight of the
-// second; for destination row y, word rowsAt + y is its normalised source row and word
+// k * width + x (k = 5..8) its chroma texel pair (first texel, the shifts of its two texels, the
+// weight of the second); for destination row y, word rowsAt + y is its normalised source row and word
 // rowsAt + rows + y its chroma row (both before the allocated rows' factor).
+
+// The first of the chroma column words.
+#define BLT_CHROMA_COLUMNS 5
 
 // Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word.
 static inline uint blt_converted(float s, float u, float v, __global const float* matrix, float gamma) {
@@ -27,28 +30,26 @@ static inline __global const float* blt_vertical_weights(__global const float* c
 __kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, int srcYRows, int first, int cols,
                                      __global const int* positions, int rowsAt, __global const float* coefficients,
                                      uint phases, __global float* sums) {
-    const int c = blt_column_in(cols), r = get_global_id(1);
+    const size_t c0 = blt_group_first(cols), lc = get_local_id(0);
+    const int r = get_global_id(1);
     const qor_desc luma = qor_load_desc(srcY);
     const float factorY = blt_rows_factor(srcY, srcHeight, srcYRows, 1);
     const float p = as_float(positions[rowsAt + r]) * factorY * (float)srcHeight + 0.000061f;
     const int y = (int)qor_floor(p);
-    __global const uchar* r0 = blt_clamped_row(luma, y - 1);
-    __global const uchar* r1 = blt_clamped_row(luma, y);
-    __global const uchar* r2 = blt_clamped_row(luma, y + 1);
-    __global const uchar* r3 = blt_clamped_row(luma, y + 2);
-    sums[(size_t)r * cols + c] =
-        blt_column_sum(r0, r1, r2, r3, first + c, blt_vertical_weights(coefficients, phases, p, y));
+    const size_t x0 = (size_t)first + c0;
+    __global const uchar* r0 = blt_clamped_row(luma, y - 1) + x0;
+    __global const uchar* r1 = blt_clamped_row(luma, y) + x0;
+    __global const uchar* r2 = blt_clamped_row(luma, y + 1) + x0;
+    __global const uchar* r3 = blt_clamped_row(luma, y + 2) + x0;
+    (sums + (size_t)r * cols + c0)[lc] =
+        blt_column_sum(r0, r1, r2, r3, lc, blt_vertical_weights(coefficients, phases, p, y));
 }
 
-// Channel k (0 U, 1 V) of a chroma texel, normalised.
-static inline float blt_chroma(uint texel, int k) { return (float)((texel >> (8 * k)) & 0xFF) / 255.0f; }
-
-// Chroma of destination pixel (x, y), bilinear between two rows as a linear sampler with clamped
-// edges reads it: U into us and V into vs, rows of width entries.
-__kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight, int srcUVRows,
-                                   __global const int* positions, int width, int rowsAt, int rows, __global float* us,
-                                   __global float* vs) {
-    const int x = blt_column_in(width), y = get_global_id(1);
+// Chroma (u, v) of destination pixel x0 + lx of row y, bilinear between two rows as a linear
+// sampler with clamped edges reads it (rows from word rowsAt + rows + y of positions).
+static inline void blt_bicubic_chroma(__global const uchar* srcUV, int srcUVHeight, int srcUVRows,
+                                      __global const int* positions, int width, int rowsAt, int rows, int y,
+                                      size_t x0, size_t lx, float* u, float* v) {
     const qor_desc chroma = qor_load_desc(srcUV);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const float t = as_float(positions[rowsAt + rows + y]) * factorUV * (float)chroma.height - 0.5f;
@@ -56,42 +57,40 @@ __kernel void NV12CSCBicubicChroma(__global const uchar* srcUV, int srcUVHeight,
     const int j = (int)f;
     __global const uchar* u0 = qor__row_d(chroma, clamp(j, 0, chroma.height - 1));
     __global const uchar* u1 = qor__row_d(chroma, clamp(j + 1, 0, chroma.height - 1));
-    const int i0 = positions[5 * width + x], i1 = positions[6 * width + x];
-    const uint t00 = ((__global const ushort*)u0)[i0], t10 = ((__global const ushort*)u0)[i1];
-    const uint t01 = ((__global const ushort*)u1)[i0], t11 = ((__global const ushort*)u1)[i1];
-    const float a = as_float(positions[7 * width + x]);
-    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b), w01 = (1.0f - a) * b, w11 = a * b;
-    const size_t at = (size_t)y * width + x;
-    us[at] = w00 * blt_chroma(t00, 0) + w10 * blt_chroma(t10, 0) + w01 * blt_chroma(t01, 0) + w11 * blt_chroma(t11, 0);
-    vs[at] = w00 * blt_chroma(t00, 1) + w10 * blt_chroma(t10, 1) + w01 * blt_chroma(t01, 1) + w11 * blt_chroma(t11, 1);
+    __global const int* p = positions + BLT_CHROMA_COLUMNS * width + x0;
+    blt_pair_chroma(u0, u1, p[lx], (uint)(p + width)[lx], (uint)(p + 2 * width)[lx], as_float((p + 3 * width)[lx]), b,
+                    u, v);
 }
 
 // Destination pixel (x, y): the row's vertical sums weighed horizontally (weights as
-// bltScaleWeights leaves them) with the chroma NV12CSCBicubicChroma left, through the colour stage.
-static inline void blt_converted_pixel(__global const float* sums, int cols, __global const int* positions,
-                                       __global const float* weights, __global const float* us,
-                                       __global const float* vs, __global uchar* dst, int dstPitch, int left,
-                                       int top, int width, __global const float* matrix, float gamma) {
-    const int x = blt_column_in(width), y = get_global_id(1);
-    const float sum = blt_row_sum(sums + (size_t)y * cols, positions, weights, width, x);
-    const size_t at = (size_t)y * width + x;
-    ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] =
-        blt_converted(sum, us[at], vs[at], matrix, gamma);
+// bltScaleWeights leaves them) with its chroma, through the colour stage.
+__attribute__((always_inline)) static inline void blt_converted_pixel(
+    __global const float* sums, int cols, __global const int* positions, __global const float* weights,
+    __global const uchar* srcUV, int srcUVHeight, int srcUVRows, int rowsAt, int rows, __global uchar* dst,
+    int dstPitch, int left, int top, int width, __global const float* matrix, float gamma) {
+    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
+    const int y = get_global_id(1);
+    const float sum = blt_row_sum(sums + (size_t)y * cols, positions + x0, weights + x0, width, lx);
+    float u, v;
+    blt_bicubic_chroma(srcUV, srcUVHeight, srcUVRows, positions, width, rowsAt, rows, y, x0, lx, &u, &v);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch) + left + x0)[lx] = blt_converted(sum, u, v, matrix, gamma);
 }
 
 __kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
-                             __global const float* weights, __global const float* us, __global const float* vs,
-                             __global uchar* dst, int dstPitch, int left, int top, int width,
-                             __global const float* matrix, float gamma) {
-    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, gamma);
+                             __global const float* weights, __global const uchar* srcUV, int srcUVHeight,
+                             int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left, int top,
+                             int width, __global const float* matrix, float gamma) {
+    blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
+                        left, top, width, matrix, gamma);
 }
 
 // NV12CSCBicubic with gamma 1, without the gamma stage's calls (so that it vectorises).
 __kernel void NV12CSCBicubicNoGamma(__global const float* sums, int cols, __global const int* positions,
-                                    __global const float* weights, __global const float* us,
-                                    __global const float* vs, __global uchar* dst, int dstPitch, int left, int top,
-                                    int width, __global const float* matrix) {
-    blt_converted_pixel(sums, cols, positions, weights, us, vs, dst, dstPitch, left, top, width, matrix, 1.0f);
+                                    __global const float* weights, __global const uchar* srcUV, int srcUVHeight,
+                                    int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left,
+                                    int top, int width, __global const float* matrix) {
+    blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
+                        left, top, width, matrix, 1.0f);
 }
 
 // A rotated map, not separable in destination rows and columns: each pixel maps its position with
@@ -102,7 +101,7 @@ __kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const u
                                     float rs00, float rs01, float rs10, float rs11, int left, int top, int width,
                                     __global const float* matrix, __global const float* coefficients, float gamma,
                                     uint phases) {
-    const int x = blt_column_in(width), y = get_global_id(1);
+    const int x = (int)(blt_group_first(width) + get_local_id(0)), y = get_global_id(1);
     const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
     const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     const qor_desc luma = qor_load_desc(srcY);

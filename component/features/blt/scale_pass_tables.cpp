@@ -69,6 +69,12 @@ BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcW
     std::vector<float> xs(static_cast<size_t>(dW));
     for (int x = 0; x < dW; ++x) xs[x] = static_cast<float>(x) * fx + src.left + kNudge;
     AddColumns(xs, srcWidth, phases, &t);
+    // The middle taps' ranges in one 32-bit load: its first range q, then each tap's shift in it.
+    const size_t count = xs.size();
+    for (size_t c = 0; c < count; ++c)
+        t.words.push_back(std::max(0, std::min(t.words[count + c], t.sourceColumns - 2)));
+    for (size_t c = 0; c < count; ++c) t.words.push_back(16 * (t.words[count + c] - t.words[5 * count + c]));
+    for (size_t c = 0; c < count; ++c) t.words.push_back(16 * (t.words[2 * count + c] - t.words[5 * count + c]));
     t.rowsAt = static_cast<int>(t.words.size());
     std::vector<float> ys(static_cast<size_t>(dH));
     for (int y = 0; y < dH; ++y) ys[y] = static_cast<float>(y) * fy + src.top + kNudge;
@@ -100,8 +106,16 @@ BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstR
     const float halfX = 0.5f / static_cast<float>(srcWidth / 2), halfY = 0.5f / static_cast<float>(srcHeight / 2);
     std::vector<float> us(sx.size());
     for (size_t x = 0; x < sx.size(); ++x) us[x] = (sx[x] + halfX) * static_cast<float>(chromaWidth) - 0.5f;
-    for (float u : us) t.words.push_back(ClampedIndex(std::floor(u), chromaWidth));
-    for (float u : us) t.words.push_back(ClampedIndex(std::floor(u) + 1.0f, chromaWidth));
+    // Both texels of each in one 32-bit load: its first texel, then each texel's shift in it.
+    std::vector<oxa::oxa_int32> i0(us.size()), i1(us.size()), q(us.size());
+    for (size_t x = 0; x < us.size(); ++x) {
+        i0[x] = ClampedIndex(std::floor(us[x]), chromaWidth);
+        i1[x] = ClampedIndex(std::floor(us[x]) + 1.0f, chromaWidth);
+        q[x] = std::max(0, std::min(i0[x], chromaWidth - 2));
+    }
+    t.words.insert(t.words.end(), q.begin(), q.end());
+    for (size_t x = 0; x < us.size(); ++x) t.words.push_back(16 * (i0[x] - q[x]));
+    for (size_t x = 0; x < us.size(); ++x) t.words.push_back(16 * (i1[x] - q[x]));
     for (float u : us) t.words.push_back(Bits(u - std::floor(u)));
     t.rowsAt = static_cast<int>(t.words.size());
     std::vector<float> sy(static_cast<size_t>(px.height));

@@ -27,13 +27,16 @@ struct BltPassTable {
 // floor(x) - 1 + k clamped into the plane and counted from sourceFirst; then the phases.
 
 // Luma scaling of src onto dst (both inside their planes, dst at least one pixel), srcWidth the
-// source plane's width. Rows: first source row (floor(y) - 1, before clamping), then phases.
+// source plane's width. Columns go on with the first range q of a 32-bit load of two 16-bit ranges
+// that holds taps 1 and 2, and the shift (0 or 16) of each in it. Rows: first source row
+// (floor(y) - 1, before clamping), then phases.
 BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases);
 
 // NV12-to-BGRA through the unrotated map m (m.rs01 and m.rs10 zero) onto the pixels of dstRect in a
 // dstWidth x dstHeight image (at least one), source Y srcWidth x srcHeight, chroma chromaWidth
-// texels wide. Columns go on with the chroma's linear-sampler texels i0, i1 and weight of i1 (as
-// float bits); rows: normalised source y, then normalised chroma y (float bits, before the
+// texels wide. Columns go on with the chroma's linear-sampler texels i0 and i1 as a pair that one
+// 32-bit load holds (its first texel, then the shifts of i0 and i1 in it, 0 or 16) and the weight of
+// i1 (as float bits); rows: normalised source y, then normalised chroma y (float bits, before the
 // allocated rows' factors).
 BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstRect, int dstWidth, int dstHeight,
                                       int srcWidth, int srcHeight, int chromaWidth, oxa::oxa_uint32 phases);

@@ -32,18 +32,12 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSCBicubic);
     static const oxa_uint64 NoGammaId = OXA_KERNEL_ID(NV12CSCBicubicNoGamma);
     static const oxa_uint64 VerticalId = OXA_KERNEL_ID(NV12CSCBicubicVertical);
-    static const oxa_uint64 ChromaId = OXA_KERNEL_ID(NV12CSCBicubicChroma);
-    const bool withGamma = gamma != 1.0f;
-    OxaKernel* pKernel = withGamma
-        ? OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId )")
-        : OxaGetKernelOrTrace(m_pDevice, NoGammaId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
+    OxaKernel* pKernel = BltGammaKernel(kFacility, kFile, m_pDevice, gamma, ScaleNV12RGBId, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId )",
+                                        NoGammaId, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pVertical =
         OxaGetKernelOrTrace(m_pDevice, VerticalId, kFile, __LINE__, kFacility, L"pVertical = m_pDevice->GetKernel( VerticalId )");
     if (!pVertical) return OxaResult::Fail;
-    OxaKernel* pChroma =
-        OxaGetKernelOrTrace(m_pDevice, ChromaId, kFile, __LINE__, kFacility, L"pChroma = m_pDevice->GetKernel( ChromaId )");
-    if (!pChroma) return OxaResult::Fail;
 
     const int chromaWidth = BltViewTexels(pSrcUV, 2);
     const BltTableKey key = {BltKeyWord(m.m0),        BltKeyWord(m.m1),         BltKeyWord(m.rs00),
@@ -51,7 +45,10 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
                              BltKeyWord(dstRect.left), BltKeyWord(dstRect.top), BltKeyWord(dstRect.right),
                              BltKeyWord(dstRect.bottom), pDstRGB->GetWidth(),   pDstRGB->GetHeight(),
                              pSrcY->GetWidth(),       pSrcY->GetHeight(),       chromaWidth,
-                             static_cast<oxa_int32>(phases)};
+                             static_cast<oxa_int32>(phases),
+                             // The rectangles fix the Lanczos coefficients' contents (see WeightsHeld).
+                             BltKeyWord(srcRect.left), BltKeyWord(srcRect.top), BltKeyWord(srcRect.right),
+                             BltKeyWord(srcRect.bottom)};
     const auto build = [&] {
         return BuildConversionPassTable(m, dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight(), pSrcY->GetWidth(),
                                         pSrcY->GetHeight(), chromaWidth, phases);
@@ -62,14 +59,14 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     const int cols = table.sourceColumns;
     const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
-    const qor_size chromaBytes = sizeof(float) * static_cast<qor_size>(px.width) * static_cast<qor_size>(px.height);
-    OxaBuffer *pSums = nullptr, *pWeights = nullptr, *pU = nullptr, *pV = nullptr;
+    OxaBuffer *pSums = nullptr, *pWeights = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::ChromaU, chromaBytes, &pU ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::ChromaV, chromaBytes, &pV ));
-    const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
-    if (weights != OxaResult::Ok) return weights;
+    if (!m_passes.WeightsHeld(pCoefficients)) {
+        const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
+        if (weights != OxaResult::Ok) return weights;
+        m_passes.WeightsFilled(pCoefficients);
+    }
 
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
@@ -86,30 +83,20 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     if (vertical != OxaResult::Ok) return vertical;
 
     index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, pSrcUV->GetHeight() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, px.width ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, table.rowsAt ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgInt ( index++, px.height ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgBuffer ( index++, pU, OxaInOut::Out ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pChroma->SetArgBuffer ( index++, pV, OxaInOut::Out ));
-    const OxaResult chroma = BltExecuteOverPixels(kFacility, kFile, pChroma, px.width, px.height);
-    if (chroma != OxaResult::Ok) return chroma;
-
-    index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pSums, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, cols ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pU, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pV, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, table.rowsAt ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.height ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, SetPixels( pKernel, &index, px ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    if (withGamma) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 

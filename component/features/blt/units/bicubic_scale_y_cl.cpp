@@ -33,21 +33,29 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     const BltTableKey key = {BltKeyWord(src.left),  BltKeyWord(src.top),   BltKeyWord(src.right),
                              BltKeyWord(src.bottom), BltKeyWord(dst.left),  BltKeyWord(dst.top),
                              BltKeyWord(dst.right),  BltKeyWord(dst.bottom), pSrc->GetWidth(),
-                             static_cast<oxa_int32>(phases)};
+                             static_cast<oxa_int32>(phases),
+                             // The rectangles fix the Lanczos coefficients' contents (see WeightsHeld).
+                             BltKeyWord(srcRect.left), BltKeyWord(srcRect.top), BltKeyWord(srcRect.right),
+                             BltKeyWord(srcRect.bottom), BltKeyWord(dstRect.left), BltKeyWord(dstRect.top),
+                             BltKeyWord(dstRect.right), BltKeyWord(dstRect.bottom)};
     const auto build = [&] { return BuildLumaPassTable(src, dst, pSrc->GetWidth(), phases); };
     OxaBuffer* pPositions = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pPositions ));
     const BltPassTable& table = m_passes.Table();
     const BltPixels& px = table.pixels;
     const int cols = table.sourceColumns;
-    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
+    // The ranges' loads of two may reach one entry past the last one.
+    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height) + 1;
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
     OxaBuffer *pSums = nullptr, *pRanges = nullptr, *pWeights = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Ranges, items * sizeof(oxa_uint16), &pRanges ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
-    const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
-    if (weights != OxaResult::Ok) return weights;
+    if (!m_passes.WeightsHeld(pCoefficients)) {
+        const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
+        if (weights != OxaResult::Ok) return weights;
+        m_passes.WeightsFilled(pCoefficients);
+    }
 
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));

@@ -16,11 +16,29 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinea
 
 BltRect Halved(const BltRect& r) { return {r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
 
-// The kernels of one plane: its form of CopyBlt for rotated maps and its table form.
+// The kernels of one plane: its form of CopyBlt for rotated maps (and rectangles the table form
+// does not take) and its table form.
 struct PlaneKernels {
     OxaKernel* map;
     OxaKernel* table;
 };
+
+// The table form over the samples px of dst's plane, with its column table.
+OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltAffineMap& m, const BltPixels& px,
+                    int samples, OxaBuffer* pColumns) {
+    oxa_uint32 index = 0;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, samples == 4 ? OxaChannelOrder::R : OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width ));
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+}
 
 // chroma: rectangles in luma pixels are halved onto the chroma plane.
 OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernels& kernels, OxaImage* pSrc,
@@ -32,10 +50,20 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
     const BltRect sN = {(src.left + 0.5f) / W, (src.top + 0.5f) / H, (src.right + 0.5f) / W, (src.bottom + 0.5f) / H};
     const BltRect dN = {dst.left / dW, dst.top / dH, dst.right / dW, dst.bottom / dH};
     const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
-    const bool table = m.rs01 == 0.0f && m.rs10 == 0.0f;
-    OxaKernel* pKernel = table ? kernels.table : kernels.map;
     const int samples = chroma ? 2 : 4;
+    if (m.rs01 == 0.0f && m.rs10 == 0.0f && BltTablePixelsExact(dst)) {
+        const BltPixels px = BltConversionPixels(dst, pDst->GetWidth(), pDst->GetHeight());
+        if (px.width == 0 || px.height == 0) return OxaResult::Ok;
+        const int base = static_cast<int>(dst.left) & ~3;
+        const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1), width = pDst->GetWidth();
+        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, px.left, px.width, samples, width, srcWidth};
+        const auto build = [&] { return BuildCopyColumnTable(m, base, px.left, px.width, samples, width, srcWidth); };
+        OxaBuffer* pColumns = nullptr;
+        OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
+        if (!passes.Table().words.empty()) return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
+    }
 
+    OxaKernel* pKernel = kernels.map;
     oxa_uint32 index = 0;
     if (chroma) {
         OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
@@ -56,19 +84,6 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.top ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.right ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.bottom ));
-    if (table) {
-        const int base = static_cast<int>(dst.left) & ~3;
-        const int count = BltWordColumns(dst, samples);
-        const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1);
-        OxaBuffer* pColumns = nullptr;
-        const int width = pDst->GetWidth();
-        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, count, samples, width, srcWidth};
-        const auto build = [&] { return BuildCopyColumnTable(m, base, count, samples, width, srcWidth); };
-        OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, count ));
-    }
-
     return BltExecuteOverWords(kFacility, kFile, pKernel, dst, samples);
 }
 

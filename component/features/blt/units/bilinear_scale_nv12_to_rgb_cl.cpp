@@ -15,14 +15,6 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinea
 OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
                                                       const BltRect& srcRect, const BltRect& dstRect,
                                                       oxa_uint32 angle, oxa_float gamma, OxaBuffer* pCSCMatrix) {
-    static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSC);
-    static const oxa_uint64 TableId = OXA_KERNEL_ID(NV12CSCTable);
-    OxaKernel* pMap =
-        OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId)");
-    if (!pMap) return OxaResult::Fail;
-    OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
-    if (!pTable) return OxaResult::Fail;
-
     const float W = static_cast<float>(pSrcY->GetWidth()), H = static_cast<float>(pSrcY->GetHeight());
     const float dW = static_cast<float>(pDstRGB->GetWidth()), dH = static_cast<float>(pDstRGB->GetHeight());
     const BltRect sN = {(srcRect.left + 0.5f) / W, (srcRect.top + 0.5f) / H, (srcRect.right + 0.5f) / W,
@@ -31,9 +23,65 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
     float muv[2];
     AdjustDeltaUVValues(angle, srcRect, dstRect, muv);
-    const bool table = m.rs01 == 0.0f && m.rs10 == 0.0f;
-    OxaKernel* pKernel = table ? pTable : pMap;
+    if (m.rs01 == 0.0f && m.rs10 == 0.0f && BltTablePixelsExact(dstRect)) {
+        const BltPixels px = BltConversionPixels(dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight());
+        if (px.width == 0 || px.height == 0) return OxaResult::Ok;
+        OxaBuffer* pColumns = nullptr;
+        OXA_RETURN_IF_FAILED(kFacility, kFile, Columns( pSrcY, pSrcUV, m, muv[0], px, pDstRGB->GetWidth(), &pColumns ));
+        if (pColumns) return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
+    }
+    return Map(pSrcY, pSrcUV, pDstRGB, dstRect, m, muv, gamma, pCSCMatrix);
+}
 
+OxaResult BltBilinearScaleNV12toRGBCL::Columns(OxaImage* pSrcY, OxaImage* pSrcUV, const BltAffineMap& m, float muvx,
+                                               const BltPixels& px, int width, OxaBuffer** out) {
+    const int lumaWidth = BltViewTexels(pSrcY, 1), chromaWidth = BltViewTexels(pSrcUV, 2);
+    const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), BltKeyWord(muvx), px.left, px.width, width,
+                             lumaWidth, chromaWidth};
+    const auto build = [&] {
+        return BuildConversionColumnTable(m, px.left, px.width, width, muvx, lumaWidth, chromaWidth);
+    };
+    OxaBuffer* pColumns = nullptr;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pColumns ));
+    *out = m_passes.Table().words.empty() ? nullptr : pColumns;
+    return OxaResult::Ok;
+}
+
+OxaResult BltBilinearScaleNV12toRGBCL::Table(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
+                                             const BltAffineMap& m, float muvy, const BltPixels& px, oxa_float gamma,
+                                             OxaBuffer* pCSCMatrix, OxaBuffer* pColumns) {
+    static const oxa_uint64 TableId = OXA_KERNEL_ID(NV12CSCTable);
+    static const oxa_uint64 NoGammaId = OXA_KERNEL_ID(NV12CSCTableNoGamma);
+    OxaKernel* pKernel = BltGammaKernel(kFacility, kFile, m_pDevice, gamma, TableId, L"pKernel = m_pDevice->GetKernel( TableId )",
+                                        NoGammaId, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
+    if (!pKernel) return OxaResult::Fail;
+    oxa_uint32 index = 0;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetHeight() ));
+    const OxaResult rows = BltSetSourceRows(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV);
+    if (rows != OxaResult::Ok) return rows;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muvy ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width ));
+    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+}
+
+OxaResult BltBilinearScaleNV12toRGBCL::Map(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
+                                           const BltRect& dstRect, const BltAffineMap& m, const float muv[2],
+                                           oxa_float gamma, OxaBuffer* pCSCMatrix) {
+    static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSC);
+    OxaKernel* pKernel =
+        OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId)");
+    if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
@@ -48,20 +96,5 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.bottom ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
-    if (table) {
-        const int count = BltWordColumns(dstRect, 4);
-        const int base = static_cast<int>(dstRect.left) & ~3, width = pDstRGB->GetWidth();
-        const int lumaWidth = BltViewTexels(pSrcY, 1), chromaWidth = BltViewTexels(pSrcUV, 2);
-        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), BltKeyWord(muv[0]), base, count, width,
-                                 lumaWidth, chromaWidth};
-        const auto build = [&] {
-            return BuildConversionColumnTable(m, base, count, width, muv[0], lumaWidth, chromaWidth);
-        };
-        OxaBuffer* pColumns = nullptr;
-        OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pColumns ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, count ));
-    }
-
     return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 1);
 }

@@ -13,7 +13,8 @@ OxaResult Reserve(OxaDevice* device, qor_size bytes, OxaInterfacePtr<OxaBuffer>&
 }  // namespace
 
 OxaResult BltPassBuffers::Upload(OxaDevice* device, BltPassTable table, OxaBuffer** out) {
-    if (m_positions.IsNull() || table.words != m_table.words) {
+    // A table without words (the caller takes another road) has nothing to upload.
+    if (!table.words.empty() && (m_positions.IsNull() || table.words != m_table.words)) {
         m_table = BltPassTable();
         const qor_size bytes = table.words.size() * sizeof(oxa_int32);
         OxaResult result = Reserve(device, bytes, m_positions);
@@ -28,7 +29,9 @@ OxaResult BltPassBuffers::Upload(OxaDevice* device, BltPassTable table, OxaBuffe
 
 OxaResult BltPassBuffers::Intermediate(OxaDevice* device, BltPassBuffer which, qor_size bytes, OxaBuffer** out) {
     OxaInterfacePtr<OxaBuffer>& buffer = m_intermediate[static_cast<int>(which)];
+    const OxaBuffer* before = buffer.Get();
     const OxaResult result = Reserve(device, bytes, buffer);
+    if (which == BltPassBuffer::Weights && buffer.Get() != before) m_weightsFor = nullptr;
     if (result == OxaResult::Ok) *out = buffer;
     return result;
 }

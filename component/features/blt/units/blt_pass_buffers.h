@@ -18,7 +18,7 @@ inline oxa::oxa_int32 BltKeyWord(float f) {
     return word;
 }
 
-enum class BltPassBuffer { Sums, Ranges, Weights, ChromaU, ChromaV };
+enum class BltPassBuffer { Sums, Ranges, Weights };
 
 class BltPassBuffers {
 public:
@@ -31,6 +31,7 @@ public:
             return oxa::OxaResult::Ok;
         }
         m_keyed = false;
+        m_weightsFor = nullptr;
         const oxa::OxaResult result = Upload(device, build(), out);
         if (result == oxa::OxaResult::Ok) m_key = key, m_keyed = true;
         return result;
@@ -38,6 +39,13 @@ public:
     const BltPassTable& Table() const { return m_table; }
     // That intermediate buffer, of at least bytes (held by this object).
     oxa::OxaResult Intermediate(oxa::OxaDevice* device, BltPassBuffer which, oxa::qor_size bytes, oxa::OxaBuffer** out);
+    // Whether the Weights buffer holds the weights of the current table from coefficients, whose
+    // contents change only with the rectangles in the table's key: it does once WeightsFilled names
+    // them (held, so that no other image takes their address), until the table or the buffer changes.
+    bool WeightsHeld(oxa::OxaImage* coefficients) const {
+        return !m_weightsFor.IsNull() && m_weightsFor.Get() == coefficients;
+    }
+    void WeightsFilled(oxa::OxaImage* coefficients) { m_weightsFor = coefficients; }
 
 private:
     // A changed table is uploaded blocking, so that the next change may overwrite the host copy at once.
@@ -47,5 +55,6 @@ private:
     BltTableKey m_key{};
     bool m_keyed = false;
     oxa::OxaInterfacePtr<oxa::OxaBuffer> m_positions;
-    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_intermediate[5];
+    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_intermediate[3];
+    oxa::OxaInterfacePtr<oxa::OxaImage> m_weightsFor;
 };

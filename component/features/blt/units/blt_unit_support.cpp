@@ -24,16 +24,38 @@ BltRect BltIntersectPlane(const BltRect& rect, float width, float height) {
             std::min(rect.bottom, height)};
 }
 
+oxa::OxaKernel* BltGammaKernel(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
+                               oxa::oxa_float gamma, oxa::oxa_uint64 withGamma, const wchar_t* withGammaCall,
+                               oxa::oxa_uint64 noGamma, const wchar_t* noGammaCall) {
+    return gamma != 1.0f ? oxa::OxaGetKernelOrTrace(device, withGamma, file, __LINE__, facility, withGammaCall)
+                         : oxa::OxaGetKernelOrTrace(device, noGamma, file, __LINE__, facility, noGammaCall);
+}
+
+bool BltTablePixelsExact(const BltRect& rect) {
+    // Rows trunc(item + top) are then each row from trunc(top) on, exactly.
+    const auto halves = [](float f) { return std::fabs(f) < 2097152.0f && 2.0f * f == std::floor(2.0f * f); };
+    const bool rows = rect.top == std::floor(rect.top) || rect.top >= 0.0f;
+    return halves(rect.left) && halves(rect.top) && halves(rect.right) && halves(rect.bottom) && rows;
+}
+
+oxa::OxaResult BltSetSourceRows(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV) {
+    oxa::oxa_uint32& i = *index;
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    return oxa::OxaResult::Ok;
+}
+
 oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                         oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                         oxa::OxaImage* pDstRGB, const BltAffineMap& m) {
     oxa::oxa_uint32& i = *index;
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetWidth() ));
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    const oxa::OxaResult rows = BltSetSourceRows(facility, file, pKernel, index, pSrcY, pSrcUV);
+    if (rows != oxa::OxaResult::Ok) return rows;
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetPitch() ));
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m0 ));
     OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m1 ));

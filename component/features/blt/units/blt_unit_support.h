@@ -11,9 +11,14 @@
 // pixels starting at first that reach at least up to end.
 oxa::qor_size BltItemsCovering(float first, float end, oxa::qor_size perItem, oxa::qor_size local);
 
-// The arguments that both NV12-to-BGRA kernels take from *index on: the
-// destination's width and height, each source plane's height and rows
-// allocated, the destination pitch, and the map m.
+// The arguments that the NV12-to-BGRA kernels take from *index on: each
+// source plane's height and rows allocated.
+oxa::OxaResult BltSetSourceRows(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+                                oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV);
+
+// The arguments that both NV12-to-BGRA map kernels take from *index on: the
+// destination's width and height, the source rows (BltSetSourceRows), the
+// destination pitch, and the map m.
 oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
                                         oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                         oxa::OxaImage* pDstRGB, const BltAffineMap& m);
@@ -44,6 +49,16 @@ oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, ox
 
 // True when the coefficient image holds both directions' phases + 1 rows of four floats.
 bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases);
+
+// The kernel of a pass with the gamma stage, or (gamma 1) its form without one; a missing one is
+// traced with its call text and gives null.
+oxa::OxaKernel* BltGammaKernel(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
+                               oxa::oxa_float gamma, oxa::oxa_uint64 withGamma, const wchar_t* withGammaCall,
+                               oxa::oxa_uint64 noGamma, const wchar_t* noGammaCall);
+
+// True when the map forms' items write exactly the pixels BltConversionPixels gives for rect, which
+// the table forms run over: its edges are whole or half pixels, a top of half a pixel not below 0.
+bool BltTablePixelsExact(const BltRect& rect);
 
 // Clips dst to [0, width) x [0, height) and src in proportion (angle 0).
 void BltClipToPlane(BltRect& src, BltRect& dst, float width, float height);

@@ -33,6 +33,17 @@ public:
                                   oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix) override;
 
 private:
+    // The column table of the pixels px of a destination width pixels wide (null when the map's
+    // texels are no pairs).
+    oxa::OxaResult Columns(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, const BltAffineMap& m, float muvx,
+                           const BltPixels& px, int width, oxa::OxaBuffer** out);
+    // The table form over px and the map form.
+    oxa::OxaResult Table(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltAffineMap& m,
+                         float muvy, const BltPixels& px, oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix,
+                         oxa::OxaBuffer* pColumns);
+    oxa::OxaResult Map(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltRect& dstRect,
+                       const BltAffineMap& m, const float muv[2], oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix);
+
     BltPassBuffers m_passes;  // the column table
 };
 
