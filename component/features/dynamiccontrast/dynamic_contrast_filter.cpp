@@ -4,6 +4,7 @@
 
 #include "features/dynamiccontrast/dynamic_contrast_algorithm.h"
 #include "features/dynamiccontrast/dynamic_contrast_units.h"
+#include "features/shared/nv12_in_place_meta.h"
 #include "features/shared/source_apart.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
@@ -17,12 +18,17 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/dynamiccontras
 // The temporal model: 256 u32 histogram, 256 f32 curve, one f32 gain.
 constexpr qor_size kModelStateBytes = 2052;
 
-OxaPlanesSet Nv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
-
 template <class T>
 OxaPropertyInfo Info(const wchar_t* name, const wchar_t* description, OxaVariantType type, T def, T lo, T hi,
                      oxa_uint32 runtime) {
     return OxaPropertyInfo{name, description, type, OxaVariant(def), OxaVariant(lo), OxaVariant(hi), runtime, nullptr};
+}
+
+// The unit; when it is missing, null with text traced in the null-result form.
+template <class T>
+T* Traced(T* unit, const wchar_t* text) {
+    if (!unit) OxaTraceNull(kFile, __LINE__, kFacility, text);
+    return unit;
 }
 
 }  // namespace
@@ -35,28 +41,11 @@ DynamicContrastFilter::~DynamicContrastFilter() {
 }
 
 OxaResult DynamicContrastFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = Nv12Planes();
-    return OxaResult::Ok;
+    return NegotiateNv12InPlaceInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult DynamicContrastFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = Nv12Planes();
-    pOutMeta->inPlace = Nv12Planes();
-    return OxaResult::Ok;
+    return NegotiateNv12InPlaceOutput(pInMeta, pOutMeta, kFile, kFacility);
 }
 
 OxaResult DynamicContrastFilter::Reset() {
@@ -129,11 +118,8 @@ OxaResult DynamicContrastFilter::ReadParams() {
 }
 
 OxaResult DynamicContrastFilter::Gather(OxaImage* planeY) {
-    GatherHistogramUnit* unit = ExecutionUnit<GatherHistogramUnit>();
-    if (!unit) {
-        OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<GatherHistogramUnit>()");
-        return OxaResult::Fail;
-    }
+    GatherHistogramUnit* unit = Traced(ExecutionUnit<GatherHistogramUnit>(), L"ExecutionUnit<GatherHistogramUnit>()");
+    if (!unit) return OxaResult::Fail;
     OXA_CHECKED(kFacility, kFile,
                 L"ExecutionUnit<GatherHistogramUnit>()->GatherHistogram( planeYIn.Get(), m_imageHistBuf.Get(), "
                 L"m_startX, m_startY)",
@@ -143,11 +129,8 @@ OxaResult DynamicContrastFilter::Gather(OxaImage* planeY) {
 }
 
 OxaResult DynamicContrastFilter::Adjust(oxa_uint32 totalPix) {
-    AdjustHistogramUnit* unit = ExecutionUnit<AdjustHistogramUnit>();
-    if (!unit) {
-        OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<AdjustHistogramUnit>()");
-        return OxaResult::Fail;
-    }
+    AdjustHistogramUnit* unit = Traced(ExecutionUnit<AdjustHistogramUnit>(), L"ExecutionUnit<AdjustHistogramUnit>()");
+    if (!unit) return OxaResult::Fail;
     OXA_CHECKED(kFacility, kFile,
                 L"ExecutionUnit<AdjustHistogramUnit>()->AdjustHistogram( m_imageHistBuf.Get(), m_lutBuf.Get(), "
                 L"m_gainUVBuf.Get(), (width - m_startX)*(height - m_startY), static_cast<oxa_float>(m_strength), "
@@ -160,12 +143,9 @@ OxaResult DynamicContrastFilter::Adjust(oxa_uint32 totalPix) {
 
 OxaResult DynamicContrastFilter::Apply(OxaImage* planeYIn, OxaImage* planeYOut, OxaImage* planeUVIn,
                                        OxaImage* planeUVOut) {
-    FloatLUTUnit* lut = ExecutionUnit<FloatLUTUnit>();
-    GainUVUnit* gain = ExecutionUnit<GainUVUnit>();
-    if (!lut || !gain) {
-        OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<FloatLUTUnit>() && ExecutionUnit<GainUVUnit>()");
-        return OxaResult::Fail;
-    }
+    FloatLUTUnit* lut = Traced(ExecutionUnit<FloatLUTUnit>(), L"ExecutionUnit<FloatLUTUnit>()");
+    GainUVUnit* gain = Traced(ExecutionUnit<GainUVUnit>(), L"ExecutionUnit<GainUVUnit>()");
+    if (!lut || !gain) return OxaResult::Fail;
     const oxa_uint32 startX = static_cast<oxa_uint32>(m_startX), startY = static_cast<oxa_uint32>(m_startY);
     OXA_CHECKED(kFacility, kFile,
                 L"ExecutionUnit<FloatLUTUnit>()->FloatLUT( m_lutBuf.Get(), planeYIn.Get(), planeYOut.Get(), m_startX, "
