@@ -26,6 +26,7 @@
 #include "features/deinterlace/ma2_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
+#include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -285,6 +286,21 @@ void RunEdgeEnhancement(benchmark::State& state) {
     });
 }
 
+// The dynamic-contrast filter at its defaults on a patterned frame, from that
+// source into the destination: histogram, adjustment, table and chroma gain.
+void RunDynamicContrast(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "DynamicContrast"};
+    DynamicContrastFilter filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    auto src = PatternedFrame(0), dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
+    TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
+    filter.Terminate();
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -462,6 +478,7 @@ void RegisterJobs() {
     Register("Denoise/frame", RunDenoise<FrameTemporalDenoiseCL>);
     Register("Denoise/field", RunDenoise<FieldTemporalDenoiseCL>);
     Register("EdgeEnhancement/luma", RunEdgeEnhancement);
+    Register("DynamicContrast/frame", RunDynamicContrast);
 }
 
 }  // namespace

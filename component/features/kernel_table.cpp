@@ -2,6 +2,7 @@
 #include "features/blt/blt_kernels.h"
 #include "features/deblocking/deblocking_kernels.h"
 #include "features/deinterlace/deinterlace_kernels.h"
+#include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -30,6 +31,11 @@ OxaKernelDesc* const kKernelRows[] = {
     &DeinterlaceMA2ChromaProcessing,
     &DeinterlaceMA2LumaProcessing,
     &DeinterlaceWeave,
+    // 22 .. 25
+    &DCLUT,
+    &DCGainUV,
+    &DCHistogram,
+    &DCAlgorithm,
     // 26 .. 30
     &EdgeEnhancement,
     &DetectBlocks,

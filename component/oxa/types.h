@@ -41,5 +41,7 @@ inline oxa_int32 ToInt(OxaResult r) { return static_cast<oxa_int32>(r); }
 
 // The least multiple of n not below v (work sizes rounded up to a group).
 inline qor_size OxaRoundUp(qor_size v, qor_size n) { return (v + n - 1) / n * n; }
+// v / n rounded up.
+inline qor_size OxaDivUp(qor_size v, qor_size n) { return (v + n - 1) / n; }
 
 }  // namespace oxa

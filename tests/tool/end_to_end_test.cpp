@@ -264,11 +264,11 @@ std::string BlockClip(int frames) {
     return clip;
 }
 
-TEST_F(EndToEnd, TheDenoiseAndEdgeEnhancementSwitchesEachChangeTheOutput) {
+TEST_F(EndToEnd, TheEnhancementSwitchesEachChangeTheOutput) {
     const std::string clip = BlockClip(4);
     const fs::path input = Write("in.y4m", clip);
     std::vector<std::string> outputs;
-    for (const char* set : {"", "TemporalDenoiseEnable=true", "EdgeEnhancementEnable=true"}) {
+    for (const char* set : {"", "TemporalDenoiseEnable=true", "EdgeEnhancementEnable=true", "DynamicContrastEnable=true"}) {
         std::vector<std::string> args = {input.string(), (dir / "out.y4m").string()};
         if (*set) args.insert(args.begin(), {"--set", set});
         const ToolRun run = Tool(args);
@@ -277,9 +277,10 @@ TEST_F(EndToEnd, TheDenoiseAndEdgeEnhancementSwitchesEachChangeTheOutput) {
         EXPECT_EQ(outputs.back().size(), clip.size()) << set;
     }
     EXPECT_TRUE(outputs[0] == clip);
-    EXPECT_FALSE(outputs[1] == clip);
-    EXPECT_FALSE(outputs[2] == clip);
-    EXPECT_FALSE(outputs[1] == outputs[2]);
+    for (std::size_t i = 1; i < outputs.size(); ++i) {
+        EXPECT_FALSE(outputs[i] == clip) << i;
+        for (std::size_t j = 1; j < i; ++j) EXPECT_FALSE(outputs[i] == outputs[j]) << i << " " << j;
+    }
 }
 
 TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {

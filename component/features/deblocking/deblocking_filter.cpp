@@ -1,6 +1,7 @@
 #include "features/deblocking/deblocking_filter.h"
 
 #include "features/deblocking/deblocking_units.h"
+#include "features/shared/nv12_in_place_meta.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -19,8 +20,6 @@ OxaPropertyInfo Setting(const wchar_t* name, const wchar_t* description, oxa_int
                            OxaVariant(maximum), 1, nullptr};
 }
 
-OxaPlanesSet Nv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
-
 // The unit of type T, or null traced.
 template <class T>
 T* UnitOrTrace(T* unit, const wchar_t* expression) {
@@ -31,28 +30,11 @@ T* UnitOrTrace(T* unit, const wchar_t* expression) {
 }  // namespace
 
 OxaResult DeblockingFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = Nv12Planes();
-    return OxaResult::Ok;
+    return NegotiateNv12InPlaceInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult DeblockingFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = Nv12Planes();
-    pOutMeta->inPlace = Nv12Planes();
-    return OxaResult::Ok;
+    return NegotiateNv12InPlaceOutput(pInMeta, pOutMeta, kFile, kFacility);
 }
 
 OxaResult DeblockingFilter::Reset() {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Dynamic contrast on real footage beside an outside reference: clips from
+# Debian's opencv-doc package (fetched once into ~/.cache/pixmill-footage, not
+# installed), converted to 8-bit 4:2:0 y4m, run through pixmill-run with
+# DynamicContrastEnable (its defaults) and through ffmpeg's histeq filter (its
+# defaults); contrast_metrics.py gives each clip's contrast, level span,
+# saturation and flicker. Whole runs (start-up included), best of REPS.
+# Usage: bench/contrast_quality.sh [FRAMES [REPS [CLIP...]]]   (default 100 3 vtest.avi box.mp4; not run by CI)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+frames="${1:-100}"
+reps="${2:-3}"
+shift $(($# < 2 ? $# : 2))
+[ $# -gt 0 ] || set -- vtest.avi box.mp4
+
+# shellcheck source=bench/debian.sh
+source "$here/bench/debian.sh"
+ensure_ffmpeg
+footage="${XDG_CACHE_HOME:-$HOME/.cache}/pixmill-footage"
+if [ ! -d "$footage/opencv-doc" ]; then
+  mkdir -p "$footage"
+  (cd "$footage" && { apt-get download opencv-doc || { as_root apt-get update -qq && apt-get download opencv-doc; }; } &&
+    dpkg -x opencv-doc_*.deb opencv-doc.part && mv opencv-doc.part opencv-doc)
+fi
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$here/build" -j "$(nproc)" --target pixmill-run > /dev/null
+run="$here/build/bin/pixmill-run"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
+ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
+best() {  # best COMMAND...: the fastest of $reps runs in seconds
+  local t s=""
+  for _ in $(seq "$reps"); do
+    t=$( { TIMEFORMAT=%R; time "$@" > /dev/null 2>&1; } 2>&1 )
+    if [ -z "$s" ] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then s=$t; fi
+  done
+  echo "$s"
+}
+
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg);" \
+     "$(basename "$footage"/opencv-doc_*.deb); $(ffmpeg -version | head -1 | cut -d' ' -f1-3)"
+for clip in "$@"; do
+  file="$(find "$footage/opencv-doc" -name "$clip" -print -quit)"
+  [ -n "$file" ] || { echo "opencv-doc has no $clip" >&2; exit 1; }
+  command ffmpeg -v fatal -nostdin -y -i "$file" -fps_mode passthrough -frames:v "$frames" -pix_fmt yuv420p \
+    -f yuv4mpegpipe "$work/src.y4m"
+  "$run" --set DynamicContrastEnable=true "$work/src.y4m" "$work/pixmill.y4m"
+  ffmpeg -i "$work/src.y4m" -vf histeq -pix_fmt yuv420p -f yuv4mpegpipe "$work/histeq.y4m"
+  echo
+  echo "$clip: $(head -n 1 "$work/src.y4m" | cut -d' ' -f2-3), $frames frames"
+  python3 "$here/bench/contrast_metrics.py" source="$work/src.y4m" "pixmill dynamic contrast=$work/pixmill.y4m" \
+    "ffmpeg histeq=$work/histeq.y4m"
+  echo "whole runs, best of $reps (seconds): pixmill-run without $(best "$run" "$work/src.y4m" "$work/o.y4m")," \
+       "with $(best "$run" --set DynamicContrastEnable=true "$work/src.y4m" "$work/o.y4m");" \
+       "ffmpeg without $(best command ffmpeg -v error -nostdin -y -i "$work/src.y4m" -f yuv4mpegpipe "$work/o.y4m")," \
+       "histeq $(best command ffmpeg -v error -nostdin -y -i "$work/src.y4m" -vf histeq -f yuv4mpegpipe "$work/o.y4m")"
+done

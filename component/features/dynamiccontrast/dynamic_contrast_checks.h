@@ -1,0 +1,23 @@
+// The argument checks shared by the units of dynamic contrast; a failure is
+// traced in the failed-condition form at (file, facility).
+#pragma once
+
+#include "oxa/image.h"
+#include "oxa/trace.h"
+
+namespace oxa {
+
+template <class... T>
+bool DcPresent(const wchar_t* file, const wchar_t* facility, const T*... arguments) {
+    if ((... && (arguments != nullptr))) return true;
+    OxaTraceCondition(file, __LINE__, facility, L"every argument != 0");
+    return false;
+}
+
+// The plane's row in bytes.
+oxa_uint32 DcRowBytes(OxaImage* plane);
+
+// in and out of one size in bytes: a step writes the region of one from the other.
+bool DcSameSize(OxaImage* in, OxaImage* out, const wchar_t* file, const wchar_t* facility);
+
+}  // namespace oxa
