@@ -26,10 +26,12 @@ OxaKernelDesc* const kKernelRows[] = {
     &SubfieldsSplitter,
     &DeinterlaceBOB,
     &DeinterlaceCAF7LumaProcessing,
-    // 17 .. 19
+    // 17 .. 21
     &DeinterlaceMA2ChromaProcessing,
     &DeinterlaceMA2LumaProcessing,
     &DeinterlaceWeave,
+    &CalcDiffAndWave,
+    &ReconstructWeave,
     // 26 .. 30
     &EdgeEnhancement,
     &DetectBlocks,

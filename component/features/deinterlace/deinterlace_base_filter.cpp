@@ -46,12 +46,8 @@ OxaResult DeinterlaceBaseFilter::Process(OxaPropertyStorage* pFrameContext, OxaF
     oxa_int32 lastPhase = 0;
     OXA_CHECKED(kFacility, kFile, L"pFrameContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &lastPhase)",
                   pFrameContext->GetProperty(kDeintFramePhaseKey, &lastPhase));
-    // Any phase other than 0 is the second field.
-    lastPhase = lastPhase != 0 ? 1 : 0;
-    // The methods' parities count from the newest field's: the phase names it
-    // only for top-field-first input, so the splitter's parity comes first.
-    oxa_int32 parity = 0;
-    if (pFrameContext->GetProperty(kDeintFieldParityKey, &parity) == OxaResult::Ok) lastPhase = parity != 0 ? 1 : 0;
+    // The methods' parities count from the newest field's.
+    lastPhase = DeintNewestParity(pFrameContext, lastPhase);
     OXA_RETURN_IF_FAILED(kFacility, kFile, ExecuteMethod(pFrameContext, pHistory, pDstFrame, lastPhase));
     return OxaResult::Ok;
 }

@@ -60,6 +60,13 @@ oxa_int32 DeintRowBytesFor(OxaImage* field, OxaImage* out) {
     return std::min(field->GetWidth() * field->GetPixelSize(), out->GetWidth() * out->GetPixelSize());
 }
 
+oxa_int32 DeintNewestParity(OxaPropertyStorage* pFrameContext, oxa_int32 phase) {
+    oxa_int32 parity = 0;
+    if (pFrameContext && pFrameContext->GetProperty(kDeintFieldParityKey, &parity) == OxaResult::Ok)
+        return parity != 0 ? 1 : 0;
+    return phase != 0 ? 1 : 0;
+}
+
 OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext) {
     OxaInterface* held = nullptr;
     if (!pFrameContext || pFrameContext->GetProperty(kFrameHistoryKey, &held) != OxaResult::Ok) return nullptr;

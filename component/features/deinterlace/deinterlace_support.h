@@ -75,6 +75,10 @@ private:
     bool m_locked;
 };
 
+// The parity of the entry's newest field (0 top, 1 bottom): the splitter's
+// "DeintFieldParity", else phase (which names it for top-field-first input).
+oxa_int32 DeintNewestParity(OxaPropertyStorage* pFrameContext, oxa_int32 phase);
+
 // The ring under "FrameHistory"; null when absent, of another tag, null or no ring.
 OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext);
 
