@@ -41,11 +41,11 @@ void CalcDiffAndWave(__global const uchar* restrict prev, __global const uchar* 
     combs[lid] = comb;
     maxima[lid] = maximum;
     barrier(CLK_LOCAL_MEM_FENCE);
-    for (int half = 128; half > 0; half >>= 1) {
-        if (lid < half) {
-            diffs[lid] += diffs[lid + half];
-            combs[lid] += combs[lid + half];
-            maxima[lid] = max(maxima[lid], maxima[lid + half]);
+    for (int stride = 128; stride > 0; stride >>= 1) {
+        if (lid < stride) {
+            diffs[lid] += diffs[lid + stride];
+            combs[lid] += combs[lid + stride];
+            maxima[lid] = max(maxima[lid], maxima[lid + stride]);
         }
         barrier(CLK_LOCAL_MEM_FENCE);
     }

@@ -25,7 +25,7 @@ public:
     OxaResult Process(OxaPropertyStorage* pContext, OxaFrame* pSource, OxaFrame* pDestination) override;
     virtual OxaResult AllocateResources(OxaFrame* pSource, OxaFrame* pDestination);
 
-private:
+protected:
     OxaResult Detect(OxaFrame* pSource, oxa_int32 phase, OxaPropertyStorage* pContext);
     // Waits for the copy of the statistics to the host, when one is on its way.
     OxaResult WaitForStatistics();

@@ -110,6 +110,9 @@ OxaResult CadenceReconstructFilter::Process(OxaPropertyStorage* pContext, OxaFra
                 L"pBottom->GetPlane(OxaPlaneId::PlaneUV), pDestination->GetPlane(OxaPlaneId::PlaneUV), 0 )",
                 pUnit->ReconstructWeave(pTop->GetPlane(OxaPlaneId::PlaneUV), pBottom->GetPlane(OxaPlaneId::PlaneUV),
                                         pDestination->GetPlane(OxaPlaneId::PlaneUV), 0));
+    OXA_RETURN_IF_FAILED(kFacility, kFile,
+                         DeintRepeatLastRow(pDestination->GetPlane(OxaPlaneId::PlaneUV),
+                                            2 * pTop->GetPlane(OxaPlaneId::PlaneUV)->GetHeight()));
     return OxaResult::Ok;
 }
 
