@@ -42,29 +42,11 @@ OxaResult CadenceReconstructFilter::DeclareProperties() {
 }
 
 OxaResult CadenceReconstructFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Field;
-    pInMeta->planes = DeintNv12Planes();
-    return OxaResult::Ok;
+    return DeintNegotiateFieldInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult CadenceReconstructFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height * 2;
-    pOutMeta->planes = pInMeta->planes;
-    pOutMeta->inPlace = OxaPlanesSet::None;
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return DeintNegotiateFrameOutput(pInMeta, pOutMeta, kFile, kFacility);
 }
 
 OxaResult CadenceReconstructFilter::Process(OxaPropertyStorage* pContext, OxaFrame*, OxaFrame* pDestination) {

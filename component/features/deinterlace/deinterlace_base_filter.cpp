@@ -10,29 +10,11 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/de
 }  // namespace
 
 OxaResult DeinterlaceBaseFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Field;
-    pInMeta->planes = DeintNv12Planes();
-    return OxaResult::Ok;
+    return DeintNegotiateFieldInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult DeinterlaceBaseFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height * 2;
-    pOutMeta->planes = DeintNv12Planes();
-    pOutMeta->inPlace = OxaPlanesSet::None;
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return DeintNegotiateFrameOutput(pInMeta, pOutMeta, kFile, kFacility);
 }
 
 OxaResult DeinterlaceBaseFilter::Process(OxaPropertyStorage* pFrameContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) {

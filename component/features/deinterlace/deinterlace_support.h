@@ -4,6 +4,8 @@
 
 #include "oxa/circular_buffer.h"
 #include "oxa/frame.h"
+#include "oxa/frame_meta.h"
+#include "oxa/frame_output_meta.h"
 #include "oxa/kernel.h"
 #include "oxa/property_storage.h"
 #include "oxa/trace.h"
@@ -22,6 +24,13 @@ inline OxaPlanesSet DeintNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) |
 inline bool DeintHasNv12Planes(OxaFrame* frame) {
     return frame && frame->GetPlane(OxaPlaneId::PlaneY) && frame->GetPlane(OxaPlaneId::PlaneUV);
 }
+
+// Negotiation of the filters that make a frame from fields: NV12 fields with
+// both planes in; a progressive NV12 frame of twice the field height out.
+// A null meta is traced under facility and gives InvalidPointer.
+OxaResult DeintNegotiateFieldInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility);
+OxaResult DeintNegotiateFrameOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, const wchar_t* file,
+                                    const wchar_t* facility);
 
 // Repeats row rows - 1 of plane into the rows below it. The chroma plane of a
 // frame whose field has an odd number of rows is one row taller than two
