@@ -124,7 +124,7 @@ TEST_F(CadenceUnits, StatisticsOfUniformFields) {
 TEST_F(CadenceUnits, TheKernelMatchesTheCpuUnitOnItsRowsAndColumns) {
     struct Size {
         int width, rows;
-    } const sizes[] = {{38, 14}, {64, 32}, {181, 40}, {720, 36}};
+    } const sizes[] = {{38, 14}, {64, 32}, {181, 40}, {720, 36}, {11, 40}, {64, 5}};  // the last two: nothing measured
     std::mt19937 random(7);
     CadenceDetectCL cl(device, 0);
     CadenceDetectCPU cpu(device, 0);
@@ -140,8 +140,9 @@ TEST_F(CadenceUnits, TheKernelMatchesTheCpuUnitOnItsRowsAndColumns) {
             const int columns = 4 * (size.width / 4) - 6;
             const Statistics expected = Measure(cpu, Decimated(p, isOdd, 3, columns), Decimated(c, 1 - isOdd, 3, columns),
                                                 Decimated(n, isOdd, 3, columns), isOdd);
-            EXPECT_GT(expected[2], 0u);
-            EXPECT_LT(expected[2], expected[1]);
+            const bool measured = size.width >= 12 && size.rows >= 6;
+            EXPECT_EQ(expected[2] > 0, measured);
+            EXPECT_LE(expected[2], expected[1]);
             EXPECT_EQ(Measure(cl, p, c, n, isOdd), expected);
         }
 }

@@ -22,6 +22,8 @@ OxaResult CadenceDetectCL::CadenceFeatureExtracting(OxaImage* pPrevField, OxaIma
         CadenceCheckDetectArguments(pPrevField, pCurrField, pNextField, pDetectionResult, kFile, kFacility);
     if (checked != OxaResult::Ok) return checked;
     const CadenceFieldSize size = CadenceMeasuredSize(pPrevField, pCurrField, pNextField);
+    // No texel column or row pair to measure: the statistics stay as they are.
+    if (size.width / 4 < 3 || size.height / 2 < 3) return OxaResult::Ok;
     const auto asWords = [&](oxa_uint32 index, OxaImage* field) {
         return pKernel->SetArgImageAs(index, field, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In);
     };
