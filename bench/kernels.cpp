@@ -21,6 +21,7 @@
 #include "features/blt/blt_kernels.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_units.h"
+#include "features/deinterlace/cadence_units.h"
 #include "features/deinterlace/caf7_luma_units.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/ma2_units.h"
@@ -180,11 +181,15 @@ void RunSplitter(benchmark::State& state) {
     });
 }
 
-// One frame of 1080 rows from a field of 540 (Bob) or from two (Weave).
-void RunFieldsToFrame(benchmark::State& state, bool weave) {
+enum class FieldsToFrame { Bob, Weave, CadenceWeave };
+
+// One frame of 1080 rows from a field of 540 (Bob) or from two (Weave, and
+// the cadence reconstruction's weave).
+void RunFieldsToFrame(benchmark::State& state, FieldsToFrame method) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
     BobCL bob(Device(), 0);
     WeaveCL weaver(Device(), 0);
+    CadenceReconstructCL cadenceWeaver(Device(), 0);
     auto prev = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight / 2);
     auto curr = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight / 2);
     auto out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
@@ -194,9 +199,35 @@ void RunFieldsToFrame(benchmark::State& state, bool weave) {
             testing_support::WritePlane(field->GetPlane(id), testing_support::PatternFor(field->GetPlane(id), 1));
     TimeFrames(state, [&] {
         return EachPlane([&](OxaPlaneId id) {
-            return weave ? weaver.Weave(prev->GetPlane(id), curr->GetPlane(id), out->GetPlane(id), 1)
-                         : bob.BOB(curr->GetPlane(id), out->GetPlane(id), 1);
+            switch (method) {
+                case FieldsToFrame::Bob: return bob.BOB(curr->GetPlane(id), out->GetPlane(id), 1);
+                case FieldsToFrame::Weave:
+                    return weaver.Weave(prev->GetPlane(id), curr->GetPlane(id), out->GetPlane(id), 1);
+                case FieldsToFrame::CadenceWeave:
+                    return cadenceWeaver.ReconstructWeave(prev->GetPlane(id), curr->GetPlane(id), out->GetPlane(id), 0);
+            }
+            return OxaResult::Fail;
         });
+    });
+}
+
+// The cadence statistics of a 1920 x 540 field against its neighbours, the
+// buffer zeroed first as the detector does.
+void RunCadenceStatistics(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    CadenceDetectCL unit(Device(), 0);
+    std::unique_ptr<OxaFrameImpl> fields[3];
+    for (int i = 0; i < 3; ++i) fields[i] = PatternedFrame(i, kWidth, kHeight / 2);
+    OxaInterfacePtr<OxaBuffer> statistics;
+    if (!fields[0] || !fields[1] || !fields[2] ||
+        Device()->AllocBuffer(OxaMemoryFlags::None, 16, &statistics) != OxaResult::Ok)
+        return state.SkipWithError("no fields");
+    TimeFrames(state, [&] {
+        const OxaResult zeroed = statistics->Zero();
+        if (zeroed != OxaResult::Ok) return zeroed;
+        return unit.CadenceFeatureExtracting(fields[0]->GetPlane(OxaPlaneId::PlaneY),
+                                             fields[1]->GetPlane(OxaPlaneId::PlaneY),
+                                             fields[2]->GetPlane(OxaPlaneId::PlaneY), 1, statistics.Get());
     });
 }
 
@@ -469,10 +500,12 @@ void RegisterJobs() {
     Register("Blt/BGRA_from_720p_bicubic_gamma",
              [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, true, {bicubic, gamma}); });
     Register("Deinterlace/split_fields", RunSplitter);
-    Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, false); });
-    Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, true); });
+    Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, FieldsToFrame::Bob); });
+    Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, FieldsToFrame::Weave); });
     Register("Deinterlace/ma2", [](benchmark::State& s) { RunMotionAdaptive(s, false); });
     Register("Deinterlace/caf7", [](benchmark::State& s) { RunMotionAdaptive(s, true); });
+    Register("Deinterlace/cadence_statistics", RunCadenceStatistics);
+    Register("Deinterlace/cadence_weave", [](benchmark::State& s) { RunFieldsToFrame(s, FieldsToFrame::CadenceWeave); });
     Register("Deblocking/blocky", RunDeblocking);
     Register("Stabilisation/all", RunStabilisation);
     Register("Denoise/frame", RunDenoise<FrameTemporalDenoiseCL>);

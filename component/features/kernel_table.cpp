@@ -27,10 +27,12 @@ OxaKernelDesc* const kKernelRows[] = {
     &SubfieldsSplitter,
     &DeinterlaceBOB,
     &DeinterlaceCAF7LumaProcessing,
-    // 17 .. 19
+    // 17 .. 21
     &DeinterlaceMA2ChromaProcessing,
     &DeinterlaceMA2LumaProcessing,
     &DeinterlaceWeave,
+    &CalcDiffAndWave,
+    &ReconstructWeave,
     // 22 .. 25
     &DCLUT,
     &DCGainUV,

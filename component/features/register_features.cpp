@@ -3,6 +3,8 @@
 #include "features/blt/blt_filter.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_filter.h"
+#include "features/deinterlace/cadence_detect_filter.h"
+#include "features/deinterlace/cadence_reconstruct_filter.h"
 #include "features/deinterlace/caf7_filter.h"
 #include "features/deinterlace/deinterlace_pipeline.h"
 #include "features/deinterlace/history_queue_filter.h"
@@ -21,6 +23,8 @@ namespace oxa {
 void OxaFeaturesFactory::RegisterFeatures() {
     RegisterPipeline(OXA_FEATURE_ID(VQRootPipeline), OxaPipelineFactoryOf<VqRootPipeline>);
     RegisterPipeline(OXA_FEATURE_ID(DeinterlacePipeline), OxaPipelineFactoryOf<DeinterlacePipeline>);
+    RegisterFilter(OXA_FEATURE_ID(CadenceDetect), OxaFilterFactoryOf<CadenceDetectFilter>);
+    RegisterFilter(OXA_FEATURE_ID(CadenceReconstruct), OxaFilterFactoryOf<CadenceReconstructFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceWeave), OxaFilterFactoryOf<WeaveFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceBob), OxaFilterFactoryOf<BobFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceCAF7), OxaFilterFactoryOf<CAF7Filter>);

@@ -110,8 +110,8 @@ protected:
 // The first entries of a stream run Bob: entry 1 doubles its own field (the
 // first in time: top, or bottom for bottom-field-first input), entry 2 the
 // field of age 1, and from entry 3 Weave joins the two fields of frame 0
-// whatever the field order. Pull-down detection without a cadence detector
-// deinterlaces as state 0 would.
+// whatever the field order. Pull-down detection knows no cadence over these
+// entries and deinterlaces them as without it.
 TEST_F(DeinterlacePipelineTest, WeaveRunsFromTheThirdEntryAndBobBefore) {
     ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodWeave}), OxaResult::Ok);
     for (qor::QOR_FRAME_TYPE type : {qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, qor::QOR_FRAME_INTERLEAVED_ODD_FIRST})
@@ -242,6 +242,91 @@ TEST_F(DeinterlacePipelineTest, TheFieldFollowsTheFieldOrderAndThePhase) {
         SCOPED_TRACE(c.type * 10 + c.phase);
         pipeline->Reset();
         ExpectPicture(Doubled(frames[0], c.parity, c.parity), Run(0, c.phase, c.type), "first entry");
+    }
+}
+
+// Film frame index: a bright bar moving 3 pixels a frame over a dark ramp
+// that brightens by one a frame; chroma alike.
+Picture FilmFrame(int index, int height) {
+    Picture p{Bytes(kWidth * height), Bytes(kWidth * height / 2)};
+    const int left = 4 + 3 * (index % 6);
+    const auto value = [&](int x, int y, int bar, int ground) {
+        return static_cast<std::uint8_t>(x >= left && x < left + 8 && y >= 2 ? bar : ground + y + index);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < kWidth; ++x) p.y[y * kWidth + x] = value(x, y, 220, 16);
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < kWidth; ++x) p.uv[y * kWidth + x] = value(x & ~1, 2 * y, 60 + 20 * (x & 1), 100);
+    return p;
+}
+
+// Rows of parity from a, the others from b.
+Picture Interleaved(const Picture& a, const Picture& b, int parity) {
+    Picture out = b;
+    for (Bytes Picture::*plane : {&Picture::y, &Picture::uv})
+        for (std::size_t row = parity; row < (a.*plane).size() / kWidth; row += 2)
+            std::copy_n((a.*plane).begin() + row * kWidth, kWidth, (out.*plane).begin() + row * kWidth);
+    return out;
+}
+
+// 3:2 pull-down of the film: film frames give 2 and 3 fields in turn, fields
+// alternate in parity from firstParity, and each interlaced frame holds two
+// successive fields; the frame at cut, if any, is left out (an edit).
+std::vector<Picture> Telecined(const std::vector<Picture>& film, int firstParity, int cut) {
+    std::vector<int> filmOf;
+    for (std::size_t k = 0; k < film.size(); ++k)
+        for (int r = 0; r < (k % 2 ? 3 : 2); ++r) filmOf.push_back(static_cast<int>(k));
+    std::vector<Picture> frames;
+    for (std::size_t f = 0; f + 1 < filmOf.size(); f += 2)
+        if (static_cast<int>(f / 2) != cut)
+            frames.push_back(Interleaved(film[filmOf[f]], film[filmOf[f + 1]], firstParity));
+    return frames;
+}
+
+// Telecined film through the pipeline with pull-down detection: once locked,
+// every output is a film frame, each in turn, none left out; an edit that
+// breaks the cadence loses the lock (the fields are deinterlaced) until the
+// detector locks again. For both field orders.
+TEST_F(DeinterlacePipelineTest, PullDownIsRebuiltFromTheFilmFrames) {
+    height = 24;
+    std::vector<Picture> film;
+    for (int k = 0; k < 30; ++k) film.push_back(FilmFrame(k, height));
+    struct Case {
+        qor::QOR_FRAME_TYPE type;
+        int cut;  // the interlaced frame left out, -1 for none
+    } const cases[] = {{qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, -1},
+                       {qor::QOR_FRAME_INTERLEAVED_ODD_FIRST, -1},
+                       {qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, 16},
+                       {qor::QOR_FRAME_INTERLEAVED_ODD_FIRST, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " cut " << c.cut);
+        frames = Telecined(film, c.type == qor::QOR_FRAME_INTERLEAVED_ODD_FIRST ? 1 : 0, c.cut);
+        pipeline->Reset();
+        ASSERT_EQ(pipeline->SetProperty(L"PulldownDetectionEnable", true), OxaResult::Ok);
+        std::vector<int> shown;  // the film frame of each output, -1 for none
+        for (std::size_t entry = 0; entry < 2 * frames.size(); ++entry) {
+            const Picture out = Run(static_cast<int>(entry / 2), static_cast<int>(entry % 2), c.type);
+            const auto same = std::find_if(film.begin(), film.end(),
+                                           [&](const Picture& p) { return p.y == out.y && p.uv == out.uv; });
+            shown.push_back(same == film.end() ? -1 : static_cast<int>(same - film.begin()));
+        }
+        // Runs of film frames: each a frame later than the one before, each shown 2 or 3 times.
+        std::vector<std::pair<std::size_t, std::size_t>> locked;  // [first, last) entries
+        for (std::size_t e = 0; e < shown.size(); ++e) {
+            if (shown[e] < 0) continue;
+            if (locked.empty() || shown[e - 1] < 0) locked.push_back({e, e});
+            locked.back().second = e + 1;
+        }
+        ASSERT_EQ(locked.size(), c.cut < 0 ? 1u : 2u);
+        EXPECT_LT(locked.front().first, 20u);
+        for (const auto& run : locked) {
+            for (std::size_t e = run.first + 1; e < run.second; ++e) {
+                EXPECT_TRUE(shown[e] == shown[e - 1] || shown[e] == shown[e - 1] + 1) << "entry " << e;
+                EXPECT_FALSE(e >= run.first + 3 && shown[e] == shown[e - 3]) << "entry " << e;
+            }
+        }
+        EXPECT_EQ(locked.back().second, shown.size());
+        EXPECT_GE(shown.back(), static_cast<int>(film.size()) - 2);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "features/deinterlace/ma2_units.h"
 #include "qor/surface.h"
 #include "support/device_fixture.h"
+#include "support/padded_plane.h"
 #include "support/plane_bytes.h"
 #include "support/trace_capture.h"
 
@@ -23,54 +24,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t kGuard = 0xA5;
-
-// A plane whose every byte, the row padding too, the test reaches on the host;
-// the units get it on the device.
-class PaddedPlane {
-public:
-    PaddedPlane(OxaDeviceImpl* device, bool chroma, int width, int rows) {
-        EXPECT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_SYSTEM, chroma ? qor::QOR_SURFACE_R8G8
-                                                                               : qor::QOR_SURFACE_R8,
-                                                width, rows, &m_surface),
-                  qor::QOR_OK);
-        m_ex = qor::QORQuery<qor::QORSurfaceEx>(m_surface.Get());
-        EXPECT_TRUE(m_ex);
-        OxaImageImpl* image = nullptr;
-        if (m_ex && m_ex->Convert(qor::QOR_MEMORY_OPENCL) == qor::QOR_OK) {
-            EXPECT_EQ(device->AttachSurfacePlane(m_surface.Get(), 0, &image), OxaResult::Ok);
-        }
-        m_image = image;
-        if (image) image->Release();
-    }
-
-    OxaImage* OnDevice() {
-        EXPECT_EQ(m_ex->Convert(qor::QOR_MEMORY_OPENCL), qor::QOR_OK);
-        return m_image.Get();
-    }
-    // Row 0 on the host, after the device's work.
-    std::uint8_t* OnHost() {
-        EXPECT_EQ(m_ex->Convert(qor::QOR_MEMORY_SYSTEM), qor::QOR_OK);
-        return static_cast<std::uint8_t*>(Plane()->GetNative());
-    }
-    int Pitch() { return Plane()->GetRowPitch(); }
-    int Rows() { return Plane()->GetHeight(); }
-    // Every byte of every row, padding included.
-    Bytes All() {
-        const std::uint8_t* rows = OnHost();
-        return Bytes(rows, rows + static_cast<std::size_t>(Pitch()) * Rows());
-    }
-    void Fill(std::uint8_t value) {
-        std::uint8_t* rows = OnHost();
-        std::fill(rows, rows + static_cast<std::size_t>(Pitch()) * Rows(), value);
-    }
-
-private:
-    qor::QORPlane* Plane() { return m_surface->GetPlaneByIndex(0); }
-
-    qor::QORPtr<qor::QORSurface> m_surface;
-    qor::QORPtr<qor::QORSurfaceEx> m_ex;
-    OxaInterfacePtr<OxaImage> m_image;
-};
 
 class MA2Units : public ::testing::Test {
 protected:

@@ -10,29 +10,11 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/de
 }  // namespace
 
 OxaResult DeinterlaceBaseFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Field;
-    pInMeta->planes = DeintNv12Planes();
-    return OxaResult::Ok;
+    return DeintNegotiateFieldInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult DeinterlaceBaseFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height * 2;
-    pOutMeta->planes = DeintNv12Planes();
-    pOutMeta->inPlace = OxaPlanesSet::None;
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return DeintNegotiateFrameOutput(pInMeta, pOutMeta, kFile, kFacility);
 }
 
 OxaResult DeinterlaceBaseFilter::Process(OxaPropertyStorage* pFrameContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) {
@@ -46,12 +28,8 @@ OxaResult DeinterlaceBaseFilter::Process(OxaPropertyStorage* pFrameContext, OxaF
     oxa_int32 lastPhase = 0;
     OXA_CHECKED(kFacility, kFile, L"pFrameContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &lastPhase)",
                   pFrameContext->GetProperty(kDeintFramePhaseKey, &lastPhase));
-    // Any phase other than 0 is the second field.
-    lastPhase = lastPhase != 0 ? 1 : 0;
-    // The methods' parities count from the newest field's: the phase names it
-    // only for top-field-first input, so the splitter's parity comes first.
-    oxa_int32 parity = 0;
-    if (pFrameContext->GetProperty(kDeintFieldParityKey, &parity) == OxaResult::Ok) lastPhase = parity != 0 ? 1 : 0;
+    // The methods' parities count from the newest field's.
+    lastPhase = DeintNewestParity(pFrameContext, lastPhase);
     OXA_RETURN_IF_FAILED(kFacility, kFile, ExecuteMethod(pFrameContext, pHistory, pDstFrame, lastPhase));
     return OxaResult::Ok;
 }

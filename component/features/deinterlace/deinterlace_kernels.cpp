@@ -16,6 +16,12 @@ extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size;
+extern const char pixmill_cl_features_deinterlace_cadence_stats_cl_h[];
+extern const unsigned long pixmill_cl_features_deinterlace_cadence_stats_cl_h_size;
+extern const char pixmill_cl_features_deinterlace_cadence_detect_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_cadence_detect_cl_size;
+extern const char pixmill_cl_features_deinterlace_cadence_reconstruct_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_cadence_reconstruct_cl_size;
 
 namespace oxa {
 namespace kernels {
@@ -36,9 +42,14 @@ const std::string kMA2Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deint
                                                        pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size);
 const std::string kCAF7Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl,
                                                         pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size);
+// The per-pixel measure shared with the CPU unit, then the kernel.
+const std::string kCadenceDetect =
+    std::string(pixmill_cl_features_deinterlace_cadence_stats_cl_h,
+                pixmill_cl_features_deinterlace_cadence_stats_cl_h_size)
+        .append(pixmill_cl_features_deinterlace_cadence_detect_cl,
+                pixmill_cl_features_deinterlace_cadence_detect_cl_size);
 
 }  // namespace
-
 
 OxaKernelDesc SubfieldsSplitter{L"SubfieldsSplitter", "SubfieldsSplitter",
                                 pixmill_cl_features_deinterlace_subfields_splitter_cl,
@@ -54,6 +65,11 @@ OxaKernelDesc DeinterlaceMA2ChromaProcessing{L"DeinterlaceMA2ChromaProcessing", 
                                              kMA2Chroma.c_str(), kMA2Chroma.size(), "-DWRITE_TO=2"};
 OxaKernelDesc DeinterlaceMA2LumaProcessing{L"DeinterlaceMA2LumaProcessing", "DeinterlaceMA2LumaProcessing",
                                            kMA2Luma.c_str(), kMA2Luma.size(), "-DWRITE_TO=2"};
+OxaKernelDesc CalcDiffAndWave{L"CalcDiffAndWave", "CalcDiffAndWave", kCadenceDetect.c_str(), kCadenceDetect.size(),
+                              ""};
+OxaKernelDesc ReconstructWeave{L"ReconstructWeave", "ReconstructWeave",
+                               pixmill_cl_features_deinterlace_cadence_reconstruct_cl,
+                               pixmill_cl_features_deinterlace_cadence_reconstruct_cl_size, ""};
 
 }  // namespace kernels
 }  // namespace oxa

@@ -12,6 +12,8 @@ extern OxaKernelDesc DeinterlaceCAF7LumaProcessing;
 extern OxaKernelDesc DeinterlaceWeave;
 extern OxaKernelDesc DeinterlaceMA2ChromaProcessing;
 extern OxaKernelDesc DeinterlaceMA2LumaProcessing;
+extern OxaKernelDesc CalcDiffAndWave;
+extern OxaKernelDesc ReconstructWeave;
 
 }  // namespace kernels
 }  // namespace oxa

@@ -65,9 +65,8 @@ DeinterlacePipeline::DeinterlacePipeline(const OxaPipelineParams* params) : OxaP
 
 // Until every deinterlacing feature exists, a sub-feature whose name the
 // features factory does not know is traced here and its member stays empty:
-// it is never enqueued, DeinterlacerFor runs Bob in place of a missing
-// method, and Execute treats a missing cadence detector (or reconstructor)
-// as cadence state 0.
+// it is never enqueued, and DeinterlacerFor runs Bob in place of a missing
+// method.
 OxaResult DeinterlacePipeline::CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member,
                                                 oxa_uint32 line, const wchar_t* call) {
     const OxaResult result = GetProcessor()->CreateFeature(id, &member);
@@ -127,7 +126,7 @@ OxaResult DeinterlacePipeline::Execute() {
     DP_RETURN_IF_FAILED(GetProperty(PropertyPulldownDetectionEnable, &pullDownDetection));
     OxaPropertyStorage* pFrameContext = nullptr;
     DP_RETURN_IF_FAILED(GetProcessor()->FlushQueue(&pFrameContext));
-    if (pullDownDetection && !m_pCadenceDetectFilter.IsNull()) {
+    if (pullDownDetection) {
         DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceDetectFilter.Get()));
         DP_RETURN_IF_FAILED(GetProcessor()->FlushQueue(&pFrameContext));
         return ExecuteCadence(pFrameContext);
@@ -144,13 +143,13 @@ OxaResult DeinterlacePipeline::ExecuteCadence(OxaPropertyStorage* pFrameContext)
     }
     FrameStatisticInfo cadence;
     std::memcpy(&cadence, pCadenceResult->GetData(), sizeof(cadence));
-    const bool reconstruct = cadence.state == 1 || cadence.state == 2;
-    if (cadence.state == 0 || (reconstruct && m_pCadenceReconstructFilter.IsNull())) {
+    // A state outside 0..2 deinterlaces as 0 does: the field still becomes a frame.
+    if (cadence.state != 1 && cadence.state != 2) {
         DP_RETURN_IF_FAILED(ExecuteDeint(pFrameContext));
         return OxaResult::Ok;
     }
     m_pLastDeinterlacer = nullptr;
-    if (reconstruct) DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceReconstructFilter.Get()));
+    DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceReconstructFilter.Get()));
     return OxaResult::Ok;
 }
 

@@ -8,6 +8,33 @@
 
 namespace oxa {
 
+OxaResult DeintNegotiateFieldInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility) {
+    if (!pInMeta) {
+        OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0");
+        return OxaResult::InvalidPointer;
+    }
+    pInMeta->format = OxaFrameFormat::NV12;
+    pInMeta->type = OxaFrameType::Field;
+    pInMeta->planes = DeintNv12Planes();
+    return OxaResult::Ok;
+}
+
+OxaResult DeintNegotiateFrameOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, const wchar_t* file,
+                                    const wchar_t* facility) {
+    if (!pInMeta || !pOutMeta) {
+        OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0 && pOutMeta != 0");
+        return OxaResult::InvalidPointer;
+    }
+    pOutMeta->format = OxaFrameFormat::NV12;
+    pOutMeta->type = OxaFrameType::Progressive;
+    pOutMeta->width = pInMeta->width;
+    pOutMeta->height = pInMeta->height * 2;
+    pOutMeta->planes = DeintNv12Planes();
+    pOutMeta->inPlace = OxaPlanesSet::None;
+    pOutMeta->attachable = OxaPlanesSet::None;
+    return OxaResult::Ok;
+}
+
 bool DeintOutputHoldsFields(OxaImage* out, oxa_int32 words, oxa_int32 rows) {
     return out && static_cast<oxa_int64>(out->GetPitch()) >= 4 * static_cast<oxa_int64>(words) &&
            static_cast<oxa_int64>(out->GetHeight()) >= 2 * static_cast<oxa_int64>(rows);
@@ -58,6 +85,13 @@ oxa_int32 DeintFieldRowsFor(OxaImage* field, OxaImage* out) {
 
 oxa_int32 DeintRowBytesFor(OxaImage* field, OxaImage* out) {
     return std::min(field->GetWidth() * field->GetPixelSize(), out->GetWidth() * out->GetPixelSize());
+}
+
+oxa_int32 DeintNewestParity(OxaPropertyStorage* pFrameContext, oxa_int32 phase) {
+    oxa_int32 parity = 0;
+    if (pFrameContext && pFrameContext->GetProperty(kDeintFieldParityKey, &parity) == OxaResult::Ok)
+        return parity != 0 ? 1 : 0;
+    return phase != 0 ? 1 : 0;
 }
 
 OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext) {

@@ -4,6 +4,8 @@
 
 #include "oxa/circular_buffer.h"
 #include "oxa/frame.h"
+#include "oxa/frame_meta.h"
+#include "oxa/frame_output_meta.h"
 #include "oxa/kernel.h"
 #include "oxa/property_storage.h"
 #include "oxa/trace.h"
@@ -22,6 +24,13 @@ inline OxaPlanesSet DeintNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) |
 inline bool DeintHasNv12Planes(OxaFrame* frame) {
     return frame && frame->GetPlane(OxaPlaneId::PlaneY) && frame->GetPlane(OxaPlaneId::PlaneUV);
 }
+
+// Negotiation of the filters that make a frame from fields: NV12 fields with
+// both planes in; a progressive NV12 frame of twice the field height out.
+// A null meta is traced under facility and gives InvalidPointer.
+OxaResult DeintNegotiateFieldInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility);
+OxaResult DeintNegotiateFrameOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, const wchar_t* file,
+                                    const wchar_t* facility);
 
 // Repeats row rows - 1 of plane into the rows below it. The chroma plane of a
 // frame whose field has an odd number of rows is one row taller than two
@@ -74,6 +83,10 @@ private:
     OxaResult m_lockResult;
     bool m_locked;
 };
+
+// The parity of the entry's newest field (0 top, 1 bottom): the splitter's
+// "DeintFieldParity", else phase (which names it for top-field-first input).
+oxa_int32 DeintNewestParity(OxaPropertyStorage* pFrameContext, oxa_int32 phase);
 
 // The ring under "FrameHistory"; null when absent, of another tag, null or no ring.
 OxaCircularBuffer* GetFrameHistory(OxaPropertyStorage* pFrameContext);
