@@ -16,6 +16,10 @@ extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size;
 extern const char pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_ma2_luma_cl_size;
+extern const char pixmill_cl_features_deinterlace_directional_math_cl_h[];
+extern const unsigned long pixmill_cl_features_deinterlace_directional_math_cl_h_size;
+extern const char pixmill_cl_features_deinterlace_deinterlace_directional_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_directional_cl_size;
 
 namespace oxa {
 namespace kernels {
@@ -37,8 +41,14 @@ const std::string kMA2Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deint
 const std::string kCAF7Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl,
                                                         pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size);
 
-}  // namespace
+// The directional arithmetic shared with the CPU units, then its kernels.
+const std::string kDirectional =
+    std::string(pixmill_cl_features_deinterlace_directional_math_cl_h,
+                pixmill_cl_features_deinterlace_directional_math_cl_h_size)
+        .append(pixmill_cl_features_deinterlace_deinterlace_directional_cl,
+                pixmill_cl_features_deinterlace_deinterlace_directional_cl_size);
 
+}  // namespace
 
 OxaKernelDesc SubfieldsSplitter{L"SubfieldsSplitter", "SubfieldsSplitter",
                                 pixmill_cl_features_deinterlace_subfields_splitter_cl,
@@ -47,6 +57,17 @@ OxaKernelDesc DeinterlaceBOB{L"DeinterlaceBOB", "DeinterlaceBOB", pixmill_cl_fea
                              pixmill_cl_features_deinterlace_deinterlace_bob_cl_size, ""};
 OxaKernelDesc DeinterlaceCAF7LumaProcessing{L"DeinterlaceCAF7LumaProcessing", "DeinterlaceCAF7LumaProcessing",
                                              kCAF7Luma.c_str(), kCAF7Luma.size(), " -DWRITE_TO=2"};
+OxaKernelDesc PullDownDetect{L"PullDownDetect", "PullDownDetect", kDirectional.c_str(), kDirectional.size(), ""};
+OxaKernelDesc SpatialProcessingHD0{L"SpatialProcessingHD0", "SpatialProcessing", kDirectional.c_str(),
+                                   kDirectional.size(), "-D HD=0"};
+OxaKernelDesc SpatialProcessingHD1{L"SpatialProcessingHD1", "SpatialProcessing", kDirectional.c_str(),
+                                   kDirectional.size(), "-D HD=1"};
+OxaKernelDesc TemporalChromaProcessing{L"TemporalChromaProcessing", "TemporalChromaProcessing",
+                                       kDirectional.c_str(), kDirectional.size(), ""};
+OxaKernelDesc TemporalProcessingHD0{L"TemporalProcessingHD0", "TemporalProcessing", kDirectional.c_str(),
+                                    kDirectional.size(), "-D HD=0"};
+OxaKernelDesc TemporalProcessingHD1{L"TemporalProcessingHD1", "TemporalProcessing", kDirectional.c_str(),
+                                    kDirectional.size(), "-D HD=1"};
 OxaKernelDesc DeinterlaceWeave{L"DeinterlaceWeave", "DeinterlaceWeave",
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl,
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl_size, ""};

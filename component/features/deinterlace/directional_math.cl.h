@@ -1,0 +1,455 @@
+// The directional deinterlacer's per-pixel arithmetic, shared by its kernels
+// (compiled in front of them) and its CPU units: OpenCL C and C++ alike, in
+// the same order of operations, so both give the same bits.
+//
+// A luma plane is read as bytes: rows outside it repeat its edge rows,
+// columns outside it read 0. A read names its column as x plus a
+// displacement d (|d| <= 16).
+#ifndef PIXMILL_DIRECTIONAL_MATH_CL_H
+#define PIXMILL_DIRECTIONAL_MATH_CL_H
+
+#ifdef __OPENCL_VERSION__
+
+#pragma OPENCL FP_CONTRACT OFF
+#define DIR_FN static inline __attribute__((always_inline))
+#define DIR_GLOBAL __global
+
+typedef struct {
+    __global const uchar* rows;
+    int pitch;
+    int width;
+    int height;
+} DirPlane;
+
+DIR_FN int dir_row(DirPlane p, int y) { return clamp(y, 0, max(p.height - 1, 0)); }
+DIR_FN int dir_at(DirPlane p, int x, int d, int y) {
+    const int c = x + d;
+    return (c < 0 || c >= p.width || p.height <= 0) ? 0 : p.rows[(size_t)dir_row(p, y) * p.pitch + c];
+}
+DIR_FN float dir_sqrt(float v) { return sqrt(v); }
+
+#else
+
+#include <cmath>
+
+#include "oxa/cpu/opencl_emu.h"
+
+namespace oxa {
+
+#define DIR_FN inline
+#define DIR_GLOBAL
+
+typedef unsigned char uchar;
+typedef unsigned int uint;
+
+struct DirPlane {
+    OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> view;
+    int height;
+};
+
+DIR_FN int dir_row(const DirPlane& p, int y) { return y < 0 ? 0 : (y >= p.height ? (p.height > 0 ? p.height - 1 : 0) : y); }
+DIR_FN int dir_at(const DirPlane& p, int x, int d, int y) {
+    return p.height <= 0 ? 0 : static_cast<int>(ReadPixelDx(p.view, x, dir_row(p, y), d));
+}
+DIR_FN float dir_sqrt(float v) { return std::sqrt(v); }
+
+#endif
+
+#ifdef __OPENCL_VERSION__
+#define DIR_PLANE DirPlane
+#else
+#define DIR_PLANE const DirPlane&
+#endif
+
+DIR_FN int dir_abs(int v) { return v < 0 ? -v : v; }
+DIR_FN int dir_imax(int a, int b) { return a > b ? a : b; }
+DIR_FN int dir_imin(int a, int b) { return a < b ? a : b; }
+DIR_FN float dir_fmax(float a, float b) { return a > b ? a : b; }
+DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
+DIR_FN float dir_fabs(float v) { return v < 0.0f ? -v : v; }
+DIR_FN int dir_sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// h(X, x + d) = |X(x + d) - X(x + d + 1)|.
+DIR_FN int dir_h(DIR_PLANE p, int x, int d, int y) { return dir_abs(dir_at(p, x, d, y) - dir_at(p, x, d + 1, y)); }
+
+// Sum over k = 0..3 of |U(x + du + k) - V(x + dv + k)|.
+DIR_FN uint dir_sad4(DIR_PLANE p, int x, int yu, int du, int yv, int dv) {
+    int s = 0;
+    for (int k = 0; k < 4; ++k) s += dir_abs(dir_at(p, x, du + k, yu) - dir_at(p, x, dv + k, yv));
+    return (uint)s;
+}
+
+// The angle code of a packed candidate or flagged angle.
+DIR_FN uint dir_code(uint v) { return (((v & 255u) << 2) | ((v & 0x300u) >> 8)) & 255u; }
+
+// The signed angle of a packed value's angle byte.
+DIR_FN int dir_angle(uint v) {
+    const int b = (int)(v & 255u);
+    return b >= 128 ? b - 256 : b;
+}
+
+// GetAnglesHi at pixel x between rows t (T) and t + 1 (B): best and second
+// packed candidates.
+DIR_FN void dir_angles_hi(DIR_PLANE p, int x, int t, int hd1, uint* best, uint* second) {
+    const int T2 = t - 1, T = t, B = t + 1, B2 = t + 2;
+    const int amax = hd1 ? 7 : 11;
+    uint resP = 0x7FFFF300u, resN = 0x7FFFF300u;
+    uint smoothL = 0, smoothR = 0, smoothULR = 0, smoothDLR = 0;
+    float upR = 0.0f, upL = 0.0f, dnR = 0.0f, dnL = 0.0f;
+    float sumUpR = 0.0f, sumUpL = 0.0f, sumDnR = 0.0f, sumDnL = 0.0f;
+    for (int a = 0; a <= amax; ++a) {
+        {
+            const uint sadz = dir_sad4(p, x, T, -1, B, -1 - a) + dir_sad4(p, x, T, -2, B, -2 - a);
+            const uint sadzw = sadz + dir_sad4(p, x, B, -1, B2, -1 - a) + dir_sad4(p, x, B, -2, B2, -2 - a);
+            const uint sady = dir_sad4(p, x, B, -2, T, -2 + a) +
+                              dir_sad4(p, x, B, -1, T, -1 + a);
+            const uint sadxy = sady + dir_sad4(p, x, T, -2, T2, -2 + a) + dir_sad4(p, x, T, -1, T2, -1 + a);
+            const uint sadyz = sady + sadz;
+            const uint ua = (uint)a;
+            const uint flagsA = smoothULR * ua <= 288u ? 3u : 1u;
+            const uint flagsB = smoothULR * ua <= 288u ? 3u : 2u;
+            if (!hd1) {
+                resP = dir_umin(resP, 4096u * sadzw + 65536u * smoothL + 256u * flagsA + ua);
+                resP = dir_umin(resP, 4096u * sadxy + 65536u * smoothR + 256u * flagsB + ua);
+            }
+            resP = dir_umin(resP, 1024u * (sadxy + sadzw) + 32768u * smoothULR + 768u + ua);
+            resP = dir_umin(resP, 2048u * sadyz + 98304u * smoothULR + 768u + ua);
+        }
+        {
+            const uint sadz = dir_sad4(p, x, B, -1, T, -1 - a) + dir_sad4(p, x, B, -2, T, -2 - a);
+            const uint sadzw = sadz + dir_sad4(p, x, T, -1, T2, -1 - a) + dir_sad4(p, x, T, -2, T2, -2 - a);
+            const uint sady = dir_sad4(p, x, T, -2, B, -2 + a) + dir_sad4(p, x, T, -1, B, -1 + a);
+            const uint sadxy = sady + dir_sad4(p, x, B, -2, B2, -2 + a) + dir_sad4(p, x, B, -1, B2, -1 + a);
+            const uint sadyz = sady + sadz;
+            const uint ua = (uint)a;
+            const uint byte = (uint)(-a) & 255u;
+            const uint flagsA = smoothDLR * ua <= 288u ? 3u : 1u;
+            const uint flagsB = smoothDLR * ua <= 288u ? 3u : 2u;
+            if (!hd1) {
+                resN = dir_umin(resN, 4096u * sadzw + 65536u * smoothL + 256u * flagsA + byte);
+                resN = dir_umin(resN, 4096u * sadxy + 65536u * smoothR + 256u * flagsB + byte);
+            }
+            resN = dir_umin(resN, 1024u * (sadxy + sadzw) + 32768u * smoothDLR + 768u + byte);
+            resN = dir_umin(resN, 2048u * sadyz + 98304u * smoothDLR + 768u + byte);
+        }
+        if ((a & 1) && a + 1 <= amax) {
+            const int k = a + 1;
+            if (k == 2) {
+                upR = (float)dir_abs(dir_at(p, x, 1, T) - dir_at(p, x, 3, T2));
+                upL = (float)dir_abs(dir_at(p, x, -1, T) - dir_at(p, x, -3, T2));
+                dnR = (float)dir_abs(dir_at(p, x, 1, B) - dir_at(p, x, 3, B2));
+                dnL = (float)dir_abs(dir_at(p, x, -1, B) - dir_at(p, x, -3, B2));
+                const float hUR = (float)dir_h(p, x, 1, T), hUL = (float)dir_h(p, x, -2, T);
+                const float hDR = (float)dir_h(p, x, 1, B), hDL = (float)dir_h(p, x, -2, B);
+                sumUpR = hUR * hUR;
+                sumUpL = hUL * hUL;
+                sumDnR = hDR * hDR;
+                sumDnL = hDL * hDL;
+            } else {
+                const float hUR = (float)dir_h(p, x, k / 2, T), hUL = (float)dir_h(p, x, -k / 2 - 1, T);
+                const float hDR = (float)dir_h(p, x, k / 2, B), hDL = (float)dir_h(p, x, -k / 2 - 1, B);
+                sumUpR = sumUpR + hUR * hUR;
+                sumUpL = sumUpL + hUL * hUL;
+                sumDnR = sumDnR + hDR * hDR;
+                sumDnL = sumDnL + hDL * hDL;
+                upR = dir_sqrt(sumUpR);
+                upL = dir_sqrt(sumUpL);
+                dnR = dir_sqrt(sumDnR);
+                dnL = dir_sqrt(sumDnL);
+            }
+            smoothR = (uint)(int)(0.4f * dir_fmax(upR, dnR));
+            smoothL = (uint)(int)(0.4f * dir_fmax(upL, dnL));
+            smoothULR = (uint)(int)(0.4f * dir_fmax(upR, dnL));
+            smoothDLR = (uint)(int)(0.4f * dir_fmax(dnR, upL));
+        }
+    }
+    *best = dir_umin(resP, resN);
+    *second = resP < resN ? resN : resP;
+}
+
+// One set's best of the low search.
+typedef struct {
+    float rating;
+    int angle;
+    float dhmax;
+} DirLowBest;
+
+// GetAnglesLow at pixel x: low and low2 (flagless angles, 0 when unused).
+DIR_FN void dir_angles_low(DIR_PLANE p, int x, int t, int hd1, int* low, int* low2) {
+    const int T2 = t - 1, T = t, B = t + 1, B2 = t + 2;
+    DirLowBest lowSet = {25500.0f, 0, 0.0f};
+    DirLowBest highSet = {25500.0f, 0, 0.0f};
+    const float tx = (float)dir_at(p, x, 0, T), bx = (float)dir_at(p, x, 0, B);
+    for (int s = -1; s <= 1; s += 2) {
+        int tdh = 0, bdh = 0, e = 0;
+        for (int d = 0; d <= 12; d += hd1 ? 2 : 1) {
+            const int sd = s * d;
+            const float diff = (float)dir_abs(dir_at(p, x, sd, T2) - dir_at(p, x, -sd, T)) +
+                               (float)dir_abs(dir_at(p, x, sd, T) - dir_at(p, x, -sd, B)) +
+                               (float)dir_abs(dir_at(p, x, sd, B) - dir_at(p, x, -sd, B2));
+            const float tdiff = dir_fabs((float)dir_at(p, x, sd, T) - tx) + dir_fabs((float)dir_at(p, x, sd, B) - bx);
+            const float bdiff = dir_fabs((float)dir_at(p, x, -sd, T) - tx) + dir_fabs((float)dir_at(p, x, -sd, B) - bx);
+            // The largest h over columns e = 0 .. d grows with d.
+            for (; e <= d; ++e) {
+                tdh = dir_imax(tdh, dir_imax(dir_h(p, x, s * e, T2), dir_imax(dir_h(p, x, s * e, T), dir_h(p, x, s * e, B))));
+                bdh = dir_imax(bdh, dir_imax(dir_h(p, x, -s * e, T), dir_imax(dir_h(p, x, -s * e, B), dir_h(p, x, -s * e, B2))));
+            }
+            const float tdhmax = (float)tdh, bdhmax = (float)bdh;
+            const float dhmax = dir_fmax(tdhmax, bdhmax);
+            const float rating = diff / 3.0f + dhmax + 0.205f * ((tdiff + bdiff) / 2.0f + tdhmax + bdhmax);
+            const int inLow = hd1 ? d <= 2 : d < 4;
+            if (inLow) {
+                if (rating <= lowSet.rating) {
+                    lowSet.rating = rating;
+                    lowSet.angle = sd;
+                    lowSet.dhmax = dhmax;
+                }
+            } else if (rating <= highSet.rating) {
+                highSet.rating = rating;
+                highSet.angle = sd;
+                highSet.dhmax = dhmax;
+            }
+        }
+    }
+    const DirLowBest best = highSet.rating <= lowSet.rating ? highSet : lowSet;
+    const int ang = best.angle;
+    const float num = (float)dir_imax(dir_abs(dir_at(p, x, ang, T) - dir_at(p, x, ang, B)),
+                                      dir_abs(dir_at(p, x, -ang, T) - dir_at(p, x, -ang, B)));
+    const float dv = num / (float)(int)best.rating;
+    *low = (best.dhmax > 45.9f || 2 * dir_abs(ang) <= 7 || dv < 1.4f) ? 0 : 2 * ang;
+    *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
+}
+
+// The chosen and alternative codes of pixel x of the missing row between
+// rows t and t + 1; edge: the row has no field row on one side.
+DIR_FN void dir_spatial_codes(DIR_PLANE p, int x, int t, int hd1, int edge, uint* chosenCode, uint* altCode) {
+    if (edge) {
+        *chosenCode = 3u;
+        *altCode = 3u;
+        return;
+    }
+    int low = 0, low2 = 0;
+    dir_angles_low(p, x, t, hd1, &low, &low2);
+    uint best = 0, second = 0;
+    dir_angles_hi(p, x, t, hd1, &best, &second);
+    uint chosen = low == 0 ? best : (0x300u | ((uint)low & 255u));
+    const int bestAngle = dir_angle(best);
+    if (low == 0 && dir_abs(bestAngle) >= 7 && dir_abs(low2) > dir_abs(bestAngle) &&
+        dir_sign(low2) == dir_sign(bestAngle))
+        chosen = 0x300u | ((uint)low2 & 255u);
+    *chosenCode = dir_code(chosen);
+    *altCode = dir_code(second);
+}
+
+
+// The pull-down state from group t of the record and the field's blocks
+// (0 for a field narrower than a word: nothing is divided); *c the countdown
+// written, less 1, into the other group.
+DIR_FN int dir_pulldown_state(int prevSum, int currSum, int countdown, int type, int blocks, int* c) {
+    const int norm = 32 * blocks;
+    const int qPrev = blocks > 0 ? prevSum / norm : prevSum;
+    const int qCurr = blocks > 0 ? currSum / norm : currSum;
+    *c = countdown;
+    if (type == 4) return 4;
+    if ((qPrev <= 0) != (qCurr <= 0)) {
+        *c = 3;
+        return 3;
+    }
+    return countdown > 0 ? countdown : 0;
+}
+
+// The blocks of the normalisation: the temporal launch's groups of 8 x 32
+// for a field of width bytes and height rows (the launch takes width / 4
+// rounded up to 8 and the height rounded up to 8).
+DIR_FN int dir_pulldown_blocks(int width, int height) {
+    const int gx = (width / 4 + 7) / 8 * 8;
+    const int gy = (height + 7) / 8 * 8;
+    return ((gy + 31) / 32) * (gx / 8);
+}
+
+// The fields around the current one; prev1 and next1 of the other parity.
+typedef struct {
+    DirPlane curr;
+    DirPlane prev1;
+    DirPlane next1;
+    DirPlane next2;
+    DirPlane codes;
+    DirPlane pastDiff;
+} DirTemporalInputs;
+
+#ifdef __OPENCL_VERSION__
+#define DIR_INPUTS DirTemporalInputs
+#else
+#define DIR_INPUTS const DirTemporalInputs&
+#endif
+
+// What temporal processing writes for a pixel.
+typedef struct {
+    int out;
+    int fd;
+    int code;
+} DirTemporalResult;
+
+DIR_FN int dir_code_angle(int code) {
+    const int c = code >= 128 ? code - 256 : code;
+    return c >> 2;
+}
+
+// Pixel x of the missing row next to field row i; interior: the pixel may
+// take its alternative angle.
+DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd1, int state, int interior) {
+    const int T = i - t, B = T + 1;
+    // 1. Angle.
+    int code = dir_at(in.codes, x, 0, 2 * i);
+    if (!hd1 && interior) {
+        const int own = dir_sign(dir_code_angle(code));
+        int count = 1;
+        count += dir_sign(dir_code_angle(dir_at(in.codes, x, -1, 2 * i))) == own;
+        count += dir_sign(dir_code_angle(dir_at(in.codes, x, 1, 2 * i))) == own;
+        for (int d = -1; d <= 1; ++d) {
+            count += dir_sign(dir_code_angle(dir_at(in.codes, x, d, 2 * (i - 1)))) == own;
+            count += dir_sign(dir_code_angle(dir_at(in.codes, x, d, 2 * (i + 1)))) == own;
+        }
+        if (count <= 2) code = dir_at(in.codes, x, 0, 2 * i + 1);
+    }
+    const int a = dir_code_angle(code);
+    const int flags = code & 3;
+    // 2. Interpolation.
+    const int h = dir_abs(a) >> 1, o = dir_abs(a) & 1;
+    int sR, sL;
+    if (a >= 0) {
+        sR = dir_at(in.curr, x, h, T) + dir_at(in.curr, x, h + o, T);
+        sL = dir_at(in.curr, x, -h, B) + dir_at(in.curr, x, -h - o, B);
+    } else {
+        sR = dir_at(in.curr, x, h, B) + dir_at(in.curr, x, h + o, B);
+        sL = dir_at(in.curr, x, -h, T) + dir_at(in.curr, x, -h - o, T);
+    }
+    if (a != 0 && flags == 1) sR = sL;
+    if (a != 0 && flags == 2) sL = sR;
+    const int t2 = 2 * dir_at(in.curr, x, 0, T), b2 = 2 * dir_at(in.curr, x, 0, B);
+    const int hi4 = dir_imax(dir_imax(t2, b2), dir_imax(sR, sL));
+    const int lo4 = dir_imin(dir_imin(t2, b2), dir_imin(sR, sL));
+    const int m2 = t2 + b2 + sR + sL - hi4 - lo4;
+    const int edgeStep = dir_imin(dir_abs(dir_at(in.curr, x, h, T) - dir_at(in.curr, x, h, B)),
+                                  dir_abs(dir_at(in.curr, x, -h, T) - dir_at(in.curr, x, -h, B)));
+    const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
+    // 4. Motion measures.
+    const int futr = dir_at(in.next1, x, 0, i), past = dir_at(in.prev1, x, 0, i);
+    int sum = 0, minPix = 255, maxPix = 0, fdSum = 0;
+    for (int r = T - 1; r <= T + 2; ++r) {
+        for (int d = -3; d <= 3; ++d) {
+            const int v = dir_at(in.curr, x, d, r);
+            sum += v;
+            minPix = dir_imin(minPix, v);
+            maxPix = dir_imax(maxPix, v);
+            fdSum += dir_abs(dir_at(in.next2, x, d, r) - v) >> 2;
+        }
+    }
+    const int lum = (sum + futr + past) / 30;
+    const int minB = dir_imin(minPix, dir_imax(futr, past));
+    const int maxB = dir_imax(maxPix, dir_imin(futr, past));
+    float contrast = (float)(1 + (maxB - minB) / 28);
+    float coeff = (float)(lum + minPix) / 512.0f;
+    if (coeff < 0.1f) coeff = 2.0f;
+    int thr = (int)(coeff * contrast * 32.0f);
+    const int fd = dir_imin(255, fdSum);
+    const int pd = dir_at(in.pastDiff, x, 0, i);
+    int f2 = 0, p2 = 0;
+    for (int y = 0; y <= 1; ++y) {
+        for (int d = -3; d <= 3; ++d) {
+            const int v = dir_at(in.curr, x, d, T + y);
+            const int avgN = (dir_at(in.next1, x, d, i + y - 1) + dir_at(in.next1, x, d, i + y) + 1) >> 1;
+            const int avgP = (dir_at(in.prev1, x, d, i + y - 1) + dir_at(in.prev1, x, d, i + y) + 1) >> 1;
+            f2 += dir_abs(avgN - v) >> 2;
+            p2 += dir_abs(avgP - v) >> 2;
+        }
+    }
+    const int fd2 = (f2 >> 2) + fd;
+    const int pd2 = (p2 >> 2) + pd;
+    float ratio = 1.0f;
+    if (!hd1) {
+        int dh = 0, dv = 0;
+        for (int d = -3; d <= 2; ++d) {
+            int s0 = 0, s1 = 0;
+            for (int r = T - 1; r <= T + 1; ++r) {
+                s0 += dir_at(in.curr, x, d, r);
+                s1 += dir_at(in.curr, x, d + 1, r);
+                dv += dir_abs(dir_at(in.curr, x, d, r) - dir_at(in.curr, x, d, r + 1));
+            }
+            dh += dir_abs(s0 - s1);
+        }
+        ratio = (float)dh / (float)(dv == 0 ? 1 : dv);
+    }
+    // 5. Motion decision.
+    int F, P;
+    if (state > 0) {
+        F = fd < thr / 4 || fd2 < (int)(contrast * 8.0f);
+        P = pd < thr / 4 || pd2 < (int)(contrast * 8.0f);
+        if (state == 4) F = P = 0;
+        if (lum > 48) {
+            F = P = F && P;
+        } else {
+            F = P = 1;
+        }
+    } else {
+        if (ratio > 2.0f) {
+            contrast = 0.5f;
+            thr = thr / 4;
+        }
+        F = fd < thr || fd < (int)(contrast * 16.0f);
+        P = pd < thr || pd < (int)(contrast * 16.0f);
+        const int range = maxPix - minPix;
+        F = F && (range > 16 || fd + pd < 32);
+        P = P && (range > 16 || fd + pd < 32);
+        if (!(F && P)) {
+            F = F && (range > 64 || fd + pd < 32);
+            P = P && (range > 64 || fd + pd < 32);
+        }
+    }
+    if (!(F && P)) {
+        F = F && (fd2 < thr || fd < 16);
+        P = P && (pd2 < thr || pd < 16);
+    }
+    // 6. Band.
+    int cc = 0;
+    for (int d = -1; d <= 1; ++d) cc = dir_imax(cc, dir_abs(dir_at(in.next1, x, d, i) - dir_at(in.prev1, x, d, i)));
+    cc *= 4;
+    const int fDiff = dir_imax(fd * 8 / 28, cc), pDiff = dir_imax(pd * 8 / 28, cc);
+    int weave = 0, band = 0;
+    if (F && P) {
+        weave = (past + futr + 1) >> 1;
+        band = (fDiff + pDiff) >> 3;
+    } else if (F) {
+        weave = futr;
+        band = fDiff >> 2;
+    } else if (P) {
+        weave = past;
+        band = pDiff >> 2;
+    }
+    weave = dir_imin(weave, 255);
+    band = dir_imin(band, 255);
+    // 7. Output.
+    DirTemporalResult res;
+    res.out = (F || P) ? dir_imin(dir_imax(sp, weave - band), weave + band) : sp;
+    res.fd = fd;
+    res.code = 2 * F + P;
+    return res;
+}
+
+// Chroma byte x (0..3 within its word, lane pair given by the map codes) of
+// the missing row: above and below the field's bytes around it, prev and
+// next the other parity's; c the pair's motion code.
+DIR_FN int dir_chroma(int above, int below, int prev, int next, int c) {
+    const int spatial = (above + below) >> 1;
+    const int futr = (c >> 1) & 1, pastOk = c & 1;
+    if (futr && pastOk) return (next + prev) >> 1;
+    if (futr) return next;
+    if (pastOk) return prev;
+    return spatial;
+}
+
+#ifndef __OPENCL_VERSION__
+}  // namespace oxa
+#endif
+
+#endif
