@@ -5,6 +5,7 @@
 #include "features/deinterlace/bob_filter.h"
 #include "features/deinterlace/caf7_filter.h"
 #include "features/deinterlace/deinterlace_pipeline.h"
+#include "features/deinterlace/directional_filter.h"
 #include "features/deinterlace/history_queue_filter.h"
 #include "features/deinterlace/ma2_filter.h"
 #include "features/deinterlace/subfield_splitter_filter.h"
@@ -22,6 +23,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterPipeline(OXA_FEATURE_ID(DeinterlacePipeline), OxaPipelineFactoryOf<DeinterlacePipeline>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceWeave), OxaFilterFactoryOf<WeaveFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceBob), OxaFilterFactoryOf<BobFilter>);
+    RegisterFilter(OXA_FEATURE_ID(DeinterlaceDirectional), OxaFilterFactoryOf<DirectionalFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceCAF7), OxaFilterFactoryOf<CAF7Filter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceMA2), OxaFilterFactoryOf<MA2Filter>);
     RegisterFilter(OXA_FEATURE_ID(HistoryQueue), OxaFilterFactoryOf<HistoryQueueFilter>);

@@ -63,11 +63,10 @@ DeinterlacePipeline::DeinterlacePipeline(const OxaPipelineParams* params) : OxaP
     AddPropertyInfo(&pulldown);
 }
 
-// Until every deinterlacing feature exists, a sub-feature whose name the
-// features factory does not know is traced here and its member stays empty:
-// it is never enqueued, DeinterlacerFor runs Bob in place of a missing
-// method, and Execute treats a missing cadence detector (or reconstructor)
-// as cadence state 0.
+// Until the cadence features exist, a sub-feature whose name the features
+// factory does not know is traced here and its member stays empty: it is
+// never enqueued, and Execute treats a missing cadence detector (or
+// reconstructor) as cadence state 0.
 OxaResult DeinterlacePipeline::CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member,
                                                 oxa_uint32 line, const wchar_t* call) {
     const OxaResult result = GetProcessor()->CreateFeature(id, &member);
@@ -77,7 +76,7 @@ OxaResult DeinterlacePipeline::CreateSubFeature(const char* id, OxaInterfacePtr<
 }
 
 OxaFeature* DeinterlacePipeline::DeinterlacerFor(oxa_int32 mode) const {
-    if (mode < 0 || mode >= static_cast<oxa_int32>(kMethodCount) || m_pDeinterlaceFilters[mode].IsNull())
+    if (mode < 0 || mode >= static_cast<oxa_int32>(kMethodCount))
         return m_pDeinterlaceFilters[DeinterlaceMethodBOB].Get();
     return m_pDeinterlaceFilters[mode].Get();
 }

@@ -38,7 +38,7 @@ private:
     // the features factory does not offer yet leaves the member empty (Ok).
     OxaResult CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member, oxa_uint32 line,
                                const wchar_t* call);
-    // The feature that runs for mode; Bob in place of a method not created.
+    // The feature that runs for mode; Bob for a mode out of range.
     OxaFeature* DeinterlacerFor(oxa_int32 mode) const;
     // After the detector: reconstruction for states 1 and 2, a deinterlacer for 0.
     OxaResult ExecuteCadence(OxaPropertyStorage* pFrameContext);

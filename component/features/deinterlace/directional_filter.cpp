@@ -109,9 +109,19 @@ OxaResult DirectionalFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffe
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pDstFrame != NULL");
         return OxaResult::InvalidPointer;
     }
+    // After a size change the older fields are dropped: the history starts
+    // again from the newest field, and this entry gives no frame.
+    for (OxaFrame* field : {pPrev2, pPrev, pCurr, pNext}) {
+        OxaImage* y = field->GetPlane(OxaPlaneId::PlaneY);
+        if (y->GetWidth() == m_widthY && y->GetHeight() == m_heightY) continue;
+        const OxaInterfacePtr<OxaInterface> newest(pHistory->Get(0));
+        pHistory->Clear();
+        pHistory->Push(newest.Get());
+        return OxaResult::Fail;
+    }
     OxaImage* currY = pCurr->GetPlane(OxaPlaneId::PlaneY);
     OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         AllocateResources(currY->GetHeight(), pDstFrame->GetPlane(OxaPlaneId::PlaneY)->GetPitch()));
+                         AllocateResources(m_heightY, pDstFrame->GetPlane(OxaPlaneId::PlaneY)->GetPitch()));
     OxaImage* prevY = pPrev->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* prev2Y = pPrev2->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* nextY = pNext->GetPlane(OxaPlaneId::PlaneY);

@@ -21,7 +21,7 @@ public:
                             oxa_int32 lastPhase) override;
     oxa_uint32 GetRequiredHistorySize() override { return 5; }
 
-private:
+protected:
     // Makes and clears the resources for the field's height and the output
     // pitch when they were not made for them.
     OxaResult AllocateResources(oxa_int32 heightY, oxa_int32 pitchOut);
