@@ -67,9 +67,11 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
     __global uchar* chosenRow = qor_row(storeImg, 2 * i);
     __global uchar* altRow = qor_row(storeImg, 2 * i + 1);
+    DirWindow window;
+    dir_window(curr, i - t, 4 * j, &window);
     for (int k = 0; k < 4; ++k) {
         uint chosen, alt;
-        dir_spatial_codes(curr, 4 * j + k, i - t, HD, edge, &chosen, &alt);
+        dir_spatial_codes(&window, 4 * j + k, HD, edge, &chosen, &alt);
         chosenRow[4 * j + k] = (uchar)chosen;
         altRow[4 * j + k] = (uchar)alt;
     }

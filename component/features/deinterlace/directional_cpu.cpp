@@ -98,9 +98,11 @@ OxaResult SpatialProcessingCPU::SpatialProcessing(OxaImage* pPlaneOut, OxaImage*
     const int hd1 = size.width >= 1280;
     for (oxa_int32 i = 0; i < size.height; ++i) {
         const int edge = (i == 0 && t == 1) || (i == size.height - 1 && t == 0);
+        DirWindow window;
         for (oxa_int32 x = 0; x < size.storeWidth; ++x) {
+            if (x % 4 == 0) dir_window(plane, i - t, x, &window);
             uint chosen = 0, alt = 0;
-            dir_spatial_codes(plane, x, i - t, hd1, edge, &chosen, &alt);
+            dir_spatial_codes(&window, x, hd1, edge, &chosen, &alt);
             At(pSpatialOut, store, x, 2 * i) = static_cast<oxa_uint8>(chosen);
             At(pSpatialOut, store, x, 2 * i + 1) = static_cast<oxa_uint8>(alt);
         }

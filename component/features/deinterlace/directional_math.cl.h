@@ -69,13 +69,30 @@ DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
 DIR_FN float dir_fabs(float v) { return v < 0.0f ? -v : v; }
 DIR_FN int dir_sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
+// The rows T2, T, B and B2 (0 .. 3) around a missing row, columns x0 - 14 ..
+// x0 + 16: what the angle search of pixels x0 .. x0 + 3 reads.
+#define DIR_WINDOW 31
+typedef struct {
+    int v[4][DIR_WINDOW];
+    int base;
+} DirWindow;
+
+// The window of rows t - 1 .. t + 2 for pixels x0 .. x0 + 3.
+DIR_FN void dir_window(DIR_PLANE p, int t, int x0, DirWindow* w) {
+    w->base = x0 - 14;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < DIR_WINDOW; ++c) w->v[r][c] = dir_at(p, x0, c - 14, t - 1 + r);
+}
+
+DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->v[row][x + d - w->base]; }
+
 // h(X, x + d) = |X(x + d) - X(x + d + 1)|.
-DIR_FN int dir_h(DIR_PLANE p, int x, int d, int y) { return dir_abs(dir_at(p, x, d, y) - dir_at(p, x, d + 1, y)); }
+DIR_FN int dir_h(const DirWindow* p, int x, int d, int y) { return dir_abs(dir_w(p, x, d, y) - dir_w(p, x, d + 1, y)); }
 
 // Sum over k = 0..3 of |U(x + du + k) - V(x + dv + k)|.
-DIR_FN uint dir_sad4(DIR_PLANE p, int x, int yu, int du, int yv, int dv) {
+DIR_FN uint dir_sad4(const DirWindow* p, int x, int yu, int du, int yv, int dv) {
     int s = 0;
-    for (int k = 0; k < 4; ++k) s += dir_abs(dir_at(p, x, du + k, yu) - dir_at(p, x, dv + k, yv));
+    for (int k = 0; k < 4; ++k) s += dir_abs(dir_w(p, x, du + k, yu) - dir_w(p, x, dv + k, yv));
     return (uint)s;
 }
 
@@ -90,8 +107,8 @@ DIR_FN int dir_angle(uint v) {
 
 // GetAnglesHi at pixel x between rows t (T) and t + 1 (B): best and second
 // packed candidates.
-DIR_FN void dir_angles_hi(DIR_PLANE p, int x, int t, int hd1, uint* best, uint* second) {
-    const int T2 = t - 1, T = t, B = t + 1, B2 = t + 2;
+DIR_FN void dir_angles_hi(const DirWindow* p, int x, int hd1, uint* best, uint* second) {
+    const int T2 = 0, T = 1, B = 2, B2 = 3;
     const int amax = hd1 ? 7 : 11;
     uint resP = 0x7FFFF300u, resN = 0x7FFFF300u;
     uint smoothL = 0, smoothR = 0, smoothULR = 0, smoothDLR = 0;
@@ -135,10 +152,10 @@ DIR_FN void dir_angles_hi(DIR_PLANE p, int x, int t, int hd1, uint* best, uint* 
         if ((a & 1) && a + 1 <= amax) {
             const int k = a + 1;
             if (k == 2) {
-                upR = (float)dir_abs(dir_at(p, x, 1, T) - dir_at(p, x, 3, T2));
-                upL = (float)dir_abs(dir_at(p, x, -1, T) - dir_at(p, x, -3, T2));
-                dnR = (float)dir_abs(dir_at(p, x, 1, B) - dir_at(p, x, 3, B2));
-                dnL = (float)dir_abs(dir_at(p, x, -1, B) - dir_at(p, x, -3, B2));
+                upR = (float)dir_abs(dir_w(p, x, 1, T) - dir_w(p, x, 3, T2));
+                upL = (float)dir_abs(dir_w(p, x, -1, T) - dir_w(p, x, -3, T2));
+                dnR = (float)dir_abs(dir_w(p, x, 1, B) - dir_w(p, x, 3, B2));
+                dnL = (float)dir_abs(dir_w(p, x, -1, B) - dir_w(p, x, -3, B2));
                 const float hUR = (float)dir_h(p, x, 1, T), hUL = (float)dir_h(p, x, -2, T);
                 const float hDR = (float)dir_h(p, x, 1, B), hDL = (float)dir_h(p, x, -2, B);
                 sumUpR = hUR * hUR;
@@ -175,20 +192,20 @@ typedef struct {
 } DirLowBest;
 
 // GetAnglesLow at pixel x: low and low2 (flagless angles, 0 when unused).
-DIR_FN void dir_angles_low(DIR_PLANE p, int x, int t, int hd1, int* low, int* low2) {
-    const int T2 = t - 1, T = t, B = t + 1, B2 = t + 2;
+DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* low2) {
+    const int T2 = 0, T = 1, B = 2, B2 = 3;
     DirLowBest lowSet = {25500.0f, 0, 0.0f};
     DirLowBest highSet = {25500.0f, 0, 0.0f};
-    const float tx = (float)dir_at(p, x, 0, T), bx = (float)dir_at(p, x, 0, B);
+    const float tx = (float)dir_w(p, x, 0, T), bx = (float)dir_w(p, x, 0, B);
     for (int s = -1; s <= 1; s += 2) {
         int tdh = 0, bdh = 0, e = 0;
         for (int d = 0; d <= 12; d += hd1 ? 2 : 1) {
             const int sd = s * d;
-            const float diff = (float)dir_abs(dir_at(p, x, sd, T2) - dir_at(p, x, -sd, T)) +
-                               (float)dir_abs(dir_at(p, x, sd, T) - dir_at(p, x, -sd, B)) +
-                               (float)dir_abs(dir_at(p, x, sd, B) - dir_at(p, x, -sd, B2));
-            const float tdiff = dir_fabs((float)dir_at(p, x, sd, T) - tx) + dir_fabs((float)dir_at(p, x, sd, B) - bx);
-            const float bdiff = dir_fabs((float)dir_at(p, x, -sd, T) - tx) + dir_fabs((float)dir_at(p, x, -sd, B) - bx);
+            const float diff = (float)dir_abs(dir_w(p, x, sd, T2) - dir_w(p, x, -sd, T)) +
+                               (float)dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, -sd, B)) +
+                               (float)dir_abs(dir_w(p, x, sd, B) - dir_w(p, x, -sd, B2));
+            const float tdiff = dir_fabs((float)dir_w(p, x, sd, T) - tx) + dir_fabs((float)dir_w(p, x, sd, B) - bx);
+            const float bdiff = dir_fabs((float)dir_w(p, x, -sd, T) - tx) + dir_fabs((float)dir_w(p, x, -sd, B) - bx);
             // The largest h over columns e = 0 .. d grows with d.
             for (; e <= d; ++e) {
                 tdh = dir_imax(tdh, dir_imax(dir_h(p, x, s * e, T2), dir_imax(dir_h(p, x, s * e, T), dir_h(p, x, s * e, B))));
@@ -213,25 +230,25 @@ DIR_FN void dir_angles_low(DIR_PLANE p, int x, int t, int hd1, int* low, int* lo
     }
     const DirLowBest best = highSet.rating <= lowSet.rating ? highSet : lowSet;
     const int ang = best.angle;
-    const float num = (float)dir_imax(dir_abs(dir_at(p, x, ang, T) - dir_at(p, x, ang, B)),
-                                      dir_abs(dir_at(p, x, -ang, T) - dir_at(p, x, -ang, B)));
+    const float num = (float)dir_imax(dir_abs(dir_w(p, x, ang, T) - dir_w(p, x, ang, B)),
+                                      dir_abs(dir_w(p, x, -ang, T) - dir_w(p, x, -ang, B)));
     const float dv = num / (float)(int)best.rating;
     *low = (best.dhmax > 45.9f || 2 * dir_abs(ang) <= 7 || dv < 1.4f) ? 0 : 2 * ang;
     *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
 }
 
-// The chosen and alternative codes of pixel x of the missing row between
-// rows t and t + 1; edge: the row has no field row on one side.
-DIR_FN void dir_spatial_codes(DIR_PLANE p, int x, int t, int hd1, int edge, uint* chosenCode, uint* altCode) {
+// The chosen and alternative codes of pixel x of the missing row of window
+// w; edge: the row has no field row on one side.
+DIR_FN void dir_spatial_codes(const DirWindow* p, int x, int hd1, int edge, uint* chosenCode, uint* altCode) {
     if (edge) {
         *chosenCode = 3u;
         *altCode = 3u;
         return;
     }
     int low = 0, low2 = 0;
-    dir_angles_low(p, x, t, hd1, &low, &low2);
+    dir_angles_low(p, x, hd1, &low, &low2);
     uint best = 0, second = 0;
-    dir_angles_hi(p, x, t, hd1, &best, &second);
+    dir_angles_hi(p, x, hd1, &best, &second);
     uint chosen = low == 0 ? best : (0x300u | ((uint)low & 255u));
     const int bestAngle = dir_angle(best);
     if (low == 0 && dir_abs(bestAngle) >= 7 && dir_abs(low2) > dir_abs(bestAngle) &&
