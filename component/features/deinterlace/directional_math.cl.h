@@ -105,7 +105,27 @@ DIR_FN int dir_angle(uint v) {
     return b >= 128 ? b - 256 : b;
 }
 
-// GetAnglesHi at pixel x between rows t (T) and t + 1 (B): best and second
+// One direction of GetAnglesHi at angle a: row u matched with row v shifted
+// left by a (u2 beyond u, v2 beyond v; T, B, T2, B2 for the positive
+// direction, B, T, B2, T2 for the negative one); res with the four
+// candidates of angle byte angle entered by unsigned minimum.
+DIR_FN uint dir_hi_candidates(const DirWindow* p, int x, int a, int hd1, int u, int v, int u2, int v2, uint smoothLR,
+                              uint smoothL, uint smoothR, uint angle, uint res) {
+    const uint sadz = dir_sad4(p, x, u, -1, v, -1 - a) + dir_sad4(p, x, u, -2, v, -2 - a);
+    const uint sadzw = sadz + dir_sad4(p, x, v, -1, v2, -1 - a) + dir_sad4(p, x, v, -2, v2, -2 - a);
+    const uint sady = dir_sad4(p, x, v, -2, u, -2 + a) + dir_sad4(p, x, v, -1, u, -1 + a);
+    const uint sadxy = sady + dir_sad4(p, x, u, -2, u2, -2 + a) + dir_sad4(p, x, u, -1, u2, -1 + a);
+    const uint sadyz = sady + sadz;
+    const uint both = smoothLR * (uint)a <= 288u;
+    if (!hd1) {
+        res = dir_umin(res, 4096u * sadzw + 65536u * smoothL + 256u * (both ? 3u : 1u) + angle);
+        res = dir_umin(res, 4096u * sadxy + 65536u * smoothR + 256u * (both ? 3u : 2u) + angle);
+    }
+    res = dir_umin(res, 1024u * (sadxy + sadzw) + 32768u * smoothLR + 768u + angle);
+    return dir_umin(res, 2048u * sadyz + 98304u * smoothLR + 768u + angle);
+}
+
+// GetAnglesHi at pixel x of the window: the best and the second
 // packed candidates.
 DIR_FN void dir_angles_hi(const DirWindow* p, int x, int hd1, uint* best, uint* second) {
     const int T2 = 0, T = 1, B = 2, B2 = 3;
@@ -115,40 +135,8 @@ DIR_FN void dir_angles_hi(const DirWindow* p, int x, int hd1, uint* best, uint* 
     float upR = 0.0f, upL = 0.0f, dnR = 0.0f, dnL = 0.0f;
     float sumUpR = 0.0f, sumUpL = 0.0f, sumDnR = 0.0f, sumDnL = 0.0f;
     for (int a = 0; a <= amax; ++a) {
-        {
-            const uint sadz = dir_sad4(p, x, T, -1, B, -1 - a) + dir_sad4(p, x, T, -2, B, -2 - a);
-            const uint sadzw = sadz + dir_sad4(p, x, B, -1, B2, -1 - a) + dir_sad4(p, x, B, -2, B2, -2 - a);
-            const uint sady = dir_sad4(p, x, B, -2, T, -2 + a) +
-                              dir_sad4(p, x, B, -1, T, -1 + a);
-            const uint sadxy = sady + dir_sad4(p, x, T, -2, T2, -2 + a) + dir_sad4(p, x, T, -1, T2, -1 + a);
-            const uint sadyz = sady + sadz;
-            const uint ua = (uint)a;
-            const uint flagsA = smoothULR * ua <= 288u ? 3u : 1u;
-            const uint flagsB = smoothULR * ua <= 288u ? 3u : 2u;
-            if (!hd1) {
-                resP = dir_umin(resP, 4096u * sadzw + 65536u * smoothL + 256u * flagsA + ua);
-                resP = dir_umin(resP, 4096u * sadxy + 65536u * smoothR + 256u * flagsB + ua);
-            }
-            resP = dir_umin(resP, 1024u * (sadxy + sadzw) + 32768u * smoothULR + 768u + ua);
-            resP = dir_umin(resP, 2048u * sadyz + 98304u * smoothULR + 768u + ua);
-        }
-        {
-            const uint sadz = dir_sad4(p, x, B, -1, T, -1 - a) + dir_sad4(p, x, B, -2, T, -2 - a);
-            const uint sadzw = sadz + dir_sad4(p, x, T, -1, T2, -1 - a) + dir_sad4(p, x, T, -2, T2, -2 - a);
-            const uint sady = dir_sad4(p, x, T, -2, B, -2 + a) + dir_sad4(p, x, T, -1, B, -1 + a);
-            const uint sadxy = sady + dir_sad4(p, x, B, -2, B2, -2 + a) + dir_sad4(p, x, B, -1, B2, -1 + a);
-            const uint sadyz = sady + sadz;
-            const uint ua = (uint)a;
-            const uint byte = (uint)(-a) & 255u;
-            const uint flagsA = smoothDLR * ua <= 288u ? 3u : 1u;
-            const uint flagsB = smoothDLR * ua <= 288u ? 3u : 2u;
-            if (!hd1) {
-                resN = dir_umin(resN, 4096u * sadzw + 65536u * smoothL + 256u * flagsA + byte);
-                resN = dir_umin(resN, 4096u * sadxy + 65536u * smoothR + 256u * flagsB + byte);
-            }
-            resN = dir_umin(resN, 1024u * (sadxy + sadzw) + 32768u * smoothDLR + 768u + byte);
-            resN = dir_umin(resN, 2048u * sadyz + 98304u * smoothDLR + 768u + byte);
-        }
+        resP = dir_hi_candidates(p, x, a, hd1, T, B, T2, B2, smoothULR, smoothL, smoothR, (uint)a, resP);
+        resN = dir_hi_candidates(p, x, a, hd1, B, T, B2, T2, smoothDLR, smoothL, smoothR, (uint)(-a) & 255u, resN);
         if ((a & 1) && a + 1 <= amax) {
             const int k = a + 1;
             if (k == 2) {
