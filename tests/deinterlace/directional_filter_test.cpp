@@ -3,17 +3,10 @@
 // through a change of the field size, and a failing unit.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <random>
 #include <vector>
 
+#include "deinterlace/field_history_fixture.h"
 #include "features/deinterlace/directional_filter.h"
-#include "oxa/circular_buffer.h"
-#include "oxa/frame_impl.h"
-#include "oxa/frame_storage.h"
-#include "oxa/property_storage_ex_impl.h"
-#include "oxa/property_storage_impl.h"
-#include "support/device_fixture.h"
 #include "support/plane_bytes.h"
 #include "support/trace_capture.h"
 
@@ -21,8 +14,6 @@ using namespace oxa;
 using namespace testing_support;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Shows the stores.
 class DirectionalProbe : public DirectionalFilter {
@@ -35,40 +26,10 @@ public:
     using DirectionalFilter::m_spatial;
 };
 
-class DirectionalFilterTest : public ::testing::Test {
+class DirectionalFilterTest : public FieldHistoryTest {
 protected:
-    void SetUp() override {
-        device = SharedDevice();
-        if (!device) GTEST_SKIP() << "no OpenCL device";
-        ASSERT_EQ(OxaCircularBuffer::Create(10, &history), OxaResult::Ok);
-        ASSERT_EQ(context.SetProperty(L"FrameHistory", static_cast<OxaInterface*>(history.Get())), OxaResult::Ok);
-    }
-
-    std::unique_ptr<OxaFrameImpl> NewFrame(int width, int rows) {
-        auto frame = std::make_unique<OxaFrameImpl>();
-        qor::QORPtr<qor::QORSurface> surface;
-        EXPECT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, width, rows, &surface),
-                  qor::QOR_OK);
-        EXPECT_EQ(device->InitFrame(frame.get(), surface.Get()), OxaResult::Ok);
-        return frame;
-    }
-
-    // Pushes a field of random bytes, close to the one two before.
-    void PushField(int width, int rows) {
-        std::unique_ptr<OxaFrameImpl> field = NewFrame(width, rows);
-        for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
-            Bytes bytes = PatternFor(field->GetPlane(id), static_cast<int>(history->GetCurrentSize() % 2));
-            for (auto& b : bytes) b = static_cast<std::uint8_t>(b + random() % 24);
-            WritePlane(field->GetPlane(id), bytes);
-        }
-        OxaInterfacePtr<OxaFrameStorage> storage;
-        ASSERT_EQ(OxaFrameStorage::Create(field.get(), &storage), OxaResult::Ok);
-        history->Push(storage.Get());
-    }
-
     std::unique_ptr<DirectionalProbe> NewFilter(bool cpu) {
-        storages.push_back(std::make_unique<OxaPropertyStorageExImpl>());
-        const OxaFilterParams params{device, storages.back().get(), "DeinterlaceDirectional"};
+        const OxaFilterParams params = ParamsFor("DeinterlaceDirectional");
         auto filter = std::make_unique<DirectionalProbe>(&params);
         EXPECT_EQ(filter->Init(), OxaResult::Ok);
         for (const wchar_t* unit : {L"PullDownDetectUnit", L"SpatialProcessingUnit", L"TemporalProcessingUnit",
@@ -79,20 +40,6 @@ protected:
         }
         return filter;
     }
-
-    Bytes Read(OxaFrame* frame) {
-        EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
-        Bytes bytes = ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY));
-        const Bytes uv = ReadPlane(frame->GetPlane(OxaPlaneId::PlaneUV));
-        bytes.insert(bytes.end(), uv.begin(), uv.end());
-        return bytes;
-    }
-
-    OxaDeviceImpl* device = nullptr;
-    OxaInterfacePtr<OxaCircularBuffer> history;
-    OxaPropertyStorageImpl context;
-    std::vector<std::unique_ptr<OxaPropertyStorageExImpl>> storages;
-    std::mt19937 random{13};
 };
 
 TEST_F(DirectionalFilterTest, NeedsFiveFields) { EXPECT_EQ(NewFilter(false)->GetRequiredHistorySize(), 5u); }
