@@ -89,11 +89,15 @@ DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->v[row][x
 // h(X, x + d) = |X(x + d) - X(x + d + 1)|.
 DIR_FN int dir_h(const DirWindow* p, int x, int d, int y) { return dir_abs(dir_w(p, x, d, y) - dir_w(p, x, d + 1, y)); }
 
-// Sum over k = 0..3 of |U(x + du + k) - V(x + dv + k)|.
-DIR_FN uint dir_sad4(const DirWindow* p, int x, int yu, int du, int yv, int dv) {
-    int s = 0;
-    for (int k = 0; k < 4; ++k) s += dir_abs(dir_w(p, x, du + k, yu) - dir_w(p, x, dv + k, yv));
-    return (uint)s;
+// SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s]) with W1 = columns x - 1 ..
+// x + 2 and W2 = x - 2 .. x + 1: the three shared columns count twice.
+DIR_FN uint dir_sad_pair(const DirWindow* p, int x, int u, int v, int s) {
+    int sum = 0;
+    for (int k = -2; k <= 2; ++k) {
+        const int d = dir_abs(dir_w(p, x, k, u) - dir_w(p, x, k + s, v));
+        sum += (k == -2 || k == 2) ? d : 2 * d;
+    }
+    return (uint)sum;
 }
 
 // The angle code of a packed candidate or flagged angle.
@@ -111,10 +115,10 @@ DIR_FN int dir_angle(uint v) {
 // candidates of angle byte angle entered by unsigned minimum.
 DIR_FN uint dir_hi_candidates(const DirWindow* p, int x, int a, int hd1, int u, int v, int u2, int v2, uint smoothLR,
                               uint smoothL, uint smoothR, uint angle, uint res) {
-    const uint sadz = dir_sad4(p, x, u, -1, v, -1 - a) + dir_sad4(p, x, u, -2, v, -2 - a);
-    const uint sadzw = sadz + dir_sad4(p, x, v, -1, v2, -1 - a) + dir_sad4(p, x, v, -2, v2, -2 - a);
-    const uint sady = dir_sad4(p, x, v, -2, u, -2 + a) + dir_sad4(p, x, v, -1, u, -1 + a);
-    const uint sadxy = sady + dir_sad4(p, x, u, -2, u2, -2 + a) + dir_sad4(p, x, u, -1, u2, -1 + a);
+    const uint sadz = dir_sad_pair(p, x, u, v, -a);
+    const uint sadzw = sadz + dir_sad_pair(p, x, v, v2, -a);
+    const uint sady = dir_sad_pair(p, x, v, u, a);
+    const uint sadxy = sady + dir_sad_pair(p, x, u, u2, a);
     const uint sadyz = sady + sadz;
     const uint both = smoothLR * (uint)a <= 288u;
     if (!hd1) {
