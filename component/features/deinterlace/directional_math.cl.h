@@ -12,7 +12,6 @@
 
 #pragma OPENCL FP_CONTRACT OFF
 #define DIR_FN static inline __attribute__((always_inline))
-#define DIR_GLOBAL __global
 
 typedef struct {
     __global const uchar* rows;
@@ -37,9 +36,7 @@ DIR_FN float dir_sqrt(float v) { return sqrt(v); }
 namespace oxa {
 
 #define DIR_FN inline
-#define DIR_GLOBAL
 
-typedef unsigned char uchar;
 typedef unsigned int uint;
 
 struct DirPlane {
