@@ -69,11 +69,11 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     __global uchar* altRow = qor_row(storeImg, 2 * i + 1);
     DirWindow window;
     dir_window(curr, i - t, 4 * j, &window);
+    uint chosen[4], alt[4];
+    dir_spatial_codes(&window, 4 * j, HD, edge, chosen, alt);
     for (int k = 0; k < 4; ++k) {
-        uint chosen, alt;
-        dir_spatial_codes(&window, 4 * j + k, HD, edge, &chosen, &alt);
-        chosenRow[4 * j + k] = (uchar)chosen;
-        altRow[4 * j + k] = (uchar)alt;
+        chosenRow[4 * j + k] = (uchar)chosen[k];
+        altRow[4 * j + k] = (uchar)alt[k];
     }
 }
 

@@ -99,12 +99,14 @@ OxaResult SpatialProcessingCPU::SpatialProcessing(OxaImage* pPlaneOut, OxaImage*
     for (oxa_int32 i = 0; i < size.height; ++i) {
         const int edge = (i == 0 && t == 1) || (i == size.height - 1 && t == 0);
         DirWindow window;
-        for (oxa_int32 x = 0; x < size.storeWidth; ++x) {
-            if (x % 4 == 0) dir_window(plane, i - t, x, &window);
-            uint chosen = 0, alt = 0;
-            dir_spatial_codes(&window, x, hd1, edge, &chosen, &alt);
-            At(pSpatialOut, store, x, 2 * i) = static_cast<oxa_uint8>(chosen);
-            At(pSpatialOut, store, x, 2 * i + 1) = static_cast<oxa_uint8>(alt);
+        for (oxa_int32 x0 = 0; x0 < size.storeWidth; x0 += 4) {
+            dir_window(plane, i - t, x0, &window);
+            uint chosen[4], alt[4];
+            dir_spatial_codes(&window, x0, hd1, edge, chosen, alt);
+            for (oxa_int32 k = 0; k < 4; ++k) {
+                At(pSpatialOut, store, x0 + k, 2 * i) = static_cast<oxa_uint8>(chosen[k]);
+                At(pSpatialOut, store, x0 + k, 2 * i + 1) = static_cast<oxa_uint8>(alt[k]);
+            }
         }
     }
     DIR_CPU_CHECKED(L"pCurrField->Unlock()", field.Unlock());

@@ -86,15 +86,13 @@ DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->v[row][x
 // h(X, x + d) = |X(x + d) - X(x + d + 1)|.
 DIR_FN int dir_h(const DirWindow* p, int x, int d, int y) { return dir_abs(dir_w(p, x, d, y) - dir_w(p, x, d + 1, y)); }
 
-// SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s]) with W1 = columns x - 1 ..
-// x + 2 and W2 = x - 2 .. x + 1: the three shared columns count twice.
-DIR_FN uint dir_sad_pair(const DirWindow* p, int x, int u, int v, int s) {
-    int sum = 0;
-    for (int k = -2; k <= 2; ++k) {
-        const int d = dir_abs(dir_w(p, x, k, u) - dir_w(p, x, k + s, v));
-        sum += (k == -2 || k == 2) ? d : 2 * d;
-    }
-    return (uint)sum;
+// For pixels x = x0 .. x0 + 3: SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s])
+// with W1 = columns x - 1 .. x + 2 and W2 = x - 2 .. x + 1 (the three shared
+// columns count twice), from one row of eight absolute differences.
+DIR_FN void dir_sad_pairs(const DirWindow* p, int x0, int u, int v, int s, uint* sums) {
+    int d[8];
+    for (int c = 0; c < 8; ++c) d[c] = dir_abs(dir_w(p, x0, c - 2, u) - dir_w(p, x0, c - 2 + s, v));
+    for (int k = 0; k < 4; ++k) sums[k] = (uint)(d[k] + 2 * (d[k + 1] + d[k + 2] + d[k + 3]) + d[k + 4]);
 }
 
 // The angle code of a packed candidate or flagged angle.
@@ -106,71 +104,95 @@ DIR_FN int dir_angle(uint v) {
     return b >= 128 ? b - 256 : b;
 }
 
-// One direction of GetAnglesHi at angle a: row u matched with row v shifted
-// left by a (u2 beyond u, v2 beyond v; T, B, T2, B2 for the positive
-// direction, B, T, B2, T2 for the negative one); res with the four
-// candidates of angle byte angle entered by unsigned minimum.
-DIR_FN uint dir_hi_candidates(const DirWindow* p, int x, int a, int hd1, int u, int v, int u2, int v2, uint smoothLR,
-                              uint smoothL, uint smoothR, uint angle, uint res) {
-    const uint sadz = dir_sad_pair(p, x, u, v, -a);
-    const uint sadzw = sadz + dir_sad_pair(p, x, v, v2, -a);
-    const uint sady = dir_sad_pair(p, x, v, u, a);
-    const uint sadxy = sady + dir_sad_pair(p, x, u, u2, a);
-    const uint sadyz = sady + sadz;
-    const uint both = smoothLR * (uint)a <= 288u;
-    if (!hd1) {
-        res = dir_umin(res, 4096u * sadzw + 65536u * smoothL + 256u * (both ? 3u : 1u) + angle);
-        res = dir_umin(res, 4096u * sadxy + 65536u * smoothR + 256u * (both ? 3u : 2u) + angle);
+// One direction of GetAnglesHi at angle a for pixels x0 .. x0 + 3: row u
+// matched with row v shifted left by a (u2 beyond u, v2 beyond v; T, B, T2,
+// B2 for the positive direction, B, T, B2, T2 for the negative one); each
+// res[k] with the four candidates of angle byte angle entered by unsigned
+// minimum.
+DIR_FN void dir_hi_candidates(const DirWindow* p, int x0, int a, int hd1, int u, int v, int u2, int v2,
+                              const uint* smoothLR, const uint* smoothL, const uint* smoothR, uint angle, uint* res) {
+    uint sadz[4], zw[4], sady[4], xy[4];
+    dir_sad_pairs(p, x0, u, v, -a, sadz);
+    dir_sad_pairs(p, x0, v, v2, -a, zw);
+    dir_sad_pairs(p, x0, v, u, a, sady);
+    dir_sad_pairs(p, x0, u, u2, a, xy);
+    for (int k = 0; k < 4; ++k) {
+        const uint sadzw = sadz[k] + zw[k];
+        const uint sadxy = sady[k] + xy[k];
+        const uint sadyz = sady[k] + sadz[k];
+        const uint both = smoothLR[k] * (uint)a <= 288u;
+        uint r = res[k];
+        if (!hd1) {
+            r = dir_umin(r, 4096u * sadzw + 65536u * smoothL[k] + 256u * (both ? 3u : 1u) + angle);
+            r = dir_umin(r, 4096u * sadxy + 65536u * smoothR[k] + 256u * (both ? 3u : 2u) + angle);
+        }
+        r = dir_umin(r, 1024u * (sadxy + sadzw) + 32768u * smoothLR[k] + 768u + angle);
+        res[k] = dir_umin(r, 2048u * sadyz + 98304u * smoothLR[k] + 768u + angle);
     }
-    res = dir_umin(res, 1024u * (sadxy + sadzw) + 32768u * smoothLR + 768u + angle);
-    return dir_umin(res, 2048u * sadyz + 98304u * smoothLR + 768u + angle);
 }
 
-// GetAnglesHi at pixel x of the window: the best and the second
-// packed candidates.
-DIR_FN void dir_angles_hi(const DirWindow* p, int x, int hd1, uint* best, uint* second) {
+// The smoothness terms of GetAnglesHi at pixel x before angle k (k even,
+// from 2), from the running sums of squared gradients.
+typedef struct {
+    float upR, upL, dnR, dnL;
+    float sumUpR, sumUpL, sumDnR, sumDnL;
+} DirSmooth;
+
+DIR_FN void dir_smooth_update(const DirWindow* p, int x, int k, DirSmooth* m) {
+    const int T2 = 0, T = 1, B = 2, B2 = 3;
+    if (k == 2) {
+        m->upR = (float)dir_abs(dir_w(p, x, 1, T) - dir_w(p, x, 3, T2));
+        m->upL = (float)dir_abs(dir_w(p, x, -1, T) - dir_w(p, x, -3, T2));
+        m->dnR = (float)dir_abs(dir_w(p, x, 1, B) - dir_w(p, x, 3, B2));
+        m->dnL = (float)dir_abs(dir_w(p, x, -1, B) - dir_w(p, x, -3, B2));
+        const float hUR = (float)dir_h(p, x, 1, T), hUL = (float)dir_h(p, x, -2, T);
+        const float hDR = (float)dir_h(p, x, 1, B), hDL = (float)dir_h(p, x, -2, B);
+        m->sumUpR = hUR * hUR;
+        m->sumUpL = hUL * hUL;
+        m->sumDnR = hDR * hDR;
+        m->sumDnL = hDL * hDL;
+        return;
+    }
+    const float hUR = (float)dir_h(p, x, k / 2, T), hUL = (float)dir_h(p, x, -k / 2 - 1, T);
+    const float hDR = (float)dir_h(p, x, k / 2, B), hDL = (float)dir_h(p, x, -k / 2 - 1, B);
+    m->sumUpR = m->sumUpR + hUR * hUR;
+    m->sumUpL = m->sumUpL + hUL * hUL;
+    m->sumDnR = m->sumDnR + hDR * hDR;
+    m->sumDnL = m->sumDnL + hDL * hDL;
+    m->upR = dir_sqrt(m->sumUpR);
+    m->upL = dir_sqrt(m->sumUpL);
+    m->dnR = dir_sqrt(m->sumDnR);
+    m->dnL = dir_sqrt(m->sumDnL);
+}
+
+// GetAnglesHi for pixels x0 .. x0 + 3 of the window: the best and the
+// second packed candidates of each.
+DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint* second) {
     const int T2 = 0, T = 1, B = 2, B2 = 3;
     const int amax = hd1 ? 7 : 11;
-    uint resP = 0x7FFFF300u, resN = 0x7FFFF300u;
-    uint smoothL = 0, smoothR = 0, smoothULR = 0, smoothDLR = 0;
-    float upR = 0.0f, upL = 0.0f, dnR = 0.0f, dnL = 0.0f;
-    float sumUpR = 0.0f, sumUpL = 0.0f, sumDnR = 0.0f, sumDnL = 0.0f;
+    uint resP[4], resN[4], smoothL[4], smoothR[4], smoothULR[4], smoothDLR[4];
+    DirSmooth m[4];
+    for (int k = 0; k < 4; ++k) {
+        resP[k] = 0x7FFFF300u;
+        resN[k] = 0x7FFFF300u;
+        smoothL[k] = smoothR[k] = smoothULR[k] = smoothDLR[k] = 0u;
+    }
     for (int a = 0; a <= amax; ++a) {
-        resP = dir_hi_candidates(p, x, a, hd1, T, B, T2, B2, smoothULR, smoothL, smoothR, (uint)a, resP);
-        resN = dir_hi_candidates(p, x, a, hd1, B, T, B2, T2, smoothDLR, smoothL, smoothR, (uint)(-a) & 255u, resN);
-        if ((a & 1) && a + 1 <= amax) {
-            const int k = a + 1;
-            if (k == 2) {
-                upR = (float)dir_abs(dir_w(p, x, 1, T) - dir_w(p, x, 3, T2));
-                upL = (float)dir_abs(dir_w(p, x, -1, T) - dir_w(p, x, -3, T2));
-                dnR = (float)dir_abs(dir_w(p, x, 1, B) - dir_w(p, x, 3, B2));
-                dnL = (float)dir_abs(dir_w(p, x, -1, B) - dir_w(p, x, -3, B2));
-                const float hUR = (float)dir_h(p, x, 1, T), hUL = (float)dir_h(p, x, -2, T);
-                const float hDR = (float)dir_h(p, x, 1, B), hDL = (float)dir_h(p, x, -2, B);
-                sumUpR = hUR * hUR;
-                sumUpL = hUL * hUL;
-                sumDnR = hDR * hDR;
-                sumDnL = hDL * hDL;
-            } else {
-                const float hUR = (float)dir_h(p, x, k / 2, T), hUL = (float)dir_h(p, x, -k / 2 - 1, T);
-                const float hDR = (float)dir_h(p, x, k / 2, B), hDL = (float)dir_h(p, x, -k / 2 - 1, B);
-                sumUpR = sumUpR + hUR * hUR;
-                sumUpL = sumUpL + hUL * hUL;
-                sumDnR = sumDnR + hDR * hDR;
-                sumDnL = sumDnL + hDL * hDL;
-                upR = dir_sqrt(sumUpR);
-                upL = dir_sqrt(sumUpL);
-                dnR = dir_sqrt(sumDnR);
-                dnL = dir_sqrt(sumDnL);
-            }
-            smoothR = (uint)(int)(0.4f * dir_fmax(upR, dnR));
-            smoothL = (uint)(int)(0.4f * dir_fmax(upL, dnL));
-            smoothULR = (uint)(int)(0.4f * dir_fmax(upR, dnL));
-            smoothDLR = (uint)(int)(0.4f * dir_fmax(dnR, upL));
+        dir_hi_candidates(p, x0, a, hd1, T, B, T2, B2, smoothULR, smoothL, smoothR, (uint)a, resP);
+        dir_hi_candidates(p, x0, a, hd1, B, T, B2, T2, smoothDLR, smoothL, smoothR, (uint)(-a) & 255u, resN);
+        if (!(a & 1) || a + 1 > amax) continue;
+        for (int k = 0; k < 4; ++k) {
+            dir_smooth_update(p, x0 + k, a + 1, &m[k]);
+            smoothR[k] = (uint)(int)(0.4f * dir_fmax(m[k].upR, m[k].dnR));
+            smoothL[k] = (uint)(int)(0.4f * dir_fmax(m[k].upL, m[k].dnL));
+            smoothULR[k] = (uint)(int)(0.4f * dir_fmax(m[k].upR, m[k].dnL));
+            smoothDLR[k] = (uint)(int)(0.4f * dir_fmax(m[k].dnR, m[k].upL));
         }
     }
-    *best = dir_umin(resP, resN);
-    *second = resP < resN ? resN : resP;
+    for (int k = 0; k < 4; ++k) {
+        best[k] = dir_umin(resP[k], resN[k]);
+        second[k] = resP[k] < resN[k] ? resN[k] : resP[k];
+    }
 }
 
 // One set's best of the low search.
@@ -226,27 +248,27 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
     *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
 }
 
-// The chosen and alternative codes of pixel x of the missing row of window
-// w; edge: the row has no field row on one side.
-DIR_FN void dir_spatial_codes(const DirWindow* p, int x, int hd1, int edge, uint* chosenCode, uint* altCode) {
+// The chosen and alternative codes of pixels x0 .. x0 + 3 of the missing row
+// of window w; edge: the row has no field row on one side.
+DIR_FN void dir_spatial_codes(const DirWindow* p, int x0, int hd1, int edge, uint* chosenCode, uint* altCode) {
     if (edge) {
-        *chosenCode = 3u;
-        *altCode = 3u;
+        for (int k = 0; k < 4; ++k) chosenCode[k] = altCode[k] = 3u;
         return;
     }
-    int low = 0, low2 = 0;
-    dir_angles_low(p, x, hd1, &low, &low2);
-    uint best = 0, second = 0;
-    dir_angles_hi(p, x, hd1, &best, &second);
-    uint chosen = low == 0 ? best : (0x300u | ((uint)low & 255u));
-    const int bestAngle = dir_angle(best);
-    if (low == 0 && dir_abs(bestAngle) >= 7 && dir_abs(low2) > dir_abs(bestAngle) &&
-        dir_sign(low2) == dir_sign(bestAngle))
-        chosen = 0x300u | ((uint)low2 & 255u);
-    *chosenCode = dir_code(chosen);
-    *altCode = dir_code(second);
+    uint best[4], second[4];
+    dir_angles_hi(p, x0, hd1, best, second);
+    for (int k = 0; k < 4; ++k) {
+        int low = 0, low2 = 0;
+        dir_angles_low(p, x0 + k, hd1, &low, &low2);
+        uint chosen = low == 0 ? best[k] : (0x300u | ((uint)low & 255u));
+        const int bestAngle = dir_angle(best[k]);
+        if (low == 0 && dir_abs(bestAngle) >= 7 && dir_abs(low2) > dir_abs(bestAngle) &&
+            dir_sign(low2) == dir_sign(bestAngle))
+            chosen = 0x300u | ((uint)low2 & 255u);
+        chosenCode[k] = dir_code(chosen);
+        altCode[k] = dir_code(second[k]);
+    }
 }
-
 
 // The pull-down state from group t of the record and the field's blocks
 // (0 for a field narrower than a word: nothing is divided); *c the countdown
