@@ -2,7 +2,7 @@
 # Times pixmill-run against ffmpeg (Debian's package) on the same work over
 # generated 1920x1080 clips: a 1:1 NV12 copy, scaling to 1280x720 bicubic and
 # Lanczos, NV12 to BGRA in BT.709, deinterlacing of an interlaced clip (one
-# frame per field) in the modes Bob, Weave, MA2 and CAF7, each beside ffmpeg's
+# frame per field) in the modes Bob, Weave, MA2, CAF7 and Directional, each beside ffmpeg's
 # yadif=1 and again beside its bwdif=1, temporal denoise beside ffmpeg's
 # hqdn3d and edge enhancement beside its unsharp (both at their default
 # settings).
@@ -106,7 +106,7 @@ compare "NV12 to BGRA BT.709" p $((1920 * 1080 * 4)) \
 # Each DeinterlacingMode measured once, beside yadif=1 and then beside bwdif=1.
 yadif=$(theirs i "$y4m" "-vf yadif=1 -pix_fmt yuv420p -f yuv4mpegpipe")
 bwdif=$(theirs i "$y4m" "-vf bwdif=1 -pix_fmt yuv420p -f yuv4mpegpipe")
-modes=(Bob:BOB Weave:Weave MA2:3 CAF7:4)
+modes=(Bob:BOB Weave:Weave MA2:3 CAF7:4 Directional:5)
 deinterlacing=()
 for mode in "${modes[@]}"; do
   deinterlacing+=("$(ours i "$y4m" "--set DeinterlacingMode=${mode#*:}")")

@@ -5,7 +5,7 @@
 # each pair of consecutive frames becomes one interlaced frame (the first
 # frame's even rows and the second's odd rows, It; or the first's odd rows and
 # the second's even rows, Ib). pixmill-run (DeinterlacingMode BOB, Weave, 3,
-# 4) and ffmpeg (yadif=1, bwdif=1) turn it back into one frame per field, and
+# 4, 5) and ffmpeg (yadif=1, bwdif=1) turn it back into one frame per field, and
 # output frame n is compared with source frame n - lag, the lag (0 to 2) with
 # the best mean luma PSNR being the tool's alignment. The means are of
 # per-frame PSNR over the source frames from $skip on that every lag covers;
@@ -30,7 +30,7 @@ export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
 
 ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
 declare -A interleave=([It]=interleave_top [Ib]=interleave_bottom) parity=([It]=0 [Ib]=1)
-declare -A name=([BOB]=Bob [Weave]=Weave [3]="MA2 (3)" [4]="CAF7 (4)" [yadif=1]=yadif=1 [bwdif=1]=bwdif=1)
+declare -A name=([BOB]=Bob [Weave]=Weave [3]="MA2 (3)" [4]="CAF7 (4)" [5]="Dir (5)" [yadif=1]=yadif=1 [bwdif=1]=bwdif=1)
 interlace() {  # interlace IN ORDER OUT
   ffmpeg -i "$1" -vf "tinterlace=${interleave[$2]}" -f yuv4mpegpipe "$3"
 }
@@ -85,12 +85,12 @@ for clip in "$@"; do
   for order in It Ib; do
     interlace "$work/src.y4m" "$order" "$work/interlaced.y4m"
     bob=""
-    for method in BOB Weave 3 4 yadif=1 bwdif=1; do
+    for method in BOB Weave 3 4 5 yadif=1 bwdif=1; do
       deinterlace "$method" "$work/interlaced.y4m" "$work/out.y4m"
       sum=$(md5sum < "$work/out.y4m")
       [ "$method" = BOB ] && bob=$sum
       note=""
-      case $method in 3 | 4) [ "$sum" = "$bob" ] && note="  (the same bytes as Bob)" ;; esac
+      case $method in 3 | 4 | 5) [ "$sum" = "$bob" ] && note="  (the same bytes as Bob)" ;; esac
       for lag in 0 1 2; do echo "$lag $(psnr "$work/out.y4m" "$lag" "$last")"; done |
         awk -v m="${name[$method]}" -v o="$order" -v n="$note" '
           { y[$1] = $2; all[$1] = $3; if (NR == 1 || $2 > y[best]) best = $1 }

@@ -24,6 +24,7 @@
 #include "features/deinterlace/cadence_units.h"
 #include "features/deinterlace/caf7_luma_units.h"
 #include "features/deinterlace/deinterlace_kernels.h"
+#include "features/deinterlace/directional_units.h"
 #include "features/deinterlace/ma2_units.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "features/deinterlace/weave_units.h"
@@ -292,6 +293,52 @@ void RunMotionAdaptive(benchmark::State& state, bool caf7) {
     });
 }
 
+// One frame of 1080 rows from five fields of 540 through the directional
+// units after warm-up: pull-down detection, angle codes, temporal luma and
+// chroma, the stores carried from frame to frame.
+void RunDirectional(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    PullDownDetectCL pullDown(Device(), 0);
+    SpatialProcessingCL spatial(Device(), 0);
+    TemporalProcessingCL temporal(Device(), 0);
+    TemporalChromaProcessingCL chroma(Device(), 0);
+    std::unique_ptr<OxaFrameImpl> fields[5];
+    for (int i = 0; i < 5; ++i) fields[i] = PatternedFrame(i % 2 + 2 * (i / 4), kWidth, kHeight / 2);
+    auto out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!fields[0] || !fields[1] || !fields[2] || !fields[3] || !fields[4] || !out)
+        return state.SkipWithError("no frames");
+    const auto field = [&](int age, OxaPlaneId id) { return fields[4 - age]->GetPlane(id); };
+    const int pitch = out->GetPlane(OxaPlaneId::PlaneY)->GetPitch();
+    const int rows = kHeight / 2;
+    OxaInterfacePtr<OxaImage> codes, pastDiff, futrDiff;
+    OxaInterfacePtr<OxaBuffer> motion, record;
+    if (Device()->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                             OxaMemoryFlags::None, pitch, 2 * rows, &codes) != OxaResult::Ok ||
+        Device()->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                             OxaMemoryFlags::None, pitch, rows, &pastDiff) != OxaResult::Ok ||
+        Device()->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                             OxaMemoryFlags::None, pitch, rows, &futrDiff) != OxaResult::Ok ||
+        Device()->AllocBuffer(OxaMemoryFlags::ReadWrite, static_cast<qor_size>(rows) * (pitch / 4), &motion) !=
+            OxaResult::Ok ||
+        Device()->AllocBuffer(OxaMemoryFlags::ReadWrite, 32, &record) != OxaResult::Ok ||
+        pastDiff->Zero() != OxaResult::Ok || record->Zero() != OxaResult::Ok)
+        return state.SkipWithError("no stores");
+    OxaImage* outY = out->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* outUV = out->GetPlane(OxaPlaneId::PlaneUV);
+    constexpr OxaPlaneId Y = OxaPlaneId::PlaneY, UV = OxaPlaneId::PlaneUV;
+    TimeFrames(state, [&] {
+        OxaResult r = pullDown.PullDownDetect(record.Get(), field(2, Y), field(0, Y), 0);
+        if (r == OxaResult::Ok) r = spatial.SpatialProcessing(outY, codes.Get(), field(2, Y), 0);
+        if (r == OxaResult::Ok)
+            r = temporal.TemporalProcessing(outY, codes.Get(), motion.Get(), pastDiff.Get(), futrDiff.Get(),
+                                            record.Get(), field(2, Y), field(3, Y), field(4, Y), field(1, Y),
+                                            field(0, Y), 0);
+        if (r == OxaResult::Ok)
+            r = chroma.TemporalChromaProcessing(outUV, motion.Get(), field(2, UV), field(3, UV), field(1, UV), 0);
+        return r;
+    });
+}
+
 // Both planes of a frame denoised against a previous output by the unit (frame or field).
 template <class Unit>
 void RunDenoise(benchmark::State& state) {
@@ -506,6 +553,7 @@ void RegisterJobs() {
     Register("Deinterlace/caf7", [](benchmark::State& s) { RunMotionAdaptive(s, true); });
     Register("Deinterlace/cadence_statistics", RunCadenceStatistics);
     Register("Deinterlace/cadence_weave", [](benchmark::State& s) { RunFieldsToFrame(s, FieldsToFrame::CadenceWeave); });
+    Register("Deinterlace/directional", RunDirectional);
     Register("Deblocking/blocky", RunDeblocking);
     Register("Stabilisation/all", RunStabilisation);
     Register("Denoise/frame", RunDenoise<FrameTemporalDenoiseCL>);

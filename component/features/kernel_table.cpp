@@ -23,11 +23,16 @@ OxaKernelDesc* const kKernelRows[] = {
     &NV12Bicubic,
     &NV12CSC,
     &NV12CSCBicubic,
-    // 8 .. 10
+    // 8 .. 19
     &SubfieldsSplitter,
     &DeinterlaceBOB,
     &DeinterlaceCAF7LumaProcessing,
-    // 17 .. 21
+    &PullDownDetect,
+    &SpatialProcessingHD0,
+    &SpatialProcessingHD1,
+    &TemporalChromaProcessing,
+    &TemporalProcessingHD0,
+    &TemporalProcessingHD1,
     &DeinterlaceMA2ChromaProcessing,
     &DeinterlaceMA2LumaProcessing,
     &DeinterlaceWeave,

@@ -7,6 +7,7 @@
 #include "features/deinterlace/cadence_reconstruct_filter.h"
 #include "features/deinterlace/caf7_filter.h"
 #include "features/deinterlace/deinterlace_pipeline.h"
+#include "features/deinterlace/directional_filter.h"
 #include "features/deinterlace/history_queue_filter.h"
 #include "features/deinterlace/ma2_filter.h"
 #include "features/deinterlace/subfield_splitter_filter.h"
@@ -27,6 +28,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(CadenceReconstruct), OxaFilterFactoryOf<CadenceReconstructFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceWeave), OxaFilterFactoryOf<WeaveFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceBob), OxaFilterFactoryOf<BobFilter>);
+    RegisterFilter(OXA_FEATURE_ID(DeinterlaceDirectional), OxaFilterFactoryOf<DirectionalFilter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceCAF7), OxaFilterFactoryOf<CAF7Filter>);
     RegisterFilter(OXA_FEATURE_ID(DeinterlaceMA2), OxaFilterFactoryOf<MA2Filter>);
     RegisterFilter(OXA_FEATURE_ID(HistoryQueue), OxaFilterFactoryOf<HistoryQueueFilter>);

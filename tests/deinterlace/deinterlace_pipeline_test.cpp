@@ -170,10 +170,10 @@ TEST_F(DeinterlacePipelineTest, AStillRampComesBackForBothFieldOrders) {
         }
 }
 
-// Auto, BOB and the method not offered (Directional) run Bob on the field of
-// age 1 (the bottom field of frame 1) with a full history.
-TEST_F(DeinterlacePipelineTest, AutoAndTheMissingMethodsRunBob) {
-    const oxa_int32 modes[] = {DeinterlaceMethodAuto, DeinterlaceMethodBOB, DeinterlaceMethodDirectional};
+// Auto and BOB run Bob on the field of age 1 (the bottom field of frame 1)
+// with a full history.
+TEST_F(DeinterlacePipelineTest, AutoRunsBob) {
+    const oxa_int32 modes[] = {DeinterlaceMethodAuto, DeinterlaceMethodBOB};
     for (oxa_int32 mode : modes) {
         SCOPED_TRACE(mode);
         pipeline->Reset();
@@ -217,6 +217,45 @@ TEST_F(DeinterlacePipelineTest, AMethodThatDidNotRunForThePreviousEntryStartsAfr
     };
     const Picture afterMotion = runEntries(DeinterlaceMethodMA2);
     ExpectPicture(runEntries(DeinterlaceMethodBOB), afterMotion, "MA2 after Bob");
+}
+
+// Each method runs Bob until the history holds the fields it reads: entry 1
+// doubles its own field, later entries the field of age 1.
+TEST_F(DeinterlacePipelineTest, EachMethodFallsBackToBobOnAShortHistory) {
+    struct Method {
+        oxa_int32 mode;
+        int bobEntries;
+    };
+    const Method methods[] = {{DeinterlaceMethodWeave, 2},
+                              {DeinterlaceMethodMA2, 3},
+                              {DeinterlaceMethodCAF7, 3},
+                              {DeinterlaceMethodDirectional, 4}};
+    for (const Method& method : methods) {
+        SCOPED_TRACE(method.mode);
+        pipeline->Reset();
+        ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", method.mode), OxaResult::Ok);
+        for (int entry = 0; entry < method.bobEntries; ++entry) {
+            const Picture out = Run(entry / 2 % 2, entry % 2);
+            const int shown = entry == 0 ? 0 : entry - 1;
+            ExpectPicture(Doubled(frames[shown / 2 % 2], shown % 2, shown % 2), out, "bob entry");
+        }
+    }
+}
+
+// A still textured picture through Directional, top field first and bottom
+// field first: after the five fields of warm-up every output is the picture
+// itself (the output lags two fields).
+TEST_F(DeinterlacePipelineTest, DirectionalRebuildsAStillPictureAfterWarmUp) {
+    for (qor::QOR_FRAME_TYPE type : {qor::QOR_FRAME_INTERLEAVED_EVEN_FIRST, qor::QOR_FRAME_INTERLEAVED_ODD_FIRST}) {
+        SCOPED_TRACE(type);
+        pipeline->Reset();
+        ASSERT_EQ(pipeline->SetProperty(L"DeinterlacingMode", oxa_int32{DeinterlaceMethodDirectional}),
+                  OxaResult::Ok);
+        for (int entry = 0; entry < 12; ++entry) {
+            const Picture out = Run(0, entry % 2, type);
+            if (entry >= 4 + 5) ExpectPicture(frames[0], out, "after warm-up");
+        }
+    }
 }
 
 TEST_F(DeinterlacePipelineTest, AfterResetTheNextEntryRunsBobOnItsOwnField) {

@@ -2,17 +2,10 @@
 // motion maps, its CL and CPU units field after field, and a failing luma step.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <random>
 #include <vector>
 
+#include "deinterlace/field_history_fixture.h"
 #include "features/deinterlace/ma2_filter.h"
-#include "oxa/circular_buffer.h"
-#include "oxa/frame_impl.h"
-#include "oxa/frame_storage.h"
-#include "oxa/property_storage_ex_impl.h"
-#include "oxa/property_storage_impl.h"
-#include "support/device_fixture.h"
 #include "support/plane_bytes.h"
 #include "support/trace_capture.h"
 
@@ -20,8 +13,6 @@ using namespace oxa;
 using namespace testing_support;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Shows the maps.
 class MA2Probe : public MA2Filter {
@@ -31,60 +22,14 @@ public:
     using MA2Filter::m_lumaMotionMap;
 };
 
-class MA2FilterTest : public ::testing::Test {
+class MA2FilterTest : public FieldHistoryTest {
 protected:
-    void SetUp() override {
-        device = SharedDevice();
-        if (!device) GTEST_SKIP() << "no OpenCL device";
-        ASSERT_EQ(OxaCircularBuffer::Create(10, &history), OxaResult::Ok);
-        ASSERT_EQ(context.SetProperty(L"FrameHistory", static_cast<OxaInterface*>(history.Get())), OxaResult::Ok);
-    }
-
-    // An NV12 frame of width x rows over a new OpenCL surface.
-    std::unique_ptr<OxaFrameImpl> NewFrame(int width, int rows) {
-        auto frame = std::make_unique<OxaFrameImpl>();
-        qor::QORPtr<qor::QORSurface> surface;
-        EXPECT_EQ(SharedContext()->AllocSurface(qor::QOR_MEMORY_OPENCL, qor::QOR_SURFACE_NV12, width, rows, &surface),
-                  qor::QOR_OK);
-        EXPECT_EQ(device->InitFrame(frame.get(), surface.Get()), OxaResult::Ok);
-        return frame;
-    }
-
-    // Pushes a field of random bytes, every other one close to the one two before.
-    void PushField(int width, int rows) {
-        std::unique_ptr<OxaFrameImpl> field = NewFrame(width, rows);
-        for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
-            Bytes bytes = PatternFor(field->GetPlane(id), static_cast<int>(history->GetCurrentSize() % 2));
-            for (auto& b : bytes) b = static_cast<std::uint8_t>(b + random() % 24);
-            WritePlane(field->GetPlane(id), bytes);
-        }
-        OxaInterfacePtr<OxaFrameStorage> storage;
-        ASSERT_EQ(OxaFrameStorage::Create(field.get(), &storage), OxaResult::Ok);
-        history->Push(storage.Get());
-    }
-
     std::unique_ptr<MA2Probe> NewFilter() {
-        storages.push_back(std::make_unique<OxaPropertyStorageExImpl>());
-        const OxaFilterParams params{device, storages.back().get(), "DeinterlaceMA2"};
+        const OxaFilterParams params = ParamsFor("DeinterlaceMA2");
         auto filter = std::make_unique<MA2Probe>(&params);
         EXPECT_EQ(filter->Init(), OxaResult::Ok);
         return filter;
     }
-
-    // Both planes of frame, packed.
-    Bytes Read(OxaFrame* frame) {
-        EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
-        Bytes bytes = ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY));
-        const Bytes uv = ReadPlane(frame->GetPlane(OxaPlaneId::PlaneUV));
-        bytes.insert(bytes.end(), uv.begin(), uv.end());
-        return bytes;
-    }
-
-    OxaDeviceImpl* device = nullptr;
-    OxaInterfacePtr<OxaCircularBuffer> history;
-    OxaPropertyStorageImpl context;
-    std::vector<std::unique_ptr<OxaPropertyStorageExImpl>> storages;
-    std::mt19937 random{11};
 };
 
 TEST_F(MA2FilterTest, NeedsFourFields) { EXPECT_EQ(NewFilter()->GetRequiredHistorySize(), 4u); }

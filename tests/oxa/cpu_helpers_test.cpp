@@ -104,6 +104,22 @@ TEST(OpenClEmulation, ReadsOutsideGiveZero) {
     EXPECT_TRUE(traces.Has(L"\"(line>=-1 && line<=2) failed\\n\""));
 }
 
+TEST(OpenClEmulation, DisplacedReadsInRangeOnly) {
+    Plane p;
+    const OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> view(4, 3, 8, p.bytes);
+    const struct {
+        oxa_int32 x, y, dx;
+        oxa_uint32 value;
+    } cases[] = {{0, 1, 0, 10}, {0, 1, 3, 13}, {3, 2, -3, 20}, {2, 0, -3, 0}, {0, 0, 16, 0}, {16, 1, -16, 10}};
+    for (const auto& c : cases) EXPECT_EQ(ReadPixelDx(view, c.x, c.y, c.dx), c.value) << c.x << " " << c.dx;
+    testing_support::TraceCapture traces;
+    EXPECT_EQ(ReadPixelDx(view, 20, 1, -17), 0u);
+    EXPECT_TRUE(traces.Has(L"\"(dx>=-16 && dx<=16) failed\\n\""));
+    traces.Clear();
+    EXPECT_EQ(ReadPixelDx(view, -14, 1, 17), 0u);
+    EXPECT_TRUE(traces.Has(L"\"(dx>=-16 && dx<=16) failed\\n\""));
+}
+
 oxa_uint32 Bits(float f) {
     oxa_uint32 b;
     std::memcpy(&b, &f, sizeof(b));

@@ -145,8 +145,8 @@ TEST_F(ComponentProperties, OutputStagePropertiesAsTheHostSeesThem) {
 }
 
 TEST_F(ComponentProperties, SubFeaturesNotYetOfferedAreTracedAndSkipped) {
-    EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlaceDirectional ), "
-                           L"&m_pDeinterlaceFilters[DeinterlaceMethodDirectional] )\n"));
+    EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlaceDirectional ), "
+                            L"&m_pDeinterlaceFilters[DeinterlaceMethodDirectional] )\n"));
     EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlaceMA2 ), "
                             L"&m_pDeinterlaceFilters[DeinterlaceMethodMA2] )\n"));
     EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( FrcPipeline ), &m_pFrcPipeline )\n"));

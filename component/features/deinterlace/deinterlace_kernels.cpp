@@ -22,6 +22,10 @@ extern const char pixmill_cl_features_deinterlace_cadence_detect_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_cadence_detect_cl_size;
 extern const char pixmill_cl_features_deinterlace_cadence_reconstruct_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_cadence_reconstruct_cl_size;
+extern const char pixmill_cl_features_deinterlace_directional_math_cl_h[];
+extern const unsigned long pixmill_cl_features_deinterlace_directional_math_cl_h_size;
+extern const char pixmill_cl_features_deinterlace_deinterlace_directional_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_directional_cl_size;
 
 namespace oxa {
 namespace kernels {
@@ -49,6 +53,13 @@ const std::string kCadenceDetect =
         .append(pixmill_cl_features_deinterlace_cadence_detect_cl,
                 pixmill_cl_features_deinterlace_cadence_detect_cl_size);
 
+// The directional arithmetic shared with the CPU units, then its kernels.
+const std::string kDirectional =
+    std::string(pixmill_cl_features_deinterlace_directional_math_cl_h,
+                pixmill_cl_features_deinterlace_directional_math_cl_h_size)
+        .append(pixmill_cl_features_deinterlace_deinterlace_directional_cl,
+                pixmill_cl_features_deinterlace_deinterlace_directional_cl_size);
+
 }  // namespace
 
 OxaKernelDesc SubfieldsSplitter{L"SubfieldsSplitter", "SubfieldsSplitter",
@@ -58,6 +69,17 @@ OxaKernelDesc DeinterlaceBOB{L"DeinterlaceBOB", "DeinterlaceBOB", pixmill_cl_fea
                              pixmill_cl_features_deinterlace_deinterlace_bob_cl_size, ""};
 OxaKernelDesc DeinterlaceCAF7LumaProcessing{L"DeinterlaceCAF7LumaProcessing", "DeinterlaceCAF7LumaProcessing",
                                              kCAF7Luma.c_str(), kCAF7Luma.size(), " -DWRITE_TO=2"};
+OxaKernelDesc PullDownDetect{L"PullDownDetect", "PullDownDetect", kDirectional.c_str(), kDirectional.size(), ""};
+OxaKernelDesc SpatialProcessingHD0{L"SpatialProcessingHD0", "SpatialProcessing", kDirectional.c_str(),
+                                   kDirectional.size(), "-D HD=0"};
+OxaKernelDesc SpatialProcessingHD1{L"SpatialProcessingHD1", "SpatialProcessing", kDirectional.c_str(),
+                                   kDirectional.size(), "-D HD=1"};
+OxaKernelDesc TemporalChromaProcessing{L"TemporalChromaProcessing", "TemporalChromaProcessing",
+                                       kDirectional.c_str(), kDirectional.size(), ""};
+OxaKernelDesc TemporalProcessingHD0{L"TemporalProcessingHD0", "TemporalProcessing", kDirectional.c_str(),
+                                    kDirectional.size(), "-D HD=0"};
+OxaKernelDesc TemporalProcessingHD1{L"TemporalProcessingHD1", "TemporalProcessing", kDirectional.c_str(),
+                                    kDirectional.size(), "-D HD=1"};
 OxaKernelDesc DeinterlaceWeave{L"DeinterlaceWeave", "DeinterlaceWeave",
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl,
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl_size, ""};

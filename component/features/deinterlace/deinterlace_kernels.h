@@ -9,6 +9,12 @@ namespace kernels {
 extern OxaKernelDesc SubfieldsSplitter;
 extern OxaKernelDesc DeinterlaceBOB;
 extern OxaKernelDesc DeinterlaceCAF7LumaProcessing;
+extern OxaKernelDesc PullDownDetect;
+extern OxaKernelDesc SpatialProcessingHD0;
+extern OxaKernelDesc SpatialProcessingHD1;
+extern OxaKernelDesc TemporalChromaProcessing;
+extern OxaKernelDesc TemporalProcessingHD0;
+extern OxaKernelDesc TemporalProcessingHD1;
 extern OxaKernelDesc DeinterlaceWeave;
 extern OxaKernelDesc DeinterlaceMA2ChromaProcessing;
 extern OxaKernelDesc DeinterlaceMA2LumaProcessing;

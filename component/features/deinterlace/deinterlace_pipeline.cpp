@@ -63,20 +63,15 @@ DeinterlacePipeline::DeinterlacePipeline(const OxaPipelineParams* params) : OxaP
     AddPropertyInfo(&pulldown);
 }
 
-// Until every deinterlacing feature exists, a sub-feature whose name the
-// features factory does not know is traced here and its member stays empty:
-// it is never enqueued, and DeinterlacerFor runs Bob in place of a missing
-// method.
 OxaResult DeinterlacePipeline::CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member,
                                                 oxa_uint32 line, const wchar_t* call) {
     const OxaResult result = GetProcessor()->CreateFeature(id, &member);
-    if (result == OxaResult::Ok) return result;
-    OxaTraceResult(kFile, line, kFacility, result, call);
-    return OxaFeaturesFactory::Instance().IsRegistered(id) ? result : OxaResult::Ok;
+    if (result != OxaResult::Ok) OxaTraceResult(kFile, line, kFacility, result, call);
+    return result;
 }
 
 OxaFeature* DeinterlacePipeline::DeinterlacerFor(oxa_int32 mode) const {
-    if (mode < 0 || mode >= static_cast<oxa_int32>(kMethodCount) || m_pDeinterlaceFilters[mode].IsNull())
+    if (mode < 0 || mode >= static_cast<oxa_int32>(kMethodCount))
         return m_pDeinterlaceFilters[DeinterlaceMethodBOB].Get();
     return m_pDeinterlaceFilters[mode].Get();
 }

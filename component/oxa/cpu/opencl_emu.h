@@ -39,4 +39,15 @@ OxaUInt4 ReadFourPixels(const OxaMatrix2DAccessor<T, P>& view, oxa_int32 x, oxa_
     return r;
 }
 
+// The element at column x + dx of row y, read with border zero; dx lies in
+// [-16, 16], outside it the read gives 0.
+template <class T, class P>
+oxa_uint32 ReadPixelDx(const OxaMatrix2DAccessor<T, P>& view, oxa_int32 x, oxa_int32 y, oxa_int32 dx) {
+    if (!(dx >= -16 && dx <= 16)) {
+        OxaTraceFailedCondition(detail::kOpenClEmuTraceFile, __LINE__, L"dx>=-16 && dx<=16");
+        return 0;
+    }
+    return ReadBorderZero(view, x + dx, y);
+}
+
 }  // namespace oxa

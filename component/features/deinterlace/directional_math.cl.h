@@ -1,0 +1,483 @@
+// The directional deinterlacer's per-pixel arithmetic, shared by its kernels
+// (compiled in front of them) and its CPU units: OpenCL C and C++ alike, in
+// the same order of operations, so both give the same bits.
+//
+// A luma plane is read as bytes: rows outside it repeat its edge rows,
+// columns outside it read 0. A read names its column as x plus a
+// displacement d (|d| <= 16).
+#ifndef PIXMILL_DIRECTIONAL_MATH_CL_H
+#define PIXMILL_DIRECTIONAL_MATH_CL_H
+
+#ifdef __OPENCL_VERSION__
+
+#pragma OPENCL FP_CONTRACT OFF
+#define DIR_FN static inline __attribute__((always_inline))
+
+typedef struct {
+    __global const uchar* rows;
+    int pitch;
+    int width;
+    int height;
+} DirPlane;
+
+DIR_FN int dir_row(DirPlane p, int y) { return clamp(y, 0, max(p.height - 1, 0)); }
+DIR_FN int dir_at(DirPlane p, int x, int d, int y) {
+    const int c = x + d;
+    return (c < 0 || c >= p.width || p.height <= 0) ? 0 : p.rows[(size_t)dir_row(p, y) * p.pitch + c];
+}
+DIR_FN float dir_sqrt(float v) { return sqrt(v); }
+
+#else
+
+#include <cmath>
+
+#include "oxa/cpu/opencl_emu.h"
+
+namespace oxa {
+
+#define DIR_FN inline
+
+typedef unsigned int uint;
+
+struct DirPlane {
+    OxaMatrix2DAccessor<const oxa_uint8, AddressStrait> view;
+    int height;
+};
+
+DIR_FN int dir_row(const DirPlane& p, int y) { return y < 0 ? 0 : (y >= p.height ? (p.height > 0 ? p.height - 1 : 0) : y); }
+DIR_FN int dir_at(const DirPlane& p, int x, int d, int y) {
+    return p.height <= 0 ? 0 : static_cast<int>(ReadPixelDx(p.view, x, dir_row(p, y), d));
+}
+DIR_FN float dir_sqrt(float v) { return std::sqrt(v); }
+
+#endif
+
+#ifdef __OPENCL_VERSION__
+#define DIR_PLANE DirPlane
+#else
+#define DIR_PLANE const DirPlane&
+#endif
+
+DIR_FN int dir_abs(int v) { return v < 0 ? -v : v; }
+DIR_FN int dir_imax(int a, int b) { return a > b ? a : b; }
+DIR_FN int dir_imin(int a, int b) { return a < b ? a : b; }
+DIR_FN float dir_fmax(float a, float b) { return a > b ? a : b; }
+DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
+DIR_FN float dir_fabs(float v) { return v < 0.0f ? -v : v; }
+DIR_FN int dir_sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// The rows T2, T, B and B2 (0 .. 3) around a missing row, columns x0 - 14 ..
+// x0 + 16: what the angle search of pixels x0 .. x0 + 3 reads.
+#define DIR_WINDOW 31
+typedef struct {
+    int v[4][DIR_WINDOW];
+    int base;
+} DirWindow;
+
+// The window of rows t - 1 .. t + 2 for pixels x0 .. x0 + 3.
+DIR_FN void dir_window(DIR_PLANE p, int t, int x0, DirWindow* w) {
+    w->base = x0 - 14;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < DIR_WINDOW; ++c) w->v[r][c] = dir_at(p, x0, c - 14, t - 1 + r);
+}
+
+DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->v[row][x + d - w->base]; }
+
+// h(X, x + d) = |X(x + d) - X(x + d + 1)|.
+DIR_FN int dir_h(const DirWindow* p, int x, int d, int y) { return dir_abs(dir_w(p, x, d, y) - dir_w(p, x, d + 1, y)); }
+
+// For pixels x = x0 .. x0 + 3: SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s])
+// with W1 = columns x - 1 .. x + 2 and W2 = x - 2 .. x + 1 (the three shared
+// columns count twice), from one row of eight absolute differences.
+DIR_FN void dir_sad_pairs(const DirWindow* p, int x0, int u, int v, int s, uint* sums) {
+    int d[8];
+    for (int c = 0; c < 8; ++c) d[c] = dir_abs(dir_w(p, x0, c - 2, u) - dir_w(p, x0, c - 2 + s, v));
+    for (int k = 0; k < 4; ++k) sums[k] = (uint)(d[k] + 2 * (d[k + 1] + d[k + 2] + d[k + 3]) + d[k + 4]);
+}
+
+// The angle code of a packed candidate or flagged angle.
+DIR_FN uint dir_code(uint v) { return (((v & 255u) << 2) | ((v & 0x300u) >> 8)) & 255u; }
+
+// The signed angle of a packed value's angle byte.
+DIR_FN int dir_angle(uint v) {
+    const int b = (int)(v & 255u);
+    return b >= 128 ? b - 256 : b;
+}
+
+// One direction of GetAnglesHi at angle a for pixels x0 .. x0 + 3: row u
+// matched with row v shifted left by a (u2 beyond u, v2 beyond v; T, B, T2,
+// B2 for the positive direction, B, T, B2, T2 for the negative one); each
+// res[k] with the four candidates of angle byte angle entered by unsigned
+// minimum.
+DIR_FN void dir_hi_candidates(const DirWindow* p, int x0, int a, int hd1, int u, int v, int u2, int v2,
+                              const uint* smoothLR, const uint* smoothL, const uint* smoothR, uint angle, uint* res) {
+    uint sadz[4], zw[4], sady[4], xy[4];
+    dir_sad_pairs(p, x0, u, v, -a, sadz);
+    dir_sad_pairs(p, x0, v, v2, -a, zw);
+    dir_sad_pairs(p, x0, v, u, a, sady);
+    dir_sad_pairs(p, x0, u, u2, a, xy);
+    for (int k = 0; k < 4; ++k) {
+        const uint sadzw = sadz[k] + zw[k];
+        const uint sadxy = sady[k] + xy[k];
+        const uint sadyz = sady[k] + sadz[k];
+        const uint both = smoothLR[k] * (uint)a <= 288u;
+        uint r = res[k];
+        if (!hd1) {
+            r = dir_umin(r, 4096u * sadzw + 65536u * smoothL[k] + 256u * (both ? 3u : 1u) + angle);
+            r = dir_umin(r, 4096u * sadxy + 65536u * smoothR[k] + 256u * (both ? 3u : 2u) + angle);
+        }
+        r = dir_umin(r, 1024u * (sadxy + sadzw) + 32768u * smoothLR[k] + 768u + angle);
+        res[k] = dir_umin(r, 2048u * sadyz + 98304u * smoothLR[k] + 768u + angle);
+    }
+}
+
+// The smoothness terms of GetAnglesHi at pixel x before angle k (k even,
+// from 2), from the running sums of squared gradients.
+typedef struct {
+    float upR, upL, dnR, dnL;
+    float sumUpR, sumUpL, sumDnR, sumDnL;
+} DirSmooth;
+
+DIR_FN void dir_smooth_update(const DirWindow* p, int x, int k, DirSmooth* m) {
+    const int T2 = 0, T = 1, B = 2, B2 = 3;
+    if (k == 2) {
+        m->upR = (float)dir_abs(dir_w(p, x, 1, T) - dir_w(p, x, 3, T2));
+        m->upL = (float)dir_abs(dir_w(p, x, -1, T) - dir_w(p, x, -3, T2));
+        m->dnR = (float)dir_abs(dir_w(p, x, 1, B) - dir_w(p, x, 3, B2));
+        m->dnL = (float)dir_abs(dir_w(p, x, -1, B) - dir_w(p, x, -3, B2));
+        const float hUR = (float)dir_h(p, x, 1, T), hUL = (float)dir_h(p, x, -2, T);
+        const float hDR = (float)dir_h(p, x, 1, B), hDL = (float)dir_h(p, x, -2, B);
+        m->sumUpR = hUR * hUR;
+        m->sumUpL = hUL * hUL;
+        m->sumDnR = hDR * hDR;
+        m->sumDnL = hDL * hDL;
+        return;
+    }
+    const float hUR = (float)dir_h(p, x, k / 2, T), hUL = (float)dir_h(p, x, -k / 2 - 1, T);
+    const float hDR = (float)dir_h(p, x, k / 2, B), hDL = (float)dir_h(p, x, -k / 2 - 1, B);
+    m->sumUpR = m->sumUpR + hUR * hUR;
+    m->sumUpL = m->sumUpL + hUL * hUL;
+    m->sumDnR = m->sumDnR + hDR * hDR;
+    m->sumDnL = m->sumDnL + hDL * hDL;
+    m->upR = dir_sqrt(m->sumUpR);
+    m->upL = dir_sqrt(m->sumUpL);
+    m->dnR = dir_sqrt(m->sumDnR);
+    m->dnL = dir_sqrt(m->sumDnL);
+}
+
+// GetAnglesHi for pixels x0 .. x0 + 3 of the window: the best and the
+// second packed candidates of each.
+DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint* second) {
+    const int T2 = 0, T = 1, B = 2, B2 = 3;
+    const int amax = hd1 ? 7 : 11;
+    uint resP[4], resN[4], smoothL[4], smoothR[4], smoothULR[4], smoothDLR[4];
+    DirSmooth m[4];
+    for (int k = 0; k < 4; ++k) {
+        resP[k] = 0x7FFFF300u;
+        resN[k] = 0x7FFFF300u;
+        smoothL[k] = smoothR[k] = smoothULR[k] = smoothDLR[k] = 0u;
+    }
+    for (int a = 0; a <= amax; ++a) {
+        dir_hi_candidates(p, x0, a, hd1, T, B, T2, B2, smoothULR, smoothL, smoothR, (uint)a, resP);
+        dir_hi_candidates(p, x0, a, hd1, B, T, B2, T2, smoothDLR, smoothL, smoothR, (uint)(-a) & 255u, resN);
+        if (!(a & 1) || a + 1 > amax) continue;
+        for (int k = 0; k < 4; ++k) {
+            dir_smooth_update(p, x0 + k, a + 1, &m[k]);
+            smoothR[k] = (uint)(int)(0.4f * dir_fmax(m[k].upR, m[k].dnR));
+            smoothL[k] = (uint)(int)(0.4f * dir_fmax(m[k].upL, m[k].dnL));
+            smoothULR[k] = (uint)(int)(0.4f * dir_fmax(m[k].upR, m[k].dnL));
+            smoothDLR[k] = (uint)(int)(0.4f * dir_fmax(m[k].dnR, m[k].upL));
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        best[k] = dir_umin(resP[k], resN[k]);
+        second[k] = resP[k] < resN[k] ? resN[k] : resP[k];
+    }
+}
+
+// One set's best of the low search.
+typedef struct {
+    float rating;
+    int angle;
+    float dhmax;
+} DirLowBest;
+
+// GetAnglesLow at pixel x: low and low2 (flagless angles, 0 when unused).
+DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* low2) {
+    const int T2 = 0, T = 1, B = 2, B2 = 3;
+    DirLowBest lowSet = {25500.0f, 0, 0.0f};
+    DirLowBest highSet = {25500.0f, 0, 0.0f};
+    const float tx = (float)dir_w(p, x, 0, T), bx = (float)dir_w(p, x, 0, B);
+    for (int s = -1; s <= 1; s += 2) {
+        int tdh = 0, bdh = 0, e = 0;
+        for (int d = 0; d <= 12; d += hd1 ? 2 : 1) {
+            const int sd = s * d;
+            const float diff = (float)dir_abs(dir_w(p, x, sd, T2) - dir_w(p, x, -sd, T)) +
+                               (float)dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, -sd, B)) +
+                               (float)dir_abs(dir_w(p, x, sd, B) - dir_w(p, x, -sd, B2));
+            const float tdiff = dir_fabs((float)dir_w(p, x, sd, T) - tx) + dir_fabs((float)dir_w(p, x, sd, B) - bx);
+            const float bdiff = dir_fabs((float)dir_w(p, x, -sd, T) - tx) + dir_fabs((float)dir_w(p, x, -sd, B) - bx);
+            // The largest h over columns e = 0 .. d grows with d.
+            for (; e <= d; ++e) {
+                tdh = dir_imax(tdh, dir_imax(dir_h(p, x, s * e, T2), dir_imax(dir_h(p, x, s * e, T), dir_h(p, x, s * e, B))));
+                bdh = dir_imax(bdh, dir_imax(dir_h(p, x, -s * e, T), dir_imax(dir_h(p, x, -s * e, B), dir_h(p, x, -s * e, B2))));
+            }
+            const float tdhmax = (float)tdh, bdhmax = (float)bdh;
+            const float dhmax = dir_fmax(tdhmax, bdhmax);
+            const float rating = diff / 3.0f + dhmax + 0.205f * ((tdiff + bdiff) / 2.0f + tdhmax + bdhmax);
+            const int inLow = hd1 ? d <= 2 : d < 4;
+            if (inLow) {
+                if (rating <= lowSet.rating) {
+                    lowSet.rating = rating;
+                    lowSet.angle = sd;
+                    lowSet.dhmax = dhmax;
+                }
+            } else if (rating <= highSet.rating) {
+                highSet.rating = rating;
+                highSet.angle = sd;
+                highSet.dhmax = dhmax;
+            }
+        }
+    }
+    const DirLowBest best = highSet.rating <= lowSet.rating ? highSet : lowSet;
+    const int ang = best.angle;
+    const float num = (float)dir_imax(dir_abs(dir_w(p, x, ang, T) - dir_w(p, x, ang, B)),
+                                      dir_abs(dir_w(p, x, -ang, T) - dir_w(p, x, -ang, B)));
+    const float dv = num / (float)(int)best.rating;
+    *low = (best.dhmax > 45.9f || 2 * dir_abs(ang) <= 7 || dv < 1.4f) ? 0 : 2 * ang;
+    *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
+}
+
+// The chosen and alternative codes of pixels x0 .. x0 + 3 of the missing row
+// of window w; edge: the row has no field row on one side.
+DIR_FN void dir_spatial_codes(const DirWindow* p, int x0, int hd1, int edge, uint* chosenCode, uint* altCode) {
+    if (edge) {
+        for (int k = 0; k < 4; ++k) chosenCode[k] = altCode[k] = 3u;
+        return;
+    }
+    uint best[4], second[4];
+    dir_angles_hi(p, x0, hd1, best, second);
+    for (int k = 0; k < 4; ++k) {
+        int low = 0, low2 = 0;
+        dir_angles_low(p, x0 + k, hd1, &low, &low2);
+        uint chosen = low == 0 ? best[k] : (0x300u | ((uint)low & 255u));
+        const int bestAngle = dir_angle(best[k]);
+        if (low == 0 && dir_abs(bestAngle) >= 7 && dir_abs(low2) > dir_abs(bestAngle) &&
+            dir_sign(low2) == dir_sign(bestAngle))
+            chosen = 0x300u | ((uint)low2 & 255u);
+        chosenCode[k] = dir_code(chosen);
+        altCode[k] = dir_code(second[k]);
+    }
+}
+
+// The pull-down state from group t of the record and the field's blocks
+// (0 for a field narrower than a word: nothing is divided); *c the countdown
+// written, less 1, into the other group.
+DIR_FN int dir_pulldown_state(int prevSum, int currSum, int countdown, int type, int blocks, int* c) {
+    const int norm = 32 * blocks;
+    const int qPrev = blocks > 0 ? prevSum / norm : prevSum;
+    const int qCurr = blocks > 0 ? currSum / norm : currSum;
+    *c = countdown;
+    if (type == 4) return 4;
+    if ((qPrev <= 0) != (qCurr <= 0)) {
+        *c = 3;
+        return 3;
+    }
+    return countdown > 0 ? countdown : 0;
+}
+
+// The blocks of the normalisation: the temporal launch's groups of 8 x 32
+// for a field of width bytes and height rows (the launch takes width / 4
+// rounded up to 8 and the height rounded up to 8).
+DIR_FN int dir_pulldown_blocks(int width, int height) {
+    const int gx = (width / 4 + 7) / 8 * 8;
+    const int gy = (height + 7) / 8 * 8;
+    return ((gy + 31) / 32) * (gx / 8);
+}
+
+// The fields around the current one; prev1 and next1 of the other parity.
+typedef struct {
+    DirPlane curr;
+    DirPlane prev1;
+    DirPlane next1;
+    DirPlane next2;
+    DirPlane codes;
+    DirPlane pastDiff;
+} DirTemporalInputs;
+
+#ifdef __OPENCL_VERSION__
+#define DIR_INPUTS DirTemporalInputs
+#else
+#define DIR_INPUTS const DirTemporalInputs&
+#endif
+
+// What temporal processing writes for a pixel.
+typedef struct {
+    int out;
+    int fd;
+    int code;
+} DirTemporalResult;
+
+DIR_FN int dir_code_angle(int code) {
+    const int c = code >= 128 ? code - 256 : code;
+    return c >> 2;
+}
+
+// Pixel x of the missing row next to field row i; interior: the pixel may
+// take its alternative angle.
+DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd1, int state, int interior) {
+    const int T = i - t, B = T + 1;
+    // 1. Angle.
+    int code = dir_at(in.codes, x, 0, 2 * i);
+    if (!hd1 && interior) {
+        const int own = dir_sign(dir_code_angle(code));
+        int count = 1;
+        count += dir_sign(dir_code_angle(dir_at(in.codes, x, -1, 2 * i))) == own;
+        count += dir_sign(dir_code_angle(dir_at(in.codes, x, 1, 2 * i))) == own;
+        for (int d = -1; d <= 1; ++d) {
+            count += dir_sign(dir_code_angle(dir_at(in.codes, x, d, 2 * (i - 1)))) == own;
+            count += dir_sign(dir_code_angle(dir_at(in.codes, x, d, 2 * (i + 1)))) == own;
+        }
+        if (count <= 2) code = dir_at(in.codes, x, 0, 2 * i + 1);
+    }
+    const int a = dir_code_angle(code);
+    const int flags = code & 3;
+    // 2. Interpolation.
+    const int h = dir_abs(a) >> 1, o = dir_abs(a) & 1;
+    int sR, sL;
+    if (a >= 0) {
+        sR = dir_at(in.curr, x, h, T) + dir_at(in.curr, x, h + o, T);
+        sL = dir_at(in.curr, x, -h, B) + dir_at(in.curr, x, -h - o, B);
+    } else {
+        sR = dir_at(in.curr, x, h, B) + dir_at(in.curr, x, h + o, B);
+        sL = dir_at(in.curr, x, -h, T) + dir_at(in.curr, x, -h - o, T);
+    }
+    if (a != 0 && flags == 1) sR = sL;
+    if (a != 0 && flags == 2) sL = sR;
+    const int t2 = 2 * dir_at(in.curr, x, 0, T), b2 = 2 * dir_at(in.curr, x, 0, B);
+    const int hi4 = dir_imax(dir_imax(t2, b2), dir_imax(sR, sL));
+    const int lo4 = dir_imin(dir_imin(t2, b2), dir_imin(sR, sL));
+    const int m2 = t2 + b2 + sR + sL - hi4 - lo4;
+    const int edgeStep = dir_imin(dir_abs(dir_at(in.curr, x, h, T) - dir_at(in.curr, x, h, B)),
+                                  dir_abs(dir_at(in.curr, x, -h, T) - dir_at(in.curr, x, -h, B)));
+    const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
+    // 4. Motion measures.
+    const int futr = dir_at(in.next1, x, 0, i), past = dir_at(in.prev1, x, 0, i);
+    int sum = 0, minPix = 255, maxPix = 0, fdSum = 0;
+    for (int r = T - 1; r <= T + 2; ++r) {
+        for (int d = -3; d <= 3; ++d) {
+            const int v = dir_at(in.curr, x, d, r);
+            sum += v;
+            minPix = dir_imin(minPix, v);
+            maxPix = dir_imax(maxPix, v);
+            fdSum += dir_abs(dir_at(in.next2, x, d, r) - v) >> 2;
+        }
+    }
+    const int lum = (sum + futr + past) / 30;
+    const int minB = dir_imin(minPix, dir_imax(futr, past));
+    const int maxB = dir_imax(maxPix, dir_imin(futr, past));
+    float contrast = (float)(1 + (maxB - minB) / 28);
+    float coeff = (float)(lum + minPix) / 512.0f;
+    if (coeff < 0.1f) coeff = 2.0f;
+    int thr = (int)(coeff * contrast * 32.0f);
+    const int fd = dir_imin(255, fdSum);
+    const int pd = dir_at(in.pastDiff, x, 0, i);
+    int f2 = 0, p2 = 0;
+    for (int y = 0; y <= 1; ++y) {
+        for (int d = -3; d <= 3; ++d) {
+            const int v = dir_at(in.curr, x, d, T + y);
+            const int avgN = (dir_at(in.next1, x, d, i + y - 1) + dir_at(in.next1, x, d, i + y) + 1) >> 1;
+            const int avgP = (dir_at(in.prev1, x, d, i + y - 1) + dir_at(in.prev1, x, d, i + y) + 1) >> 1;
+            f2 += dir_abs(avgN - v) >> 2;
+            p2 += dir_abs(avgP - v) >> 2;
+        }
+    }
+    const int fd2 = (f2 >> 2) + fd;
+    const int pd2 = (p2 >> 2) + pd;
+    float ratio = 1.0f;
+    if (!hd1) {
+        int dh = 0, dv = 0;
+        for (int d = -3; d <= 2; ++d) {
+            int s0 = 0, s1 = 0;
+            for (int r = T - 1; r <= T + 1; ++r) {
+                s0 += dir_at(in.curr, x, d, r);
+                s1 += dir_at(in.curr, x, d + 1, r);
+                dv += dir_abs(dir_at(in.curr, x, d, r) - dir_at(in.curr, x, d, r + 1));
+            }
+            dh += dir_abs(s0 - s1);
+        }
+        ratio = (float)dh / (float)(dv == 0 ? 1 : dv);
+    }
+    // 5. Motion decision.
+    int F, P;
+    if (state > 0) {
+        F = fd < thr / 4 || fd2 < (int)(contrast * 8.0f);
+        P = pd < thr / 4 || pd2 < (int)(contrast * 8.0f);
+        if (state == 4) F = P = 0;
+        if (lum > 48) {
+            F = P = F && P;
+        } else {
+            F = P = 1;
+        }
+    } else {
+        if (ratio > 2.0f) {
+            contrast = 0.5f;
+            thr = thr / 4;
+        }
+        F = fd < thr || fd < (int)(contrast * 16.0f);
+        P = pd < thr || pd < (int)(contrast * 16.0f);
+        const int range = maxPix - minPix;
+        F = F && (range > 16 || fd + pd < 32);
+        P = P && (range > 16 || fd + pd < 32);
+        if (!(F && P)) {
+            F = F && (range > 64 || fd + pd < 32);
+            P = P && (range > 64 || fd + pd < 32);
+        }
+    }
+    if (!(F && P)) {
+        F = F && (fd2 < thr || fd < 16);
+        P = P && (pd2 < thr || pd < 16);
+    }
+    // 6. Band.
+    int cc = 0;
+    for (int d = -1; d <= 1; ++d) cc = dir_imax(cc, dir_abs(dir_at(in.next1, x, d, i) - dir_at(in.prev1, x, d, i)));
+    cc *= 4;
+    const int fDiff = dir_imax(fd * 8 / 28, cc), pDiff = dir_imax(pd * 8 / 28, cc);
+    int weave = 0, band = 0;
+    if (F && P) {
+        weave = (past + futr + 1) >> 1;
+        band = (fDiff + pDiff) >> 3;
+    } else if (F) {
+        weave = futr;
+        band = fDiff >> 2;
+    } else if (P) {
+        weave = past;
+        band = pDiff >> 2;
+    }
+    weave = dir_imin(weave, 255);
+    band = dir_imin(band, 255);
+    // 7. Output.
+    DirTemporalResult res;
+    res.out = (F || P) ? dir_imin(dir_imax(sp, weave - band), weave + band) : sp;
+    res.fd = fd;
+    res.code = 2 * F + P;
+    return res;
+}
+
+// Chroma byte x (0..3 within its word, lane pair given by the map codes) of
+// the missing row: above and below the field's bytes around it, prev and
+// next the other parity's; c the pair's motion code.
+DIR_FN int dir_chroma(int above, int below, int prev, int next, int c) {
+    const int spatial = (above + below) >> 1;
+    const int futr = (c >> 1) & 1, pastOk = c & 1;
+    if (futr && pastOk) return (next + prev) >> 1;
+    if (futr) return next;
+    if (pastOk) return prev;
+    return spatial;
+}
+
+#ifndef __OPENCL_VERSION__
+}  // namespace oxa
+#endif
+
+#endif
