@@ -4,6 +4,7 @@
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
+#include "features/falsecontours/fcr_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
@@ -49,6 +50,12 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
+    // 31 .. 35
+    &FCR_GatherHistogram,
+    &FCR_AnalyzeHistogram,
+    &FCR_DetectUV,
+    &FCR_DetectY,
+    &FCR_LPFFCMapY,
     // 44, 45
     &VQFMATNR,
     &BasicVQDenoise,
