@@ -50,12 +50,14 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
-    // 31 .. 35
+    // 31 .. 37
     &FCR_GatherHistogram,
     &FCR_AnalyzeHistogram,
     &FCR_DetectUV,
     &FCR_DetectY,
     &FCR_LPFFCMapY,
+    &FCR_RemoveUV,
+    &FCR_RemoveY,
     // 44, 45
     &VQFMATNR,
     &BasicVQDenoise,

@@ -17,9 +17,23 @@ bool FcrMapFits(OxaBuffer* map, int rows, int mapPitch, const wchar_t* file, con
 bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const wchar_t* file,
                   const wchar_t* facility) {
     if (rowBytes > 0 && rows > 0 && static_cast<oxa_uint32>(rowBytes) <= DcRowBytes(plane) &&
-        rows <= plane->GetHeight() && mapPitch >= 4 * ((rowBytes + 3) / 4))
+        rows <= plane->GetHeight() && mapPitch >= 8 * ((rowBytes + 7) / 8))
         return true;
     OxaTraceCondition(file, __LINE__, facility, L"width and height inside the plane, mapPitch a row of entries");
+    return false;
+}
+
+bool FcrRemoveFits(OxaImage* in, OxaImage* out, OxaBuffer* map, int width, int height, int mapPitch, int dstOffset,
+                   int dstPitch, const wchar_t* file, const wchar_t* facility) {
+    if (!FcrPlaneFits(in, width, height, mapPitch, file, facility) ||
+        !FcrMapFits(map, (height + 3) / 4, mapPitch, file, facility))
+        return false;
+    const qor_size last = 4 * static_cast<qor_size>(dstOffset) +
+                          static_cast<qor_size>(height - 1) * static_cast<qor_size>(dstPitch) + static_cast<qor_size>(width);
+    const qor_size room = static_cast<qor_size>(out->GetHeight() - 1) * static_cast<qor_size>(out->GetPitch()) +
+                          DcRowBytes(out);
+    if (dstOffset >= 0 && dstPitch >= width && out->GetHeight() > 0 && last <= room) return true;
+    OxaTraceCondition(file, __LINE__, facility, L"the output rows at dstPitch inside pOutputFrame");
     return false;
 }
 

@@ -76,12 +76,13 @@ void LPFFCMapYKernel(__global const float* src, int mapWidth, int mapHeight, int
 }
 
 // width = the UV row in bytes, height = UV rows; entry 2b + k: component k of
-// pairs 4b + 2 .. 4b + 5 in UV rows 4my + 2 .. 4my + 5.
+// pairs 4b + 2 .. 4b + 5 in UV rows 4my + 2 .. 4my + 5, for every block b the
+// smoothing reads.
 __kernel __attribute__((reqd_work_group_size(16, 16, 1)))
 void FCDetectUVKernel(__global const uchar* plane, int width, int height, __global float* map, int mapPitch) {
-    const int entries = width / 4;
-    const int mapRows = (height + 3) / 4;
     const int pairs = width / 2;
+    const int entries = 2 * ((pairs + 3) / 4);
+    const int mapRows = (height + 3) / 4;
     for (int my = (int)get_global_id(1); my < mapRows; my += (int)get_global_size(1)) {
         for (int e = (int)get_global_id(0); e < entries; e += (int)get_global_size(0)) {
             const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;

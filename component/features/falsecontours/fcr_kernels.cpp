@@ -8,6 +8,10 @@ extern const char pixmill_cl_features_falsecontours_fcr_analyze_cl[];
 extern const unsigned long pixmill_cl_features_falsecontours_fcr_analyze_cl_size;
 extern const char pixmill_cl_features_falsecontours_fcr_math_cl_h[];
 extern const unsigned long pixmill_cl_features_falsecontours_fcr_math_cl_h_size;
+extern const char pixmill_cl_features_falsecontours_fcr_smooth_cl_h[];
+extern const unsigned long pixmill_cl_features_falsecontours_fcr_smooth_cl_h_size;
+extern const char pixmill_cl_features_falsecontours_fcr_remove_cl[];
+extern const unsigned long pixmill_cl_features_falsecontours_fcr_remove_cl_size;
 extern const char pixmill_cl_features_falsecontours_fcr_detect_cl[];
 extern const unsigned long pixmill_cl_features_falsecontours_fcr_detect_cl_size;
 
@@ -19,6 +23,11 @@ namespace {
 const std::string kDetectProgram =
     std::string(pixmill_cl_features_falsecontours_fcr_math_cl_h, pixmill_cl_features_falsecontours_fcr_math_cl_h_size)
         .append(pixmill_cl_features_falsecontours_fcr_detect_cl, pixmill_cl_features_falsecontours_fcr_detect_cl_size);
+
+// The block smoothing shared with the CPU units, then the removal kernels.
+const std::string kRemoveProgram =
+    std::string(pixmill_cl_features_falsecontours_fcr_smooth_cl_h, pixmill_cl_features_falsecontours_fcr_smooth_cl_h_size)
+        .append(pixmill_cl_features_falsecontours_fcr_remove_cl, pixmill_cl_features_falsecontours_fcr_remove_cl_size);
 
 }  // namespace
 
@@ -32,6 +41,8 @@ OxaKernelDesc FCR_AnalyzeHistogram{L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramY
 OxaKernelDesc FCR_DetectUV{L"FCR_DetectUV", "FCDetectUVKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_DetectY{L"FCR_DetectY", "FCDetectYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_LPFFCMapY{L"FCR_LPFFCMapY", "LPFFCMapYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
+OxaKernelDesc FCR_RemoveUV{L"FCR_RemoveUV", "FCRemoveUVKernel", kRemoveProgram.c_str(), kRemoveProgram.size(), ""};
+OxaKernelDesc FCR_RemoveY{L"FCR_RemoveY", "FCRemoveYKernel", kRemoveProgram.c_str(), kRemoveProgram.size(), ""};
 
 }  // namespace kernels
 }  // namespace oxa

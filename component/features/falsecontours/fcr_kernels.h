@@ -1,4 +1,4 @@
-// The false-contour kernels, rows 31 to 35 of the kernel table.
+// The false-contour kernels, rows 31 to 37 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -11,6 +11,8 @@ extern OxaKernelDesc FCR_AnalyzeHistogram;
 extern OxaKernelDesc FCR_DetectUV;
 extern OxaKernelDesc FCR_DetectY;
 extern OxaKernelDesc FCR_LPFFCMapY;
+extern OxaKernelDesc FCR_RemoveUV;
+extern OxaKernelDesc FCR_RemoveY;
 
 }  // namespace kernels
 }  // namespace oxa

@@ -1,4 +1,4 @@
-// The false-contour detection units, each as a kernel ("CL") and on the host ("CPU").
+// The false-contour units, each as a kernel ("CL") and on the host ("CPU").
 #pragma once
 
 #include "oxa/buffer.h"
@@ -45,6 +45,27 @@ public:
     static const wchar_t* UnitName() { return L"FCRDetectUVUnit"; }
     // width = the UV row in bytes, height = the UV rows.
     virtual OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) = 0;
+};
+
+class FCRRemoveYUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRRemoveYUnit"; }
+    // Writes the smoothed luma of the input plane into the output plane (row
+    // stride dstPitch); the strength is the i32 in pSliderValue.
+    virtual OxaResult FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                                 OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch,
+                                 OxaBuffer* pSliderValue, int dstLeft, int dstTop, int dstRight, int dstBottom,
+                                 int dstOffset, int dstPitch, int tweakParam) = 0;
+};
+
+class FCRRemoveUVUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRRemoveUVUnit"; }
+    // width = the UV row in bytes, height = the UV rows; tweakParam not 0 writes 128 everywhere.
+    virtual OxaResult FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                                  OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch, int sliderValue,
+                                  int dstLeft, int dstTop, int dstRight, int dstBottom, int dstOffset, int dstPitch,
+                                  int tweakParam) = 0;
 };
 
 class FCGatherHistogramUnitCL : public OxaExecutionUnitImpl_T<FCGatherHistogramUnit> {
@@ -111,6 +132,40 @@ class FCRDetectUVUnitCPU : public OxaExecutionUnitImpl_T<FCRDetectUVUnit> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) override;
+};
+
+class FCRRemoveYUnitCL : public OxaExecutionUnitImpl_T<FCRRemoveYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame, OxaBuffer* pDitheringMatrix,
+                         int width, int height, int mapPitch, OxaBuffer* pSliderValue, int dstLeft, int dstTop,
+                         int dstRight, int dstBottom, int dstOffset, int dstPitch, int tweakParam) override;
+};
+
+class FCRRemoveUVUnitCL : public OxaExecutionUnitImpl_T<FCRRemoveUVUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                          OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch, int sliderValue,
+                          int dstLeft, int dstTop, int dstRight, int dstBottom, int dstOffset, int dstPitch,
+                          int tweakParam) override;
+};
+
+class FCRRemoveYUnitCPU : public OxaExecutionUnitImpl_T<FCRRemoveYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame, OxaBuffer* pDitheringMatrix,
+                         int width, int height, int mapPitch, OxaBuffer* pSliderValue, int dstLeft, int dstTop,
+                         int dstRight, int dstBottom, int dstOffset, int dstPitch, int tweakParam) override;
+};
+
+class FCRRemoveUVUnitCPU : public OxaExecutionUnitImpl_T<FCRRemoveUVUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                          OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch, int sliderValue,
+                          int dstLeft, int dstTop, int dstRight, int dstBottom, int dstOffset, int dstPitch,
+                          int tweakParam) override;
 };
 
 }  // namespace oxa

@@ -179,7 +179,7 @@ OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, i
     std::memset(out, 0, static_cast<qor_size>(mapRows) * static_cast<qor_size>(mapPitch));
     const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
     for (int my = 0; my < mapRows; ++my) {
-        for (int e = 0; e < width / 4; ++e) {
+        for (int e = 0; e < 2 * ((width / 2 + 3) / 4); ++e) {
             const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
             float entry = 0.0f;
             if (p0 + 4 <= width / 2 && y0 + 4 <= height) {
