@@ -9,6 +9,7 @@
 
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
+#include "features/falsecontours/fcr_kernels.h"
 #include "features/shared/frame_statistic_info.h"
 #include "features/shared/frc_frame_pattern_info.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
@@ -145,10 +146,11 @@ TEST_F(RootPipeline, NothingOnRunsNothing) {
 }
 
 TEST_F(RootPipeline, ChainRunsInItsFixedOrder) {
-    // VelmoVideo2, Deblocking, TemporalDenoise, EdgeEnhancement and
-    // DynamicContrast are the component's own filters here; the first two log
-    // nothing, the others are logged by their fake kernels.
+    // VelmoVideo2, Deblocking, TemporalDenoise, FalseContoursRemoval,
+    // EdgeEnhancement and DynamicContrast are the component's own filters here;
+    // the first two log nothing, the others are logged by their fake kernels.
     const std::pair<oxa_uint64, std::string> logged[] = {{OXA_KERNEL_ID(BasicVQDenoise), "TemporalDenoise"},
+                                                         {OXA_KERNEL_ID(FCR_AnalyzeHistogram), "FalseContoursRemoval"},
                                                          {OXA_KERNEL_ID(EdgeEnhancement), "EdgeEnhancement"},
                                                          {OXA_KERNEL_ID(DCAlgorithm), "DynamicContrast"}};
     for (const auto& [id, name] : logged) {

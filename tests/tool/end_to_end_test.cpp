@@ -283,6 +283,34 @@ TEST_F(EndToEnd, TheEnhancementSwitchesEachChangeTheOutput) {
     }
 }
 
+// A slow luma ramp quantised to whole levels: flat bands one level apart.
+std::string BandClip(int frames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) clip.push_back(static_cast<char>(80 + (x + y) * 6 / (kWidth + kHeight)));
+        clip += std::string(static_cast<std::size_t>(kWidth) * kHeight / 2, static_cast<char>(128));
+    }
+    return clip;
+}
+
+TEST_F(EndToEnd, FalseContourRemovalSoftensBandsByAtMostALevelOrTwo) {
+    const std::string clip = BandClip(2);
+    const fs::path input = Write("in.y4m", clip);
+    const ToolRun run = Tool({"--set", "FalseContoursRemovalEnable=true", input.string(), (dir / "out.y4m").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Y4mStream in = ParseY4m(clip);
+    const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+    ASSERT_EQ(out.frames.size(), in.frames.size());
+    for (std::size_t f = 0; f < in.frames.size(); ++f) {
+        EXPECT_NE(out.frames[f], in.frames[f]) << f;
+        for (std::size_t i = 0; i < in.frames[f].size(); ++i)
+            ASSERT_LE(std::abs(static_cast<unsigned char>(out.frames[f][i]) - static_cast<unsigned char>(in.frames[f][i])), 2)
+                << f << " " << i;
+    }
+}
+
 TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {
     const fs::path input = Write("in.y4m", Clip(6));
     for (const char* output : {"out.y4m", "out.bgra"}) {
