@@ -17,6 +17,10 @@ bool FcrMapFits(OxaBuffer* map, int rows, int mapPitch, const wchar_t* file, con
 // 4 bytes, rounded up to an even number.
 bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const wchar_t* file, const wchar_t* facility);
 
+// Both low-pass maps hold the map of a width x height picture at mapPitch.
+bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,
+                    const wchar_t* facility);
+
 // The smoothing's planes and map: width x height inside the input, the
 // output's rows at dstPitch from byte 4 dstOffset inside the output, and a
 // map of (height + 3) / 4 rows.

@@ -20,6 +20,18 @@ FcrPlane HostPlane(const oxa_uint8* rows, int pitch, int width, int height, int 
     return FcrPlane{rows, pitch, width, height, step, component};
 }
 
+// Locks the input for reading, the output for writing and the map for reading.
+OxaResult LockPlanes(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaImage>& out, OxaLockedMemory<OxaBuffer>& map,
+                     OxaImage* pInputPlane, OxaImage* pOutputFrame, OxaBuffer* pFCMap) {
+    OXA_CHECKED(kFacility, kFile, L"pInputPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
+                in.Lock(pInputPlane, OxaLock::Read));
+    OXA_CHECKED(kFacility, kFile, L"pOutputFrame->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pOutputData))",
+                out.Lock(pOutputFrame, OxaLock::ReadWrite));
+    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::Read, reinterpret_cast<void**>(&pFCMapData))",
+                map.Lock(pFCMap, OxaLock::Read));
+    return OxaResult::Ok;
+}
+
 }  // namespace
 
 OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
@@ -35,12 +47,7 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
     OxaLockedMemory<OxaImage> out;
     OxaLockedMemory<OxaBuffer> map;
     OxaLockedMemory<OxaBuffer> slider;
-    OXA_CHECKED(kFacility, kFile, L"pInputPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
-                in.Lock(pInputPlane, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"pOutputFrame->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pOutputData))",
-                out.Lock(pOutputFrame, OxaLock::ReadWrite));
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::Read, reinterpret_cast<void**>(&pFCMapData))",
-                map.Lock(pFCMap, OxaLock::Read));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, LockPlanes(in, out, map, pInputPlane, pOutputFrame, pFCMap));
     OXA_CHECKED(kFacility, kFile, L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
                 slider.Lock(pSliderValue, OxaLock::Read));
     const FcrPlane plane = HostPlane(in.As<const oxa_uint8>(), pInputPlane->GetPitch(), width, height, 1, 0);
@@ -75,12 +82,7 @@ OxaResult FCRRemoveUVUnitCPU::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCM
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaImage> out;
     OxaLockedMemory<OxaBuffer> map;
-    OXA_CHECKED(kFacility, kFile, L"pInputPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
-                in.Lock(pInputPlane, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"pOutputFrame->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pOutputData))",
-                out.Lock(pOutputFrame, OxaLock::ReadWrite));
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::Read, reinterpret_cast<void**>(&pFCMapData))",
-                map.Lock(pFCMap, OxaLock::Read));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, LockPlanes(in, out, map, pInputPlane, pOutputFrame, pFCMap));
     const int pairs = width / 2;
     oxa_uint8* dst = out.As<oxa_uint8>() + 4 * static_cast<qor_size>(dstOffset);
     for (int component = 0; component < 2; ++component) {

@@ -30,6 +30,18 @@ OxaResult Execute(OxaKernel* pKernel, qor_size global0, qor_size global1) {
     return OxaResult::Ok;
 }
 
+// The detection kernels' first five arguments.
+OxaResult SetDetectArgs(OxaKernel* pKernel, oxa_uint32& i, OxaImage* pPlane, int width, int height, OxaBuffer* pFCMap,
+                        int mapPitch) {
+    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAs (i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+                pKernel->SetArgImageAs(i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
+    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
+    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::Out));
+    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    return OxaResult::Ok;
+}
+
 }  // namespace
 
 OxaResult FCGatherHistogramUnitCL::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
@@ -90,12 +102,8 @@ OxaResult FCRDetectYUnitCL::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int 
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 i = 0;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAs (i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
-                pKernel->SetArgImageAs(i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    const OxaResult set = SetDetectArgs(pKernel, i, pPlane, width, height, pFCMap, mapPitch);
+    if (set != OxaResult::Ok) return set;
     OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pSliderValue)",
                 pKernel->SetArgBuffer(i++, pSliderValue, OxaInOut::In));
     return Execute(pKernel, DivUp(pPlane->GetWidth(), 224) * 16, DivUp(pPlane->GetHeight(), 224) * 64);
@@ -106,9 +114,7 @@ OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuf
     if (!DcPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
     const int mapWidth = (width + 3) / 4;
     const int mapHeight = (height + 3) / 4;
-    if (width <= 0 || height <= 0 || mapPitch < 4 * mapWidth ||
-        !FcrMapFits(pSrcBuffer, mapHeight, mapPitch, kFile, kFacility) ||
-        !FcrMapFits(pDstBuffer, mapHeight, mapPitch, kFile, kFacility))
+    if (!FcrLowPassFits(pSrcBuffer, pDstBuffer, width, height, mapPitch, kFile, kFacility))
         return OxaResult::InvalidArgument;
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_LPFFCMapY);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
@@ -133,12 +139,8 @@ OxaResult FCRDetectUVUnitCL::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, in
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 i = 0;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAs (i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
-                pKernel->SetArgImageAs(i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    const OxaResult set = SetDetectArgs(pKernel, i, pPlane, width, height, pFCMap, mapPitch);
+    if (set != OxaResult::Ok) return set;
     return Execute(pKernel, DivUp(width, 256) * 16, DivUp(height, 64) * 16);
 }
 

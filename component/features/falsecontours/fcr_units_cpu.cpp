@@ -54,6 +54,17 @@ float LumaEntry(const HostPlane& plane, int x0, int y0, int width, int height, i
     return fcr_staircase(s) ? entry : -1.0f / static_cast<float>(w.max - w.min);
 }
 
+// Locks the plane for reading and the map for writing, and clears the map's rows.
+OxaResult LockDetection(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaBuffer>& map, OxaImage* pPlane,
+                        OxaBuffer* pFCMap, int rows, int mapPitch) {
+    OXA_CHECKED(kFacility, kFile, L"pPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
+                in.Lock(pPlane, OxaLock::Read));
+    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pFCMapData))",
+                map.Lock(pFCMap, OxaLock::ReadWrite));
+    std::memset(map.As<oxa_uint8>(), 0, static_cast<qor_size>(rows) * static_cast<qor_size>(mapPitch));
+    return OxaResult::Ok;
+}
+
 }  // namespace
 
 OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
@@ -110,14 +121,10 @@ OxaResult FCRDetectYUnitCPU::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> map;
     OxaLockedMemory<OxaBuffer> slider;
-    OXA_CHECKED(kFacility, kFile, L"pPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
-                in.Lock(pPlane, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pFCMapData))",
-                map.Lock(pFCMap, OxaLock::ReadWrite));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, LockDetection(in, map, pPlane, pFCMap, mapHeight, mapPitch));
     OXA_CHECKED(kFacility, kFile, L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
                 slider.Lock(pSliderValue, OxaLock::Read));
     oxa_uint8* out = map.As<oxa_uint8>();
-    std::memset(out, 0, static_cast<qor_size>(mapHeight) * static_cast<qor_size>(mapPitch));
     const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
     const int strength = *slider.As<const oxa_int32>();
     const float sizeClamp = fcr_size_clamp(width, height);
@@ -135,9 +142,7 @@ OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBu
     if (!DcPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
     const int mapWidth = (width + 3) / 4;
     const int mapHeight = (height + 3) / 4;
-    if (width <= 0 || height <= 0 || mapPitch < 4 * mapWidth ||
-        !FcrMapFits(pSrcBuffer, mapHeight, mapPitch, kFile, kFacility) ||
-        !FcrMapFits(pDstBuffer, mapHeight, mapPitch, kFile, kFacility))
+    if (!FcrLowPassFits(pSrcBuffer, pDstBuffer, width, height, mapPitch, kFile, kFacility))
         return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaBuffer> src;
     OxaLockedMemory<OxaBuffer> dst;
@@ -171,12 +176,8 @@ OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, i
         return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> map;
-    OXA_CHECKED(kFacility, kFile, L"pPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
-                in.Lock(pPlane, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pFCMapData))",
-                map.Lock(pFCMap, OxaLock::ReadWrite));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, LockDetection(in, map, pPlane, pFCMap, mapRows, mapPitch));
     oxa_uint8* out = map.As<oxa_uint8>();
-    std::memset(out, 0, static_cast<qor_size>(mapRows) * static_cast<qor_size>(mapPitch));
     const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
     for (int my = 0; my < mapRows; ++my) {
         for (int e = 0; e < 2 * ((width / 2 + 3) / 4); ++e) {
