@@ -23,6 +23,12 @@ bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const w
     return false;
 }
 
+bool FcrGatherFits(OxaBuffer* histogram, int startX, int startY, const wchar_t* file, const wchar_t* facility) {
+    if (startX >= 0 && startY >= 0 && histogram->GetSize() >= 1024) return true;
+    OxaTraceCondition(file, __LINE__, facility, L"startX >= 0 && startY >= 0 && histogram of 256 bins");
+    return false;
+}
+
 bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,
                     const wchar_t* facility) {
     if (width <= 0 || height <= 0 || mapPitch < 4 * ((width + 3) / 4)) {

@@ -17,6 +17,9 @@ bool FcrMapFits(OxaBuffer* map, int rows, int mapPitch, const wchar_t* file, con
 // 4 bytes, rounded up to an even number.
 bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const wchar_t* file, const wchar_t* facility);
 
+// A histogram of 256 bins and a start of at least 0.
+bool FcrGatherFits(OxaBuffer* histogram, int startX, int startY, const wchar_t* file, const wchar_t* facility);
+
 // Both low-pass maps hold the map of a width x height picture at mapPitch.
 bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,
                     const wchar_t* facility);

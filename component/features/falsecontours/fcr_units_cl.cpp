@@ -47,10 +47,7 @@ OxaResult SetDetectArgs(OxaKernel* pKernel, oxa_uint32& i, OxaImage* pPlane, int
 OxaResult FCGatherHistogramUnitCL::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
                                                        int startY) {
     if (!DcPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
-    if (startX < 0 || startY < 0 || histogram->GetSize() < 1024) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"startX >= 0 && startY >= 0 && histogram of 256 bins");
-        return OxaResult::InvalidArgument;
-    }
+    if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_GatherHistogram);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;

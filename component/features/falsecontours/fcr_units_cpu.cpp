@@ -70,10 +70,7 @@ OxaResult LockDetection(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaBuffer
 OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
                                                         int startY) {
     if (!DcPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
-    if (startX < 0 || startY < 0 || histogram->GetSize() < 1024) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"startX >= 0 && startY >= 0 && histogram of 256 bins");
-        return OxaResult::InvalidArgument;
-    }
+    if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> out;
     OXA_CHECKED(kFacility, kFile, L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(imageIn, OxaLock::Read));
