@@ -30,6 +30,7 @@
 #include "features/deinterlace/weave_units.h"
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
+#include "features/falsecontours/false_contours_filter.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/frame_impl.h"
@@ -379,6 +380,31 @@ void RunDynamicContrast(benchmark::State& state) {
     filter.Terminate();
 }
 
+// The false-contour filter on a frame of slow ramps quantised to whole levels
+// (bands one level apart in both planes), source apart from destination.
+void RunFalseContours(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "FalseContoursRemoval"};
+    FalseContoursRemovalFilter filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    auto src = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
+    for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
+        OxaImage* plane = src->GetPlane(id);
+        const int rowBytes = plane->GetWidth() * plane->GetPixelSize();
+        std::vector<oxa_uint8> bytes(static_cast<std::size_t>(rowBytes) * plane->GetHeight());
+        for (int y = 0; y < plane->GetHeight(); ++y)
+            for (int x = 0; x < rowBytes; ++x)
+                bytes[static_cast<std::size_t>(y) * rowBytes + x] = static_cast<oxa_uint8>(70 + (x + y) * 12 / (rowBytes + plane->GetHeight()));
+        testing_support::WritePlane(plane, bytes);
+    }
+    TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
+    filter.Terminate();
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -560,6 +586,7 @@ void RegisterJobs() {
     Register("Denoise/field", RunDenoise<FieldTemporalDenoiseCL>);
     Register("EdgeEnhancement/luma", RunEdgeEnhancement);
     Register("DynamicContrast/frame", RunDynamicContrast);
+    Register("FalseContours/banded", RunFalseContours);
 }
 
 }  // namespace
