@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "features/falsecontours/false_contours_filter.h"
@@ -95,6 +96,25 @@ TEST_F(FcrFilter, StrengthZeroAndUseYOffKeepTheirPlanes) {
             EXPECT_EQ(out[0], p.y) << unit << inPlace;
             EXPECT_NE(out[1], p.uv) << unit << inPlace;
         }
+}
+
+// A 50-level edge between two flat halves (luma and chroma) is no contour.
+TEST_F(FcrFilter, AStepEdgeMovesByOneLevelAtMost) {
+    Picture p{256, 64, Bytes(256 * 64), Bytes(256 * 32)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) {
+            p.y[y * 256 + x] = static_cast<std::uint8_t>(x < 130 ? 60 : 110);
+            if (y < 32) p.uv[y * 256 + x] = static_cast<std::uint8_t>(x < 130 ? 100 : 150);
+        }
+    for (const int unit : {0, 1}) {
+        Run run(device, unit);
+        const std::vector<Bytes> out = Process(run.h.filter, p, false);
+        for (int plane = 0; plane < 2; ++plane) {
+            const Bytes& in = plane == 0 ? p.y : p.uv;
+            for (std::size_t i = 0; i < in.size(); ++i)
+                ASSERT_LE(std::abs(out[plane][i] - in[i]), 1) << unit << " " << plane << " " << i;
+        }
+    }
 }
 
 TEST_F(FcrFilter, ASizeChangeReallocatesTheMaps) {
