@@ -233,15 +233,18 @@ void RunCadenceStatistics(benchmark::State& state) {
     });
 }
 
-// The deblocking filter on a frame of flat 8 x 8 blocks of differing levels
-// with a little noise, from that unchanged source into the destination every
-// frame (the source's copy is no kernel).
-void RunDeblocking(benchmark::State& state) {
+// Filter F (feature name) from a source whose byte at (x, y) of a plane
+// rowBytes by rows (pixelSize bytes a pixel) is level(x, y, rowBytes, rows,
+// pixelSize), unchanged, into the destination every frame (the source's copy
+// is no kernel).
+template <class F>
+void RunFilterFrom(benchmark::State& state, const char* name,
+                   const std::function<int(int x, int y, int rowBytes, int rows, int pixelSize)>& level) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
     OxaPropertyStorageExImpl storage;
     OxaPropertyStorageImpl context;
-    const OxaFilterParams params{Device(), &storage, "Deblocking"};
-    DeblockingFilter filter(&params);
+    const OxaFilterParams params{Device(), &storage, name};
+    F filter(&params);
     if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
     auto src = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
     auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
@@ -249,16 +252,22 @@ void RunDeblocking(benchmark::State& state) {
     for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
         OxaImage* plane = src->GetPlane(id);
         const int rowBytes = plane->GetWidth() * plane->GetPixelSize();
-        const int blockBytes = 8 * plane->GetPixelSize();
         std::vector<oxa_uint8> bytes(static_cast<std::size_t>(rowBytes) * plane->GetHeight());
         for (int y = 0; y < plane->GetHeight(); ++y)
             for (int x = 0; x < rowBytes; ++x)
                 bytes[static_cast<std::size_t>(y) * rowBytes + x] =
-                    static_cast<oxa_uint8>(60 + (x / blockBytes * 37 + y / 8 * 91) % 120 + (x * 7 + y * 13) % 5);
+                    static_cast<oxa_uint8>(level(x, y, rowBytes, plane->GetHeight(), plane->GetPixelSize()));
         testing_support::WritePlane(plane, bytes);
     }
     TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
     filter.Terminate();
+}
+
+// The deblocking filter on flat 8 x 8 blocks of differing levels with a little noise.
+void RunDeblocking(benchmark::State& state) {
+    RunFilterFrom<DeblockingFilter>(state, "Deblocking", [](int x, int y, int, int, int pixelSize) {
+        return 60 + (x / (8 * pixelSize) * 37 + y / 8 * 91) % 120 + (x * 7 + y * 13) % 5;
+    });
 }
 
 // One frame of 1080 rows from three fields of 540 through a motion-adaptive
@@ -380,29 +389,12 @@ void RunDynamicContrast(benchmark::State& state) {
     filter.Terminate();
 }
 
-// The false-contour filter on a frame of slow ramps quantised to whole levels
-// (bands one level apart in both planes), source apart from destination.
+// The false-contour filter on slow ramps quantised to whole levels (bands one
+// level apart in both planes).
 void RunFalseContours(benchmark::State& state) {
-    if (!Device()) return state.SkipWithError("no OpenCL device");
-    OxaPropertyStorageExImpl storage;
-    OxaPropertyStorageImpl context;
-    const OxaFilterParams params{Device(), &storage, "FalseContoursRemoval"};
-    FalseContoursRemovalFilter filter(&params);
-    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
-    auto src = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
-    auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
-    if (!src || !dst) return state.SkipWithError("no frames");
-    for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
-        OxaImage* plane = src->GetPlane(id);
-        const int rowBytes = plane->GetWidth() * plane->GetPixelSize();
-        std::vector<oxa_uint8> bytes(static_cast<std::size_t>(rowBytes) * plane->GetHeight());
-        for (int y = 0; y < plane->GetHeight(); ++y)
-            for (int x = 0; x < rowBytes; ++x)
-                bytes[static_cast<std::size_t>(y) * rowBytes + x] = static_cast<oxa_uint8>(70 + (x + y) * 12 / (rowBytes + plane->GetHeight()));
-        testing_support::WritePlane(plane, bytes);
-    }
-    TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
-    filter.Terminate();
+    RunFilterFrom<FalseContoursRemovalFilter>(state, "FalseContoursRemoval", [](int x, int y, int rowBytes, int rows, int) {
+        return 70 + (x + y) * 12 / (rowBytes + rows);
+    });
 }
 
 // One launch of a kernel with its arguments over a global size.
