@@ -1,5 +1,6 @@
 // The kernel table: the features' kernels in their build order.
 #include "features/blt/blt_kernels.h"
+#include "features/colormanagement/color_management_kernels.h"
 #include "features/deblocking/deblocking_kernels.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
@@ -49,9 +50,11 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
-    // 44, 45
+    // 44 .. 51
     &VQFMATNR,
     &BasicVQDenoise,
+    &ColorManagementLutGeneration,
+    &ColorManagementApplyLUT,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,
