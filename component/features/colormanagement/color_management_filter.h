@@ -1,0 +1,45 @@
+// "ColorManagement": vibrance and brighter whites through 256 x 256 chroma
+// tables applied in one pass over an NV12 frame; all on the device.
+#pragma once
+
+#include <vector>
+
+#include "features/colormanagement/region_parameters.h"
+#include "oxa/buffer.h"
+#include "oxa/filter_impl.h"
+#include "oxa/image.h"
+
+namespace oxa {
+
+class ColorManagementFilter : public OxaFilterImpl {
+public:
+    explicit ColorManagementFilter(const OxaFilterParams* params);
+    ~ColorManagementFilter() override;
+
+    // NV12, progressive, planes Y and UV.
+    OxaResult NegotiateInput(OxaFrameMeta* pInMeta) override;
+    // The input's size in a frame of its own.
+    OxaResult NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) override;
+    // Releases the buffers and forgets the vibrance strength.
+    OxaResult Reset() override;
+    OxaResult Process(OxaPropertyStorage* pContext, OxaFrame* pSource, OxaFrame* pDestination) override;
+    OxaResult DeclareProperties() override;
+
+private:
+    OxaResult AllocateResources();
+    OxaResult AllocBuffer(qor_size size, OxaInterfacePtr<OxaBuffer>& buffer, const wchar_t* text);
+    // Rebuilds the vibrance tables when the strength differs from the last built one.
+    OxaResult UpdateVibrance();
+
+    OxaInterfacePtr<OxaBuffer> m_colorStretchLUT;
+    OxaInterfacePtr<OxaBuffer> m_colorStretchAddLUT;
+    OxaInterfacePtr<OxaBuffer> m_regions;
+    OxaInterfacePtr<OxaBuffer> m_blueStretchRegion;
+    RegionParameters m_colorVibranceRegionParams[RegionsNumber];
+    RegionParameters m_blueStretchRegionParams;
+    oxa_float m_lastVibranceStrength = -1.0f;
+    OxaInterfacePtr<OxaBuffer> m_skinToneLUTDefault;
+    std::vector<oxa_uint8> m_skinToneLUTDefaultHost;
+};
+
+}  // namespace oxa
