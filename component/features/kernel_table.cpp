@@ -53,6 +53,10 @@ OxaKernelDesc* const kKernelRows[] = {
     // 44 .. 51
     &VQFMATNR,
     &BasicVQDenoise,
+    &SkinToneHistogramCollection,
+    &SkinToneHistogramNormalization,
+    &SkinToneUVCorrection,
+    &SkinToneFindGauss,
     &ColorManagementLutGeneration,
     &ColorManagementApplyLUT,
     // 68 .. 84

@@ -3,6 +3,7 @@
 // rebuilt.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -114,6 +115,52 @@ TEST_F(ColorManagement, MissingPlanesAndWorkInPlaceAreRefused) {
     EXPECT_EQ(harness.filter.Process(&context, nullptr, frame.get()), OxaResult::InvalidPointer);
     EXPECT_EQ(harness.filter.Process(&context, frame.get(), frame.get()), OxaResult::InvalidArgument);
     EXPECT_TRUE(traces.Contains(L"pSource != pDestination"));
+}
+
+// Frames of one luma and chroma pair through one filter with skin-tone correction.
+class SkinTone : public ColorManagement {
+protected:
+    Planes Frames(int count, std::uint8_t y, std::uint8_t u, std::uint8_t v, Planes* in) {
+        constexpr int w = 64, h = 32;
+        Planes p{Bytes(w * h, y), Bytes(w * h / 2)};
+        for (size_t k = 0; k < p.uv.size(); k += 2) {
+            p.uv[k] = u;
+            p.uv[k + 1] = v;
+        }
+        *in = p;
+        FilterHarness<ColorManagementFilter> harness(device, "ColorManagement");
+        Configure(harness.filter, {false, false, 50});
+        EXPECT_EQ(harness.filter.SetProperty(L"SkinToneCorrectionEnable", true), OxaResult::Ok);
+        EXPECT_EQ(harness.filter.SetProperty(L"SkinToneCorrectionStrength", oxa_int32{100}), OxaResult::Ok);
+        auto src = NewNv12Frame(device, OxaFrameType::Progressive, w, h);
+        auto dst = NewNv12Frame(device, OxaFrameType::Progressive, w, h);
+        WritePlane(src->GetPlane(OxaPlaneId::PlaneY), p.y);
+        WritePlane(src->GetPlane(OxaPlaneId::PlaneUV), p.uv);
+        OxaPropertyStorageImpl context;
+        for (int k = 0; k < count; ++k) EXPECT_EQ(harness.filter.Process(&context, src.get(), dst.get()), OxaResult::Ok);
+        EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
+        return Planes{ReadPlane(dst->GetPlane(OxaPlaneId::PlaneY)), ReadPlane(dst->GetPlane(OxaPlaneId::PlaneUV))};
+    }
+};
+
+TEST_F(SkinTone, GreyFramesStayGrey) {
+    Planes in;
+    const Planes out = Frames(200, 120, 128, 128, &in);
+    EXPECT_EQ(out.y, in.y);
+    EXPECT_EQ(out.uv, in.uv);
+}
+
+TEST_F(SkinTone, ASkinColouredPictureIsPulledWithinBounds) {
+    Planes in;
+    // Hue 116.6 degrees, radius 44.7.
+    const Planes first = Frames(1, 120, 108, 168, &in);
+    EXPECT_EQ(first.uv, in.uv);  // the model follows one frame late
+    const Planes out = Frames(12, 120, 108, 168, &in);
+    EXPECT_EQ(out.y, in.y);
+    const double r = std::hypot(out.uv[0] - 128.0, out.uv[1] - 128.0);
+    const double hue = std::atan2(out.uv[1] - 128.0, out.uv[0] - 128.0) * 180 / 3.14159265358979;
+    EXPECT_LE(std::fabs(hue - 116.565), 11.5);
+    EXPECT_LE(std::fabs(r - 44.72), 0.15 * 44.72 + 1.5);
 }
 
 OxaKernelDesc* const kRows[] = {&kernels::ColorManagementLutGeneration, &kernels::ColorManagementApplyLUT};

@@ -1,5 +1,6 @@
-// "ColorManagement": vibrance and brighter whites through 256 x 256 chroma
-// tables applied in one pass over an NV12 frame; all on the device.
+// "ColorManagement": skin-tone correction, vibrance and brighter whites
+// through 256 x 256 chroma tables applied in one pass over an NV12 frame; all
+// on the device.
 #pragma once
 
 #include <vector>
@@ -30,6 +31,8 @@ private:
     OxaResult AllocBuffer(qor_size size, OxaInterfacePtr<OxaBuffer>& buffer, const wchar_t* text);
     // Rebuilds the vibrance tables when the strength differs from the last built one.
     OxaResult UpdateVibrance();
+    // This frame's histogram, and the skin table from the previous frame's.
+    OxaResult UpdateSkinTone(OxaImage* srcUV, OxaImage* srcY);
 
     OxaInterfacePtr<OxaBuffer> m_colorStretchLUT;
     OxaInterfacePtr<OxaBuffer> m_colorStretchAddLUT;
@@ -40,6 +43,16 @@ private:
     oxa_float m_lastVibranceStrength = -1.0f;
     OxaInterfacePtr<OxaBuffer> m_skinToneLUTDefault;
     std::vector<oxa_uint8> m_skinToneLUTDefaultHost;
+    OxaInterfacePtr<OxaBuffer> m_hueGaussParams;
+    OxaInterfacePtr<OxaBuffer> m_satGaussParams;
+    OxaInterfacePtr<OxaBuffer> m_lumaFactor;
+    oxa_uint8 m_calculatedHistogramIndex = 0;
+    OxaInterfacePtr<OxaBuffer> m_pHistogramBuffer;
+    OxaInterfacePtr<OxaBuffer> m_pNormalizedHistogramBuffer[2];
+    OxaInterfacePtr<OxaBuffer> m_accumulatedHueHist;
+    OxaInterfacePtr<OxaBuffer> m_accumulatedSatHist;
+    OxaInterfacePtr<OxaBuffer> m_smoothedHueHist;
+    OxaInterfacePtr<OxaBuffer> m_skinToneLUT;
 };
 
 }  // namespace oxa

@@ -1,4 +1,4 @@
-// The colour-management kernels, rows 50 and 51 of the kernel table.
+// The colour-management kernels, rows 46 to 51 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -6,6 +6,10 @@
 namespace oxa {
 namespace kernels {
 
+extern OxaKernelDesc SkinToneHistogramCollection;
+extern OxaKernelDesc SkinToneHistogramNormalization;
+extern OxaKernelDesc SkinToneUVCorrection;
+extern OxaKernelDesc SkinToneFindGauss;
 extern OxaKernelDesc ColorManagementLutGeneration;
 extern OxaKernelDesc ColorManagementApplyLUT;
 

@@ -1,6 +1,7 @@
 // The CL units "ColorManagementLutGeneration" and "ColorManagementApplyLUT".
 #include "features/colormanagement/color_management_kernels.h"
 #include "features/colormanagement/color_stretch_units.h"
+#include "features/colormanagement/units_trace.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
@@ -9,15 +10,8 @@ namespace oxa {
 
 namespace {
 
-const wchar_t kFacility[] = L"colormanagementunitscl";
-const wchar_t kFile[] = L"impl/components/VideoProcessor/features/colormanagement/colormanagementunitscl";
-
-template <class... T>
-bool Present(const T*... arguments) {
-    if ((... && (arguments != nullptr))) return true;
-    OxaTraceCondition(kFile, __LINE__, kFacility, L"every argument != 0");
-    return false;
-}
+const wchar_t* const kFacility = kCmUnitsFacility;
+const wchar_t* const kFile = kCmUnitsFile;
 
 bool SameSize(OxaImage* a, OxaImage* b) {
     if (a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
@@ -30,7 +24,7 @@ bool SameSize(OxaImage* a, OxaImage* b) {
 }  // namespace
 
 OxaResult ColorStretchGenerateLUTCL::GenerateLUT(OxaBuffer* outputLUT, OxaBuffer* outputAddLUT, OxaBuffer* regions) {
-    if (!Present(outputLUT, outputAddLUT, regions)) return OxaResult::InvalidPointer;
+    if (!CmPresent(outputLUT, outputAddLUT, regions)) return OxaResult::InvalidPointer;
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(ColorManagementLutGeneration), kFile, __LINE__,
                                              kFacility,
                                              L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID(ColorManagementLutGeneration))");
@@ -55,7 +49,7 @@ OxaResult ColorStretchApplyLUTCL::ApplyLUT(OxaImage* outUVPlane, OxaImage* outYP
                                            bool colorStretchEnable, bool blueStretchEnable, oxa_int32 startX,
                                            oxa_int32 stopX, oxa_int32 startY, oxa_int32 stopY, OxaBuffer* regions,
                                            OxaBuffer* blueStretchRegion) {
-    if (!Present(outUVPlane, outYPlane, skinToneLUT, colorStretchLUT, colorStretchAddLUT, inputUVPlane, inputYPlane,
+    if (!CmPresent(outUVPlane, outYPlane, skinToneLUT, colorStretchLUT, colorStretchAddLUT, inputUVPlane, inputYPlane,
                  regions, blueStretchRegion))
         return OxaResult::InvalidPointer;
     if (!SameSize(inputUVPlane, outUVPlane) || !SameSize(inputYPlane, outYPlane)) return OxaResult::InvalidArgument;
