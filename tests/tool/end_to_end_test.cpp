@@ -300,3 +300,35 @@ TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {
 }
 
 }  // namespace
+
+// Skin-coloured, moderately saturated and bright grey bands.
+std::string ColourClip(int frames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) clip.push_back(static_cast<char>(y < kHeight / 2 ? 120 : 210));
+        for (int plane = 0; plane < 2; ++plane)
+            for (int y = 0; y < kHeight / 2; ++y)
+                for (int x = 0; x < kWidth / 2; ++x) {
+                    const int band = y * 3 / (kHeight / 2);
+                    const int u[3] = {108, 140, 128}, v[3] = {168, 100, 128};
+                    clip.push_back(static_cast<char>(plane == 0 ? u[band] : v[band]));
+                }
+    }
+    return clip;
+}
+
+TEST_F(EndToEnd, VibranceAndBrighterWhitesChangeTheOutput) {
+    const std::string clip = ColourClip(3);
+    const fs::path input = Write("in.y4m", clip);
+    const Y4mStream in = ParseY4m(clip);
+    for (const char* setting : {"ColorVibranceEnable=true", "BrighterWhitesEnable=true"}) {
+        SCOPED_TRACE(setting);
+        const ToolRun run = Tool({"--set", setting, input.string(), (dir / "out.y4m").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+        ASSERT_EQ(out.frames.size(), in.frames.size());
+        EXPECT_TRUE(out.frames.back() != in.frames.back());
+    }
+}
