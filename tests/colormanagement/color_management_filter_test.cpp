@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "features/colormanagement/color_management_filter.h"
@@ -120,12 +121,16 @@ TEST_F(ColorManagement, MissingPlanesAndWorkInPlaceAreRefused) {
 // Frames of one luma and chroma pair through one filter with skin-tone correction.
 class SkinTone : public ColorManagement {
 protected:
-    Planes Frames(int count, std::uint8_t y, std::uint8_t u, std::uint8_t v, Planes* in) {
+    // Chroma uv, or every pair (u, v) when empty.
+    Planes Frames(int count, std::uint8_t y, std::uint8_t u, std::uint8_t v, Planes* in, const Bytes& uv = {}) {
         constexpr int w = 64, h = 32;
-        Planes p{Bytes(w * h, y), Bytes(w * h / 2)};
-        for (size_t k = 0; k < p.uv.size(); k += 2) {
-            p.uv[k] = u;
-            p.uv[k + 1] = v;
+        Planes p{Bytes(w * h, y), uv};
+        if (uv.empty()) {
+            p.uv.resize(w * h / 2);
+            for (size_t k = 0; k < p.uv.size(); k += 2) {
+                p.uv[k] = u;
+                p.uv[k + 1] = v;
+            }
         }
         *in = p;
         FilterHarness<ColorManagementFilter> harness(device, "ColorManagement");
@@ -150,17 +155,37 @@ TEST_F(SkinTone, GreyFramesStayGrey) {
     EXPECT_EQ(out.uv, in.uv);
 }
 
+// Skin hues spread like a Gaussian around 116 degrees, radius around 35.
+Bytes SpreadSkin(size_t bytes) {
+    Bytes uv(bytes);
+    std::mt19937 random(5);
+    std::normal_distribution<double> hue(116.0, 4.0), radius(35.0, 5.0);
+    for (size_t k = 0; k < bytes; k += 2) {
+        const double h = hue(random) * 3.14159265358979 / 180, r = radius(random);
+        uv[k] = static_cast<std::uint8_t>(std::lround(128 + r * std::cos(h)));
+        uv[k + 1] = static_cast<std::uint8_t>(std::lround(128 + r * std::sin(h)));
+    }
+    return uv;
+}
+
 TEST_F(SkinTone, ASkinColouredPictureIsPulledWithinBounds) {
     Planes in;
-    // Hue 116.6 degrees, radius 44.7.
-    const Planes first = Frames(1, 120, 108, 168, &in);
+    const Bytes uv = SpreadSkin(64 * 32 / 2);
+    const Planes first = Frames(1, 120, 0, 0, &in, uv);
     EXPECT_EQ(first.uv, in.uv);  // the model follows one frame late
-    const Planes out = Frames(12, 120, 108, 168, &in);
+    const Planes out = Frames(4, 120, 0, 0, &in, uv);
     EXPECT_EQ(out.y, in.y);
-    const double r = std::hypot(out.uv[0] - 128.0, out.uv[1] - 128.0);
-    const double hue = std::atan2(out.uv[1] - 128.0, out.uv[0] - 128.0) * 180 / 3.14159265358979;
-    EXPECT_LE(std::fabs(hue - 116.565), 11.5);
-    EXPECT_LE(std::fabs(r - 44.72), 0.15 * 44.72 + 1.5);
+    int moved = 0;
+    for (size_t k = 0; k < uv.size(); k += 2) {
+        const double r0 = std::hypot(uv[k] - 128.0, uv[k + 1] - 128.0);
+        const double r1 = std::hypot(out.uv[k] - 128.0, out.uv[k + 1] - 128.0);
+        const double h0 = std::atan2(uv[k + 1] - 128.0, uv[k] - 128.0) * 180 / 3.14159265358979;
+        const double h1 = std::atan2(out.uv[k + 1] - 128.0, out.uv[k] - 128.0) * 180 / 3.14159265358979;
+        moved += out.uv[k] != uv[k] || out.uv[k + 1] != uv[k + 1];
+        ASSERT_LE(std::fabs(h1 - h0), 10.0 + 2.5) << k;
+        ASSERT_LE(std::fabs(r1 - r0), 0.15 * r0 + 1.5) << k;
+    }
+    EXPECT_GT(moved, static_cast<int>(uv.size() / 8));
 }
 
 OxaKernelDesc* const kRows[] = {&kernels::ColorManagementLutGeneration, &kernels::ColorManagementApplyLUT};
