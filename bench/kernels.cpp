@@ -19,6 +19,7 @@
 
 #include "features/blt/blt_filter.h"
 #include "features/blt/blt_kernels.h"
+#include "features/colormanagement/color_management_filter.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_units.h"
 #include "features/deinterlace/cadence_units.h"
@@ -397,6 +398,28 @@ void RunFalseContours(benchmark::State& state) {
     });
 }
 
+// The colour-management filter with all three switches on a patterned frame;
+// the vibrance strength alternates, so that its tables are rebuilt every frame.
+void RunColorManagement(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "ColorManagement"};
+    ColorManagementFilter filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    for (const wchar_t* name : {L"ColorVibranceEnable", L"SkinToneCorrectionEnable", L"BrighterWhitesEnable"})
+        filter.SetProperty(name, true);
+    auto src = PatternedFrame(0), dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
+    oxa_int32 strength = 40;
+    TimeFrames(state, [&] {
+        strength = 100 - strength;
+        filter.SetProperty(L"ColorVibranceStrength", strength);
+        return filter.Process(&context, src.get(), dst.get());
+    });
+    filter.Terminate();
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -577,6 +600,7 @@ void RegisterJobs() {
     Register("Denoise/frame", RunDenoise<FrameTemporalDenoiseCL>);
     Register("Denoise/field", RunDenoise<FieldTemporalDenoiseCL>);
     Register("EdgeEnhancement/luma", RunEdgeEnhancement);
+    Register("ColorManagement/all", RunColorManagement);
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
 }

@@ -1,5 +1,6 @@
 // The kernel table: the features' kernels in their build order.
 #include "features/blt/blt_kernels.h"
+#include "features/colormanagement/color_management_kernels.h"
 #include "features/deblocking/deblocking_kernels.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
@@ -58,9 +59,15 @@ OxaKernelDesc* const kKernelRows[] = {
     &FCR_LPFFCMapY,
     &FCR_RemoveUV,
     &FCR_RemoveY,
-    // 44, 45
+    // 44 .. 51
     &VQFMATNR,
     &BasicVQDenoise,
+    &SkinToneHistogramCollection,
+    &SkinToneHistogramNormalization,
+    &SkinToneUVCorrection,
+    &SkinToneFindGauss,
+    &ColorManagementLutGeneration,
+    &ColorManagementApplyLUT,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

@@ -1,6 +1,7 @@
 // The component's features, in their fixed registration order: one line per
 // feature, added with the feature.
 #include "features/blt/blt_filter.h"
+#include "features/colormanagement/color_management_filter.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_filter.h"
 #include "features/deinterlace/cadence_detect_filter.h"
@@ -38,6 +39,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(TemporalDenoise), OxaFilterFactoryOf<TemporalDenoiseFilter>);
     RegisterFilter(OXA_FEATURE_ID(Deblocking), OxaFilterFactoryOf<DeblockingFilter>);
     RegisterFilter(OXA_FEATURE_ID(FalseContoursRemoval), OxaFilterFactoryOf<FalseContoursRemovalFilter>);
+    RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
