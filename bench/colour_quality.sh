@@ -31,8 +31,10 @@ run="$here/build/bin/pixmill-run"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
+ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
 fps() {  # fps COMMAND...: $frames over the fastest of $reps runs
   local t s=""
+  "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
   for _ in $(seq "$reps"); do
     t=$( { TIMEFORMAT=%R; time "$@" > /dev/null 2>&1; } 2>&1 )
     if [ -z "$s" ] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then s=$t; fi
@@ -56,8 +58,11 @@ for clip in "$@"; do
   echo
   echo "$clip: $(head -n 1 "$work/src.y4m" | cut -d' ' -f2-3), $frames frames"
   python3 "$here/bench/colour_metrics.py" "$work/src.y4m" "${outputs[@]}"
-  echo "whole runs, best of $reps: pixmill-run without $(fps "$run" "$work/src.y4m" "$work/o.y4m")," \
-       "vibrance $(fps "$run" "${vibrance[@]}" "$work/src.y4m" "$work/o.y4m");" \
-       "ffmpeg without $(fps command ffmpeg -v error -nostdin -y -i "$work/src.y4m" -f yuv4mpegpipe "$work/o.y4m")," \
-       "vibrance $(fps command ffmpeg -v error -nostdin -y -i "$work/src.y4m" -vf vibrance -f yuv4mpegpipe "$work/o.y4m")"
+  # Each figure taken into a variable first, so that a failing run stops the script.
+  ours_without=$(fps "$run" "$work/src.y4m" "$work/o.y4m")
+  ours_with=$(fps "$run" "${vibrance[@]}" "$work/src.y4m" "$work/o.y4m")
+  theirs_without=$(fps ffmpeg -i "$work/src.y4m" -f yuv4mpegpipe "$work/o.y4m")
+  theirs_with=$(fps ffmpeg -i "$work/src.y4m" -vf vibrance -pix_fmt yuv420p -f yuv4mpegpipe "$work/o.y4m")
+  echo "whole runs, best of $reps: pixmill-run without $ours_without, vibrance $ours_with;" \
+       "ffmpeg without $theirs_without, vibrance $theirs_with"
 done
