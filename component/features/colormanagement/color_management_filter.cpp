@@ -55,7 +55,7 @@ OxaResult ColorManagementFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
     }
     pInMeta->format = OxaFrameFormat::NV12;
     pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV);
+    pInMeta->planes = OxaNv12Planes();
     return OxaResult::Ok;
 }
 
@@ -68,7 +68,7 @@ OxaResult ColorManagementFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, Ox
     pOutMeta->type = OxaFrameType::Progressive;
     pOutMeta->width = pInMeta->width;
     pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV);
+    pOutMeta->planes = OxaNv12Planes();
     pOutMeta->inPlace = OxaPlanesSet::None;
     pOutMeta->attachable = OxaPlanesSet::None;
     return OxaResult::Ok;

@@ -15,7 +15,7 @@ OxaResult DeintNegotiateFieldInput(OxaFrameMeta* pInMeta, const wchar_t* file, c
     }
     pInMeta->format = OxaFrameFormat::NV12;
     pInMeta->type = OxaFrameType::Field;
-    pInMeta->planes = DeintNv12Planes();
+    pInMeta->planes = OxaNv12Planes();
     return OxaResult::Ok;
 }
 
@@ -29,7 +29,7 @@ OxaResult DeintNegotiateFrameOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputM
     pOutMeta->type = OxaFrameType::Progressive;
     pOutMeta->width = pInMeta->width;
     pOutMeta->height = pInMeta->height * 2;
-    pOutMeta->planes = DeintNv12Planes();
+    pOutMeta->planes = OxaNv12Planes();
     pOutMeta->inPlace = OxaPlanesSet::None;
     pOutMeta->attachable = OxaPlanesSet::None;
     return OxaResult::Ok;

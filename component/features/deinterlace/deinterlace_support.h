@@ -17,8 +17,6 @@ inline constexpr const wchar_t* kDeintFramePhaseKey = L"DeintFramePhase";
 // The parity of the entry's field (0 top, 1 bottom), written by the splitter.
 inline constexpr const wchar_t* kDeintFieldParityKey = L"DeintFieldParity";
 
-// The planes of an NV12 frame.
-inline OxaPlanesSet DeintNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
 
 // True when frame is not null and holds both NV12 planes.
 inline bool DeintHasNv12Planes(OxaFrame* frame) {
