@@ -54,21 +54,6 @@ OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const 
     return OxaResult::Ok;
 }
 
-DeintLockedPlane::DeintLockedPlane(OxaImage* image, const OxaLock& lock)
-    : m_image(image), m_lockResult(image ? image->Lock(lock, reinterpret_cast<void**>(&m_data)) : OxaResult::InvalidPointer) {
-    m_locked = m_lockResult == OxaResult::Ok;
-    if (!m_locked) m_data = nullptr;
-}
-
-DeintLockedPlane::~DeintLockedPlane() { Unlock(); }
-
-OxaResult DeintLockedPlane::Unlock() {
-    if (!m_locked) return OxaResult::Ok;
-    m_locked = false;
-    m_data = nullptr;
-    return m_image->Unlock();
-}
-
 OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows) {
     for (oxa_int32 row = rows; rows > 0 && row < plane->GetHeight(); ++row) {
         const OxaResult result = plane->CopyRegion(0, rows - 1, plane->GetWidth(), 1, plane, 0, row);
