@@ -6,6 +6,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
+#include "features/framerateconversion/frc_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
@@ -68,6 +69,13 @@ OxaKernelDesc* const kKernelRows[] = {
     &SkinToneFindGauss,
     &ColorManagementLutGeneration,
     &ColorManagementApplyLUT,
+    // 52 .. 57
+    &FRCVI_CalculateStaticGain,
+    &FRCVI_Fallback,
+    &FRCVI_BlurSeparate,
+    &FRCVI_MCInterpolate4x4,
+    &FRCVI_MCInterpolateSeparate,
+    &FRCVI_MCInterpolateLinear,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

@@ -1,0 +1,70 @@
+// FRCVI_MCInterpolateLinear: the motion-compensated picture at temporal place
+// c between the older and the newer reference, four luma pixels per work item
+// (groups of 8 x 8 items), with filtered reads of the pictures and of the
+// prepared vector fields (two channels, signed 16-bit normalised).
+
+static inline __attribute__((always_inline)) frc_side frc_compensate(frc_item it, __global const uchar* pic,
+                                                                     __global const uchar* field, float scale,
+                                                                     float coefW, float coefH) {
+    frc_side r;
+    r.edge = FLT_MAX;
+    float qx[4], qy[4];
+    for (int i = 0; i < 4; ++i) {
+        const float x = it.px + (float)i * it.sx;
+        const float2 v = qor_read_rg_sn16(field, FRC_LINEAR, (float2)(coefW * x, coefH * it.py));
+        qx[i] = x + v.x * scale * it.sx;
+        qy[i] = it.py + v.y * scale * it.sy;
+        r.edge = fmin(r.edge, fmin(fmin(qx[i] - 2.0f * it.sx, 1.0f - 2.0f * it.sx - qx[i]),
+                                   fmin(qy[i] - 2.0f * it.sy, 1.0f - 2.0f * it.sy - qy[i])));
+    }
+    r.y = (float4)(qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[0], qy[0])),
+                   qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[1], qy[1])),
+                   qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[2], qy[2])),
+                   qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[3], qy[3]))) *
+          255.0f;
+    r.q0x = qx[0];
+    r.q0y = qy[0];
+    r.q2x = qx[2];
+    r.q2y = qy[2];
+    return r;
+}
+
+__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
+void FRCVI_MCInterpolateLinear(__global const uchar* pNext, __global const uchar* pPrev,
+                               __global const uchar* pNextUV, __global const uchar* pPrevUV,
+                               __global const uchar* pMotionVectorForward, __global const uchar* pMotionVectorBack,
+                               __global const uchar* pMotionVectorNext, __global const uchar* pMotionVectorPrev,
+                               __global const uchar* pStaticGainMask, __global const uchar* pNextBuffer,
+                               __global const uchar* pPrevBuffer, __global uint* pOutput, __global uint* pOutputUV,
+                               int widthOutInInt, int heightOut, int offsetOutYInInt, int offsetOutUVInInt,
+                               int strideOutYInInt, int strideOutUVInInt, float interpolationCoefficient,
+                               float motionFieldWidthCoef, float motionFieldHeightCoef, int useHistory,
+                               int useStatic, int drawDebugSquare, __global const uint* fallbackScd) {
+    __local float slotU[64], slotV[64];
+    const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
+    slotU[lid] = 128.0f;
+    slotV[lid] = 128.0f;
+    barrier(CLK_LOCAL_MEM_FENCE);
+    const int gx = (int)get_global_id(0), gy = (int)get_global_id(1);
+    const bool inside = gx < widthOutInInt && gy < heightOut;
+    if (inside) {
+        const frc_item it = frc_item_at(pPrev, gx, gy, interpolationCoefficient, fallbackScd);
+        const float olderScale = 256.0f * it.c, newerScale = 256.0f * (1.0f - it.c);
+        const float cw = motionFieldWidthCoef, ch = motionFieldHeightCoef;
+        const frc_side older = frc_compensate(it, pPrev, pMotionVectorForward, olderScale, cw, ch);
+        const frc_side newer = frc_compensate(it, pNext, pMotionVectorBack, newerScale, cw, ch);
+        const bool history = useHistory && fallbackScd[1] == 0u;
+        frc_side hn = newer, ho = older;
+        if (history) {
+            hn = frc_compensate(it, pNext, pMotionVectorNext, newerScale, cw, ch);
+            ho = frc_compensate(it, pPrev, pMotionVectorPrev, olderScale, cw, ch);
+        }
+        pOutput[offsetOutYInInt + (size_t)gy * (size_t)strideOutYInInt + gx] =
+            frc_output(it, older, newer, pPrevUV, pNextUV, history, ho, hn, pPrevBuffer, pNextBuffer,
+                       pStaticGainMask, useStatic, drawDebugSquare, slotU, slotV);
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    if (inside && (gy & 1) == 0)
+        pOutputUV[offsetOutUVInInt + (size_t)(gy / 2) * (size_t)strideOutUVInInt + gx] =
+            frc_chroma_word(slotU, slotV);
+}
