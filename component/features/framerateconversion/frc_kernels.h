@@ -13,5 +13,5 @@ extern OxaKernelDesc FRCVI_MCInterpolate4x4;
 extern OxaKernelDesc FRCVI_MCInterpolateSeparate;
 extern OxaKernelDesc FRCVI_MCInterpolateLinear;
 
-} // namespace kernels
-} // namespace oxa
+}  // namespace kernels
+}  // namespace oxa
