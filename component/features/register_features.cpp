@@ -16,6 +16,8 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 #include "features/falsecontours/false_contours_filter.h"
+#include "features/framerateconversion/frc_compensator.h"
+#include "features/framerateconversion/frc_frame_queue_filter.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
 #include "features/vqrootpipeline/vq_root_pipeline.h"
@@ -42,6 +44,10 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
+    RegisterFilter(OXA_FEATURE_ID(FrcFrameQueueFilter), OxaFilterFactoryOf<FrcFrameQueueFilter>);
+    RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorHi), OxaFilterFactoryOf<FrcVICompensatorHi>);
+    RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorMiddle), OxaFilterFactoryOf<FrcVICompensatorMiddle>);
+    RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorLow), OxaFilterFactoryOf<FrcVICompensatorLow>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
 
