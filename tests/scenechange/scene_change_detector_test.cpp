@@ -9,7 +9,10 @@
 
 #include "features/scenechange/scene_change_detector.h"
 #include "features/scenechange/scene_change_record.h"
+#include "oxa/feature_filter.h"
+#include "oxa/features_factory.h"
 #include "oxa/interface_helpers.h"
+#include "oxa/processor_impl.h"
 #include "oxa/property_storage_impl.h"
 #include "support/device_fixture.h"
 #include "support/filter_harness.h"
@@ -210,6 +213,37 @@ TEST_F(SceneChange, MissingFramesPlanesAndContextsAreRefused) {
     EXPECT_EQ(harness->filter.Process(&ctx, &chromaOnly, &chromaOnly), OxaResult::Fail);
     EXPECT_TRUE(traces.Has(L"(err == OxaResult::Ok) failed\n"));
     EXPECT_FALSE(ctx.HasProperty(kSceneChangeRecordKey));
+}
+
+// The feature's declarations: the execution flag, then one selection per unit,
+// each with the device implementation only.
+TEST_F(SceneChange, TheFeatureDeclaresItsFlagAndTwoDeviceUnits) {
+    OxaProcessorImpl processor(device);
+    OxaInterfacePtr<OxaFeature> feature;
+    ASSERT_EQ(processor.CreateFeature("SceneChangeDetector", &feature), OxaResult::Ok);
+    ASSERT_NE(dynamic_cast<SceneChangeDetector*>(QueryFeatureFilterInterface(feature)->GetFilter()), nullptr);
+    ASSERT_EQ(feature->GetPropertyInfoCount(), 3u);
+    const OxaPropertyInfo* flag = feature->GetPropertyInfoAt(0);
+    EXPECT_STREQ(flag->name, L"FilterExecutionFlag");
+    EXPECT_STREQ(flag->description, L"Execution Flag");
+    EXPECT_EQ(flag->type, OxaVariantType::Int32);
+    EXPECT_EQ(flag->defaultValue.value.int32Value, 0);
+    EXPECT_EQ(flag->minValue.type, OxaVariantType::Empty);
+    EXPECT_EQ(flag->maxValue.type, OxaVariantType::Empty);
+    EXPECT_EQ(flag->runtime, 1u);
+    ASSERT_NE(flag->enumList, nullptr);
+    EXPECT_EQ(flag->enumList[0].value, 0);
+    EXPECT_STREQ(flag->enumList[0].name, L"perform result");
+    EXPECT_EQ(flag->enumList[1].value, 1);
+    EXPECT_STREQ(flag->enumList[1].name, L"repeate result");
+    EXPECT_EQ(flag->enumList[2].name, nullptr);
+    const wchar_t* units[] = {L"SCDHistogram", L"SCDDivergence"};
+    for (qor_size i = 0; i < 2; ++i) {
+        const OxaPropertyInfo* unit = feature->GetPropertyInfoAt(i + 1);
+        EXPECT_STREQ(unit->name, units[i]);
+        EXPECT_STREQ(unit->enumList[0].name, L"CL");
+        EXPECT_EQ(unit->enumList[1].name, nullptr);
+    }
 }
 
 }  // namespace
