@@ -5,6 +5,7 @@
 #include "features/scenechange/scd_math.cl.h"
 #include "features/scenechange/scd_units.h"
 #include "features/scenechange/scene_change_record.h"
+#include "features/shared/nv12_luma_meta.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -42,29 +43,11 @@ OxaResult Stepped(OxaResult err) {
 }  // namespace
 
 OxaResult SceneChangeDetector::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidArgument;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    return OxaResult::Ok;
+    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult SceneChangeDetector::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"(pInMeta != 0) && (pOutMeta != 0)");
-        return OxaResult::InvalidArgument;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlanesSet::None;
-    pOutMeta->inPlace = OxaPlanesSet::None;
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return NegotiateNv12PassThroughOutput(pInMeta, pOutMeta, kFile, kFacility, L"(pInMeta != 0) && (pOutMeta != 0)");
 }
 
 OxaResult SceneChangeDetector::Reset() {
