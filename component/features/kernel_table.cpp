@@ -7,6 +7,7 @@
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/framerateconversion/frc_kernels.h"
+#include "features/scenechange/scd_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
@@ -76,6 +77,9 @@ OxaKernelDesc* const kKernelRows[] = {
     &FRCVI_MCInterpolate4x4,
     &FRCVI_MCInterpolateSeparate,
     &FRCVI_MCInterpolateLinear,
+    // 58 .. 59
+    &SCDDivergence,
+    &SCDHistogram,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

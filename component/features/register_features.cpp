@@ -18,6 +18,7 @@
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/framerateconversion/frc_compensator.h"
 #include "features/framerateconversion/frc_frame_queue_filter.h"
+#include "features/scenechange/scene_change_detector.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
 #include "features/vqrootpipeline/vq_root_pipeline.h"
@@ -48,6 +49,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorHi), OxaFilterFactoryOf<FrcVICompensatorHi>);
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorMiddle), OxaFilterFactoryOf<FrcVICompensatorMiddle>);
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorLow), OxaFilterFactoryOf<FrcVICompensatorLow>);
+    RegisterFilter(OXA_FEATURE_ID(SceneChangeDetector), OxaFilterFactoryOf<SceneChangeDetector>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
 
