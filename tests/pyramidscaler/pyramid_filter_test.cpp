@@ -45,6 +45,13 @@ protected:
         EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
         return result;
     }
+    // Processes frame into a new frame context (kept until the test ends):
+    // the pyramid published there, null when none.
+    OxaPyramidStorage* Published(OxaFrame* frame) {
+        contexts.push_back(std::make_unique<OxaPropertyStorageImpl>());
+        EXPECT_EQ(Process(contexts.back().get(), frame), OxaResult::Ok);
+        return GetPyramidStorageProperty(contexts.back().get(), kKey);
+    }
     // Each level's packed bytes.
     static std::vector<Bytes> LevelBytes(OxaPyramidStorage* pyramid) {
         std::vector<Bytes> levels;
@@ -61,6 +68,7 @@ protected:
     OxaDeviceImpl* device = nullptr;
     std::unique_ptr<FilterHarness<PyramidScalerVIFilter>> harness;
     OxaPropertyStorageImpl context;
+    std::vector<std::unique_ptr<OxaPropertyStorageImpl>> contexts;
 };
 
 TEST_F(PyramidFilter, LevelSizes) {
@@ -76,8 +84,7 @@ TEST_F(PyramidFilter, LevelSizes) {
     for (const auto& c : cases) {
         Set(L"PyramidScaleLevels", OxaVariant(c.levels));
         auto frame = Frame(c.width, c.height, Bytes(static_cast<size_t>(c.width) * c.height, 9));
-        ASSERT_EQ(Process(&context, frame.get()), OxaResult::Ok);
-        OxaPyramidStorage* pyramid = GetPyramidStorageProperty(&context, kKey);
+        OxaPyramidStorage* pyramid = Published(frame.get());
         ASSERT_NE(pyramid, nullptr);
         ASSERT_EQ(pyramid->GetLevelsCount(), c.levels);
         EXPECT_EQ(pyramid->Get(0), frame->GetPlane(OxaPlaneId::PlaneY)) << "a pooled plane is level 0 itself";
@@ -113,8 +120,7 @@ TEST_F(PyramidFilter, EachLevelIsTheHostRuleOfTheOneBefore) {
     const Bytes chroma = PatternFor(frame->GetPlane(OxaPlaneId::PlaneUV), 3);
     WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), chroma);
     const Bytes luma = ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY));
-    ASSERT_EQ(Process(&context, frame.get()), OxaResult::Ok);
-    OxaPyramidStorage* pyramid = GetPyramidStorageProperty(&context, kKey);
+    OxaPyramidStorage* pyramid = Published(frame.get());
     const std::vector<Bytes> levels = LevelBytes(pyramid);
     ASSERT_EQ(levels.size(), 6u);
     for (size_t k = 1; k < levels.size(); ++k) {
@@ -132,8 +138,7 @@ TEST_F(PyramidFilter, OneLevelAndRepeatRunNoKernel) {
     auto first = Frame(64, 32, Noise(64 * 32, 2));
     auto second = Frame(64, 32, Noise(64 * 32, 3));
     Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{1}));
-    ASSERT_EQ(Process(&context, first.get()), OxaResult::Ok) << "Repeat before any pyramid builds one";
-    OxaInterfacePtr<OxaPyramidStorage> built = GetPyramidStorageProperty(&context, kKey);
+    OxaInterfacePtr<OxaPyramidStorage> built = Published(first.get());  // Repeat with none yet builds
     ASSERT_FALSE(built.IsNull());
     EXPECT_EQ(built->GetLevelsCount(), 5u);
     const std::vector<Bytes> levels = LevelBytes(built.Get());
@@ -141,17 +146,13 @@ TEST_F(PyramidFilter, OneLevelAndRepeatRunNoKernel) {
 
     Set(L"PyramidScalerKernel", OxaVariant(oxa_int32{1}));
     for (int frame = 0; frame < 2; ++frame) {
-        OxaPropertyStorageImpl next;
-        ASSERT_EQ(Process(&next, second.get()), OxaResult::Ok);
-        EXPECT_EQ(GetPyramidStorageProperty(&next, kKey), built.Get());
+        EXPECT_EQ(Published(second.get()), built.Get());
     }
     EXPECT_EQ(LevelBytes(built.Get()), levels);
 
     Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{0}));
     Set(L"PyramidScaleLevels", OxaVariant(oxa_uint32{1}));
-    OxaPropertyStorageImpl single;
-    ASSERT_EQ(Process(&single, second.get()), OxaResult::Ok);
-    OxaPyramidStorage* pyramid = GetPyramidStorageProperty(&single, kKey);
+    OxaPyramidStorage* pyramid = Published(second.get());
     ASSERT_NE(pyramid, nullptr);
     EXPECT_NE(pyramid, built.Get());
     ASSERT_EQ(pyramid->GetLevelsCount(), 1u);
@@ -166,8 +167,7 @@ TEST_F(PyramidFilter, AnOlderPyramidStaysAsItWas) {
     for (const bool surface : {false, true}) {
         auto first = surface ? NewNv12Frame(kWidth, kHeight) : Frame(kWidth, kHeight, Bytes(kWidth * kHeight));
         WritePlane(first->GetPlane(OxaPlaneId::PlaneY), Noise(kWidth * kHeight, 4));
-        ASSERT_EQ(Process(&context, first.get()), OxaResult::Ok);
-        OxaInterfacePtr<OxaPyramidStorage> older = GetPyramidStorageProperty(&context, kKey);
+        OxaInterfacePtr<OxaPyramidStorage> older = Published(first.get());
         ASSERT_FALSE(older.IsNull());
         EXPECT_EQ(older->Get(0) == first->GetPlane(OxaPlaneId::PlaneY), !surface);
         const std::vector<Bytes> levels = LevelBytes(older.Get());
@@ -176,9 +176,7 @@ TEST_F(PyramidFilter, AnOlderPyramidStaysAsItWas) {
         auto pooledNext = Frame(kWidth, kHeight, Bytes(kWidth * kHeight));
         OxaFrameImpl* next = surface ? first.get() : pooledNext.get();
         WritePlane(next->GetPlane(OxaPlaneId::PlaneY), Noise(kWidth * kHeight, 5));
-        OxaPropertyStorageImpl nextContext;
-        ASSERT_EQ(Process(&nextContext, next), OxaResult::Ok);
-        OxaPyramidStorage* newer = GetPyramidStorageProperty(&nextContext, kKey);
+        OxaPyramidStorage* newer = Published(next);
         ASSERT_NE(newer, nullptr);
         EXPECT_NE(newer, older.Get());
         for (oxa_uint32 k = 0; k < newer->GetLevelsCount(); ++k) EXPECT_NE(newer->Get(k), older->Get(k)) << k;
@@ -189,8 +187,7 @@ TEST_F(PyramidFilter, AnOlderPyramidStaysAsItWas) {
 
 TEST_F(PyramidFilter, AFailedBuildPublishesNothingAndIsNotRepeated) {
     auto frame = Frame(64, 64, Noise(64 * 64, 6));
-    ASSERT_EQ(Process(&context, frame.get()), OxaResult::Ok);
-    OxaInterfacePtr<OxaPyramidStorage> good = GetPyramidStorageProperty(&context, kKey);
+    OxaInterfacePtr<OxaPyramidStorage> good = Published(frame.get());
 
     Set(L"PyramidScalerKernel", OxaVariant(oxa_int32{1}));
     OxaPropertyStorageImpl failed;
@@ -201,9 +198,7 @@ TEST_F(PyramidFilter, AFailedBuildPublishesNothingAndIsNotRepeated) {
 
     Set(L"PyramidScalerKernel", OxaVariant(oxa_int32{0}));
     Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{1}));
-    OxaPropertyStorageImpl repeated;
-    ASSERT_EQ(Process(&repeated, frame.get()), OxaResult::Ok);
-    OxaPyramidStorage* rebuilt = GetPyramidStorageProperty(&repeated, kKey);
+    OxaPyramidStorage* rebuilt = Published(frame.get());
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_NE(rebuilt, good.Get());
     EXPECT_EQ(LevelBytes(rebuilt), LevelBytes(good.Get()));
@@ -257,17 +252,14 @@ TEST_F(PyramidFilter, RefusalsAndTheLevelCountsType) {
 
 TEST_F(PyramidFilter, ResetReleasesThePyramid) {
     auto frame = Frame(64, 64, Noise(64 * 64, 7));
-    ASSERT_EQ(Process(&context, frame.get()), OxaResult::Ok);
-    OxaInterfacePtr<OxaPyramidStorage> before = GetPyramidStorageProperty(&context, kKey);
+    OxaInterfacePtr<OxaPyramidStorage> before = Published(frame.get());
     EXPECT_EQ(before->Acquire(), 4u) << "the test, the context, the filter, this call";
     before->Release();
     EXPECT_EQ(harness->filter.Reset(), OxaResult::Ok);
     EXPECT_EQ(before->Acquire(), 3u);
     before->Release();
     Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{1}));
-    OxaPropertyStorageImpl next;
-    ASSERT_EQ(Process(&next, frame.get()), OxaResult::Ok);
-    EXPECT_NE(GetPyramidStorageProperty(&next, kKey), before.Get()) << "after Reset, Repeat builds";
+    EXPECT_NE(Published(frame.get()), before.Get()) << "after Reset, Repeat builds";
 }
 
 // The feature's declarations, in order, with the filter's own texts.

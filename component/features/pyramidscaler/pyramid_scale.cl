@@ -100,28 +100,32 @@ __attribute__((always_inline)) void FilterColumnsAndStore(__local const float* t
     if (inside || (xw < words && yo < rows)) out[(size_t)yo * pitch + xw] = tovek_pack(o);
 }
 
-// pInImage: the finer level seen as R/UnsignedInt32; pOutBuffer: the level's
-// pixels, pitch 32-bit words apart.
-__kernel __attribute__((reqd_work_group_size(PYR_GROUP, PYR_GROUP, 1)))
-void PyramidScaleY(__global const uchar* pInImage, __global uint* pOutBuffer, int pitch) {
-    __local float tile[PYR_TILE_ROWS * PYR_TILE_PITCH];
+// The level below pInImage (seen as R/UnsignedInt32) into pOutBuffer (its
+// pixels, pitch 32-bit words apart) through the group's tile; chroma: an
+// interleaved UV plane.
+__attribute__((always_inline)) void ScaleLevel(__global const uchar* pInImage, __global uint* pOutBuffer, int pitch,
+                                               __local float* tile, bool chroma) {
     const qor_desc d = qor_load_desc(pInImage);
     const int xw = get_global_id(0), lx = get_local_id(0);
     const int top = 32 * (int)get_group_id(1) - 3;
-    for (int i = get_local_id(1); i < PYR_TILE_ROWS; i += PYR_GROUP) FilterRowY(d, tile, i, top + i, xw, lx, d.row_bytes);
+    for (int i = get_local_id(1); i < PYR_TILE_ROWS; i += PYR_GROUP) {
+        if (chroma)
+            FilterRowUV(d, tile, i, top + i, xw, lx, d.row_bytes / 2);
+        else
+            FilterRowY(d, tile, i, top + i, xw, lx, d.row_bytes);
+    }
     barrier(CLK_LOCAL_MEM_FENCE);
     FilterColumnsAndStore(tile, pOutBuffer, pitch, qor_width_r_u32_d(d), d.height);
 }
 
-// The same for an interleaved UV plane: each word holds two pairs.
+__kernel __attribute__((reqd_work_group_size(PYR_GROUP, PYR_GROUP, 1)))
+void PyramidScaleY(__global const uchar* pInImage, __global uint* pOutBuffer, int pitch) {
+    __local float tile[PYR_TILE_ROWS * PYR_TILE_PITCH];
+    ScaleLevel(pInImage, pOutBuffer, pitch, tile, false);
+}
+
 __kernel __attribute__((reqd_work_group_size(PYR_GROUP, PYR_GROUP, 1)))
 void PyramidScaleUV(__global const uchar* pInImage, __global uint* pOutBuffer, int pitch) {
     __local float tile[PYR_TILE_ROWS * PYR_TILE_PITCH];
-    const qor_desc d = qor_load_desc(pInImage);
-    const int xw = get_global_id(0), lx = get_local_id(0);
-    const int top = 32 * (int)get_group_id(1) - 3;
-    for (int i = get_local_id(1); i < PYR_TILE_ROWS; i += PYR_GROUP)
-        FilterRowUV(d, tile, i, top + i, xw, lx, d.row_bytes / 2);
-    barrier(CLK_LOCAL_MEM_FENCE);
-    FilterColumnsAndStore(tile, pOutBuffer, pitch, qor_width_r_u32_d(d), d.height);
+    ScaleLevel(pInImage, pOutBuffer, pitch, tile, true);
 }
