@@ -18,6 +18,7 @@
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/framerateconversion/frc_compensator.h"
 #include "features/framerateconversion/frc_frame_queue_filter.h"
+#include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
@@ -45,6 +46,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
+    RegisterFilter(OXA_FEATURE_ID(PyramidScaler), OxaFilterFactoryOf<PyramidScalerVIFilter>);
     RegisterFilter(OXA_FEATURE_ID(FrcFrameQueueFilter), OxaFilterFactoryOf<FrcFrameQueueFilter>);
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorHi), OxaFilterFactoryOf<FrcVICompensatorHi>);
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorMiddle), OxaFilterFactoryOf<FrcVICompensatorMiddle>);
