@@ -30,11 +30,11 @@ static inline __attribute__((always_inline)) float2 frc_between2(float2 v, float
 }
 
 // The side's chroma pair: at q0 on even rows, at q2 on odd rows.
-static inline __attribute__((always_inline)) float2 frc_side_uv(__global const uchar* uv, frc_side r, bool odd,
-                                                                float sx, float sy) {
+static inline __attribute__((always_inline)) float2 frc_side_uv(qor_desc uv, frc_side r, bool odd, float sx,
+                                                                float sy) {
     const float2 at =
         odd ? (float2)(r.q2x + 0.5f * sx, r.q2y - 0.5f * sy) : (float2)(r.q0x + 0.5f * sx, r.q0y + 0.5f * sy);
-    return qor_read_rg_un8(uv, FRC_LINEAR, at) * 255.0f;
+    return qor_read_rg_un8_d(uv, FRC_LINEAR, at) * 255.0f;
 }
 
 // The item's place in the pictures and what does not depend on the vectors.
@@ -65,13 +65,12 @@ static inline __attribute__((always_inline)) frc_item frc_item_at(__global const
 // Steps after the compensation: the edge swap, the optional history clamp,
 // the blend, the gains and the luma word; the chroma pair goes to the slot.
 static inline __attribute__((always_inline)) uint frc_output(
-    frc_item it, frc_side older, frc_side newer, __global const uchar* pPrevUV, __global const uchar* pNextUV,
-    bool history, frc_side ho, frc_side hn, __global const uchar* pPrevBuffer, __global const uchar* pNextBuffer,
-    __global const uchar* pStaticGainMask, int useStatic, int drawDebugSquare, __local float* slotU,
-    __local float* slotV) {
+    frc_item it, frc_side older, frc_side newer, qor_desc pPrevUV, qor_desc pNextUV, bool history, frc_side ho,
+    frc_side hn, qor_desc pPrevBuffer, qor_desc pNextBuffer, __global const uchar* pStaticGainMask, int useStatic,
+    int drawDebugSquare, __local float* slotU, __local float* slotV) {
     const float c = it.c;
-    const uint olderWord = qor_readi_r_u32(pPrevBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
-    const uint newerWord = qor_readi_r_u32(pNextBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
+    const uint olderWord = qor_readi_r_u32_d(pPrevBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
+    const uint newerWord = qor_readi_r_u32_d(pNextBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
     const float4 olderPlain = (float4)(tovek_unpack0(olderWord), tovek_unpack1(olderWord), tovek_unpack2(olderWord),
                                        tovek_unpack3(olderWord));
     const float4 newerPlain = (float4)(tovek_unpack0(newerWord), tovek_unpack1(newerWord), tovek_unpack2(newerWord),
@@ -82,8 +81,8 @@ static inline __attribute__((always_inline)) uint frc_output(
     float2 newerUV = frc_side_uv(pNextUV, newer, it.odd, it.sx, it.sy);
     const float2 plainAt = it.odd ? (float2)(it.px + 2.5f * it.sx, it.py - 0.5f * it.sy)
                                   : (float2)(it.px + 0.5f * it.sx, it.py + 0.5f * it.sy);
-    const float2 staticUV = qor_read_rg_un8(pPrevUV, FRC_LINEAR, plainAt) * 255.0f * (1.0f - c) +
-                            qor_read_rg_un8(pNextUV, FRC_LINEAR, plainAt) * 255.0f * c;
+    const float2 staticUV = qor_read_rg_un8_d(pPrevUV, FRC_LINEAR, plainAt) * 255.0f * (1.0f - c) +
+                            qor_read_rg_un8_d(pNextUV, FRC_LINEAR, plainAt) * 255.0f * c;
 
     if (older.edge < 0.0f || newer.edge < 0.0f) {
         if (older.edge < newer.edge) {
@@ -106,12 +105,14 @@ static inline __attribute__((always_inline)) uint frc_output(
     const float2 blendedUV = (float2)(frc_alpha(it.b, oUV.x, nUV.x), frc_alpha(it.b, oUV.y, nUV.y));
 
     float4 g = (float4)(it.fb);
-    if (useStatic)
-        g += (float4)(qor_read_r_un8(pStaticGainMask, FRC_LINEAR, (float2)(it.px, it.py)),
-                      qor_read_r_un8(pStaticGainMask, FRC_LINEAR, (float2)(it.px + it.sx, it.py)),
-                      qor_read_r_un8(pStaticGainMask, FRC_LINEAR, (float2)(it.px + 2.0f * it.sx, it.py)),
-                      qor_read_r_un8(pStaticGainMask, FRC_LINEAR, (float2)(it.px + 3.0f * it.sx, it.py))) *
+    if (useStatic) {
+        const qor_desc gain = qor_load_desc(pStaticGainMask);
+        g += (float4)(qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px, it.py)),
+                      qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + it.sx, it.py)),
+                      qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + 2.0f * it.sx, it.py)),
+                      qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + 3.0f * it.sx, it.py))) *
              255.0f;
+    }
     g = fmin(g, (float4)(255.0f));
     const float gUV = it.odd ? g.z : g.x;
     const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));

@@ -3,24 +3,23 @@
 // (groups of 8 x 8 items), with filtered reads of the pictures and of the
 // prepared vector fields (two channels, signed 16-bit normalised).
 
-static inline __attribute__((always_inline)) frc_side frc_compensate(frc_item it, __global const uchar* pic,
-                                                                     __global const uchar* field, float scale,
-                                                                     float coefW, float coefH) {
+static inline __attribute__((always_inline)) frc_side frc_compensate(frc_item it, qor_desc pic, qor_desc field,
+                                                                     float scale, float coefW, float coefH) {
     frc_side r;
     r.edge = FLT_MAX;
     float qx[4], qy[4];
     for (int i = 0; i < 4; ++i) {
         const float x = it.px + (float)i * it.sx;
-        const float2 v = qor_read_rg_sn16(field, FRC_LINEAR, (float2)(coefW * x, coefH * it.py));
+        const float2 v = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(coefW * x, coefH * it.py));
         qx[i] = x + v.x * scale * it.sx;
         qy[i] = it.py + v.y * scale * it.sy;
         r.edge = fmin(r.edge, fmin(fmin(qx[i] - 2.0f * it.sx, 1.0f - 2.0f * it.sx - qx[i]),
                                    fmin(qy[i] - 2.0f * it.sy, 1.0f - 2.0f * it.sy - qy[i])));
     }
-    r.y = (float4)(qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[0], qy[0])),
-                   qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[1], qy[1])),
-                   qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[2], qy[2])),
-                   qor_read_r_un8(pic, FRC_LINEAR, (float2)(qx[3], qy[3]))) *
+    r.y = (float4)(qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[0], qy[0])),
+                   qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[1], qy[1])),
+                   qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[2], qy[2])),
+                   qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[3], qy[3]))) *
           255.0f;
     r.q0x = qx[0];
     r.q0y = qy[0];
@@ -51,17 +50,19 @@ void FRCVI_MCInterpolateLinear(__global const uchar* pNext, __global const uchar
         const frc_item it = frc_item_at(pPrev, gx, gy, interpolationCoefficient, fallbackScd);
         const float olderScale = 256.0f * it.c, newerScale = 256.0f * (1.0f - it.c);
         const float cw = motionFieldWidthCoef, ch = motionFieldHeightCoef;
-        const frc_side older = frc_compensate(it, pPrev, pMotionVectorForward, olderScale, cw, ch);
-        const frc_side newer = frc_compensate(it, pNext, pMotionVectorBack, newerScale, cw, ch);
+        const qor_desc prev = qor_load_desc(pPrev), next = qor_load_desc(pNext);
+        const frc_side older = frc_compensate(it, prev, qor_load_desc(pMotionVectorForward), olderScale, cw, ch);
+        const frc_side newer = frc_compensate(it, next, qor_load_desc(pMotionVectorBack), newerScale, cw, ch);
         const bool history = useHistory && fallbackScd[1] == 0u;
         frc_side hn = newer, ho = older;
         if (history) {
-            hn = frc_compensate(it, pNext, pMotionVectorNext, newerScale, cw, ch);
-            ho = frc_compensate(it, pPrev, pMotionVectorPrev, olderScale, cw, ch);
+            hn = frc_compensate(it, next, qor_load_desc(pMotionVectorNext), newerScale, cw, ch);
+            ho = frc_compensate(it, prev, qor_load_desc(pMotionVectorPrev), olderScale, cw, ch);
         }
         pOutput[offsetOutYInInt + (size_t)gy * (size_t)strideOutYInInt + gx] =
-            frc_output(it, older, newer, pPrevUV, pNextUV, history, ho, hn, pPrevBuffer, pNextBuffer,
-                       pStaticGainMask, useStatic, drawDebugSquare, slotU, slotV);
+            frc_output(it, older, newer, qor_load_desc(pPrevUV), qor_load_desc(pNextUV), history, ho, hn,
+                       qor_load_desc(pPrevBuffer), qor_load_desc(pNextBuffer), pStaticGainMask, useStatic,
+                       drawDebugSquare, slotU, slotV);
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     if (inside && (gy & 1) == 0)

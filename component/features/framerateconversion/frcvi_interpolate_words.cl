@@ -86,8 +86,8 @@ static inline __attribute__((always_inline)) void frc_interpolate_words(
             ho = frc_compensate_words(it, older, size.x, size.y, pMotionVectorPrev, it.c, cw, ch, nearest);
         }
         pOutput[offsetOutYInInt + (size_t)gy * (size_t)strideOutYInInt + gx] =
-            frc_output(it, o, n, pPrevUV, pNextUV, history, ho, hn, pPrevBuffer, pNextBuffer, pStaticGainMask,
-                       useStatic, drawDebugSquare, slotU, slotV);
+            frc_output(it, o, n, qor_load_desc(pPrevUV), qor_load_desc(pNextUV), history, ho, hn, older, newer,
+                       pStaticGainMask, useStatic, drawDebugSquare, slotU, slotV);
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     if (inside && (gy & 1) == 0)
