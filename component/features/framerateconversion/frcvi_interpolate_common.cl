@@ -122,9 +122,23 @@ static inline __attribute__((always_inline)) uint frc_output(
     return tovek_pack(frc_alpha4(g, blended, lin));
 }
 
-// The chroma word of an even row: its own pair and that of the item below.
-static inline __attribute__((always_inline)) uint frc_chroma_word(__local const float* slotU,
-                                                                  __local const float* slotV) {
+// Every chroma slot of the group starts at 128.
+static inline __attribute__((always_inline)) void frc_clear_slots(__local float* slotU, __local float* slotV) {
     const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
-    return tovek_pack((float4)(slotU[lid], slotV[lid], slotU[lid + 8], slotV[lid + 8]));
+    slotU[lid] = 128.0f;
+    slotV[lid] = 128.0f;
+    barrier(CLK_LOCAL_MEM_FENCE);
+}
+
+// After every item of the group made its pair: the items of an even row write
+// the chroma word of their own pair and that of the item below.
+static inline __attribute__((always_inline)) void frc_store_chroma(bool inside, int gx, int gy,
+                                                                   __global uint* pOutputUV, int offset, int stride,
+                                                                   __local const float* slotU,
+                                                                   __local const float* slotV) {
+    barrier(CLK_LOCAL_MEM_FENCE);
+    const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
+    if (inside && (gy & 1) == 0)
+        pOutputUV[offset + (size_t)(gy / 2) * (size_t)stride + gx] =
+            tovek_pack((float4)(slotU[lid], slotV[lid], slotU[lid + 8], slotV[lid + 8]));
 }

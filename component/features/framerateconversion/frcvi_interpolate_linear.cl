@@ -40,10 +40,7 @@ void FRCVI_MCInterpolateLinear(__global const uchar* pNext, __global const uchar
                                float motionFieldWidthCoef, float motionFieldHeightCoef, int useHistory,
                                int useStatic, int drawDebugSquare, __global const uint* fallbackScd) {
     __local float slotU[64], slotV[64];
-    const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
-    slotU[lid] = 128.0f;
-    slotV[lid] = 128.0f;
-    barrier(CLK_LOCAL_MEM_FENCE);
+    frc_clear_slots(slotU, slotV);
     const int gx = (int)get_global_id(0), gy = (int)get_global_id(1);
     const bool inside = gx < widthOutInInt && gy < heightOut;
     if (inside) {
@@ -64,8 +61,5 @@ void FRCVI_MCInterpolateLinear(__global const uchar* pNext, __global const uchar
                        qor_load_desc(pPrevBuffer), qor_load_desc(pNextBuffer), pStaticGainMask, useStatic,
                        drawDebugSquare, slotU, slotV);
     }
-    barrier(CLK_LOCAL_MEM_FENCE);
-    if (inside && (gy & 1) == 0)
-        pOutputUV[offsetOutUVInInt + (size_t)(gy / 2) * (size_t)strideOutUVInInt + gx] =
-            frc_chroma_word(slotU, slotV);
+    frc_store_chroma(inside, gx, gy, pOutputUV, offsetOutUVInInt, strideOutUVInInt, slotU, slotV);
 }

@@ -63,10 +63,7 @@ static inline __attribute__((always_inline)) void frc_interpolate_words(
     float interpolationCoefficient, float motionFieldWidthCoef, float motionFieldHeightCoef, int useHistory,
     int useStatic, int drawDebugSquare, __global const uint* fallbackScd, __local float* slotU,
     __local float* slotV) {
-    const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
-    slotU[lid] = 128.0f;
-    slotV[lid] = 128.0f;
-    barrier(CLK_LOCAL_MEM_FENCE);
+    frc_clear_slots(slotU, slotV);
     const int gx = (int)get_global_id(0), gy = (int)get_global_id(1);
     const bool inside = gx < widthOutInInt && gy < heightOut;
     if (inside) {
@@ -89,10 +86,7 @@ static inline __attribute__((always_inline)) void frc_interpolate_words(
             frc_output(it, o, n, qor_load_desc(pPrevUV), qor_load_desc(pNextUV), history, ho, hn, older, newer,
                        pStaticGainMask, useStatic, drawDebugSquare, slotU, slotV);
     }
-    barrier(CLK_LOCAL_MEM_FENCE);
-    if (inside && (gy & 1) == 0)
-        pOutputUV[offsetOutUVInInt + (size_t)(gy / 2) * (size_t)strideOutUVInInt + gx] =
-            frc_chroma_word(slotU, slotV);
+    frc_store_chroma(inside, gx, gy, pOutputUV, offsetOutUVInInt, strideOutUVInInt, slotU, slotV);
 }
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
