@@ -1,5 +1,7 @@
 // What the three interpolation kernels share: the blend of the two
 // compensated sides, the fallback and static gains, and the output words.
+// Scalar code throughout (no vector types, no private arrays), so that PoCL
+// vectorises the work items.
 
 #define FRC_LINEAR (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 #define FRC_NEAREST (QOR_CLAMP_TO_EDGE | QOR_NEAREST)
@@ -7,35 +9,10 @@
 // One side's compensated luma of the item's four pixels, where pixels 0 and 2
 // landed (normalised) and how far inside the picture the farthest one is.
 typedef struct {
-    float4 y;
+    float y0, y1, y2, y3;
     float q0x, q0y, q2x, q2y;
     float edge;
 } frc_side;
-
-static inline __attribute__((always_inline)) float frc_alpha(float b, float olderSide, float newerSide) {
-    return ((255.0f - b) * olderSide + b * newerSide) / 255.0f;
-}
-
-static inline __attribute__((always_inline)) float4 frc_alpha4(float4 b, float4 olderSide, float4 newerSide) {
-    return (float4)(frc_alpha(b.x, olderSide.x, newerSide.x), frc_alpha(b.y, olderSide.y, newerSide.y),
-                    frc_alpha(b.z, olderSide.z, newerSide.z), frc_alpha(b.w, olderSide.w, newerSide.w));
-}
-
-static inline __attribute__((always_inline)) float4 frc_between(float4 v, float4 a, float4 b) {
-    return clamp(v, fmin(a, b), fmax(a, b));
-}
-
-static inline __attribute__((always_inline)) float2 frc_between2(float2 v, float2 a, float2 b) {
-    return clamp(v, fmin(a, b), fmax(a, b));
-}
-
-// The side's chroma pair: at q0 on even rows, at q2 on odd rows.
-static inline __attribute__((always_inline)) float2 frc_side_uv(qor_desc uv, frc_side r, bool odd, float sx,
-                                                                float sy) {
-    const float2 at =
-        odd ? (float2)(r.q2x + 0.5f * sx, r.q2y - 0.5f * sy) : (float2)(r.q0x + 0.5f * sx, r.q0y + 0.5f * sy);
-    return qor_read_rg_un8_d(uv, FRC_LINEAR, at) * 255.0f;
-}
 
 // The item's place in the pictures and what does not depend on the vectors.
 typedef struct {
@@ -44,6 +21,36 @@ typedef struct {
     float sx, sy, px, py;
     float c, b, fb;
 } frc_item;
+
+static inline __attribute__((always_inline)) float frc_alpha(float b, float olderSide, float newerSide) {
+    return ((255.0f - b) * olderSide + b * newerSide) / 255.0f;
+}
+
+static inline __attribute__((always_inline)) float frc_between(float v, float a, float b) {
+    return clamp(v, fmin(a, b), fmax(a, b));
+}
+
+// Four values rounded towards zero and saturated to bytes, byte 0 first.
+static inline __attribute__((always_inline)) uint frc_pack(float a, float b, float c, float d) {
+    return (uint)convert_uchar_sat(a) | ((uint)convert_uchar_sat(b) << 8) | ((uint)convert_uchar_sat(c) << 16) |
+           ((uint)convert_uchar_sat(d) << 24);
+}
+
+// How far (normalised) a sample at q lies inside the picture's 2-pixel margin.
+static inline __attribute__((always_inline)) float frc_margin(frc_item it, float qx, float qy) {
+    return fmin(fmin(qx - 2.0f * it.sx, 1.0f - 2.0f * it.sx - qx), fmin(qy - 2.0f * it.sy, 1.0f - 2.0f * it.sy - qy));
+}
+
+static inline __attribute__((always_inline)) float frc_byte(uint w, int k) { return (float)((w >> (8 * k)) & 0xFFu); }
+
+static inline __attribute__((always_inline)) float frc_side_u(qor_desc uv, frc_side r, bool odd, float sx, float sy,
+                                                              float* v) {
+    const float x = odd ? r.q2x + 0.5f * sx : r.q0x + 0.5f * sx;
+    const float y = odd ? r.q2y - 0.5f * sy : r.q0y + 0.5f * sy;
+    const float2 s = qor_read_rg_un8_d(uv, FRC_LINEAR, (float2)(x, y));
+    *v = s.y * 255.0f;
+    return s.x * 255.0f;
+}
 
 static inline __attribute__((always_inline)) frc_item frc_item_at(__global const uchar* pPrev, int gx, int gy,
                                                                   float c, __global const uint* fallbackScd) {
@@ -62,64 +69,85 @@ static inline __attribute__((always_inline)) frc_item frc_item_at(__global const
     return it;
 }
 
+static inline __attribute__((always_inline)) float frc_gain(qor_desc gain, frc_item it, int i, int useStatic) {
+    const float g =
+        useStatic ? qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + (float)i * it.sx, it.py)) * 255.0f : 0.0f;
+    return fmin(g + it.fb, 255.0f);
+}
+
 // Steps after the compensation: the edge swap, the optional history clamp,
 // the blend, the gains and the luma word; the chroma pair goes to the slot.
-static inline __attribute__((always_inline)) uint frc_output(
-    frc_item it, frc_side older, frc_side newer, qor_desc pPrevUV, qor_desc pNextUV, bool history, frc_side ho,
-    frc_side hn, qor_desc pPrevBuffer, qor_desc pNextBuffer, __global const uchar* pStaticGainMask, int useStatic,
-    int drawDebugSquare, __local float* slotU, __local float* slotV) {
+static inline __attribute__((always_inline)) uint frc_output(frc_item it, frc_side older, frc_side newer,
+                                                             qor_desc pPrevUV, qor_desc pNextUV, bool history,
+                                                             frc_side ho, frc_side hn, qor_desc pPrevBuffer,
+                                                             qor_desc pNextBuffer, __global const uchar* pStaticGainMask,
+                                                             int useStatic, int drawDebugSquare, __local float* slotU,
+                                                             __local float* slotV) {
     const float c = it.c;
-    const uint olderWord = qor_readi_r_u32_d(pPrevBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
-    const uint newerWord = qor_readi_r_u32_d(pNextBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
-    const float4 olderPlain = (float4)(tovek_unpack0(olderWord), tovek_unpack1(olderWord), tovek_unpack2(olderWord),
-                                       tovek_unpack3(olderWord));
-    const float4 newerPlain = (float4)(tovek_unpack0(newerWord), tovek_unpack1(newerWord), tovek_unpack2(newerWord),
-                                       tovek_unpack3(newerWord));
-    const float4 lin = olderPlain * (1.0f - c) + newerPlain * c;
+    const uint ow = qor_readi_r_u32_d(pPrevBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
+    const uint nw = qor_readi_r_u32_d(pNextBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
+    const float lin0 = frc_byte(ow, 0) * (1.0f - c) + frc_byte(nw, 0) * c;
+    const float lin1 = frc_byte(ow, 1) * (1.0f - c) + frc_byte(nw, 1) * c;
+    const float lin2 = frc_byte(ow, 2) * (1.0f - c) + frc_byte(nw, 2) * c;
+    const float lin3 = frc_byte(ow, 3) * (1.0f - c) + frc_byte(nw, 3) * c;
 
-    float2 olderUV = frc_side_uv(pPrevUV, older, it.odd, it.sx, it.sy);
-    float2 newerUV = frc_side_uv(pNextUV, newer, it.odd, it.sx, it.sy);
-    const float2 plainAt = it.odd ? (float2)(it.px + 2.5f * it.sx, it.py - 0.5f * it.sy)
-                                  : (float2)(it.px + 0.5f * it.sx, it.py + 0.5f * it.sy);
-    const float2 staticUV = qor_read_rg_un8_d(pPrevUV, FRC_LINEAR, plainAt) * 255.0f * (1.0f - c) +
-                            qor_read_rg_un8_d(pNextUV, FRC_LINEAR, plainAt) * 255.0f * c;
+    float olderV, newerV;
+    float olderU = frc_side_u(pPrevUV, older, it.odd, it.sx, it.sy, &olderV);
+    float newerU = frc_side_u(pNextUV, newer, it.odd, it.sx, it.sy, &newerV);
+    const float plainX = it.odd ? it.px + 2.5f * it.sx : it.px + 0.5f * it.sx;
+    const float plainY = it.odd ? it.py - 0.5f * it.sy : it.py + 0.5f * it.sy;
+    const float2 plainOlder = qor_read_rg_un8_d(pPrevUV, FRC_LINEAR, (float2)(plainX, plainY));
+    const float2 plainNewer = qor_read_rg_un8_d(pNextUV, FRC_LINEAR, (float2)(plainX, plainY));
+    const float staticU = plainOlder.x * 255.0f * (1.0f - c) + plainNewer.x * 255.0f * c;
+    const float staticV = plainOlder.y * 255.0f * (1.0f - c) + plainNewer.y * 255.0f * c;
 
     if (older.edge < 0.0f || newer.edge < 0.0f) {
         if (older.edge < newer.edge) {
-            older.y = newer.y;
-            olderUV = newerUV;
+            older.y0 = newer.y0;
+            older.y1 = newer.y1;
+            older.y2 = newer.y2;
+            older.y3 = newer.y3;
+            olderU = newerU;
+            olderV = newerV;
         } else {
-            newer.y = older.y;
-            newerUV = olderUV;
+            newer.y0 = older.y0;
+            newer.y1 = older.y1;
+            newer.y2 = older.y2;
+            newer.y3 = older.y3;
+            newerU = olderU;
+            newerV = olderV;
         }
     }
-    float4 o = older.y, n = newer.y;
-    float2 oUV = olderUV, nUV = newerUV;
+    float o0 = older.y0, o1 = older.y1, o2 = older.y2, o3 = older.y3;
+    float n0 = newer.y0, n1 = newer.y1, n2 = newer.y2, n3 = newer.y3;
+    float oU = olderU, oV = olderV, nU = newerU, nV = newerV;
     if (history) {
-        o = frc_between(ho.y, older.y, newer.y);
-        n = frc_between(hn.y, older.y, newer.y);
-        oUV = frc_between2(frc_side_uv(pPrevUV, ho, it.odd, it.sx, it.sy), olderUV, newerUV);
-        nUV = frc_between2(frc_side_uv(pNextUV, hn, it.odd, it.sx, it.sy), olderUV, newerUV);
+        o0 = frc_between(ho.y0, older.y0, newer.y0);
+        o1 = frc_between(ho.y1, older.y1, newer.y1);
+        o2 = frc_between(ho.y2, older.y2, newer.y2);
+        o3 = frc_between(ho.y3, older.y3, newer.y3);
+        n0 = frc_between(hn.y0, older.y0, newer.y0);
+        n1 = frc_between(hn.y1, older.y1, newer.y1);
+        n2 = frc_between(hn.y2, older.y2, newer.y2);
+        n3 = frc_between(hn.y3, older.y3, newer.y3);
+        float hoV, hnV;
+        const float hoU = frc_side_u(pPrevUV, ho, it.odd, it.sx, it.sy, &hoV);
+        const float hnU = frc_side_u(pNextUV, hn, it.odd, it.sx, it.sy, &hnV);
+        oU = frc_between(hoU, olderU, newerU);
+        oV = frc_between(hoV, olderV, newerV);
+        nU = frc_between(hnU, olderU, newerU);
+        nV = frc_between(hnV, olderV, newerV);
     }
-    const float4 blended = frc_alpha4((float4)(it.b), o, n);
-    const float2 blendedUV = (float2)(frc_alpha(it.b, oUV.x, nUV.x), frc_alpha(it.b, oUV.y, nUV.y));
-
-    float4 g = (float4)(it.fb);
-    if (useStatic) {
-        const qor_desc gain = qor_load_desc(pStaticGainMask);
-        g += (float4)(qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px, it.py)),
-                      qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + it.sx, it.py)),
-                      qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + 2.0f * it.sx, it.py)),
-                      qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + 3.0f * it.sx, it.py))) *
-             255.0f;
-    }
-    g = fmin(g, (float4)(255.0f));
-    const float gUV = it.odd ? g.z : g.x;
+    const qor_desc gain = qor_load_desc(pStaticGainMask);
+    const float g0 = frc_gain(gain, it, 0, useStatic), g1 = frc_gain(gain, it, 1, useStatic);
+    const float g2 = frc_gain(gain, it, 2, useStatic), g3 = frc_gain(gain, it, 3, useStatic);
+    const float gUV = it.odd ? g2 : g0;
     const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
-    slotU[lid] = frc_alpha(gUV, blendedUV.x, staticUV.x);
-    slotV[lid] = frc_alpha(gUV, blendedUV.y, staticUV.y);
+    slotU[lid] = frc_alpha(gUV, frc_alpha(it.b, oU, nU), staticU);
+    slotV[lid] = frc_alpha(gUV, frc_alpha(it.b, oV, nV), staticV);
     if (drawDebugSquare && it.gx < 4 && it.gy < 16) return ((it.gx + it.gy / 4) & 1) ? 0u : 0xFFFFFFFFu;
-    return tovek_pack(frc_alpha4(g, blended, lin));
+    return frc_pack(frc_alpha(g0, frc_alpha(it.b, o0, n0), lin0), frc_alpha(g1, frc_alpha(it.b, o1, n1), lin1),
+                    frc_alpha(g2, frc_alpha(it.b, o2, n2), lin2), frc_alpha(g3, frc_alpha(it.b, o3, n3), lin3));
 }
 
 // Every chroma slot of the group starts at 128.
@@ -140,5 +168,5 @@ static inline __attribute__((always_inline)) void frc_store_chroma(bool inside, 
     const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
     if (inside && (gy & 1) == 0)
         pOutputUV[offset + (size_t)(gy / 2) * (size_t)stride + gx] =
-            tovek_pack((float4)(slotU[lid], slotV[lid], slotU[lid + 8], slotV[lid + 8]));
+            frc_pack(slotU[lid], slotV[lid], slotU[lid + 8], slotV[lid + 8]);
 }

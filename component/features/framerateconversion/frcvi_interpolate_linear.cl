@@ -3,28 +3,29 @@
 // (groups of 8 x 8 items), with filtered reads of the pictures and of the
 // prepared vector fields (two channels, signed 16-bit normalised).
 
+// Pixel i's luma read along the field; its landing place in (qx, qy).
+static inline __attribute__((always_inline)) float frc_pixel(frc_item it, qor_desc pic, qor_desc field, int i,
+                                                             float scale, float coefW, float coefH, float* qx,
+                                                             float* qy) {
+    const float x = it.px + (float)i * it.sx;
+    const float2 v = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(coefW * x, coefH * it.py));
+    *qx = x + v.x * scale * it.sx;
+    *qy = it.py + v.y * scale * it.sy;
+    return qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(*qx, *qy)) * 255.0f;
+}
+
 static inline __attribute__((always_inline)) frc_side frc_compensate(frc_item it, qor_desc pic, qor_desc field,
                                                                      float scale, float coefW, float coefH) {
     frc_side r;
-    r.edge = FLT_MAX;
-    float qx[4], qy[4];
-    for (int i = 0; i < 4; ++i) {
-        const float x = it.px + (float)i * it.sx;
-        const float2 v = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(coefW * x, coefH * it.py));
-        qx[i] = x + v.x * scale * it.sx;
-        qy[i] = it.py + v.y * scale * it.sy;
-        r.edge = fmin(r.edge, fmin(fmin(qx[i] - 2.0f * it.sx, 1.0f - 2.0f * it.sx - qx[i]),
-                                   fmin(qy[i] - 2.0f * it.sy, 1.0f - 2.0f * it.sy - qy[i])));
-    }
-    r.y = (float4)(qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[0], qy[0])),
-                   qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[1], qy[1])),
-                   qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[2], qy[2])),
-                   qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx[3], qy[3]))) *
-          255.0f;
-    r.q0x = qx[0];
-    r.q0y = qy[0];
-    r.q2x = qx[2];
-    r.q2y = qy[2];
+    float qx, qy;
+    r.y0 = frc_pixel(it, pic, field, 0, scale, coefW, coefH, &r.q0x, &r.q0y);
+    r.edge = frc_margin(it, r.q0x, r.q0y);
+    r.y1 = frc_pixel(it, pic, field, 1, scale, coefW, coefH, &qx, &qy);
+    r.edge = fmin(r.edge, frc_margin(it, qx, qy));
+    r.y2 = frc_pixel(it, pic, field, 2, scale, coefW, coefH, &r.q2x, &r.q2y);
+    r.edge = fmin(r.edge, frc_margin(it, r.q2x, r.q2y));
+    r.y3 = frc_pixel(it, pic, field, 3, scale, coefW, coefH, &qx, &qy);
+    r.edge = fmin(r.edge, frc_margin(it, qx, qy));
     return r;
 }
 

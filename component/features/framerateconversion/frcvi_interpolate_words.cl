@@ -21,35 +21,44 @@ static inline __attribute__((always_inline)) float frc_word_luma(qor_desc d, int
            (1.0f - a) * b * frc_word_pixel(d, width, ix, iy + 1) + a * b * frc_word_pixel(d, width, ix + 1, iy + 1);
 }
 
+// Pixel i's luma along the block vector under it; its landing place in pixels
+// in (qx, qy).
+static inline __attribute__((always_inline)) float frc_word_sample(frc_item it, qor_desc pic, int width, qor_desc f,
+                                                                   int i, float scale, float coefW, float coefH,
+                                                                   bool nearest, float* qx, float* qy) {
+    const int fieldW = qor_width_r_u32_d(f);
+    const float X = (float)(4 * it.gx + i), Y = (float)it.gy;
+    const int bx = clamp((int)(coefW * (X + 0.5f) * it.sx * (float)fieldW), 0, fieldW - 1);
+    const int by = clamp((int)(coefH * it.py * (float)f.height), 0, f.height - 1);
+    const uint w = qor_readi_r_u32_d(f, FRC_NEAREST, (int2)(bx, by));
+    *qx = X + (float)(short)(w & 0xFFFFu) / 64.0f * 0.5f * scale;
+    *qy = Y + (float)(short)(w >> 16) / 64.0f * 0.5f * scale;
+    return frc_word_luma(pic, width, *qx, *qy, nearest);
+}
+
+static inline __attribute__((always_inline)) float frc_word_margin(int width, int height, float qx, float qy) {
+    return fmin(fmin(qx - 2.0f, (float)width - 3.0f - qx), fmin(qy - 2.0f, (float)height - 3.0f - qy));
+}
+
 static inline __attribute__((always_inline)) frc_side frc_compensate_words(frc_item it, qor_desc pic, int width,
                                                                            int height, __global const uchar* field,
                                                                            float scale, float coefW, float coefH,
                                                                            bool nearest) {
     const qor_desc f = qor_load_desc(field);
-    const int fieldW = qor_width_r_u32_d(f);
     frc_side r;
-    r.edge = FLT_MAX;
-    float y[4];
-    for (int i = 0; i < 4; ++i) {
-        const float X = (float)(4 * it.gx + i), Y = (float)it.gy;
-        const int bx = clamp((int)(coefW * (X + 0.5f) * it.sx * (float)fieldW), 0, fieldW - 1);
-        const int by = clamp((int)(coefH * it.py * (float)f.height), 0, f.height - 1);
-        const uint w = qor_readi_r_u32_d(f, FRC_NEAREST, (int2)(bx, by));
-        const float vx = (float)(short)(w & 0xFFFFu) / 64.0f * 0.5f * scale;
-        const float vy = (float)(short)(w >> 16) / 64.0f * 0.5f * scale;
-        const float qx = X + vx, qy = Y + vy;
-        y[i] = frc_word_luma(pic, width, qx, qy, nearest);
-        r.edge = fmin(r.edge, fmin(fmin(qx - 2.0f, (float)width - 3.0f - qx), fmin(qy - 2.0f, (float)height - 3.0f - qy)));
-        if (i == 0) {
-            r.q0x = (qx + 0.5f) * it.sx;
-            r.q0y = (qy + 0.5f) * it.sy;
-        }
-        if (i == 2) {
-            r.q2x = (qx + 0.5f) * it.sx;
-            r.q2y = (qy + 0.5f) * it.sy;
-        }
-    }
-    r.y = (float4)(y[0], y[1], y[2], y[3]);
+    float qx, qy;
+    r.y0 = frc_word_sample(it, pic, width, f, 0, scale, coefW, coefH, nearest, &qx, &qy);
+    r.edge = frc_word_margin(width, height, qx, qy);
+    r.q0x = (qx + 0.5f) * it.sx;
+    r.q0y = (qy + 0.5f) * it.sy;
+    r.y1 = frc_word_sample(it, pic, width, f, 1, scale, coefW, coefH, nearest, &qx, &qy);
+    r.edge = fmin(r.edge, frc_word_margin(width, height, qx, qy));
+    r.y2 = frc_word_sample(it, pic, width, f, 2, scale, coefW, coefH, nearest, &qx, &qy);
+    r.edge = fmin(r.edge, frc_word_margin(width, height, qx, qy));
+    r.q2x = (qx + 0.5f) * it.sx;
+    r.q2y = (qy + 0.5f) * it.sy;
+    r.y3 = frc_word_sample(it, pic, width, f, 3, scale, coefW, coefH, nearest, &qx, &qy);
+    r.edge = fmin(r.edge, frc_word_margin(width, height, qx, qy));
     return r;
 }
 
