@@ -32,6 +32,8 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
+#include "features/motionestimation/me_search_units.h"
+#include "features/motionestimation/vectors_me2.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/frame_impl.h"
@@ -375,6 +377,31 @@ void RunEdgeEnhancement(benchmark::State& state) {
     });
 }
 
+// The block search of a 1920x1080 level: 120 x 68 blocks of 16 x 16 between
+// two patterned frames, from a zero prediction, with half-pel refinement.
+void RunMotionSearch(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    MEVectorsSearchAdvKernelGPU unit(Device(), 0);
+    auto first = PatternedFrame(0), second = PatternedFrame(1);
+    OxaInterfacePtr<VectorsME2> field, history;
+    OxaInterfacePtr<OxaBuffer> coeffs, scene;
+    if (!first || !second || VectorsME2::Create(Device(), 120, 68, 16, 16, 1.0f, &field) != OxaResult::Ok ||
+        VectorsME2::Create(Device(), 120, 68, 16, 16, 1.0f, &history) != OxaResult::Ok ||
+        Device()->AllocBuffer(OxaMemoryFlags::None, 8, &coeffs) != OxaResult::Ok ||
+        Device()->AllocBuffer(OxaMemoryFlags::None, 12, &scene) != OxaResult::Ok)
+        return state.SkipWithError("no frames");
+    coeffs->Zero();
+    scene->Zero();
+    history->GetVectorsImage()->Zero();
+    const oxa_uint32 spline = 1;
+    TimeFrames(state, [&] {
+        field->GetVectorsImage()->Zero();
+        return unit.Search(first->GetPlane(OxaPlaneId::PlaneY), second->GetPlane(OxaPlaneId::PlaneY),
+                           field->GetVectorsImage(), coeffs, history->GetVectorsImage(), field->GetAddInfoImage(), 8,
+                           0, scene, true, spline);
+    });
+}
+
 // The dynamic-contrast filter at its defaults on a patterned frame, from that
 // source into the destination: histogram, adjustment, table and chroma gain.
 void RunDynamicContrast(benchmark::State& state) {
@@ -603,6 +630,7 @@ void RegisterJobs() {
     Register("ColorManagement/all", RunColorManagement);
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
+    Register("MotionEstimation/search", RunMotionSearch);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // block of the field. The block, the 32 x 32 window of the second picture
 // around the search centre and the 16 x 16 candidate map live in local
 // memory; item (lx, ly) sums the SADs of the offsets dx = 4 lx + j - 8
-// (j = 0..3), dy = ly - 8 with the quad SAD. Pictures are R/UnsignedInt32
+// (j = 0..3), dy = ly - 8, sixteen bytes of a row at a time (the quad SAD's
+// sums, in a form the compiler vectorises). Pictures are R/UnsignedInt32
 // views of 8-bit planes, read clamped to the edge; vector fields are short2
 // buffers, pitch in elements.
 
@@ -64,17 +65,32 @@ __kernel __attribute__((reqd_work_group_size(4, 16, 1))) void FullSearch16x16Adv
     barrier(CLK_LOCAL_MEM_FENCE);
     const int cx = shared[0], cy = shared[1];
 
-    for (int t = lid; t < 4 * ME_ITEMS; t += ME_ITEMS)
-        win[t] = me_load4(second, x0 - ME_R + cx + 4 * (t & 7), y0 - ME_R + cy + (t >> 3));
+    // The window: sixteen bytes per item when it lies inside the picture.
+    const int wx = x0 - ME_R + cx, wy = y0 - ME_R + cy;
+    if (wx >= 0 && wy >= 0 && wx + 32 <= second.row_bytes && wy + 32 <= second.height) {
+        __global const uchar* src = second.rows + (size_t)(wy + (lid >> 1)) * second.pitch + wx + 16 * (lid & 1);
+        vstore16(vload16(0, src), 0, (__local uchar*)win + 16 * lid);
+    } else {
+        for (int t = lid; t < 4 * ME_ITEMS; t += ME_ITEMS) win[t] = me_load4(second, wx + 4 * (t & 7), wy + (t >> 3));
+    }
     barrier(CLK_LOCAL_MEM_FENCE);
 
-    ulong sads = 0;
-    for (int i = 0; i < 16; ++i) {
-        __local const uint* row = win + (ly + i) * 8 + lx;
-        for (int w = 0; w < 4; ++w) sads = tovek_qsad(upsample(row[w + 1], row[w]), blk[4 * i + w], sads);
+    {
+        __local const uchar* block = (__local const uchar*)blk;
+        __local const uchar* window = (__local const uchar*)win + 32 * ly + 4 * lx;
+        for (int j = 0; j < 4; ++j) {
+            ushort16 acc = (ushort16)(0);
+            for (int r = 0; r < 16; ++r) {
+                const uchar16 a = vload16(0, window + 32 * r + j), b = vload16(0, block + 16 * r);
+                acc += convert_ushort16(max(a, b) - min(a, b));
+            }
+            const ushort8 h8 = acc.lo + acc.hi;
+            const ushort4 h4 = h8.lo + h8.hi;
+            const ushort2 h2 = h4.lo + h4.hi;
+            const uint sad = (uint)h2.x + (uint)h2.y;
+            map[16 * ly + 4 * lx + j] = me_word(sad, 4 * lx + j - ME_R, ly - ME_R);
+        }
     }
-    for (int j = 0; j < 4; ++j)
-        map[16 * ly + 4 * lx + j] = me_word((uint)(sads >> (16 * j)) & 0xFFFFu, 4 * lx + j - ME_R, ly - ME_R);
     barrier(CLK_LOCAL_MEM_FENCE);
 
     if (lid == 0) {
