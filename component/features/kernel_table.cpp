@@ -70,7 +70,12 @@ OxaKernelDesc* const kKernelRows[] = {
     &ColorManagementLutGeneration,
     &ColorManagementApplyLUT,
     // 62 .. 67
+    &MedianFilter3x3,
+    &VectorsScale16to8Adv,
     &FullSearch16x16AdvWithHistory,
+    &GlobalModelCoeffsLastLevel,
+    &Build2DHistogram,
+    &SearchGlobalMotionModelSimple,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

@@ -253,7 +253,7 @@ TEST_F(MESearch, MissingObjectsFailAndTouchNothing) {
         EXPECT_EQ(unit->Search(s.first, nullptr, s.field->GetVectorsImage(), s.coeffs, s.past->GetVectorsImage(),
                                s.field->GetAddInfoImage(), 8, 0, s.scene, false, kSpline),
                   OxaResult::Fail);
-        EXPECT_TRUE(traces.Contains(L"historyVectors != 0"));
+        EXPECT_TRUE(traces.Contains(L"historyVectors != NULL"));
         OxaInterfacePtr<VectorsME2> smaller = NewField(device, 1, 2);
         EXPECT_EQ(unit->Search(s.first, s.second, s.field->GetVectorsImage(), s.coeffs, s.past->GetVectorsImage(),
                                smaller->GetAddInfoImage(), 8, 0, s.scene, false, kSpline),

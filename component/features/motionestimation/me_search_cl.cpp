@@ -1,5 +1,6 @@
 // MEVectorsSearchAdvKernelGPU: one launch of "FullSearch16x16AdvWithHistory",
 // a work group of 4 x 16 items per block of the field.
+#include "features/motionestimation/me_unit_support.h"
 #include "features/motionestimation/me_kernels.h"
 #include "features/motionestimation/me_search_units.h"
 #include "oxa/device.h"
@@ -41,12 +42,10 @@ OxaResult MEVectorsSearchAdvKernelGPU::Search(OxaImage* first, OxaImage* second,
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(9, direction));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(10, sceneChange, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(11, halfPelOutput ? 1 : 0));
-    if (vectors->GetWidth() <= 0 || vectors->GetHeight() <= 0) return OxaResult::Ok;
     const qor_size local[3] = {4, 16, 1};
     const qor_size global[3] = {static_cast<qor_size>(vectors->GetWidth()) * 4,
                                 static_cast<qor_size>(vectors->GetHeight()) * 16, 1};
-    OXA_CHECKED(kFacility, kFile, L"err == OxaResult::Ok", pKernel->Execute(3, nullptr, global, local));
-    return OxaResult::Ok;
+    return MEExecute(pKernel, global, local, kFile, kFacility);
 }
 
 }  // namespace oxa

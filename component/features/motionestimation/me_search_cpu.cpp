@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "features/motionestimation/me_unit_support.h"
 #include "features/motionestimation/me_search_math.cl.h"
 #include "features/motionestimation/me_search_units.h"
 #include "features/motionestimation/vectors_me2.h"

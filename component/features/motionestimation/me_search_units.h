@@ -38,11 +38,4 @@ public:
                      OxaBuffer* sceneChange, bool halfPelOutput, const oxa_uint32& halfPelType) override;
 };
 
-// The search's argument checks, shared by both implementations: a missing
-// object gives Fail, pictures of different sizes, fields unlike vectors, a
-// coefficient or scene buffer under 8 bytes give InvalidArgument; each traced.
-OxaResult MESearchCheckArguments(const wchar_t* file, const wchar_t* facility, OxaImage* first, OxaImage* second,
-                                 OxaImage* vectors, OxaBuffer* globalCoeffs, OxaImage* historyVectors,
-                                 OxaImage* addInfo, OxaBuffer* sceneChange);
-
 }  // namespace oxa
