@@ -33,6 +33,8 @@
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_units.h"
+#include "features/scenechange/scene_change_detector.h"
+#include "features/scenechange/scene_change_record.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/frame_impl.h"
@@ -449,6 +451,26 @@ void RunColorManagement(benchmark::State& state) {
     filter.Terminate();
 }
 
+// The scene-change detector on two patterned frames in turn, each in a fresh
+// frame context: region histograms and the divergence step.
+void RunSceneChange(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "SceneChangeDetector"};
+    SceneChangeDetector filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    std::unique_ptr<OxaFrameImpl> frames[2] = {PatternedFrame(0), PatternedFrame(1)};
+    if (!frames[0] || !frames[1]) return state.SkipWithError("no frames");
+    int n = 0;
+    TimeFrames(state, [&] {
+        context.RemoveProperty(kSceneChangeRecordKey);
+        OxaFrameImpl* frame = frames[n++ % 2].get();
+        return filter.Process(&context, frame, frame);
+    });
+    filter.Terminate();
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -634,6 +656,7 @@ void RegisterJobs() {
     Register("FalseContours/banded", RunFalseContours);
     Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
     Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
+    Register("SceneChange/frame", RunSceneChange);
 }
 
 }  // namespace
