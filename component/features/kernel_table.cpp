@@ -7,6 +7,7 @@
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/motionestimation/me_kernels.h"
+#include "features/pyramidscaler/pyramid_scaler_kernels.h"
 #include "features/scenechange/scd_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -73,6 +74,9 @@ OxaKernelDesc* const kKernelRows[] = {
     // 58 .. 59
     &SCDDivergence,
     &SCDHistogram,
+    // 60 .. 61
+    &PyramidScaleY,
+    &PyramidScaleUV,
     // 62 .. 67
     &MedianFilter3x3,
     &VectorsScale16to8Adv,
