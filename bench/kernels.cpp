@@ -33,7 +33,9 @@
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/motionestimation/me_search_units.h"
+#include "features/motionestimation/motion_estimation_filter.h"
 #include "features/motionestimation/vectors_me2.h"
+#include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_units.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/scenechange/scene_change_record.h"
@@ -498,6 +500,32 @@ void RunSceneChange(benchmark::State& state) {
     filter.Terminate();
 }
 
+// Motion estimation at its defaults (High, both directions) behind the pyramid
+// scaler, on two patterned frames in turn: every kernel of the estimation.
+void RunMotionEstimation(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl scalerStorage, meStorage;
+    const OxaFilterParams scalerParams{Device(), &scalerStorage, "PyramidScaler"};
+    const OxaFilterParams meParams{Device(), &meStorage, "MotionEstimationVI"};
+    PyramidScalerVIFilter scaler(&scalerParams);
+    MotionEstimationVIFilter estimation(&meParams);
+    if (scaler.Init() != OxaResult::Ok || estimation.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    std::unique_ptr<OxaFrameImpl> frames[2] = {PatternedFrame(0), PatternedFrame(1)};
+    if (!frames[0] || !frames[1]) return state.SkipWithError("no frames");
+    int n = 0;
+    // The first computed frame only zeroes the fields: two untimed frames.
+    const auto frame = [&] {
+        OxaPropertyStorageImpl context;
+        OxaFrameImpl* f = frames[n++ % 2].get();
+        const OxaResult scaled = scaler.Process(&context, f, f);
+        return scaled != OxaResult::Ok ? scaled : estimation.Process(&context, f, f);
+    };
+    if (frame() != OxaResult::Ok) return state.SkipWithError("the job failed");
+    TimeFrames(state, frame);
+    estimation.Terminate();
+    scaler.Terminate();
+}
+
 // One launch of a kernel with its arguments over a global size.
 struct Launch {
     OxaKernelDesc* desc;
@@ -682,6 +710,7 @@ void RegisterJobs() {
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
     Register("MotionEstimation/search", RunMotionSearch);
+    Register("MotionEstimation/frame", RunMotionEstimation);
     Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
     Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
     Register("SceneChange/frame", RunSceneChange);

@@ -30,6 +30,13 @@ OxaResult ZeroedBuffer(OxaDevice* device, qor_size size, const wchar_t* text, Ox
     return OxaResult::Ok;
 }
 
+// A step of the model search: a failed launch is traced once more and gives Fail.
+OxaResult Launch(OxaKernel* pKernel, const qor_size global[3], const qor_size local[3]) {
+    if (MEExecute(pKernel, global, local, kFile, kFacility) == OxaResult::Ok) return OxaResult::Ok;
+    OxaTraceCondition(kFile, __LINE__, kFacility, L"OxaResult::Ok == err");
+    return OxaResult::Fail;
+}
+
 }  // namespace
 
 OxaResult SearchGlobalMotionModelSimpleKernelGPU::ScaleCoefficients(OxaBuffer* globalCoeffs, OxaBuffer* sceneChange,
@@ -95,10 +102,7 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(6, vectors->GetWidth()));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(7, vectors->GetHeight()));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(8, vectors->GetPitch() / 4));
-    if (MEExecute(pHistogram, histGlobal, histLocal, kFile, kFacility) != OxaResult::Ok) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"OxaResult::Ok == err");
-        return OxaResult::Fail;
-    }
+    if (Launch(pHistogram, histGlobal, histLocal) != OxaResult::Ok) return OxaResult::Fail;
 
     // One slot (count, position) per group of the search, however many there are.
     const qor_size searchLocal[3] = {16, 16, 1};
@@ -122,11 +126,7 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(7, horzHistSize));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(8, maxHorz));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(9, maxVert));
-    if (MEExecute(pSearch, searchGlobal, searchLocal, kFile, kFacility) != OxaResult::Ok) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"OxaResult::Ok == err");
-        return OxaResult::Fail;
-    }
-    return OxaResult::Ok;
+    return Launch(pSearch, searchGlobal, searchLocal);
 }
 
 }  // namespace oxa

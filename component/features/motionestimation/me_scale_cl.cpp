@@ -24,11 +24,8 @@ OxaResult MEVectorsScaleAdvancedKernelGPU::Scale(OxaImage* first, OxaImage* seco
                               MECheckField(kFile, kFacility, inVectors, inAddInfo),
                               MECheckField(kFile, kFacility, outVectors, outAddInfo)})
         if (r != OxaResult::Ok) return r;
-    const auto asWords = [&](oxa_uint32 index, OxaImage* picture) {
-        return pKernel->SetArgImageAs(index, picture, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In);
-    };
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(0, first));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(1, second));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 0, first, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 1, second, OxaInOut::In));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(2, inVectors, OxaInOut::In));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(3, inAddInfo, OxaInOut::In));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(4, outVectors, OxaInOut::Out));

@@ -26,12 +26,8 @@ OxaResult MEVectorsSearchAdvKernelGPU::Search(OxaImage* first, OxaImage* second,
     const OxaResult checked = MESearchCheckArguments(kFile, kFacility, first, second, vectors, globalCoeffs,
                                                      historyVectors, addInfo, sceneChange);
     if (checked != OxaResult::Ok) return checked;
-    const auto asWords = [&](oxa_uint32 index, OxaImage* picture) {
-        return pKernel->SetArgImageAs(index, picture, OxaChannelOrder::R, OxaChannelType::UnsignedInt32,
-                                      OxaInOut::InOut);
-    };
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(0, first));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(1, second));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 0, first, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 1, second, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(2, vectors, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(3, globalCoeffs, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(4, historyVectors, OxaInOut::InOut));

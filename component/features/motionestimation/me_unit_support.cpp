@@ -76,6 +76,10 @@ OxaResult MESearchCheckArguments(const wchar_t* file, const wchar_t* facility, O
     return MECheckSameFields(file, facility, vectors, historyVectors);
 }
 
+OxaResult MESetPictureArg(OxaKernel* pKernel, oxa_uint32 index, OxaImage* picture, const OxaInOut& inOut) {
+    return pKernel->SetArgImageAs(index, picture, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, inOut);
+}
+
 OxaResult MEExecute(OxaKernel* pKernel, const qor_size global[3], const qor_size local[3], const wchar_t* file,
                     const wchar_t* facility) {
     if (global[0] == 0 || global[1] == 0 || global[2] == 0) return OxaResult::Ok;

@@ -23,6 +23,9 @@ OxaResult MESearchCheckArguments(const wchar_t* file, const wchar_t* facility, O
                                  OxaImage* vectors, OxaBuffer* globalCoeffs, OxaImage* historyVectors,
                                  OxaImage* addInfo, OxaBuffer* sceneChange);
 
+// Binds an 8-bit picture as its R/UnsignedInt32 view (four pixels per texel).
+OxaResult MESetPictureArg(OxaKernel* pKernel, oxa_uint32 index, OxaImage* picture, const OxaInOut& inOut);
+
 // Executes pKernel over global (each a multiple of local) in three dimensions;
 // a failure is traced "err == OxaResult::Ok" and returned.
 OxaResult MEExecute(OxaKernel* pKernel, const qor_size global[3], const qor_size local[3], const wchar_t* file,
