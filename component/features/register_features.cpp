@@ -18,6 +18,7 @@
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/framerateconversion/frc_compensator.h"
 #include "features/framerateconversion/frc_frame_queue_filter.h"
+#include "features/motionestimation/motion_estimation_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
@@ -52,6 +53,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorMiddle), OxaFilterFactoryOf<FrcVICompensatorMiddle>);
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorLow), OxaFilterFactoryOf<FrcVICompensatorLow>);
     RegisterFilter(OXA_FEATURE_ID(SceneChangeDetector), OxaFilterFactoryOf<SceneChangeDetector>);
+    RegisterFilter(OXA_FEATURE_ID(MotionEstimationVI), OxaFilterFactoryOf<MotionEstimationVIFilter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
 

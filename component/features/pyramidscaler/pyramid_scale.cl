@@ -19,6 +19,20 @@ __attribute__((always_inline)) uint Word(qor_desc d, int texel, int y) {
     return qor_readi_r_u32_d(d, PYR_SAMPLER, (int2)(texel, y));
 }
 
+// Texels 2 xw - 2 .. 2 xw + 2 of row y (the nearest image row), read as three
+// 64-bit words; words beyond the row's end read as its last pair of texels.
+typedef struct {
+    uint ll, l, c, r, f;
+} Texels;
+
+__attribute__((always_inline)) Texels TexelsAround(qor_desc d, int y, int xw) {
+    __global const ulong* row = (__global const ulong*)(d.rows + (size_t)clamp(y, 0, d.height - 1) * d.pitch);
+    const int lastPair = (qor_width_r_u32_d(d) - 1) >> 1;
+    const ulong a = row[clamp(xw - 1, 0, lastPair)], b = row[min(xw, lastPair)], e = row[min(xw + 1, lastPair)];
+    const Texels t = {(uint)a, (uint)(a >> 32), (uint)b, (uint)(b >> 32), (uint)e};
+    return t;
+}
+
 __attribute__((always_inline)) float ByteAt(uint word, int k) { return (float)((word >> (8 * k)) & 0xFFu); }
 
 __attribute__((always_inline)) void StoreFiltered(__local float* tile, int row, int lx, float v0, float v1, float v2,
@@ -34,8 +48,8 @@ __attribute__((always_inline)) void StoreFiltered(__local float* tile, int row, 
 // pixels 8 xw, + 2, + 4, + 6, from texels 2 xw - 1 .. 2 xw + 2.
 __attribute__((always_inline)) void FilterRowY(qor_desc d, __local float* tile, int i, int y, int xw, int lx,
                                                int width) {
-    const uint l = Word(d, 2 * xw - 1, y), c = Word(d, 2 * xw, y), r = Word(d, 2 * xw + 1, y),
-               f = Word(d, 2 * xw + 2, y);
+    const Texels t = TexelsAround(d, y, xw);
+    const uint l = t.l, c = t.c, r = t.r, f = t.f;
     const float first = tovek_unpack0(Word(d, 0, y));
     const float last = ByteAt(Word(d, (width - 1) >> 2, y), (width - 1) & 3);
     const int x0 = 8 * xw;
@@ -59,8 +73,8 @@ __attribute__((always_inline)) void FilterRowY(qor_desc d, __local float* tile, 
 // pairs 4 xw and 4 xw + 2, from texels 2 xw - 2 .. 2 xw + 2 (two pairs each).
 __attribute__((always_inline)) void FilterRowUV(qor_desc d, __local float* tile, int i, int y, int xw, int lx,
                                                 int pairs) {
-    const uint ll = Word(d, 2 * xw - 2, y), l = Word(d, 2 * xw - 1, y), c = Word(d, 2 * xw, y),
-               r = Word(d, 2 * xw + 1, y), f = Word(d, 2 * xw + 2, y);
+    const Texels t = TexelsAround(d, y, xw);
+    const uint ll = t.ll, l = t.l, c = t.c, r = t.r, f = t.f;
     const uint firstWord = Word(d, 0, y);
     const uint lastWord = Word(d, (pairs - 1) >> 1, y);
     const int lastLane = 2 * ((pairs - 1) & 1);
@@ -79,7 +93,7 @@ __attribute__((always_inline)) void FilterRowUV(qor_desc d, __local float* tile,
                   pyr_half_band(um1, u1, u2, u3, u5), pyr_half_band(vm1, v1, v2, v3, v5));
 }
 
-// The vertical tap over the tile column at (the row two above it being 2 ly).
+// The vertical tap down the tile column from at (tile row 2 ly) to tile row 2 ly + 6.
 __attribute__((always_inline)) float FilterColumn(__local const float* at) {
     return pyr_half_band(at[0], at[2 * PYR_TILE_PITCH], at[3 * PYR_TILE_PITCH], at[4 * PYR_TILE_PITCH],
                          at[6 * PYR_TILE_PITCH]);

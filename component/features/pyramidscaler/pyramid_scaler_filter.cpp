@@ -1,6 +1,7 @@
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
 
 #include "features/pyramidscaler/pyramid_scaler_units.h"
+#include "features/shared/nv12_luma_meta.h"
 #include "oxa/device.h"
 #include "oxa/image_impl.h"
 #include "oxa/trace.h"
@@ -28,29 +29,11 @@ bool IsSurfacePlane(OxaImage* image) {
 }  // namespace
 
 OxaResult PyramidScalerVIFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidArgument;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    return OxaResult::Ok;
+    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult PyramidScalerVIFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidArgument;
-    }
-    pOutMeta->format = pInMeta->format;
-    pOutMeta->type = pInMeta->type;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlanesSet::None;
-    pOutMeta->inPlace = OxaPlanesSet::None;
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return NegotiateNv12PassThroughOutput(pInMeta, pOutMeta, kFile, kFacility, L"pInMeta != 0 && pOutMeta != 0");
 }
 
 OxaResult PyramidScalerVIFilter::Reset() {
