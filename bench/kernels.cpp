@@ -559,6 +559,7 @@ void RunFrameRateConversion(benchmark::State& state) {
         }
         return OxaResult::Ok;
     });
+}
 
 // Motion estimation at its defaults (High, both directions) behind the pyramid
 // scaler, on two patterned frames in turn: every kernel of the estimation.
