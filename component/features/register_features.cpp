@@ -18,6 +18,7 @@
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/framerateconversion/frc_compensator.h"
 #include "features/framerateconversion/frc_frame_queue_filter.h"
+#include "features/framerateconversion/frc_pipeline.h"
 #include "features/motionestimation/motion_estimation_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/scenechange/scene_change_detector.h"
@@ -47,6 +48,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
+    RegisterPipeline(OXA_FEATURE_ID(FrcPipeline), OxaPipelineFactoryOf<FrcViPipeline>);
     RegisterFilter(OXA_FEATURE_ID(PyramidScaler), OxaFilterFactoryOf<PyramidScalerVIFilter>);
     RegisterFilter(OXA_FEATURE_ID(FrcFrameQueueFilter), OxaFilterFactoryOf<FrcFrameQueueFilter>);
     RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorHi), OxaFilterFactoryOf<FrcVICompensatorHi>);

@@ -149,7 +149,9 @@ TEST_F(ComponentProperties, SubFeaturesNotYetOfferedAreTracedAndSkipped) {
                             L"&m_pDeinterlaceFilters[DeinterlaceMethodDirectional] )\n"));
     EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlaceMA2 ), "
                             L"&m_pDeinterlaceFilters[DeinterlaceMethodMA2] )\n"));
-    EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( FrcPipeline ), &m_pFrcPipeline )\n"));
+    EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( FrcPipeline ), &m_pFrcPipeline )\n"));
+    EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( MosquitoNoiseReduction ), "
+                           L"&m_pMosquitoNoiseReduction )\n"));
     EXPECT_FALSE(component->HasProperty(L"MosquitoNoiseReductionStrength"));
     // A feature that exists has its setting bound.
     EXPECT_TRUE(component->HasProperty(L"DeblockingStrength"));

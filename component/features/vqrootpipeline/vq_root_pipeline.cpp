@@ -193,7 +193,7 @@ OxaResult VqRootPipeline::Execute() {
     if (pFrameContext) VQ_RETURN_IF_NOT_OK(SetPatternFromCadence(pFrameContext));
 
     if (!pFrameContext || !pFrameContext->HasProperty(kFrcFramePatternInfoKey)) {
-        if (!m_pFrcPipeline.IsNull()) m_pFrcPipeline->Reset();
+        m_pFrcPipeline->Reset();
         VQ_RETURN_IF_FAILED(ExecuteProgressive());
         return OxaResult::Ok;
     }
@@ -205,7 +205,7 @@ OxaResult VqRootPipeline::Execute() {
     frcFramePatternInfo pattern;
     std::memcpy(&pattern, pFrcFramePatternInfoBuffer->GetData(), sizeof(pattern));
     if (FrcStartsGroup(pattern)) VQ_RETURN_IF_FAILED(ExecuteProgressive());
-    if (!m_pFrcPipeline.IsNull()) VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pFrcPipeline.Get()));
+    VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pFrcPipeline.Get()));
     return OxaResult::Ok;
 }
 
