@@ -125,6 +125,47 @@ TEST_F(FrcUnits, BlurRefusesImagesOfOtherSizes) {
     EXPECT_EQ(cpu.Blur(a.Get(), a.Get()), OxaResult::InvalidArgument);
 }
 
+TEST_F(FrcUnits, KernelUnitsRefuseMissingInputs) {
+    OxaInterfacePtr<OxaImage> field = Field(8, 4, 0), record = Record({});
+    FRCVICalculateStaticGainGPU staticGain(device, 0);
+    EXPECT_EQ(staticGain.Calculate(field.Get(), field.Get(), field.Get(), field.Get(), field.Get(), nullptr, 8, 2.0f),
+              OxaResult::InvalidArgument);
+    FRCVIFallbackAnalysisGPU fallback(device, 0);
+    const FrcFallbackInputs noScene{field.Get(),  field.Get(),
+                                    field.Get(),  field.Get(),
+                                    field.Get(),  field.Get(),
+                                    field.Get(),  field.Get(),
+                                    field.Get(),  field.Get(),
+                                    record.Get(), record.Get(),
+                                    nullptr,      record.Get(),
+                                    field.Get(),  6,
+                                    25,           50,
+                                    200,          24,
+                                    true,         0};
+    EXPECT_EQ(fallback.Analyse(noScene), OxaResult::InvalidArgument);
+    FrcVIInterpolateGPU interpolate(device, 0);
+    const FrcInterpolateInputs noMask{field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      field.Get(),
+                                      record.Get(),
+                                      nullptr,
+                                      0.5f,
+                                      8,
+                                      false,
+                                      true,
+                                      false,
+                                      2};
+    EXPECT_EQ(interpolate.Interpolate(noMask), OxaResult::InvalidArgument);
+}
+
 // ---- interpolation ----
 
 // Two references, their vectors and the output of one interpolation.

@@ -21,7 +21,7 @@ struct FrcFallbackInputs {
     OxaImage* forwardPrev;
     OxaImage* backwardPrev;
     OxaImage* forwardPrevPrev;
-    OxaImage* backwardPrevPrev;
+    OxaImage* backwardPrevPrev;  // handed over with the others; the kernel does not read it
     OxaImage* statistics;
     OxaImage* analysis;
     OxaBuffer* scene;

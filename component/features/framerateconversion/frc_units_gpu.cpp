@@ -1,4 +1,6 @@
 // The compensator's kernel units: bindings in each kernel's argument order.
+#include <initializer_list>
+
 #include "features/framerateconversion/frc_kernel_args.h"
 #include "features/framerateconversion/frc_kernels.h"
 #include "features/framerateconversion/frc_units.h"
@@ -25,6 +27,16 @@ struct InterpolationKernel {
     const wchar_t* call;
 };
 
+// Ok when every image is there; otherwise traced and InvalidArgument (2).
+OxaResult CheckImages(std::initializer_list<const void*> images) {
+    for (const void* image : images)
+        if (!image) {
+            OxaTraceCondition(kFrcUnitsFile, __LINE__, kFrcUnitsFacility, L"every input of the unit != 0");
+            return OxaResult::InvalidArgument;
+        }
+    return OxaResult::Ok;
+}
+
 InterpolationKernel KernelOfLevel(oxa_int32 level) {
     switch (level) {
         case 0:
@@ -45,6 +57,10 @@ InterpolationKernel KernelOfLevel(oxa_int32 level) {
 }  // namespace
 
 OxaResult FRCVIFallbackAnalysisGPU::Analyse(const FrcFallbackInputs& in) {
+    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
+                         CheckImages({in.forward, in.backward, in.forwardInfo, in.backwardInfo, in.forwardOut,
+                                      in.backwardOut, in.forwardPrev, in.backwardPrev, in.forwardPrevPrev,
+                                      in.statistics, in.analysis, in.scene, in.result, in.blockMask}));
     OxaKernel* pKernel =
         FrcUnitKernel(m_pDevice, OXA_KERNEL_ID(FRCVI_Fallback), L"pKernel = m_pDevice->GetKernel( kernelId )");
     if (!pKernel) return OxaResult::Fail;
@@ -87,6 +103,7 @@ OxaResult FrcVIBlurImageGPU::Blur(OxaImage* pSrc, OxaImage* pDst) {
 OxaResult FRCVICalculateStaticGainGPU::Calculate(OxaImage* prev, OxaImage* next, OxaImage* forward, OxaImage* backward,
                                                  OxaImage* history, OxaImage* gain, oxa_int32 blockSize,
                                                  oxa_float downscaleRatio) {
+    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile, CheckImages({prev, next, forward, backward, history, gain}));
     OxaKernel* pKernel = FrcUnitKernel(m_pDevice, OXA_KERNEL_ID(FRCVI_CalculateStaticGain),
                                        L"pKernel = m_pDevice->GetKernel( kernelId )");
     if (!pKernel) return OxaResult::Fail;
@@ -104,6 +121,10 @@ OxaResult FRCVICalculateStaticGainGPU::Calculate(OxaImage* prev, OxaImage* next,
 }
 
 OxaResult FrcVIInterpolateGPU::Interpolate(const FrcInterpolateInputs& in) {
+    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
+                         CheckImages({in.newerY, in.olderY, in.dstY, in.newerUV, in.olderUV, in.dstUV, in.staticGain,
+                                      in.next, in.forward, in.backward, in.previous, in.fallbackResult}));
+    if (in.level == 2) OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile, CheckImages({in.blockMask}));
     const InterpolationKernel kernel = KernelOfLevel(in.level);
     OxaKernel* pKernel = FrcUnitKernel(m_pDevice, kernel.id, kernel.call);
     if (!pKernel) return OxaResult::Fail;
