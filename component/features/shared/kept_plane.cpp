@@ -1,5 +1,6 @@
 #include "features/shared/kept_plane.h"
 
+#include "features/shared/source_apart.h"
 #include "oxa/image_impl.h"
 
 namespace oxa {
@@ -10,11 +11,7 @@ OxaResult KeepPlane(OxaImage* plane, OxaInterfacePtr<OxaImage>& out) {
         out = plane;
         return OxaResult::Ok;
     }
-    OxaImage* copy = plane->Clone();
-    if (!copy) return OxaResult::OutOfMemory;
-    out = copy;
-    copy->Release();
-    return OxaResult::Ok;
+    return PooledCopy(plane, out);
 }
 
 }  // namespace oxa
