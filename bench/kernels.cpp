@@ -32,6 +32,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
+#include "features/pyramidscaler/pyramid_scaler_units.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/scenechange/scene_change_record.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
@@ -377,6 +378,34 @@ void RunEdgeEnhancement(benchmark::State& state) {
     });
 }
 
+// The levels below a frame's plane down to the fifth (the pyramid scaler's
+// default), luma through PyramidScaleY, chroma through PyramidScaleUV.
+void RunPyramid(benchmark::State& state, OxaPlaneId id) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    PyramidScaleKernelGPU unit(Device(), 0);
+    auto frame = PatternedFrame(0);
+    if (!frame) return state.SkipWithError("no frames");
+    std::vector<OxaInterfacePtr<OxaImage>> levels(1);
+    levels[0] = frame->GetPlane(id);
+    const oxa_int32 pixelSize = levels[0]->GetPixelSize();
+    for (int k = 1; k < 5; ++k) {
+        OxaImage* finer = levels.back().Get();
+        levels.emplace_back();
+        if (Device()->AllocImage(finer->GetChannelOrder(), finer->GetChannelType(), OxaTilingMode::Linear,
+                                 OxaMemoryFlags::None, PyramidLevelWidth(finer->GetWidth(), pixelSize),
+                                 PyramidLevelHeight(finer->GetHeight()), &levels.back()) != OxaResult::Ok)
+            return state.SkipWithError("no level image");
+    }
+    TimeFrames(state, [&] {
+        for (size_t k = 1; k < levels.size(); ++k) {
+            const OxaResult result = id == OxaPlaneId::PlaneY ? unit.PyramidScaleY(levels[k - 1].Get(), levels[k].Get())
+                                                              : unit.PyramidScaleUV(levels[k - 1].Get(), levels[k].Get());
+            if (result != OxaResult::Ok) return result;
+        }
+        return OxaResult::Ok;
+    });
+}
+
 // The dynamic-contrast filter at its defaults on a patterned frame, from that
 // source into the destination: histogram, adjustment, table and chroma gain.
 void RunDynamicContrast(benchmark::State& state) {
@@ -625,6 +654,8 @@ void RegisterJobs() {
     Register("ColorManagement/all", RunColorManagement);
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
+    Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
+    Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
     Register("SceneChange/frame", RunSceneChange);
 }
 

@@ -6,6 +6,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
+#include "features/pyramidscaler/pyramid_scaler_kernels.h"
 #include "features/scenechange/scd_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -72,6 +73,9 @@ OxaKernelDesc* const kKernelRows[] = {
     // 58 .. 59
     &SCDDivergence,
     &SCDHistogram,
+    // 60 .. 61
+    &PyramidScaleY,
+    &PyramidScaleUV,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

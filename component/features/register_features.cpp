@@ -16,6 +16,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 #include "features/falsecontours/false_contours_filter.h"
+#include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
@@ -43,6 +44,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
+    RegisterFilter(OXA_FEATURE_ID(PyramidScaler), OxaFilterFactoryOf<PyramidScalerVIFilter>);
     RegisterFilter(OXA_FEATURE_ID(SceneChangeDetector), OxaFilterFactoryOf<SceneChangeDetector>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
