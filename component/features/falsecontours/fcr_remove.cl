@@ -64,11 +64,7 @@ void FCRemoveYKernel(__global const uchar* pInputPlane, __global const float* pF
     if (!inside || bx < dstLeft || bx >= dstRight || 4 * by < dstTop || 4 * by >= dstBottom) return;
     int out[16];
     fcr_luma_block(p, means, tile, b, bx, by, out);
-    __global uchar* dst = pOutput + 4 * (size_t)dstOffset;
-    for (int i = 0; i < 16; ++i) {
-        const int x = 4 * bx + i % 4, y = 4 * by + i / 4;
-        if (x < width && y < height) dst[(size_t)y * dstPitch + x] = (uchar)out[i];
-    }
+    fcr_write_block(pOutput + 4 * (size_t)dstOffset, dstPitch, p, bx, by, out);
 }
 
 __kernel __attribute__((reqd_work_group_size(16, 4, 1)))
@@ -90,9 +86,6 @@ void FCRemoveUVKernel(__global const uchar* pInputPlane, __global const float* p
         int out[16];
         fcr_chroma_block(component ? v : u, component ? vMeans : uMeans, pFCMap, mapPitch, pDitheringMatrix, bx, by,
                          sliderValue, tweakParam, out);
-        for (int i = 0; i < 16; ++i) {
-            const int x = 4 * bx + i % 4, y = 4 * by + i / 4;
-            if (x < pairs && y < height) dst[(size_t)y * dstPitch + 2 * x + component] = (uchar)out[i];
-        }
+        fcr_write_block(dst, dstPitch, component ? v : u, bx, by, out);
     }
 }

@@ -33,16 +33,6 @@ FcrMeans PlaneMeans(const FcrPlane& plane, int margin, std::vector<oxa_uint8>& b
     return FcrMeans{bytes.data(), cols, -margin, -margin};
 }
 
-// Writes the block's values that lie inside the picture.
-void WriteBlock(oxa_uint8* dst, int dstPitch, const FcrPlane& plane, int bx, int by, const int* values) {
-    for (int i = 0; i < 16; ++i) {
-        const int x = 4 * bx + i % 4, y = 4 * by + i / 4;
-        if (x < plane.width && y < plane.height)
-            dst[static_cast<qor_size>(y) * dstPitch + plane.step * x + plane.component] =
-                static_cast<oxa_uint8>(values[i]);
-    }
-}
-
 // Locks the input for reading, the output for writing and the map for reading.
 OxaResult LockPlanes(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaImage>& out, OxaLockedMemory<OxaBuffer>& map,
                      OxaImage* pInputPlane, OxaImage* pOutputFrame, OxaBuffer* pFCMap) {
@@ -96,7 +86,7 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
                 for (int bx = tx; bx < right; ++bx) {
                     int values[16];
                     fcr_luma_block(plane, means, tile, blocks[(by - ty) * 16 + bx - tx], bx, by, values);
-                    WriteBlock(dst, dstPitch, plane, bx, by, values);
+                    fcr_write_block(dst, dstPitch, plane, bx, by, values);
                 }
         }
     OXA_CHECKED(kFacility, kFile, L"pInputPlane->Unlock()", in.Unlock());
@@ -130,7 +120,7 @@ OxaResult FCRRemoveUVUnitCPU::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCM
                 int values[16];
                 fcr_chroma_block(plane, means, map.As<const float>(), mapPitch, fcr::NoiseDithering16R, bx, by,
                                  sliderValue, tweakParam, values);
-                WriteBlock(dst, dstPitch, plane, bx, by, values);
+                fcr_write_block(dst, dstPitch, plane, bx, by, values);
             }
     }
     OXA_CHECKED(kFacility, kFile, L"pInputPlane->Unlock()", in.Unlock());

@@ -11,6 +11,7 @@
 #define FCR_LOCAL __local
 #define FCR_SQRT sqrt
 typedef uchar fcr_byte;
+typedef ulong fcr_ulong;
 #else
 #include <cmath>
 namespace oxa {
@@ -19,6 +20,7 @@ namespace oxa {
 #define FCR_LOCAL
 #define FCR_SQRT std::sqrt
 typedef unsigned char fcr_byte;
+typedef unsigned long long fcr_ulong;
 #endif
 
 // A plane of bytes: row 0, pitch, and the picture's size in samples.
@@ -43,17 +45,26 @@ FCR_SFN int fcr_sample(FcrPlane p, int x, int y) {
 FCR_SFN int fcr_blocks_across(FcrPlane p) { return (p.width + 3) / 4; }
 FCR_SFN int fcr_blocks_down(FcrPlane p) { return (p.height + 3) / 4; }
 
+// Whether block (bx, by) lies wholly inside the picture.
+FCR_SFN int fcr_whole_block(FcrPlane p, int bx, int by) { return 4 * bx + 3 < p.width && 4 * by + 3 < p.height; }
+
+// The block's 16 samples row by row; those outside the picture take the nearest one's.
+FCR_SFN void fcr_block_samples(FcrPlane p, int bx, int by, int* q) {
+    if (fcr_whole_block(p, bx, by)) {
+        FCR_GLOBAL const fcr_byte* r = p.rows + (long)(4 * by) * p.pitch + (long)(4 * bx) * p.step + p.component;
+        for (int i = 0; i < 16; ++i) q[i] = r[(long)(i / 4) * p.pitch + (i % 4) * p.step];
+    } else {
+        for (int i = 0; i < 16; ++i) q[i] = fcr_sample(p, 4 * bx + i % 4, 4 * by + i / 4);
+    }
+}
+
 // The block's mean, rounded halves up; blocks outside take the nearest one's.
 FCR_SFN int fcr_block_mean(FcrPlane p, int bx, int by) {
-    bx = fcr_imax(0, fcr_imin(bx, fcr_blocks_across(p) - 1));
-    by = fcr_imax(0, fcr_imin(by, fcr_blocks_down(p) - 1));
+    int q[16];
+    fcr_block_samples(p, fcr_imax(0, fcr_imin(bx, fcr_blocks_across(p) - 1)),
+                      fcr_imax(0, fcr_imin(by, fcr_blocks_down(p) - 1)), q);
     int sum = 0;
-    if (4 * bx + 3 < p.width && 4 * by + 3 < p.height) {
-        FCR_GLOBAL const fcr_byte* r = p.rows + (long)(4 * by) * p.pitch + (long)(4 * bx) * p.step + p.component;
-        for (int j = 0; j < 4; ++j, r += p.pitch) sum += r[0] + r[p.step] + r[2 * p.step] + r[3 * p.step];
-    } else {
-        for (int i = 0; i < 16; ++i) sum += fcr_sample(p, 4 * bx + i % 4, 4 * by + i / 4);
-    }
+    for (int i = 0; i < 16; ++i) sum += q[i];
     return (sum + 8) / 16;
 }
 
@@ -90,6 +101,11 @@ typedef struct {
     float a2;
 } FcrBlock;
 
+// Bin k (0 .. 16) of a histogram of byte counters.
+FCR_SFN int fcr_bin(fcr_ulong lowBins, fcr_ulong highBins, int top, int k) {
+    return k < 16 ? (int)(((k < 8 ? lowBins : highBins) >> (8 * (k & 7))) & 255) : top;
+}
+
 // alpha of a map entry for a block of the given spread.
 FCR_SFN float fcr_alpha(float entry, int spread) {
     return (entry != entry || entry < 0.0f || entry > 3.0e38f || spread > 6) ? 0.0f : entry;
@@ -100,9 +116,9 @@ FCR_SFN float fcr_alpha(float entry, int spread) {
 FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, FCR_GLOBAL const float* map, int mapPitch, int entryX,
                                  FCR_GLOBAL const float* dither, int bx, int by, int s, int luma) {
     FcrBlock b;
+    fcr_block_samples(p, bx, by, b.q);
     int lo = 255, hi = 0;
     for (int i = 0; i < 16; ++i) {
-        b.q[i] = fcr_sample(p, 4 * bx + i % 4, 4 * by + i / 4);
         lo = fcr_imin(lo, b.q[i]);
         hi = fcr_imax(hi, b.q[i]);
     }
@@ -120,28 +136,34 @@ FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, FCR_GLOBAL const fl
         for (int i = 0; i < 16; ++i) b.u[i] = (float)b.q[i];
         return b;
     }
-    // Bins 0 .. 18 of the means from base up; bin 19 takes the others.
+    // Byte counters of the means from base up, bins 0 .. 7 and 8 .. 15 in
+    // one word each, and bin 16 (the windows reach no higher bin).
     const int base = fcr_imax(0, fcr_imin(lo - 5, 239));
-    int bins[20];
-    for (int k = 0; k < 20; ++k) bins[k] = 0;
+    fcr_ulong lowBins = 0, highBins = 0;
+    int top = 0;
     for (int j = -R; j <= R; ++j)
         for (int i = -R; i <= R; ++i) {
             const int k = fcr_mean(means, bx + i, by + j) - base;
-            ++bins[k >= 0 && k <= 18 ? k : 19];
+            const fcr_ulong one = (fcr_ulong)1 << (8 * (k & 7));
+            lowBins += (unsigned)k < 8u ? one : 0;
+            highBins += (unsigned)(k - 8) < 8u ? one : 0;
+            top += k == 16;
         }
     // The smoothed value of each centre bin 5 .. 11 (-1 where no mean was
     // counted), the window sliding by one bin.
     const int w = fcr_half_width(s);
     int num = 0, den = 0;
     for (int k = 5 - w; k <= 5 + w; ++k) {
-        num += k * bins[k];
-        den += bins[k];
+        const int n = fcr_bin(lowBins, highBins, top, k);
+        num += k * n;
+        den += n;
     }
     float centre[7];
     for (int c = 5; c <= 11; ++c) {
         if (c > 5) {
-            num += (c + w) * bins[c + w] - (c - 1 - w) * bins[c - 1 - w];
-            den += bins[c + w] - bins[c - 1 - w];
+            const int in = fcr_bin(lowBins, highBins, top, c + w), out = fcr_bin(lowBins, highBins, top, c - 1 - w);
+            num += (c + w) * in - (c - 1 - w) * out;
+            den += in - out;
         }
         centre[c - 5] = den > 0 ? (float)base + (float)num / (float)den : -1.0f;
     }
@@ -174,29 +196,43 @@ FCR_SFN int fcr_same_tile(FcrPlane p, int bx, int by, int nx, int ny) {
     return nx >= 0 && ny >= 0 && nx / 16 == bx / 16 && ny / 4 == by / 4 && nx < p.width / 4 && 4 * ny < p.height;
 }
 
-// Sample i of the neighbour's first blend, or its mean when it lies in
-// another tile or outside the picture.
-FCR_SFN float fcr_neighbour(FcrPlane p, FcrMeans means, FcrTile tile, int bx, int by, int nx, int ny, int i) {
-    if (fcr_same_tile(p, bx, by, nx, ny))
-        return tile.at[(4 * ny + i / 4 - tile.y0) * FCR_TILE_WIDTH + 4 * nx + i % 4 - tile.x0];
-    return (float)fcr_mean(means, nx, ny);
+// Seams of the block's four samples first, first + stride, ... with the
+// neighbour's (nx, ny) samples facing, facing + stride, ... of its first
+// blend, or with its mean when it lies in another tile or outside the picture.
+FCR_SFN void fcr_seam(FcrPlane p, FcrMeans means, FcrTile tile, FcrBlock* b, int bx, int by, int nx, int ny,
+                      int first, int facing, int stride) {
+    if (fcr_same_tile(p, bx, by, nx, ny)) {
+        FCR_LOCAL const float* n = tile.at + (4 * ny - tile.y0) * FCR_TILE_WIDTH + 4 * nx - tile.x0;
+        for (int k = 0; k < 4; ++k) {
+            const int f = facing + k * stride;
+            b->u[first + k * stride] = fcr_seam_value(b->u[first + k * stride], n[f / 4 * FCR_TILE_WIDTH + f % 4]);
+        }
+    } else {
+        const float n = (float)fcr_mean(means, nx, ny);
+        for (int k = 0; k < 4; ++k) b->u[first + k * stride] = fcr_seam_value(b->u[first + k * stride], n);
+    }
 }
 
 // The luma block's output bytes: its first blend b, seams with its
 // neighbours' first blends (in the tile), second blend.
 FCR_SFN void fcr_luma_block(FcrPlane p, FcrMeans means, FcrTile tile, FcrBlock b, int bx, int by, int* out) {
     if (b.a2 > 0.0f) {
-        for (int c = 0; c < 4; ++c) {
-            b.u[c] = fcr_seam_value(b.u[c], fcr_neighbour(p, means, tile, bx, by, bx, by - 1, 12 + c));
-            b.u[12 + c] = fcr_seam_value(b.u[12 + c], fcr_neighbour(p, means, tile, bx, by, bx, by + 1, c));
-        }
-        for (int r = 0; r < 4; ++r) {
-            b.u[4 * r] = fcr_seam_value(b.u[4 * r], fcr_neighbour(p, means, tile, bx, by, bx - 1, by, 4 * r + 3));
-            b.u[4 * r + 3] = fcr_seam_value(b.u[4 * r + 3], fcr_neighbour(p, means, tile, bx, by, bx + 1, by, 4 * r));
-        }
+        fcr_seam(p, means, tile, &b, bx, by, bx, by - 1, 0, 12, 1);
+        fcr_seam(p, means, tile, &b, bx, by, bx, by + 1, 12, 0, 1);
+        fcr_seam(p, means, tile, &b, bx, by, bx - 1, by, 0, 3, 4);
+        fcr_seam(p, means, tile, &b, bx, by, bx + 1, by, 3, 0, 4);
     }
     for (int i = 0; i < 16; ++i)
         out[i] = b.a2 > 0.0f ? fcr_out_byte(b.a2 * b.u[i] + (1.0f - b.a2) * (float)b.q[i]) : b.q[i];
+}
+
+// Writes the block's values that lie inside the picture into dst, rows dstPitch apart.
+FCR_SFN void fcr_write_block(FCR_GLOBAL fcr_byte* dst, int dstPitch, FcrPlane p, int bx, int by, const int* out) {
+    FCR_GLOBAL fcr_byte* r = dst + (long)(4 * by) * dstPitch + (long)(4 * bx) * p.step + p.component;
+    const int whole = fcr_whole_block(p, bx, by);
+    for (int i = 0; i < 16; ++i)
+        if (whole || (4 * bx + i % 4 < p.width && 4 * by + i / 4 < p.height))
+            r[(long)(i / 4) * dstPitch + (i % 4) * p.step] = (fcr_byte)out[i];
 }
 
 // One component's block of four pairs: smoothed, dithered and blended once.
