@@ -55,15 +55,16 @@ void FCRemoveYKernel(__global const uchar* pInputPlane, __global const float* pF
     tile.y0 = (int)get_group_id(1) * FCR_TILE_HEIGHT;
     barrier(CLK_LOCAL_MEM_FENCE);
     const int inside = bx < fcr_blocks_across(p) && by < fcr_blocks_down(p);
-    FcrBlock b;
+    float a2 = 0.0f;
     if (inside) {
-        b = fcr_first_blend(p, means, pFCMap, mapPitch, bx, pDitheringMatrix, bx, by, s, 1);
+        const FcrBlock b = fcr_first_blend(p, means, pFCMap, mapPitch, bx, pDitheringMatrix, bx, by, s, 1);
         fcr_keep_first_blend(tile, &b, bx, by);
+        a2 = b.a2;
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     if (!inside || bx < dstLeft || bx >= dstRight || 4 * by < dstTop || 4 * by >= dstBottom) return;
     int out[16];
-    fcr_luma_block(p, means, tile, b, bx, by, out);
+    fcr_luma_block(p, means, tile, a2, bx, by, out);
     fcr_write_block(pOutput + 4 * (size_t)dstOffset, dstPitch, p, bx, by, out);
 }
 

@@ -69,7 +69,7 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
     std::vector<oxa_uint8> meanBytes;
     const FcrMeans means = PlaneMeans(plane, 4, meanBytes);
     std::vector<float> firstBlend(FCR_TILE_WIDTH * FCR_TILE_HEIGHT);
-    std::vector<FcrBlock> blocks(16 * 4);
+    float a2[16 * 4];
     const int across = fcr_blocks_across(plane), down = fcr_blocks_down(plane);
     for (int ty = 0; ty < down; ty += 4)
         for (int tx = 0; tx < across; tx += 16) {
@@ -77,15 +77,15 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
             const int bottom = std::min(ty + 4, down), right = std::min(tx + 16, across);
             for (int by = ty; by < bottom; ++by)
                 for (int bx = tx; bx < right; ++bx) {
-                    FcrBlock& b = blocks[(by - ty) * 16 + bx - tx];
-                    b = fcr_first_blend(plane, means, map.As<const float>(), mapPitch, bx, fcr::NoiseDithering16R, bx,
-                                        by, strength, 1);
+                    const FcrBlock b = fcr_first_blend(plane, means, map.As<const float>(), mapPitch, bx,
+                                                       fcr::NoiseDithering16R, bx, by, strength, 1);
                     fcr_keep_first_blend(tile, &b, bx, by);
+                    a2[(by - ty) * 16 + bx - tx] = b.a2;
                 }
             for (int by = ty; by < bottom; ++by)
                 for (int bx = tx; bx < right; ++bx) {
                     int values[16];
-                    fcr_luma_block(plane, means, tile, blocks[(by - ty) * 16 + bx - tx], bx, by, values);
+                    fcr_luma_block(plane, means, tile, a2[(by - ty) * 16 + bx - tx], bx, by, values);
                     fcr_write_block(dst, dstPitch, plane, bx, by, values);
                 }
         }

@@ -196,34 +196,40 @@ FCR_SFN int fcr_same_tile(FcrPlane p, int bx, int by, int nx, int ny) {
     return nx >= 0 && ny >= 0 && nx / 16 == bx / 16 && ny / 4 == by / 4 && nx < p.width / 4 && 4 * ny < p.height;
 }
 
-// Seams of the block's four samples first, first + stride, ... with the
-// neighbour's (nx, ny) samples facing, facing + stride, ... of its first
+// Seams of the block's four values first, first + stride, ... with the
+// neighbour's (nx, ny) values facing, facing + stride, ... of its first
 // blend, or with its mean when it lies in another tile or outside the picture.
-FCR_SFN void fcr_seam(FcrPlane p, FcrMeans means, FcrTile tile, FcrBlock* b, int bx, int by, int nx, int ny,
-                      int first, int facing, int stride) {
+FCR_SFN void fcr_seam(FcrPlane p, FcrMeans means, FcrTile tile, float* u, int bx, int by, int nx, int ny, int first,
+                      int facing, int stride) {
     if (fcr_same_tile(p, bx, by, nx, ny)) {
         FCR_LOCAL const float* n = tile.at + (4 * ny - tile.y0) * FCR_TILE_WIDTH + 4 * nx - tile.x0;
         for (int k = 0; k < 4; ++k) {
             const int f = facing + k * stride;
-            b->u[first + k * stride] = fcr_seam_value(b->u[first + k * stride], n[f / 4 * FCR_TILE_WIDTH + f % 4]);
+            u[first + k * stride] = fcr_seam_value(u[first + k * stride], n[f / 4 * FCR_TILE_WIDTH + f % 4]);
         }
     } else {
         const float n = (float)fcr_mean(means, nx, ny);
-        for (int k = 0; k < 4; ++k) b->u[first + k * stride] = fcr_seam_value(b->u[first + k * stride], n);
+        for (int k = 0; k < 4; ++k) u[first + k * stride] = fcr_seam_value(u[first + k * stride], n);
     }
 }
 
-// The luma block's output bytes: its first blend b, seams with its
-// neighbours' first blends (in the tile), second blend.
-FCR_SFN void fcr_luma_block(FcrPlane p, FcrMeans means, FcrTile tile, FcrBlock b, int bx, int by, int* out) {
-    if (b.a2 > 0.0f) {
-        fcr_seam(p, means, tile, &b, bx, by, bx, by - 1, 0, 12, 1);
-        fcr_seam(p, means, tile, &b, bx, by, bx, by + 1, 12, 0, 1);
-        fcr_seam(p, means, tile, &b, bx, by, bx - 1, by, 0, 3, 4);
-        fcr_seam(p, means, tile, &b, bx, by, bx + 1, by, 3, 0, 4);
+// The luma block's output bytes from its weight a2 and the first blends of
+// the tile: seams with its neighbours, second blend.
+FCR_SFN void fcr_luma_block(FcrPlane p, FcrMeans means, FcrTile tile, float a2, int bx, int by, int* out) {
+    int q[16];
+    fcr_block_samples(p, bx, by, q);
+    if (!(a2 > 0.0f)) {
+        for (int i = 0; i < 16; ++i) out[i] = q[i];
+        return;
     }
-    for (int i = 0; i < 16; ++i)
-        out[i] = b.a2 > 0.0f ? fcr_out_byte(b.a2 * b.u[i] + (1.0f - b.a2) * (float)b.q[i]) : b.q[i];
+    FCR_LOCAL const float* first = tile.at + (4 * by - tile.y0) * FCR_TILE_WIDTH + 4 * bx - tile.x0;
+    float u[16];
+    for (int i = 0; i < 16; ++i) u[i] = first[i / 4 * FCR_TILE_WIDTH + i % 4];
+    fcr_seam(p, means, tile, u, bx, by, bx, by - 1, 0, 12, 1);
+    fcr_seam(p, means, tile, u, bx, by, bx, by + 1, 12, 0, 1);
+    fcr_seam(p, means, tile, u, bx, by, bx - 1, by, 0, 3, 4);
+    fcr_seam(p, means, tile, u, bx, by, bx + 1, by, 3, 0, 4);
+    for (int i = 0; i < 16; ++i) out[i] = fcr_out_byte(a2 * u[i] + (1.0f - a2) * (float)q[i]);
 }
 
 // Writes the block's values that lie inside the picture into dst, rows dstPitch apart.
