@@ -6,13 +6,11 @@
 // dstRight compare with the block's column in words, dstTop, dstBottom with
 // its first row.
 
-// Blocks of margin around the tile whose means the neighbourhoods read.
+// Blocks of margin around the tile whose means the neighbourhoods read, and
+// the number of means of the tile of 16 x 4 blocks with such a margin.
 #define FCR_Y_MARGIN 4
 #define FCR_UV_MARGIN 2
-#define FCR_Y_MEAN_COLS (16 + 2 * FCR_Y_MARGIN)
-#define FCR_Y_MEAN_ROWS (4 + 2 * FCR_Y_MARGIN)
-#define FCR_UV_MEAN_COLS (16 + 2 * FCR_UV_MARGIN)
-#define FCR_UV_MEAN_ROWS (4 + 2 * FCR_UV_MARGIN)
+#define FCR_MEAN_COUNT(margin) ((16 + 2 * (margin)) * (4 + 2 * (margin)))
 
 FCR_SFN FcrPlane fcr_plane(__global const uchar* img, int width, int height, int step, int component) {
     FcrPlane p;
@@ -43,7 +41,7 @@ void FCRemoveYKernel(__global const uchar* pInputPlane, __global const float* pF
                      __global const float* pDitheringMatrix, int width, int height, __global const int* pSliderValue,
                      __global uchar* pOutput, int dstPitch, int dstLeft, int dstRight, int dstTop, int dstBottom,
                      int dstOffset, int tweakParam) {
-    __local uchar meanBytes[FCR_Y_MEAN_COLS * FCR_Y_MEAN_ROWS];
+    __local uchar meanBytes[FCR_MEAN_COUNT(FCR_Y_MARGIN)];
     __local float firstBlend[FCR_TILE_WIDTH * FCR_TILE_HEIGHT];
     const int bx = (int)get_global_id(0), by = (int)get_global_id(1);
     const FcrPlane p = fcr_plane(pInputPlane, width, height, 1, 0);
@@ -73,7 +71,7 @@ void FCRemoveUVKernel(__global const uchar* pInputPlane, __global const float* p
                       __global const float* pDitheringMatrix, int width, int height, int sliderValue,
                       __global uchar* pOutput, int dstPitch, int dstLeft, int dstRight, int dstTop, int dstBottom,
                       int dstOffset, int tweakParam) {
-    __local uchar meanBytes[2][FCR_UV_MEAN_COLS * FCR_UV_MEAN_ROWS];
+    __local uchar meanBytes[2][FCR_MEAN_COUNT(FCR_UV_MARGIN)];
     const int bx = (int)get_global_id(0), by = (int)get_global_id(1);
     const int pairs = width / 2;
     const FcrPlane u = fcr_plane(pInputPlane, pairs, height, 2, 0), v = fcr_plane(pInputPlane, pairs, height, 2, 1);
