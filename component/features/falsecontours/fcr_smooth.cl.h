@@ -149,8 +149,8 @@ FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, FCR_GLOBAL const fl
             highBins += (unsigned)(k - 8) < 8u ? one : 0;
             top += k == 16;
         }
-    // The smoothed value of each centre bin 5 .. 11 (-1 where no mean was
-    // counted), the window sliding by one bin.
+    // The smoothed value of each centre bin 5 .. 11 that the block's samples
+    // take (-1 where no mean was counted), the window sliding by one bin.
     const int w = fcr_half_width(s);
     int num = 0, den = 0;
     for (int k = 5 - w; k <= 5 + w; ++k) {
@@ -159,7 +159,8 @@ FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, FCR_GLOBAL const fl
         den += n;
     }
     float centre[7];
-    for (int c = 5; c <= 11; ++c) {
+    const int last = fcr_imin(fcr_imax(hi - base, 5), 11);  // the block's highest centre bin
+    for (int c = 5; c <= last; ++c) {
         if (c > 5) {
             const int in = fcr_bin(lowBins, highBins, top, c + w), out = fcr_bin(lowBins, highBins, top, c - 1 - w);
             num += (c + w) * in - (c - 1 - w) * out;
