@@ -4,6 +4,7 @@
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
+#include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
@@ -49,6 +50,9 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
+    // 38, 39
+    &MNR_PixelClassify,
+    &MNR_BlockClassify,
     // 44, 45
     &VQFMATNR,
     &BasicVQDenoise,

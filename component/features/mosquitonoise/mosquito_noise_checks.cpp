@@ -1,0 +1,61 @@
+#include "features/mosquitonoise/mosquito_noise_checks.h"
+
+#include "features/mosquitonoise/mosquito_noise_units.h"
+#include "oxa/trace.h"
+
+namespace oxa {
+
+namespace {
+
+OxaResult Failed(const MnrSite& site, OxaResult result, const wchar_t* condition) {
+    OxaTraceCondition(site.file, __LINE__, site.facility, condition);
+    return result;
+}
+
+}  // namespace
+
+OxaResult MnrCheckPlane(const MnrSite& site, OxaImage* plane, oxa_int32 width, oxa_int32 height) {
+    if (!plane) return Failed(site, OxaResult::InvalidPointer, L"pInput != 0");
+    if (width <= 0 || height <= 0) return Failed(site, OxaResult::InvalidArgument, L"width > 0 && height > 0");
+    if (plane->GetPixelSize() != 1 || plane->GetWidth() < width || plane->GetHeight() < height)
+        return Failed(site, OxaResult::InvalidArgument, L"pInput holds width x height bytes");
+    return OxaResult::Ok;
+}
+
+OxaResult MnrCheckMap(const MnrSite& site, OxaBuffer* map, oxa_int32 stride, oxa_int32 minStride, oxa_int32 rows) {
+    if (!map) return Failed(site, OxaResult::InvalidPointer, L"pMap != 0");
+    if (stride < minStride || stride % 4 != 0)
+        return Failed(site, OxaResult::InvalidArgument, L"stride >= minStride && stride % 4 == 0");
+    if (map->GetSize() < static_cast<qor_size>(stride) * static_cast<qor_size>(rows))
+        return Failed(site, OxaResult::InvalidArgument, L"pMap->GetSize() >= stride * rows");
+    return OxaResult::Ok;
+}
+
+OxaResult MnrCheckRecord(const MnrSite& site, OxaBuffer* record) {
+    if (!record) return Failed(site, OxaResult::InvalidPointer, L"pStrengthInfo != 0");
+    if (record->GetSize() < sizeof(MnrStrengthInfo))
+        return Failed(site, OxaResult::InvalidArgument, L"pStrengthInfo->GetSize() >= sizeof(MnrStrengthInfo)");
+    return OxaResult::Ok;
+}
+
+OxaResult MnrCheckPixelClassify(const MnrSite& site, OxaImage* src, OxaBuffer* edgeMap, oxa_int32 edgeStride,
+                                OxaBuffer* flagMap, oxa_int32 flagStride, oxa_int32 width, oxa_int32 height) {
+    OxaResult err = MnrCheckPlane(site, src, width, height);
+    if (err == OxaResult::Ok) err = MnrCheckMap(site, edgeMap, edgeStride, MnrEdgeRowBytes(width), height);
+    if (err == OxaResult::Ok)
+        err = MnrCheckMap(site, flagMap, flagStride, MnrFlagRowBytes(width), MnrCellRows(height));
+    return err;
+}
+
+OxaResult MnrCheckBlockClassify(const MnrSite& site, OxaBuffer* edgeMap, OxaBuffer* blockMap, oxa_int32 width,
+                                oxa_int32 height, oxa_int32 edgeStride, oxa_int32 blockStride,
+                                const MnrClassifyThresholds* thresholds, OxaBuffer* strengthInfo) {
+    if (!thresholds) return Failed(site, OxaResult::InvalidPointer, L"pThresholds != 0");
+    if (width <= 0 || height <= 0) return Failed(site, OxaResult::InvalidArgument, L"width > 0 && height > 0");
+    OxaResult err = MnrCheckMap(site, edgeMap, edgeStride, MnrEdgeRowBytes(width), height);
+    if (err == OxaResult::Ok) err = MnrCheckMap(site, blockMap, 4 * blockStride, 4 * MnrBlocks(width), MnrBlocks(height));
+    if (err == OxaResult::Ok) err = MnrCheckRecord(site, strengthInfo);
+    return err;
+}
+
+}  // namespace oxa

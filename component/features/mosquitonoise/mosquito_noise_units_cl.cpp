@@ -1,0 +1,95 @@
+// The CL classification units: one launch each, four pixels per work item.
+#include "features/mosquitonoise/mosquito_noise_checks.h"
+#include "features/mosquitonoise/mosquito_noise_kernels.h"
+#include "features/mosquitonoise/mosquito_noise_units.h"
+#include "oxa/device.h"
+#include "oxa/kernel_lookup.h"
+#include "oxa/trace.h"
+
+namespace oxa {
+
+namespace {
+
+const wchar_t kFacility[] = L"MosquitoNoiseCL";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/mosquitonoiseremovalunitscl";
+const MnrSite kSite{kFile, kFacility};
+
+qor_size Words(oxa_int32 width) { return static_cast<qor_size>((width + 3) / 4); }
+
+}  // namespace
+
+MNPixelClassifyCL::MNPixelClassifyCL(OxaDevice* device, OxaExecutionUnitContext)
+    : m_pDevice(device), m_KernelIdMNPixelClassify(OXA_KERNEL_ID(MNR_PixelClassify)) {}
+
+OxaResult MNPixelClassifyCL::PixelClassify(OxaImage* src, oxa_int32 offsetX, oxa_int32 offsetY, OxaBuffer* edgeMap,
+                                           oxa_int32 edgeStride, OxaBuffer* flagMap, oxa_int32 flagStride,
+                                           oxa_int32 absFlatThres, oxa_int32 highDetailThres,
+                                           oxa_int32 midDetailThres, oxa_int32 width, oxa_int32 height) {
+    const OxaResult err =
+        MnrCheckPixelClassify(kSite, src, edgeMap, edgeStride, flagMap, flagStride, width, height);
+    if (err != OxaResult::Ok) return err;
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdMNPixelClassify, kFile, __LINE__, kFacility,
+                                             L"pKernel = m_pDevice->GetKernel( m_KernelIdMNPixelClassify)");
+    if (!pKernel) return OxaResult::Fail;
+    pKernel->SetArgImageAs(0, src, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In);
+    pKernel->SetArgInt(1, offsetX);
+    pKernel->SetArgInt(2, offsetY);
+    pKernel->SetArgBuffer(3, edgeMap, OxaInOut::Out);
+    pKernel->SetArgBuffer(4, flagMap, OxaInOut::Out);
+    pKernel->SetArgInt(5, absFlatThres);
+    pKernel->SetArgInt(6, highDetailThres);
+    pKernel->SetArgInt(7, midDetailThres);
+    pKernel->SetArgInt(8, (width + 3) / 4);
+    pKernel->SetArgInt(9, (4 - width % 4) % 4);
+    pKernel->SetArgInt(10, height);
+    pKernel->SetArgInt(11, -1);
+    pKernel->SetArgInt(12, edgeStride / 4);
+    pKernel->SetArgInt(13, flagStride / 4);
+    const qor_size sizeLocal[3] = {64, 4, 1};
+    const qor_size sizeGlobal[3] = {(Words(width) + 61) / 62 * 64, OxaRoundUp(static_cast<qor_size>(height), 4), 1};
+    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(3, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+                pKernel->Execute(3, nullptr, sizeGlobal, sizeLocal));
+    return OxaResult::Ok;
+}
+
+MNBlockClassifyCL::MNBlockClassifyCL(OxaDevice* device, OxaExecutionUnitContext)
+    : m_pDevice(device), m_KernelIdMNBlockClassify(OXA_KERNEL_ID(MNR_BlockClassify)) {}
+
+OxaResult MNBlockClassifyCL::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* blockMap, oxa_int32 width, oxa_int32 height,
+                                           oxa_int32 edgeStride, oxa_int32 blockStride,
+                                           const MnrClassifyThresholds* thresholds, OxaBuffer* strengthInfo) {
+    const OxaResult err = MnrCheckBlockClassify(kSite, edgeMap, blockMap, width, height, edgeStride, blockStride,
+                                          thresholds, strengthInfo);
+    if (err != OxaResult::Ok) return err;
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdMNBlockClassify, kFile, __LINE__, kFacility,
+                                             L"pKernel = m_pDevice->GetKernel( m_KernelIdMNBlockClassify)");
+    if (!pKernel) return OxaResult::Fail;
+    // The launch adds its counts to cleared counters and its groups count
+    // themselves in the reserved word; the queue keeps the clearing first.
+    const oxa_uint32 zero = 0;
+    OXA_CHECKED(kFacility, kFile, L"pStrengthInfo->Fill(4, 16, &zero, 4)", strengthInfo->Fill(4, 16, &zero, 4));
+    pKernel->SetArgBuffer(0, edgeMap, OxaInOut::In);
+    pKernel->SetArgBuffer(1, blockMap, OxaInOut::Out);
+    pKernel->SetArgInt(2, (width + 3) / 4);
+    pKernel->SetArgInt(3, height);
+    pKernel->SetArgInt(4, (edgeStride + 3) / 4);
+    pKernel->SetArgInt(5, blockStride);
+    pKernel->SetArgFloat(6, thresholds->flatThresh);
+    pKernel->SetArgFloat(7, thresholds->detailThresh);
+    pKernel->SetArgInt(8, thresholds->edgeCountThreshold);
+    pKernel->SetArgInt(9, thresholds->textureCountThreshold);
+    pKernel->SetArgFloat(10, thresholds->mosquitoToTextureThreshold);
+    pKernel->SetArgFloat(11, thresholds->mosquitoToTextureDev);
+    pKernel->SetArgFloat(12, thresholds->edgedBlocksCountThreshold);
+    pKernel->SetArgFloat(13, thresholds->edgedBlocksCountDev);
+    pKernel->SetArgBuffer(14, strengthInfo, OxaInOut::InOut);
+    const oxa_uint32 paramDim = 3;
+    const qor_size sizeLocal[3] = {64, 4, 1};
+    const qor_size sizeGlobal[3] = {OxaRoundUp(static_cast<qor_size>(MnrBlocks(width)), 64),
+                                    OxaRoundUp(static_cast<qor_size>(MnrBlocks(height)), 4), 1};
+    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+                pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
+    return OxaResult::Ok;
+}
+
+}  // namespace oxa

@@ -1,0 +1,139 @@
+// The CPU classification units: the kernels' arithmetic on locked host copies.
+#include <algorithm>
+
+#include "features/mosquitonoise/mosquito_noise_checks.h"
+#include "features/mosquitonoise/mosquito_noise_math.cl.h"
+#include "features/mosquitonoise/mosquito_noise_units.h"
+#include "oxa/cpu/locked_memory.h"
+#include "oxa/trace.h"
+
+namespace oxa {
+
+namespace {
+
+const wchar_t kFacility[] = L"MosquitoNoiseCPU";
+const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/mosquitonoiseremovalunitscpu";
+const MnrSite kSite{kFile, kFacility};
+
+#define MNR_CPU_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
+
+// A locked 8-bit plane.
+struct LumaView {
+    const oxa_uint8* data;
+    oxa_int32 pitch;
+    oxa_int32 width;
+    oxa_int32 height;
+    oxa_int32 At(oxa_int32 x, oxa_int32 y) const {
+        return data[static_cast<qor_size>(std::clamp(y, 0, height - 1)) * pitch + std::clamp(x, 0, width - 1)];
+    }
+    oxa_int32 Detail(oxa_int32 x, oxa_int32 y) const {
+        oxa_int32 lo = 255, hi = 0;
+        for (oxa_int32 dy = -2; dy <= 1; ++dy)
+            for (oxa_int32 dx = -2; dx <= 1; ++dx) {
+                lo = std::min(lo, At(x + dx, y + dy));
+                hi = std::max(hi, At(x + dx, y + dy));
+            }
+        return hi - lo;
+    }
+};
+
+OxaResult NullAfterLock(const void* p) {
+    if (p) return OxaResult::Ok;
+    OxaTraceCondition(kFile, __LINE__, kFacility, L"pInputMem != NULL");
+    return OxaResult::Fail;
+}
+
+}  // namespace
+
+OxaResult MNPixelClassifyCPU::PixelClassify(OxaImage* src, oxa_int32, oxa_int32, OxaBuffer* edgeMap,
+                                            oxa_int32 edgeStride, OxaBuffer* flagMap, oxa_int32 flagStride,
+                                            oxa_int32 absFlatThres, oxa_int32, oxa_int32 midDetailThres,
+                                            oxa_int32 width, oxa_int32 height) {
+    const OxaResult checked =
+        MnrCheckPixelClassify(kSite, src, edgeMap, edgeStride, flagMap, flagStride, width, height);
+    if (checked != OxaResult::Ok) return checked;
+    OxaLockedMemory<OxaImage> input;
+    OxaLockedMemory<OxaBuffer> edges, flags;
+    MNR_CPU_CHECKED(L"pDetectFrame->Lock( OxaLock::Read, reinterpret_cast<void**>(&pInputMem) )",
+                    input.Lock(src, OxaLock::Read));
+    const OxaResult mapped = NullAfterLock(input.As<void>());
+    if (mapped != OxaResult::Ok) return mapped;
+    MNR_CPU_CHECKED(L"pEdgeMap->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOutputMMDiff) )",
+                    edges.Lock(edgeMap, OxaLock::Write));
+    MNR_CPU_CHECKED(L"pFlagMap->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOutputClassify) )",
+                    flags.Lock(flagMap, OxaLock::Write));
+    const LumaView luma{input.As<const oxa_uint8>(), src->GetPitch(), width, height};
+    oxa_uint8* pEdges = edges.As<oxa_uint8>();
+    oxa_uint8* pFlags = flags.As<oxa_uint8>();
+    const oxa_int32 rowBytes = MnrEdgeRowBytes(width);
+    for (oxa_int32 y = 0; y < height; ++y)
+        for (oxa_int32 x = 0; x < rowBytes; ++x)
+            pEdges[static_cast<qor_size>(y) * edgeStride + x] = static_cast<oxa_uint8>(luma.Detail(x, y));
+    const oxa_int32 lastColumn = rowBytes - 1;
+    for (oxa_int32 cy = 0; cy < MnrCellRows(height); ++cy)
+        for (oxa_int32 cx = 0; cx < MnrFlagRowBytes(width); ++cx) {
+            const oxa_int32 x0 = std::min(2 * cx, lastColumn), x1 = std::min(2 * cx + 1, lastColumn);
+            const oxa_int32 y0 = 2 * cy, y1 = std::min(2 * cy + 1, height - 1);
+            const oxa_int32 a = luma.Detail(x0, y0), b = luma.Detail(x1, y0);
+            const oxa_int32 c = luma.Detail(x0, y1), d = luma.Detail(x1, y1);
+            pFlags[static_cast<qor_size>(cy) * flagStride + cx] = static_cast<oxa_uint8>(mnr_cell_flag(
+                std::max({a, b, c, d}), std::min({a, b, c, d}), midDetailThres, absFlatThres));
+        }
+    MNR_CPU_CHECKED(L"pFlagMap->Unlock()", flags.Unlock());
+    MNR_CPU_CHECKED(L"pEdgeMap->Unlock()", edges.Unlock());
+    MNR_CPU_CHECKED(L"pDetectFrame->Unlock()", input.Unlock());
+    return OxaResult::Ok;
+}
+
+OxaResult MNBlockClassifyCPU::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* blockMap, oxa_int32 width,
+                                            oxa_int32 height, oxa_int32 edgeStride, oxa_int32 blockStride,
+                                            const MnrClassifyThresholds* thresholds, OxaBuffer* strengthInfo) {
+    const OxaResult checked = MnrCheckBlockClassify(kSite, edgeMap, blockMap, width, height, edgeStride, blockStride,
+                                                    thresholds, strengthInfo);
+    if (checked != OxaResult::Ok) return checked;
+    OxaLockedMemory<OxaBuffer> edges, blocks, record;
+    MNR_CPU_CHECKED(L"pMapEdges->Lock( OxaLock::Read, reinterpret_cast<void**>(&pEdges) )",
+                    edges.Lock(edgeMap, OxaLock::Read));
+    MNR_CPU_CHECKED(L"pOutMax->Lock( OxaLock::Write, reinterpret_cast<void**>(&pBlockMax) )",
+                    blocks.Lock(blockMap, OxaLock::Write));
+    MNR_CPU_CHECKED(L"pTextureOut->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pTexture) )",
+                    record.Lock(strengthInfo, OxaLock::ReadWrite));
+    const oxa_uint8* pEdges = edges.As<const oxa_uint8>();
+    oxa_float* pBlocks = blocks.As<oxa_float>();
+    MnrStrengthInfo* info = record.As<MnrStrengthInfo>();
+    // The edge map's columns: the width rounded up to a word, as the kernel sees it.
+    const oxa_int32 columns = MnrEdgeRowBytes(width);
+    oxa_uint32 counts[4] = {0, 0, 0, 0};
+    for (oxa_int32 by = 0; by < MnrBlocks(height); ++by)
+        for (oxa_int32 bx = 0; bx < MnrBlocks(columns); ++bx) {
+            oxa_int32 largest = 0, strong = 0, flat = 0;
+            for (oxa_int32 y = 8 * by; y < std::min(8 * by + 8, height); ++y)
+                for (oxa_int32 x = 8 * bx; x < std::min(8 * bx + 8, columns); ++x) {
+                    const oxa_int32 e = pEdges[static_cast<qor_size>(y) * edgeStride + x];
+                    largest = std::max(largest, e);
+                    strong += static_cast<oxa_float>(e) > thresholds->detailThresh;
+                    flat += static_cast<oxa_float>(e) < thresholds->flatThresh;
+                }
+            pBlocks[static_cast<qor_size>(by) * blockStride + bx] = static_cast<oxa_float>(largest);
+            if (8 * bx + 8 <= columns && 8 * by + 8 <= height)
+                ++counts[mnr_block_kind(strong, flat, thresholds->edgeCountThreshold,
+                                        thresholds->textureCountThreshold)];
+        }
+    info->textureBlocks = counts[MNR_BLOCK_TEXTURE];
+    info->edgedBlocks = counts[MNR_BLOCK_EDGED];
+    info->mosquitoBlocks = counts[MNR_BLOCK_MOSQUITO];
+    info->reserved = 0;
+    const oxa_uint32 index = info->historyIndex % 4;
+    info->history[index] = mnr_frame_factor(info->textureBlocks, info->edgedBlocks, info->mosquitoBlocks,
+                                            columns * height / 64, thresholds->mosquitoToTextureThreshold,
+                                            thresholds->mosquitoToTextureDev, thresholds->edgedBlocksCountThreshold,
+                                            thresholds->edgedBlocksCountDev);
+    info->historyIndex = (index + 1) % 4;
+    info->adaptiveStrength = mnr_history_mean(info->history[0], info->history[1], info->history[2], info->history[3]);
+    MNR_CPU_CHECKED(L"pTextureOut->Unlock()", record.Unlock());
+    MNR_CPU_CHECKED(L"pOutMax->Unlock()", blocks.Unlock());
+    MNR_CPU_CHECKED(L"pMapEdges->Unlock()", edges.Unlock());
+    return OxaResult::Ok;
+}
+
+}  // namespace oxa
