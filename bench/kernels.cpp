@@ -30,6 +30,7 @@
 #include "features/deinterlace/weave_units.h"
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
+#include "features/mosquitonoise/mosquito_noise_units.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/frame_impl.h"
@@ -258,6 +259,44 @@ void RunDeblocking(benchmark::State& state) {
     }
     TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
     filter.Terminate();
+}
+
+// The mosquito-noise classification of one patterned frame: pixel, block and
+// sector classification with the 1080p thresholds.
+void RunMosquitoClassify(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    auto src = PatternedFrame(3);
+    if (!src) return state.SkipWithError("no frames");
+    const int stride = (kWidth + 15) / 16 * 16, smallStride = (kWidth / 2 + 15) / 16 * 16;
+    const int blockStride = (kWidth + 7) / 8;
+    const auto buffer = [](qor_size bytes) {
+        OxaInterfacePtr<OxaBuffer> b;
+        Device()->AllocBuffer(OxaMemoryFlags::ReadWrite, bytes, &b);
+        return b;
+    };
+    OxaInterfacePtr<OxaBuffer> edges = buffer(static_cast<qor_size>(stride) * kHeight);
+    OxaInterfacePtr<OxaBuffer> flags = buffer(static_cast<qor_size>(smallStride) * (kHeight + 1) / 2);
+    OxaInterfacePtr<OxaBuffer> mosquitos = buffer(static_cast<qor_size>(smallStride) * (kHeight + 1) / 2);
+    OxaInterfacePtr<OxaBuffer> blocks = buffer(4u * static_cast<qor_size>(blockStride) * kHeight);
+    OxaInterfacePtr<OxaBuffer> record = buffer(sizeof(MnrStrengthInfo));
+    const MnrStrengthInfo initial = MnrInitialStrengthInfo();
+    if (!edges || !flags || !mosquitos || !blocks || !record ||
+        record->CopyFromHost(OxaSync::Blocking, sizeof initial, &initial) != OxaResult::Ok)
+        return state.SkipWithError("no maps");
+    MNPixelClassifyCL pixel(Device(), 0);
+    MNBlockClassifyCL block(Device(), 0);
+    MNSectorClassifyCL sector(Device(), 0);
+    const MnrClassifyThresholds thresholds{35.0f, 7.0f, 8, 8, 1.0f, 0.3f, 8.0f, 4.0f};
+    OxaImage* y = src->GetPlane(OxaPlaneId::PlaneY);
+    TimeFrames(state, [&] {
+        OxaResult r = pixel.PixelClassify(y, 0, 0, edges, stride, flags, smallStride, 7, 39, 40, kWidth, kHeight);
+        if (r == OxaResult::Ok)
+            r = block.BlockClassify(edges, blocks, kWidth, kHeight, stride, blockStride, &thresholds, record);
+        if (r == OxaResult::Ok)
+            r = sector.SectorClassify(flags, mosquitos, kWidth / 2, kHeight / 2, 0, smallStride, smallStride, 1, 7,
+                                      35, 78);
+        return r;
+    });
 }
 
 // One frame of 1080 rows from three fields of 540 through a motion-adaptive
@@ -560,6 +599,7 @@ void RegisterJobs() {
     Register("Denoise/field", RunDenoise<FieldTemporalDenoiseCL>);
     Register("EdgeEnhancement/luma", RunEdgeEnhancement);
     Register("DynamicContrast/frame", RunDynamicContrast);
+    Register("MosquitoNoise/classify", RunMosquitoClassify);
 }
 
 }  // namespace

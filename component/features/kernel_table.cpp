@@ -50,9 +50,10 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
-    // 38, 39
+    // 38, 39, 41
     &MNR_PixelClassify,
     &MNR_BlockClassify,
+    &MNR_SectorClassify,
     // 44, 45
     &VQFMATNR,
     &BasicVQDenoise,

@@ -47,8 +47,9 @@ struct Maps {
         : edges(NewBuffer(device, Bytes(static_cast<std::size_t>(EdgeStride(width)) * height, 0xEE))),
           flags(NewBuffer(device, Bytes(static_cast<std::size_t>(FlagStride(width)) * MnrCellRows(height), 0xEE))),
           blocks(NewBuffer(device, Bytes(4u * BlockStride(width) * MnrBlocks(height), 0xEE))),
-          record(NewRecord(device, MnrInitialStrengthInfo())) {}
-    OxaInterfacePtr<OxaBuffer> edges, flags, blocks, record;
+          record(NewRecord(device, MnrInitialStrengthInfo())),
+          mosquitos(NewBuffer(device, Bytes(static_cast<std::size_t>(FlagStride(width)) * (height / 2 + 1), 0xEE))) {}
+    OxaInterfacePtr<OxaBuffer> edges, flags, blocks, record, mosquitos;
 };
 
 class MnrClassify : public ::testing::Test {
@@ -69,6 +70,13 @@ protected:
                                       &thresholds, maps.record),
                   OxaResult::Ok);
     }
+    template <class SectorUnit>
+    void Sectors(Maps& maps, int width, int height) {
+        SectorUnit sector(device, 0);
+        ASSERT_EQ(sector.SectorClassify(maps.flags, maps.mosquitos, width / 2, height / 2, 0, FlagStride(width),
+                                        FlagStride(width), 1, 7, 35, 78),
+                  OxaResult::Ok);
+    }
     OxaDeviceImpl* device = nullptr;
 };
 
@@ -81,6 +89,14 @@ TEST_P(MnrClassifyTwins, CLAndCPUGiveTheSameMapsAndRecord) {
     Maps cl(device, s.width, s.height), cpu(device, s.width, s.height);
     Classify<MNPixelClassifyCL, MNBlockClassifyCL>(plane.OnDevice(), cl, s.width, s.height);
     Classify<MNPixelClassifyCPU, MNBlockClassifyCPU>(plane.OnDevice(), cpu, s.width, s.height);
+    if (s.width >= 2 && s.height >= 2) {
+        Sectors<MNSectorClassifyCL>(cl, s.width, s.height);
+        Sectors<MNSectorClassifyCPU>(cpu, s.width, s.height);
+        const int cells = MnrSectorRowBytes(s.width / 2);
+        EXPECT_EQ(Region(ReadBuffer(device, cl.mosquitos), FlagStride(s.width), cells, s.height / 2),
+                  Region(ReadBuffer(device, cpu.mosquitos), FlagStride(s.width), cells, s.height / 2))
+            << "mosquito map";
+    }
     const int edgeBytes = MnrEdgeRowBytes(s.width), flagBytes = MnrFlagRowBytes(s.width);
     const int cellRows = MnrCellRows(s.height);
     EXPECT_EQ(Region(ReadBuffer(device, cl.edges), EdgeStride(s.width), edgeBytes, s.height),
@@ -103,6 +119,41 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MnrClassifyTwins,
                          ::testing::Values(Size{64, 32}, Size{37, 21}, Size{250, 67}, Size{130, 7}, Size{7, 5},
                                            Size{1000, 40}),
                          SizeName);
+
+struct SectorCase {
+    const char* name;
+    int lineColumn;   // cells of detail (flag 16) in this column, -1 for none
+    int flatFlag;     // flag of every other cell
+    int probeColumn;  // cell whose level is checked (row 10)
+    int level;
+};
+
+class MnrSectorLevels : public MnrClassify, public ::testing::WithParamInterface<SectorCase> {};
+
+// A 48 x 24 cell flag map: flat cells beside a line of detail cells reach
+// level 3; without detail nearby, or without flat cells, the level is 0.
+TEST_P(MnrSectorLevels, LevelNeedsDetailOppositeFlatSectors) {
+    const SectorCase& c = GetParam();
+    const int w2 = 48, h2 = 24, stride = 48;
+    Bytes flags(static_cast<std::size_t>(stride) * h2);
+    for (int y = 0; y < h2; ++y)
+        for (int x = 0; x < w2; ++x) flags[static_cast<std::size_t>(y) * stride + x] = x == c.lineColumn ? 16 : c.flatFlag;
+    for (bool cl : {true, false}) {
+        SCOPED_TRACE(cl ? "CL" : "CPU");
+        OxaInterfacePtr<OxaBuffer> flagMap = NewBuffer(device, flags);
+        OxaInterfacePtr<OxaBuffer> mosqMap = NewBuffer(device, Bytes(flags.size(), 0xEE));
+        MNSectorClassifyCL unitCl(device, 0);
+        MNSectorClassifyCPU unitCpu(device, 0);
+        MNSectorClassify& unit = cl ? static_cast<MNSectorClassify&>(unitCl) : unitCpu;
+        ASSERT_EQ(unit.SectorClassify(flagMap, mosqMap, w2, h2, 0, stride, stride, 1, 7, 35, 78), OxaResult::Ok);
+        EXPECT_EQ(ReadBuffer(device, mosqMap)[10 * stride + c.probeColumn], c.level);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MnrSectorLevels,
+                         ::testing::Values(SectorCase{"BesideLine", 10, 1, 13, 3}, SectorCase{"FarFromLine", 10, 1, 30, 0},
+                                           SectorCase{"NoDetail", -1, 1, 13, 0}, SectorCase{"NoFlat", 10, 0, 13, 0}),
+                         [](const ::testing::TestParamInfo<SectorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MnrClassify, FlatFrameIsFlatEverywhereAndCountsNoBlock) {
     const int width = 40, height = 24;

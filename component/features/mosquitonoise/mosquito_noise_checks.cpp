@@ -58,4 +58,12 @@ OxaResult MnrCheckBlockClassify(const MnrSite& site, OxaBuffer* edgeMap, OxaBuff
     return err;
 }
 
+OxaResult MnrCheckSectorClassify(const MnrSite& site, OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2,
+                                 oxa_int32 h2, oxa_int32 flagStride, oxa_int32 mosqStride) {
+    if (w2 <= 0 || h2 <= 0) return Failed(site, OxaResult::InvalidArgument, L"w2 > 0 && h2 > 0");
+    OxaResult err = MnrCheckMap(site, flagMap, flagStride, MnrSectorRowBytes(w2), h2);
+    if (err == OxaResult::Ok) err = MnrCheckMap(site, mosqMap, mosqStride, MnrSectorRowBytes(w2), h2);
+    return err;
+}
+
 }  // namespace oxa

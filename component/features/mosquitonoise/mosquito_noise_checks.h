@@ -37,5 +37,9 @@ OxaResult MnrCheckPixelClassify(const MnrSite& site, OxaImage* src, OxaBuffer* e
 OxaResult MnrCheckBlockClassify(const MnrSite& site, OxaBuffer* edgeMap, OxaBuffer* blockMap, oxa_int32 width,
                                 oxa_int32 height, oxa_int32 edgeStride, oxa_int32 blockStride,
                                 const MnrClassifyThresholds* thresholds, OxaBuffer* strengthInfo);
+// Cells per row of the sector classification: w2 rounded up to a word.
+inline oxa_int32 MnrSectorRowBytes(oxa_int32 w2) { return (w2 + 3) / 4 * 4; }
+OxaResult MnrCheckSectorClassify(const MnrSite& site, OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2,
+                                 oxa_int32 h2, oxa_int32 flagStride, oxa_int32 mosqStride);
 
 }  // namespace oxa

@@ -6,6 +6,8 @@ extern const char pixmill_cl_features_mosquitonoise_mosquito_noise_math_cl_h[];
 extern const unsigned long pixmill_cl_features_mosquitonoise_mosquito_noise_math_cl_h_size;
 extern const char pixmill_cl_features_mosquitonoise_mosquito_noise_classify_cl[];
 extern const unsigned long pixmill_cl_features_mosquitonoise_mosquito_noise_classify_cl_size;
+extern const char pixmill_cl_features_mosquitonoise_mosquito_noise_sector_cl[];
+extern const unsigned long pixmill_cl_features_mosquitonoise_mosquito_noise_sector_cl_size;
 
 namespace oxa {
 namespace kernels {
@@ -16,7 +18,9 @@ const std::string kClassifyProgram =
     std::string(pixmill_cl_features_mosquitonoise_mosquito_noise_math_cl_h,
                 pixmill_cl_features_mosquitonoise_mosquito_noise_math_cl_h_size)
         .append(pixmill_cl_features_mosquitonoise_mosquito_noise_classify_cl,
-                pixmill_cl_features_mosquitonoise_mosquito_noise_classify_cl_size);
+                pixmill_cl_features_mosquitonoise_mosquito_noise_classify_cl_size)
+        .append(pixmill_cl_features_mosquitonoise_mosquito_noise_sector_cl,
+                pixmill_cl_features_mosquitonoise_mosquito_noise_sector_cl_size);
 
 }  // namespace
 
@@ -24,6 +28,8 @@ OxaKernelDesc MNR_PixelClassify{L"MNR_PixelClassify", "MNPixelClassify", kClassi
                                 kClassifyProgram.size(), ""};
 OxaKernelDesc MNR_BlockClassify{L"MNR_BlockClassify", "MNBlockClassify", kClassifyProgram.c_str(),
                                 kClassifyProgram.size(), ""};
+OxaKernelDesc MNR_SectorClassify{L"MNR_SectorClassify", "MNSectorClassify", kClassifyProgram.c_str(),
+                                 kClassifyProgram.size(), ""};
 
 }  // namespace kernels
 }  // namespace oxa

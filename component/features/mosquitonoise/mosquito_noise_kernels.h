@@ -8,6 +8,7 @@ namespace kernels {
 
 extern OxaKernelDesc MNR_PixelClassify;
 extern OxaKernelDesc MNR_BlockClassify;
+extern OxaKernelDesc MNR_SectorClassify;
 
 }  // namespace kernels
 }  // namespace oxa

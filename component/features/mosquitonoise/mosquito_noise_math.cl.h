@@ -5,8 +5,10 @@
 
 #ifndef __OPENCL_VERSION__
 #define MNR_INLINE static inline
+#define MNR_CONSTANT static const
 #else
 #define MNR_INLINE __attribute__((always_inline))
+#define MNR_CONSTANT __constant
 #endif
 
 // The flag of a 2 x 2 cell from the largest and smallest detail in it.
@@ -57,5 +59,32 @@ MNR_INLINE float mnr_frame_factor(unsigned int textureBlocks, unsigned int edged
 #define MNR_INFO_HISTORY 6
 
 MNR_INLINE float mnr_history_mean(float h0, float h1, float h2, float h3) { return (h0 + h1 + h2 + h3) / 4.0f; }
+
+// The sector 0 .. 7 of each position of a 15 x 15 window, rows dy = -7 .. 7,
+// columns dx = -7 .. 7 (the centre is not used); s + 4 (mod 8) is opposite s.
+MNR_CONSTANT unsigned char MnrSectorMap[225] = {
+    6, 7, 7, 7, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0,  //
+    6, 6, 7, 7, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 1,  //
+    6, 6, 6, 7, 7, 7, 7, 7, 0, 0, 0, 0, 0, 1, 1,  //
+    6, 6, 6, 6, 7, 7, 7, 7, 0, 0, 0, 0, 1, 1, 1,  //
+    6, 6, 6, 6, 6, 7, 7, 7, 0, 0, 0, 1, 1, 1, 1,  //
+    6, 6, 6, 6, 6, 6, 7, 7, 0, 0, 1, 1, 1, 1, 1,  //
+    6, 6, 6, 6, 6, 6, 6, 7, 0, 1, 1, 1, 1, 1, 1,  //
+    5, 5, 5, 5, 5, 5, 5, 0, 1, 1, 1, 1, 1, 1, 1,  //
+    5, 5, 5, 5, 5, 5, 4, 3, 2, 2, 2, 2, 2, 2, 2,  //
+    5, 5, 5, 5, 5, 4, 4, 3, 3, 2, 2, 2, 2, 2, 2,  //
+    5, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2,  //
+    5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2,  //
+    5, 5, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 2, 2, 2,  //
+    5, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 2, 2,  //
+    4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2,  //
+};
+
+// The level of direction i from the flat sums of its three sectors and the
+// edge sum of the opposite one.
+MNR_INLINE int mnr_direction_level(int flatSum, int oppositeEdges, int edgeness, int flat1, int flat2, int flat3) {
+    if (oppositeEdges <= edgeness) return 0;
+    return (flatSum > flat1) + (flatSum > flat2) + (flatSum > flat3);
+}
 
 #endif

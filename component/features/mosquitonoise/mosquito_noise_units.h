@@ -55,6 +55,16 @@ public:
                                     const MnrClassifyThresholds* thresholds, OxaBuffer* strengthInfo) = 0;
 };
 
+class MNSectorClassify : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"MNSectorClassify"; }
+    // Mosquito map: the level 0 .. 3 of every cell of h2 rows of w2 cells
+    // rounded up to a word (cells past w2 see the flag map's last words).
+    virtual OxaResult SectorClassify(OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2, oxa_int32 h2,
+                                     oxa_int32 shift, oxa_int32 flagStride, oxa_int32 mosqStride,
+                                     oxa_int32 edgeness, oxa_int32 flat1, oxa_int32 flat2, oxa_int32 flat3) = 0;
+};
+
 class MNPixelClassifyCL : public MNPixelClassify {
 public:
     MNPixelClassifyCL(OxaDevice* device, OxaExecutionUnitContext);
@@ -80,6 +90,18 @@ private:
     oxa_uint64 m_KernelIdMNBlockClassify;
 };
 
+class MNSectorClassifyCL : public MNSectorClassify {
+public:
+    MNSectorClassifyCL(OxaDevice* device, OxaExecutionUnitContext);
+    OxaResult SectorClassify(OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2, oxa_int32 h2, oxa_int32 shift,
+                             oxa_int32 flagStride, oxa_int32 mosqStride, oxa_int32 edgeness, oxa_int32 flat1,
+                             oxa_int32 flat2, oxa_int32 flat3) override;
+
+private:
+    OxaDevice* m_pDevice;
+    oxa_uint64 m_KernelIdMNSectorClassify;
+};
+
 class MNPixelClassifyCPU : public OxaExecutionUnitImpl_T<MNPixelClassify> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
@@ -95,6 +117,14 @@ public:
     OxaResult BlockClassify(OxaBuffer* edgeMap, OxaBuffer* blockMap, oxa_int32 width, oxa_int32 height,
                             oxa_int32 edgeStride, oxa_int32 blockStride, const MnrClassifyThresholds* thresholds,
                             OxaBuffer* strengthInfo) override;
+};
+
+class MNSectorClassifyCPU : public OxaExecutionUnitImpl_T<MNSectorClassify> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult SectorClassify(OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2, oxa_int32 h2, oxa_int32 shift,
+                             oxa_int32 flagStride, oxa_int32 mosqStride, oxa_int32 edgeness, oxa_int32 flat1,
+                             oxa_int32 flat2, oxa_int32 flat3) override;
 };
 
 }  // namespace oxa

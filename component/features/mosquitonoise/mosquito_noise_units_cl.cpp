@@ -1,4 +1,4 @@
-// The CL classification units: one launch each, four pixels per work item.
+// The CL classification units: one launch each, four pixels or cells per work item.
 #include "features/mosquitonoise/mosquito_noise_checks.h"
 #include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "features/mosquitonoise/mosquito_noise_units.h"
@@ -87,6 +87,36 @@ OxaResult MNBlockClassifyCL::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* blockM
     const qor_size sizeLocal[3] = {64, 4, 1};
     const qor_size sizeGlobal[3] = {OxaRoundUp(static_cast<qor_size>(MnrBlocks(width)), 64),
                                     OxaRoundUp(static_cast<qor_size>(MnrBlocks(height)), 4), 1};
+    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+                pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
+    return OxaResult::Ok;
+}
+
+MNSectorClassifyCL::MNSectorClassifyCL(OxaDevice* device, OxaExecutionUnitContext)
+    : m_pDevice(device), m_KernelIdMNSectorClassify(OXA_KERNEL_ID(MNR_SectorClassify)) {}
+
+OxaResult MNSectorClassifyCL::SectorClassify(OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2, oxa_int32 h2,
+                                             oxa_int32 shift, oxa_int32 flagStride, oxa_int32 mosqStride,
+                                             oxa_int32 edgeness, oxa_int32 flat1, oxa_int32 flat2, oxa_int32 flat3) {
+    const OxaResult err = MnrCheckSectorClassify(kSite, flagMap, mosqMap, w2, h2, flagStride, mosqStride);
+    if (err != OxaResult::Ok) return err;
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdMNSectorClassify, kFile, __LINE__, kFacility,
+                                             L"pKernel = m_pDevice->GetKernel( m_KernelIdMNSectorClassify)");
+    if (!pKernel) return OxaResult::Fail;
+    pKernel->SetArgBuffer(0, flagMap, OxaInOut::In);
+    pKernel->SetArgBuffer(1, mosqMap, OxaInOut::Out);
+    pKernel->SetArgInt(2, (w2 + 3) / 4);
+    pKernel->SetArgInt(3, h2);
+    pKernel->SetArgInt(4, flagStride / 4);
+    pKernel->SetArgInt(5, shift);
+    pKernel->SetArgInt(6, mosqStride / 4);
+    pKernel->SetArgInt(7, edgeness);
+    pKernel->SetArgInt(8, flat1);
+    pKernel->SetArgInt(9, flat2);
+    pKernel->SetArgInt(10, flat3);
+    const oxa_uint32 paramDim = 3;
+    const qor_size sizeLocal[3] = {16, 16, 1};
+    const qor_size sizeGlobal[3] = {OxaRoundUp(Words(w2), 16), OxaRoundUp(static_cast<qor_size>(h2), 16), 1};
     OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
                 pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;

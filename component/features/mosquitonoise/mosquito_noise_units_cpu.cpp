@@ -1,5 +1,6 @@
 // The CPU classification units: the kernels' arithmetic on locked host copies.
 #include <algorithm>
+#include <cstdlib>
 
 #include "features/mosquitonoise/mosquito_noise_checks.h"
 #include "features/mosquitonoise/mosquito_noise_math.cl.h"
@@ -133,6 +134,49 @@ OxaResult MNBlockClassifyCPU::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* block
     MNR_CPU_CHECKED(L"pTextureOut->Unlock()", record.Unlock());
     MNR_CPU_CHECKED(L"pOutMax->Unlock()", blocks.Unlock());
     MNR_CPU_CHECKED(L"pMapEdges->Unlock()", edges.Unlock());
+    return OxaResult::Ok;
+}
+
+OxaResult MNSectorClassifyCPU::SectorClassify(OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2, oxa_int32 h2,
+                                              oxa_int32, oxa_int32 flagStride, oxa_int32 mosqStride,
+                                              oxa_int32 edgeness, oxa_int32 flat1, oxa_int32 flat2,
+                                              oxa_int32 flat3) {
+    const OxaResult checked = MnrCheckSectorClassify(kSite, flagMap, mosqMap, w2, h2, flagStride, mosqStride);
+    if (checked != OxaResult::Ok) return checked;
+    OxaLockedMemory<OxaBuffer> flags, mosquitos;
+    MNR_CPU_CHECKED(L"pFlag->Lock( OxaLock::Read, reinterpret_cast<void**>(&pFlagMap) )",
+                    flags.Lock(flagMap, OxaLock::Read));
+    MNR_CPU_CHECKED(L"pMosq->Lock( OxaLock::Write, reinterpret_cast<void**>(&pMosquitoMap) )",
+                    mosquitos.Lock(mosqMap, OxaLock::Write));
+    const oxa_uint8* pFlags = flags.As<const oxa_uint8>();
+    oxa_uint8* pMosquitos = mosquitos.As<oxa_uint8>();
+    const oxa_int32 cells = MnrSectorRowBytes(w2);
+    auto flagAt = [&](oxa_int32 x, oxa_int32 y) {
+        return static_cast<oxa_int32>(
+            pFlags[static_cast<qor_size>(std::clamp(y, 0, h2 - 1)) * flagStride + std::clamp(x, 0, cells - 1)]);
+    };
+    for (oxa_int32 y = 0; y < h2; ++y)
+        for (oxa_int32 x = 0; x < cells; ++x) {
+            oxa_int32 flat[8] = {}, edge[8] = {};
+            for (oxa_int32 dy = -7; dy <= 7; ++dy)
+                for (oxa_int32 dx = -7; dx <= 7; ++dx) {
+                    if (dx == 0 && dy == 0) continue;
+                    const oxa_int32 f = flagAt(x + dx, y + dy);
+                    const oxa_int32 s = MnrSectorMap[(dy + 7) * 15 + dx + 7];
+                    flat[s] += f & 15;
+                    if (std::abs(dx) <= 4 && std::abs(dy) <= 4) edge[s] += f / 16;
+                }
+            const oxa_int32 centre = flagAt(x, y) / 16;
+            oxa_int32 level = 0;
+            for (oxa_int32 i = 0; i < 8; ++i) {
+                const oxa_int32 f = flat[(i + 7) % 8] + flat[i] + flat[(i + 1) % 8];
+                level = std::max(level,
+                                 mnr_direction_level(f, edge[(i + 4) % 8] + centre, edgeness, flat1, flat2, flat3));
+            }
+            pMosquitos[static_cast<qor_size>(y) * mosqStride + x] = static_cast<oxa_uint8>(level);
+        }
+    MNR_CPU_CHECKED(L"pMosq->Unlock()", mosquitos.Unlock());
+    MNR_CPU_CHECKED(L"pFlagMap->Unlock()", flags.Unlock());
     return OxaResult::Ok;
 }
 
