@@ -4,7 +4,8 @@
 # Lanczos, NV12 to BGRA in BT.709, deinterlacing of an interlaced clip (one
 # frame per field) in the modes Bob, Weave, MA2, CAF7 and Directional, each beside ffmpeg's
 # yadif=1 and again beside its bwdif=1, temporal denoise beside ffmpeg's
-# hqdn3d and edge enhancement beside its unsharp (both at their default
+# hqdn3d, edge enhancement beside its unsharp, false-contour removal beside
+# its deband and colour vibrance beside its vibrance (all at their default
 # settings).
 # Each job runs on a long and a short clip; steady-state frames per second
 # leave start-up out: (frames_long - frames_short) / (time_long - time_short).
@@ -115,6 +116,8 @@ done
 for i in "${!modes[@]}"; do row "deinterlace ${modes[i]%:*}, bwdif" "${deinterlacing[i]}" "$bwdif"; done
 compare "temporal denoise" p "$y4m" "--set TemporalDenoiseEnable=true" "-vf hqdn3d -pix_fmt yuv420p -f yuv4mpegpipe"
 compare "edge enhancement" p "$y4m" "--set EdgeEnhancementEnable=true" "-vf unsharp -pix_fmt yuv420p -f yuv4mpegpipe"
+compare "false contours" p "$y4m" "--set FalseContoursRemovalEnable=true" "-vf deband -pix_fmt yuv420p -f yuv4mpegpipe"
+compare "colour vibrance" p "$y4m" "--set ColorVibranceEnable=true" "-vf vibrance -pix_fmt yuv420p -f yuv4mpegpipe"
 
 init_seconds() {  # the Init time that --timing reports
   "$run" --timing --set OutputFormat=BGRA "$work/one-frame.y4m" - 2>&1 > /dev/null | sed -n 's/.*init \([0-9.]*\) s.*/\1/p'

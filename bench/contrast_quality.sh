@@ -16,15 +16,8 @@ shift $(($# < 2 ? $# : 2))
 # shellcheck source=bench/debian.sh
 source "$here/bench/debian.sh"
 ensure_ffmpeg
-footage="${XDG_CACHE_HOME:-$HOME/.cache}/pixmill-footage"
-if [ ! -d "$footage/opencv-doc" ]; then
-  mkdir -p "$footage"
-  (cd "$footage" && { apt-get download opencv-doc || { as_root apt-get update -qq && apt-get download opencv-doc; }; } &&
-    dpkg -x opencv-doc_*.deb opencv-doc.part && mv opencv-doc.part opencv-doc)
-fi
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$here/build" -j "$(nproc)" --target pixmill-run > /dev/null
-run="$here/build/bin/pixmill-run"
+footage="$(ensure_footage)"
+run="$(build_pixmill_run "$here")"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

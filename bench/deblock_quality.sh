@@ -13,12 +13,12 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 frames="${1:-60}"
 repetitions="${2:-3}"
 
+# shellcheck source=bench/debian.sh
+source "$here/bench/debian.sh"
 for tool in ffmpeg:ffmpeg cjpeg:libjpeg-turbo-progs; do
   command -v "${tool%%:*}" > /dev/null || apt-get install -y -qq "${tool#*:}" > /dev/null
 done
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$here/build" -j "$(nproc)" --target pixmill-run > /dev/null
-run="$here/build/bin/pixmill-run"
+run="$(build_pixmill_run "$here")"
 
 work="$here/build/deblock-quality"
 mkdir -p "$work"

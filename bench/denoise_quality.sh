@@ -14,14 +14,10 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 noises="${1:-5 8 12}"
 frames="${2:-30}"
 
-if ! command -v ffmpeg > /dev/null; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ffmpeg
-fi
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$here/build" -j 6 --target pixmill-run > /dev/null
-run="$here/build/bin/pixmill-run"
+# shellcheck source=bench/debian.sh
+source "$here/bench/debian.sh"
+ensure_ffmpeg
+run="$(build_pixmill_run "$here")"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

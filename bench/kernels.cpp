@@ -19,6 +19,7 @@
 
 #include "features/blt/blt_filter.h"
 #include "features/blt/blt_kernels.h"
+#include "features/colormanagement/color_management_filter.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_units.h"
 #include "features/deinterlace/cadence_units.h"
@@ -30,6 +31,7 @@
 #include "features/deinterlace/weave_units.h"
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
+#include "features/falsecontours/false_contours_filter.h"
 #include "features/mosquitonoise/mosquito_noise_units.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -233,15 +235,18 @@ void RunCadenceStatistics(benchmark::State& state) {
     });
 }
 
-// The deblocking filter on a frame of flat 8 x 8 blocks of differing levels
-// with a little noise, from that unchanged source into the destination every
-// frame (the source's copy is no kernel).
-void RunDeblocking(benchmark::State& state) {
+// Filter F (feature name) from a source whose byte at (x, y) of a plane
+// rowBytes by rows (pixelSize bytes a pixel) is level(x, y, rowBytes, rows,
+// pixelSize), unchanged, into the destination every frame (the source's copy
+// is no kernel).
+template <class F>
+void RunFilterFrom(benchmark::State& state, const char* name,
+                   const std::function<int(int x, int y, int rowBytes, int rows, int pixelSize)>& level) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
     OxaPropertyStorageExImpl storage;
     OxaPropertyStorageImpl context;
-    const OxaFilterParams params{Device(), &storage, "Deblocking"};
-    DeblockingFilter filter(&params);
+    const OxaFilterParams params{Device(), &storage, name};
+    F filter(&params);
     if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
     auto src = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
     auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
@@ -249,12 +254,11 @@ void RunDeblocking(benchmark::State& state) {
     for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
         OxaImage* plane = src->GetPlane(id);
         const int rowBytes = plane->GetWidth() * plane->GetPixelSize();
-        const int blockBytes = 8 * plane->GetPixelSize();
         std::vector<oxa_uint8> bytes(static_cast<std::size_t>(rowBytes) * plane->GetHeight());
         for (int y = 0; y < plane->GetHeight(); ++y)
             for (int x = 0; x < rowBytes; ++x)
                 bytes[static_cast<std::size_t>(y) * rowBytes + x] =
-                    static_cast<oxa_uint8>(60 + (x / blockBytes * 37 + y / 8 * 91) % 120 + (x * 7 + y * 13) % 5);
+                    static_cast<oxa_uint8>(level(x, y, rowBytes, plane->GetHeight(), plane->GetPixelSize()));
         testing_support::WritePlane(plane, bytes);
     }
     TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
@@ -296,6 +300,13 @@ void RunMosquitoClassify(benchmark::State& state) {
             r = sector.SectorClassify(flags, mosquitos, kWidth / 2, kHeight / 2, 0, smallStride, smallStride, 1, 7,
                                       35, 78);
         return r;
+    });
+}
+
+// The deblocking filter on flat 8 x 8 blocks of differing levels with a little noise.
+void RunDeblocking(benchmark::State& state) {
+    RunFilterFrom<DeblockingFilter>(state, "Deblocking", [](int x, int y, int, int, int pixelSize) {
+        return 60 + (x / (8 * pixelSize) * 37 + y / 8 * 91) % 120 + (x * 7 + y * 13) % 5;
     });
 }
 
@@ -415,6 +426,36 @@ void RunDynamicContrast(benchmark::State& state) {
     auto src = PatternedFrame(0), dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
     if (!src || !dst) return state.SkipWithError("no frames");
     TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
+    filter.Terminate();
+}
+
+// The false-contour filter on slow ramps quantised to whole levels (bands one
+// level apart in both planes).
+void RunFalseContours(benchmark::State& state) {
+    RunFilterFrom<FalseContoursRemovalFilter>(state, "FalseContoursRemoval", [](int x, int y, int rowBytes, int rows, int) {
+        return 70 + (x + y) * 12 / (rowBytes + rows);
+    });
+}
+
+// The colour-management filter with all three switches on a patterned frame;
+// the vibrance strength alternates, so that its tables are rebuilt every frame.
+void RunColorManagement(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "ColorManagement"};
+    ColorManagementFilter filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    for (const wchar_t* name : {L"ColorVibranceEnable", L"SkinToneCorrectionEnable", L"BrighterWhitesEnable"})
+        filter.SetProperty(name, true);
+    auto src = PatternedFrame(0), dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
+    oxa_int32 strength = 40;
+    TimeFrames(state, [&] {
+        strength = 100 - strength;
+        filter.SetProperty(L"ColorVibranceStrength", strength);
+        return filter.Process(&context, src.get(), dst.get());
+    });
     filter.Terminate();
 }
 
@@ -598,7 +639,9 @@ void RegisterJobs() {
     Register("Denoise/frame", RunDenoise<FrameTemporalDenoiseCL>);
     Register("Denoise/field", RunDenoise<FieldTemporalDenoiseCL>);
     Register("EdgeEnhancement/luma", RunEdgeEnhancement);
+    Register("ColorManagement/all", RunColorManagement);
     Register("DynamicContrast/frame", RunDynamicContrast);
+    Register("FalseContours/banded", RunFalseContours);
     Register("MosquitoNoise/classify", RunMosquitoClassify);
 }
 

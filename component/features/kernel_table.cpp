@@ -1,9 +1,11 @@
 // The kernel table: the features' kernels in their build order.
 #include "features/blt/blt_kernels.h"
+#include "features/colormanagement/color_management_kernels.h"
 #include "features/deblocking/deblocking_kernels.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
+#include "features/falsecontours/fcr_kernels.h"
 #include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
@@ -50,13 +52,27 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
+    // 31 .. 37
+    &FCR_GatherHistogram,
+    &FCR_AnalyzeHistogram,
+    &FCR_DetectUV,
+    &FCR_DetectY,
+    &FCR_LPFFCMapY,
+    &FCR_RemoveUV,
+    &FCR_RemoveY,
     // 38, 39, 41
     &MNR_PixelClassify,
     &MNR_BlockClassify,
     &MNR_SectorClassify,
-    // 44, 45
+    // 44 .. 51
     &VQFMATNR,
     &BasicVQDenoise,
+    &SkinToneHistogramCollection,
+    &SkinToneHistogramNormalization,
+    &SkinToneUVCorrection,
+    &SkinToneFindGauss,
+    &ColorManagementLutGeneration,
+    &ColorManagementApplyLUT,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

@@ -1,6 +1,7 @@
 // The component's features, in their fixed registration order: one line per
 // feature, added with the feature.
 #include "features/blt/blt_filter.h"
+#include "features/colormanagement/color_management_filter.h"
 #include "features/deblocking/deblocking_filter.h"
 #include "features/deinterlace/bob_filter.h"
 #include "features/deinterlace/cadence_detect_filter.h"
@@ -14,6 +15,7 @@
 #include "features/deinterlace/weave_filter.h"
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_filter.h"
+#include "features/falsecontours/false_contours_filter.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
 #include "features/vqrootpipeline/vq_root_pipeline.h"
@@ -36,6 +38,8 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(VelmoVideo2), OxaFilterFactoryOf<VelmoVideo2Filter>);
     RegisterFilter(OXA_FEATURE_ID(TemporalDenoise), OxaFilterFactoryOf<TemporalDenoiseFilter>);
     RegisterFilter(OXA_FEATURE_ID(Deblocking), OxaFilterFactoryOf<DeblockingFilter>);
+    RegisterFilter(OXA_FEATURE_ID(FalseContoursRemoval), OxaFilterFactoryOf<FalseContoursRemovalFilter>);
+    RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);

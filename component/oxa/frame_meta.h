@@ -45,11 +45,14 @@ inline bool OxaHasPlane(OxaPlanesSet set, const OxaPlaneId& id) {
 // True when every plane of a is in b.
 inline bool OxaPlanesWithin(OxaPlanesSet a, OxaPlanesSet b) { return (a & ~b) == OxaPlanesSet::None; }
 
+// The two planes of an NV12 frame, Y and UV.
+inline OxaPlanesSet OxaNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
+
 // The planes of a format: NV12 Y and UV (6), BGRA its one plane (32), else
 // none; the type does not matter.
 inline OxaPlanesSet OxaEnumeratePlanes(const OxaFrameFormat& format, const OxaFrameType&) {
     switch (format) {
-        case OxaFrameFormat::NV12: return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV);
+        case OxaFrameFormat::NV12: return OxaNv12Planes();
         case OxaFrameFormat::BGRA: return OxaPlaneBit(OxaPlaneId::PlaneBGRA);
     }
     return OxaPlanesSet::None;

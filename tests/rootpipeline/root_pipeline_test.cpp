@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "features/colormanagement/color_management_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
+#include "features/falsecontours/fcr_kernels.h"
 #include "features/shared/frame_statistic_info.h"
 #include "features/shared/frc_frame_pattern_info.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
@@ -90,6 +92,13 @@ protected:
         root.Release();
         ProcessorTest::TearDown();
     }
+    // A component filter's runs, logged by its fake kernel.
+    void LogKernel(oxa_uint64 id, const std::string& name) {
+        ASSERT_NE(device->GetKernel(id), nullptr);
+        FrameworkKernel(id)->onExecute = [name] {
+            if (Ran().empty() || Ran().back() != name) Ran().push_back(name);
+        };
+    }
     void Switch(const wchar_t* name, bool on) { ASSERT_EQ(root->SetProperty(name, on), OxaResult::Ok); }
     // One output frame through the root pipeline; what ran, in order.
     std::vector<std::string> Run(OxaPropertyStorage& context) {
@@ -145,18 +154,16 @@ TEST_F(RootPipeline, NothingOnRunsNothing) {
 }
 
 TEST_F(RootPipeline, ChainRunsInItsFixedOrder) {
-    // VelmoVideo2, Deblocking, TemporalDenoise, EdgeEnhancement and
-    // DynamicContrast are the component's own filters here; the first two log
-    // nothing, the others are logged by their fake kernels.
+    // VelmoVideo2, Deblocking, TemporalDenoise, FalseContoursRemoval,
+    // ColorManagement, EdgeEnhancement and DynamicContrast are the component's
+    // own filters here; the first two log nothing, the others are logged by
+    // their fake kernels.
     const std::pair<oxa_uint64, std::string> logged[] = {{OXA_KERNEL_ID(BasicVQDenoise), "TemporalDenoise"},
+                                                         {OXA_KERNEL_ID(FCR_AnalyzeHistogram), "FalseContoursRemoval"},
+                                                         {OXA_KERNEL_ID(ColorManagementApplyLUT), "ColorManagement"},
                                                          {OXA_KERNEL_ID(EdgeEnhancement), "EdgeEnhancement"},
                                                          {OXA_KERNEL_ID(DCAlgorithm), "DynamicContrast"}};
-    for (const auto& [id, name] : logged) {
-        ASSERT_NE(device->GetKernel(id), nullptr);
-        FrameworkKernel(id)->onExecute = [name = name] {
-            if (Ran().empty() || Ran().back() != name) Ran().push_back(name);
-        };
-    }
+    for (const auto& [id, name] : logged) LogKernel(id, name);
     for (const wchar_t* name : {L"DynamicContrastEnable", L"EdgeEnhancementEnable",
                                 L"ColorVibranceEnable", L"FalseContoursRemovalEnable", L"MosquitoNoiseReductionEnable",
                                 L"DeblockingEnable", L"TemporalDenoiseEnable"})
@@ -167,16 +174,17 @@ TEST_F(RootPipeline, ChainRunsInItsFixedOrder) {
                                                       "DynamicContrast"}));
 }
 
-TEST_F(RootPipeline, AnyColourSwitchRunsColourManagement) {
-    for (const wchar_t* name : {L"ColorVibranceEnable", L"SkinToneCorrectionEnable", L"BrighterWhitesEnable"}) {
-        Switch(L"ColorVibranceEnable", false);
-        Switch(L"SkinToneCorrectionEnable", false);
-        Switch(L"BrighterWhitesEnable", false);
-        Switch(name, true);
-        OxaPropertyStorageImpl context;
-        EXPECT_EQ(Run(context), std::vector<std::string>{"ColorManagement"});
-    }
+class ColourSwitch : public RootPipeline, public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(ColourSwitch, RunsColourManagement) {
+    LogKernel(OXA_KERNEL_ID(ColorManagementApplyLUT), "ColorManagement");
+    Switch(GetParam(), true);
+    OxaPropertyStorageImpl context;
+    EXPECT_EQ(Run(context), std::vector<std::string>{"ColorManagement"});
 }
+
+INSTANTIATE_TEST_SUITE_P(RootPipeline, ColourSwitch,
+                         testing::Values(L"ColorVibranceEnable", L"SkinToneCorrectionEnable", L"BrighterWhitesEnable"));
 
 TEST_F(RootPipeline, FilmCadenceBecomesAPatternAndTheChainRunsOnGroupStarts) {
     Switch(L"MosquitoNoiseReductionEnable", true);

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -283,6 +285,34 @@ TEST_F(EndToEnd, TheEnhancementSwitchesEachChangeTheOutput) {
     }
 }
 
+// A slow luma ramp quantised to whole levels: flat bands one level apart.
+std::string BandClip(int frames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) clip.push_back(static_cast<char>(80 + (x + y) * 6 / (kWidth + kHeight)));
+        clip += std::string(static_cast<std::size_t>(kWidth) * kHeight / 2, static_cast<char>(128));
+    }
+    return clip;
+}
+
+TEST_F(EndToEnd, FalseContourRemovalSoftensBandsByAtMostALevelOrTwo) {
+    const std::string clip = BandClip(2);
+    const fs::path input = Write("in.y4m", clip);
+    const ToolRun run = Tool({"--set", "FalseContoursRemovalEnable=true", input.string(), (dir / "out.y4m").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Y4mStream in = ParseY4m(clip);
+    const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+    ASSERT_EQ(out.frames.size(), in.frames.size());
+    for (std::size_t f = 0; f < in.frames.size(); ++f) {
+        EXPECT_NE(out.frames[f], in.frames[f]) << f;
+        for (std::size_t i = 0; i < in.frames[f].size(); ++i)
+            ASSERT_LE(std::abs(static_cast<unsigned char>(out.frames[f][i]) - static_cast<unsigned char>(in.frames[f][i])), 2)
+                << f << " " << i;
+    }
+}
+
 TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {
     const fs::path input = Write("in.y4m", Clip(6));
     for (const char* output : {"out.y4m", "out.bgra"}) {
@@ -300,3 +330,40 @@ TEST_F(EndToEnd, AFailingWriteEndsTheRunWithOneLineAndNoOutput) {
 }
 
 }  // namespace
+
+// Skin tones spread around 116 degrees in the top half (luma 120), bright
+// greys in the bottom half (luma 210).
+std::string ColourClip(int frames) {
+    std::string clip = ClipHeader();
+    std::mt19937 random(5);
+    std::normal_distribution<double> hue(116.0, 4.0), radius(35.0, 5.0);
+    std::string u, v;
+    for (int y = 0; y < kHeight / 2; ++y)
+        for (int x = 0; x < kWidth / 2; ++x) {
+            const double h = hue(random) * 3.14159265358979 / 180, r = y < kHeight / 4 ? radius(random) : 0.0;
+            u.push_back(static_cast<char>(std::lround(128 + r * std::cos(h))));
+            v.push_back(static_cast<char>(std::lround(128 + r * std::sin(h))));
+        }
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) clip.push_back(static_cast<char>(y < kHeight / 2 ? 120 : 210));
+        clip += u + v;
+    }
+    return clip;
+}
+
+TEST_F(EndToEnd, EachColourSwitchChangesTheOutput) {
+    // The skin-tone model follows the picture a frame late.
+    const std::string clip = ColourClip(3);
+    const fs::path input = Write("in.y4m", clip);
+    const Y4mStream in = ParseY4m(clip);
+    for (const char* setting : {"ColorVibranceEnable=true", "SkinToneCorrectionEnable=true", "BrighterWhitesEnable=true"}) {
+        SCOPED_TRACE(setting);
+        const ToolRun run = Tool({"--set", setting, input.string(), (dir / "out.y4m").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+        ASSERT_EQ(out.frames.size(), in.frames.size());
+        EXPECT_TRUE(out.frames.back() != in.frames.back());
+    }
+}

@@ -13,10 +13,10 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/bo
 }  // namespace
 
 OxaResult BobCPU::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
-    DeintLockedPlane in(pInImage, OxaLock::Read);
+    OxaLockedMemory<OxaImage> in(pInImage, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pInImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInMem))",
                   in.LockResult());
-    DeintLockedPlane out(pOutImage, OxaLock::Write);
+    OxaLockedMemory<OxaImage> out(pOutImage, OxaLock::Write);
     OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutMem))",
                   out.LockResult());
     if (!in.Data() || !out.Data()) {

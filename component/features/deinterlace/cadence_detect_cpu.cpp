@@ -15,7 +15,7 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/ca
 
 using FieldView = OxaMatrix2DAccessor<const oxa_uint8, AddressStrait>;
 
-FieldView ViewOf(OxaImage* image, const DeintLockedPlane& locked, const CadenceFieldSize& size) {
+FieldView ViewOf(OxaImage* image, const OxaLockedMemory<OxaImage>& locked, const CadenceFieldSize& size) {
     return FieldView(size.width, size.height, image->GetPitch(), locked.Data());
 }
 
@@ -52,11 +52,11 @@ OxaResult CadenceDetectCPU::CadenceFeatureExtracting(OxaImage* pPrevField, OxaIm
     const OxaResult checked =
         CadenceCheckDetectArguments(pPrevField, pCurrField, pNextField, pDetectionResult, kFile, kFacility);
     if (checked != OxaResult::Ok) return checked;
-    DeintLockedPlane prev(pPrevField, OxaLock::Read);
+    OxaLockedMemory<OxaImage> prev(pPrevField, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pPrevField->Lock(OxaLock::Read, (void**)&pPrev)", prev.LockResult());
-    DeintLockedPlane curr(pCurrField, OxaLock::Read);
+    OxaLockedMemory<OxaImage> curr(pCurrField, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pCurrField->Lock(OxaLock::Read, (void**)&pCurr)", curr.LockResult());
-    DeintLockedPlane next(pNextField, OxaLock::Read);
+    OxaLockedMemory<OxaImage> next(pNextField, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pNextField->Lock(OxaLock::Read, (void**)&pNext)", next.LockResult());
     LockedStatistics stats(pDetectionResult);
     OXA_CHECKED(kFacility, kFile, L"pDetectionResult->Lock(OxaLock::ReadWrite, (void**)&pResult)",

@@ -15,11 +15,11 @@ OxaResult CadenceReconstructCPU::ReconstructWeave(OxaImage* pTop, OxaImage* pBot
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pTop && pBottom && pOut");
         return OxaResult::InvalidPointer;
     }
-    DeintLockedPlane top(pTop, OxaLock::Read);
+    OxaLockedMemory<OxaImage> top(pTop, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pTop->Lock(OxaLock::Read, (void**)&pTopHost)", top.LockResult());
-    DeintLockedPlane bottom(pBottom, OxaLock::Read);
+    OxaLockedMemory<OxaImage> bottom(pBottom, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pBottom->Lock(OxaLock::Read, (void**)&pBottomHost)", bottom.LockResult());
-    DeintLockedPlane out(pOut, OxaLock::Write);
+    OxaLockedMemory<OxaImage> out(pOut, OxaLock::Write);
     OXA_CHECKED(kFacility, kFile, L"pOut->Lock(OxaLock::Write, (void**)&pOutHost)", out.LockResult());
     const wchar_t* missing = !top.Data()      ? L"pTopHost != NULL"
                              : !bottom.Data() ? L"pBottomHost != NULL"

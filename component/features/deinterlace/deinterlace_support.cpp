@@ -15,7 +15,7 @@ OxaResult DeintNegotiateFieldInput(OxaFrameMeta* pInMeta, const wchar_t* file, c
     }
     pInMeta->format = OxaFrameFormat::NV12;
     pInMeta->type = OxaFrameType::Field;
-    pInMeta->planes = DeintNv12Planes();
+    pInMeta->planes = OxaNv12Planes();
     return OxaResult::Ok;
 }
 
@@ -29,7 +29,7 @@ OxaResult DeintNegotiateFrameOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputM
     pOutMeta->type = OxaFrameType::Progressive;
     pOutMeta->width = pInMeta->width;
     pOutMeta->height = pInMeta->height * 2;
-    pOutMeta->planes = DeintNv12Planes();
+    pOutMeta->planes = OxaNv12Planes();
     pOutMeta->inPlace = OxaPlanesSet::None;
     pOutMeta->attachable = OxaPlanesSet::None;
     return OxaResult::Ok;
@@ -52,21 +52,6 @@ OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const 
     OXA_CHECKED(facility, file, L"pKernel->Execute(3, NULL, globalWorkSize, localWorkSize)",
                   pKernel->Execute(3, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
-}
-
-DeintLockedPlane::DeintLockedPlane(OxaImage* image, const OxaLock& lock)
-    : m_image(image), m_lockResult(image ? image->Lock(lock, reinterpret_cast<void**>(&m_data)) : OxaResult::InvalidPointer) {
-    m_locked = m_lockResult == OxaResult::Ok;
-    if (!m_locked) m_data = nullptr;
-}
-
-DeintLockedPlane::~DeintLockedPlane() { Unlock(); }
-
-OxaResult DeintLockedPlane::Unlock() {
-    if (!m_locked) return OxaResult::Ok;
-    m_locked = false;
-    m_data = nullptr;
-    return m_image->Unlock();
 }
 
 OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "oxa/circular_buffer.h"
+#include "oxa/cpu/locked_memory.h"
 #include "oxa/frame.h"
 #include "oxa/frame_meta.h"
 #include "oxa/frame_output_meta.h"
@@ -17,8 +18,6 @@ inline constexpr const wchar_t* kDeintFramePhaseKey = L"DeintFramePhase";
 // The parity of the entry's field (0 top, 1 bottom), written by the splitter.
 inline constexpr const wchar_t* kDeintFieldParityKey = L"DeintFieldParity";
 
-// The planes of an NV12 frame.
-inline OxaPlanesSet DeintNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
 
 // True when frame is not null and holds both NV12 planes.
 inline bool DeintHasNv12Planes(OxaFrame* frame) {
@@ -63,26 +62,6 @@ struct DeintLocalSize {
 // and returned.
 OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
                        const wchar_t* facility, DeintLocalSize fallback = {8, 8});
-
-// A device image locked for host access while it lives (or until Unlock).
-class DeintLockedPlane {
-public:
-    DeintLockedPlane(OxaImage* image, const OxaLock& lock);
-    ~DeintLockedPlane();
-    DeintLockedPlane(const DeintLockedPlane&) = delete;
-    DeintLockedPlane& operator=(const DeintLockedPlane&) = delete;
-
-    OxaResult LockResult() const { return m_lockResult; }
-    oxa_uint8* Data() const { return m_data; }
-    // Unlocks once; Ok when not locked.
-    OxaResult Unlock();
-
-private:
-    OxaImage* m_image;
-    oxa_uint8* m_data = nullptr;
-    OxaResult m_lockResult;
-    bool m_locked;
-};
 
 // The parity of the entry's newest field (0 top, 1 bottom): the splitter's
 // "DeintFieldParity", else phase (which names it for top-field-first input).

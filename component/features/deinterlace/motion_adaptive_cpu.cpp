@@ -12,20 +12,20 @@ OxaResult MotionAdaptiveRunCPU(const MotionAdaptiveTrace& trace, const MotionAda
     const wchar_t* const kFacility = trace.facility;
     const wchar_t* const kFile = trace.file;
     if (!MotionAdaptiveCheckPlanes(trace, planes)) return OxaResult::InvalidArgument;
-    DeintLockedPlane prev(planes.prev, OxaLock::Read);
+    OxaLockedMemory<OxaImage> prev(planes.prev, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pPrevField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
                 prev.LockResult());
-    DeintLockedPlane curr(planes.curr, OxaLock::Read);
+    OxaLockedMemory<OxaImage> curr(planes.curr, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pCurrField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
                 curr.LockResult());
-    DeintLockedPlane next(planes.next, OxaLock::Read);
+    OxaLockedMemory<OxaImage> next(planes.next, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pNextField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pNextFieldHost))",
                 next.LockResult());
-    DeintLockedPlane map(planes.map, OxaLock::ReadWrite);
+    OxaLockedMemory<OxaImage> map(planes.map, OxaLock::ReadWrite);
     OXA_CHECKED(kFacility, kFile,
                 L"pMotionMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pMotionMapHost))",
                 map.LockResult());
-    DeintLockedPlane out(planes.out, OxaLock::Write);
+    OxaLockedMemory<OxaImage> out(planes.out, OxaLock::Write);
     OXA_CHECKED(kFacility, kFile, L"pOutFrame->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutFrameHost))",
                 out.LockResult());
     const wchar_t* missing = !prev.Data()   ? L"pPrevFieldHost != NULL"

@@ -34,7 +34,7 @@ OxaResult SubfieldSplitterFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
         return OxaResult::InvalidPointer;
     }
     pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->planes = DeintNv12Planes();
+    pInMeta->planes = OxaNv12Planes();
     if (pInMeta->type != OxaFrameType::InterlacedTopFieldFirst &&
         pInMeta->type != OxaFrameType::InterlacedBottomFieldFirst)
         pInMeta->type = OxaFrameType::InterlacedTopFieldFirst;
@@ -50,7 +50,7 @@ OxaResult SubfieldSplitterFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, O
     pOutMeta->type = OxaFrameType::Field;
     pOutMeta->width = pInMeta->width;
     pOutMeta->height = pInMeta->height / 2;
-    pOutMeta->planes = DeintNv12Planes();
+    pOutMeta->planes = OxaNv12Planes();
     pOutMeta->inPlace = OxaPlanesSet::None;
     pOutMeta->attachable = OxaPlanesSet::None;
     return OxaResult::Ok;

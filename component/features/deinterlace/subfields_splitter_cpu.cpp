@@ -13,10 +13,10 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/su
 }  // namespace
 
 OxaResult SubFieldsSplitterCPU::SplitFeilds(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 top0bot1) {
-    DeintLockedPlane src(pInImage, OxaLock::ReadWrite);
+    OxaLockedMemory<OxaImage> src(pInImage, OxaLock::ReadWrite);
     OXA_CHECKED(kFacility, kFile, L"pInImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostSrc))",
                   src.LockResult());
-    DeintLockedPlane dst(pOutImage, OxaLock::ReadWrite);
+    OxaLockedMemory<OxaImage> dst(pOutImage, OxaLock::ReadWrite);
     OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostDst))",
                   dst.LockResult());
     const qor_size rowBytes = static_cast<qor_size>(pInImage->GetWidth()) * static_cast<qor_size>(pInImage->GetPixelSize());

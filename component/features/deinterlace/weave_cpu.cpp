@@ -13,13 +13,13 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/we
 }  // namespace
 
 OxaResult WeaveCPU::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImage* pOutImage, oxa_int32 isOdd) {
-    DeintLockedPlane prev(pInPrevImage, OxaLock::Read);
+    OxaLockedMemory<OxaImage> prev(pInPrevImage, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pInPrevImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
                   prev.LockResult());
-    DeintLockedPlane curr(pInCurrImage, OxaLock::Read);
+    OxaLockedMemory<OxaImage> curr(pInCurrImage, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pInCurrImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
                   curr.LockResult());
-    DeintLockedPlane out(pOutImage, OxaLock::Write);
+    OxaLockedMemory<OxaImage> out(pOutImage, OxaLock::Write);
     OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutImageHost))",
                   out.LockResult());
     const wchar_t* missing = !prev.Data()   ? L"pPrevFieldHost != NULL"

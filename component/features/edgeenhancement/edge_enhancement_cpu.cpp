@@ -30,9 +30,9 @@ int Push(int c, int n) {
 OxaResult EdgeEnhancementCPU::Enhance(OxaImage* pInputPlaneY, OxaImage* pOutputPlaneY, oxa_float strength) {
     const OxaResult fits = CheckEnhancePlanes(pInputPlaneY, pOutputPlaneY, kFile, kFacility);
     if (fits != OxaResult::Ok) return fits;
-    DeintLockedPlane in(pInputPlaneY, OxaLock::Read);
+    OxaLockedMemory<OxaImage> in(pInputPlaneY, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pInputPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.LockResult());
-    DeintLockedPlane out(pOutputPlaneY, OxaLock::ReadWrite);
+    OxaLockedMemory<OxaImage> out(pOutputPlaneY, OxaLock::ReadWrite);
     OXA_CHECKED(kFacility, kFile, L"pOutputPlaneY->Lock(OxaLock::ReadWrite, (void**)&pOutDstData)", out.LockResult());
     const oxa_int32 width = pInputPlaneY->GetWidth() * pInputPlaneY->GetPixelSize();
     const oxa_int32 height = pInputPlaneY->GetHeight();

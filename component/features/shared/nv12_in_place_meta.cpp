@@ -4,12 +4,6 @@
 
 namespace oxa {
 
-namespace {
-
-OxaPlanesSet Nv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
-
-}  // namespace
-
 OxaResult NegotiateNv12InPlaceInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility) {
     if (!pInMeta) {
         OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0");
@@ -17,7 +11,7 @@ OxaResult NegotiateNv12InPlaceInput(OxaFrameMeta* pInMeta, const wchar_t* file, 
     }
     pInMeta->format = OxaFrameFormat::NV12;
     pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = Nv12Planes();
+    pInMeta->planes = OxaNv12Planes();
     return OxaResult::Ok;
 }
 
@@ -31,8 +25,8 @@ OxaResult NegotiateNv12InPlaceOutput(const OxaFrameMeta* pInMeta, OxaFrameOutput
     pOutMeta->type = OxaFrameType::Progressive;
     pOutMeta->width = pInMeta->width;
     pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = Nv12Planes();
-    pOutMeta->inPlace = Nv12Planes();
+    pOutMeta->planes = OxaNv12Planes();
+    pOutMeta->inPlace = OxaNv12Planes();
     return OxaResult::Ok;
 }
 

@@ -67,13 +67,13 @@ OxaResult DenoiseOnHost(OxaImage* pSrcCur, OxaImage* pSrcPrev, OxaImage* pDst, o
                         void (*rule)(const DenoisePlanes&, oxa_float)) {
     const OxaResult fits = CheckDenoiseImages(pSrcCur, pSrcPrev, pDst, kFile, kFacility);
     if (fits != OxaResult::Ok) return fits;
-    DeintLockedPlane cur(pSrcCur, OxaLock::Read);
+    OxaLockedMemory<OxaImage> cur(pSrcCur, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pSrcCur->Lock( OxaLock::Read, reinterpret_cast<void**>(&pSrcCurMem) )",
                 cur.LockResult());
-    DeintLockedPlane prev(pSrcPrev, OxaLock::Read);
+    OxaLockedMemory<OxaImage> prev(pSrcPrev, OxaLock::Read);
     OXA_CHECKED(kFacility, kFile, L"pSrcPrev->Lock( OxaLock::Read, reinterpret_cast<void**>(&pSrcPrevMem) )",
                 prev.LockResult());
-    DeintLockedPlane dst(pDst, OxaLock::Write);
+    OxaLockedMemory<OxaImage> dst(pDst, OxaLock::Write);
     OXA_CHECKED(kFacility, kFile, L"pDst->Lock( OxaLock::Write, reinterpret_cast<void**>(&pDstMem) )",
                 dst.LockResult());
     const wchar_t* missing = !cur.Data() ? L"pSrcCurMem != NULL" : !prev.Data() ? L"pSrcPrevMem != NULL"

@@ -16,8 +16,6 @@ const wchar_t* const PropertyStrength = L"TemporalDenoiseStrength";
 // Sources of more pixels than 768 x 576 count as HD.
 constexpr oxa_uint32 kSdPixels = 442368;
 
-OxaPlanesSet Nv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
-
 // The traced texts of one unit's two calls.
 struct UnitTexts {
     const wchar_t* unit;
@@ -77,7 +75,7 @@ OxaResult TemporalDenoiseFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
         return OxaResult::InvalidPointer;
     }
     pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->planes = Nv12Planes();
+    pInMeta->planes = OxaNv12Planes();
     return OxaResult::Ok;
 }
 
@@ -89,7 +87,7 @@ OxaResult TemporalDenoiseFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, Ox
     pOutMeta->format = OxaFrameFormat::NV12;
     pOutMeta->width = pInMeta->width;
     pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = Nv12Planes();
+    pOutMeta->planes = OxaNv12Planes();
     pOutMeta->attachable = OxaPlanesSet::None;
     return OxaResult::Ok;
 }

@@ -25,7 +25,7 @@ OxaResult VelmoVideo2Filter::NegotiateInput(OxaFrameMeta* pInMeta) {
     }
     pInMeta->format = OxaFrameFormat::NV12;
     pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV);
+    pInMeta->planes = OxaNv12Planes();
     return OxaResult::Ok;
 }
 

@@ -10,6 +10,9 @@ template <class T>  // OxaImage or OxaBuffer
 class OxaLockedMemory {
 public:
     OxaLockedMemory() = default;
+    // Locks object at once; LockResult says how it went (12 for a null object).
+    OxaLockedMemory(T* object, const OxaLock& lock)
+        : m_lockResult(object ? Lock(object, lock) : OxaResult::InvalidPointer) {}
     ~OxaLockedMemory() { Unlock(); }
     OxaLockedMemory(const OxaLockedMemory&) = delete;
     OxaLockedMemory& operator=(const OxaLockedMemory&) = delete;
@@ -34,10 +37,15 @@ public:
     E* As() const {
         return static_cast<E*>(m_data);
     }
+    // The locking constructor's result.
+    OxaResult LockResult() const { return m_lockResult; }
+    // The locked bytes; null when not locked.
+    oxa_uint8* Data() const { return As<oxa_uint8>(); }
 
 private:
     T* m_object = nullptr;
     void* m_data = nullptr;
+    OxaResult m_lockResult = OxaResult::Ok;
 };
 
 }  // namespace oxa

@@ -1,0 +1,250 @@
+#include "features/falsecontours/false_contours_filter.h"
+
+#include "features/falsecontours/fcr_checks.h"
+#include "features/falsecontours/fcr_dither.h"
+#include "features/falsecontours/fcr_units.h"
+#include "features/shared/nv12_in_place_meta.h"
+#include "features/shared/source_apart.h"
+#include "oxa/device.h"
+#include "oxa/trace.h"
+
+namespace oxa {
+
+namespace {
+
+const wchar_t kFacility[] = L"FalseContoursRemovalFilter";
+const wchar_t kFile[] =
+    L"impl/components/VideoProcessor/features/compressionartifactsremoval/falsecontoursremovalfilter";
+const wchar_t PropertySliderValue[] = L"FalseContoursRemovalStrength";
+const wchar_t PropertyUseY[] = L"UseY";
+const wchar_t PropertyUseUV[] = L"UseUV";
+
+template <class T>
+OxaPropertyInfo Info(const wchar_t* name, const wchar_t* description, OxaVariantType type, T def, T lo, T hi) {
+    return OxaPropertyInfo{name, description, type, OxaVariant(def), OxaVariant(lo), OxaVariant(hi), 0, nullptr};
+}
+
+// The unit; when it is missing, null with text traced in the null-result form.
+template <class T>
+T* Traced(T* unit, const wchar_t* text) {
+    if (!unit) OxaTraceNull(kFile, __LINE__, kFacility, text);
+    return unit;
+}
+
+}  // namespace
+
+OxaResult FalseContoursRemovalFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
+    return NegotiateNv12InPlaceInput(pInMeta, kFile, kFacility);
+}
+
+OxaResult FalseContoursRemovalFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
+    if (!pInMeta || !pOutMeta) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
+        return OxaResult::InvalidPointer;
+    }
+    bool useY = true, useUV = true;
+    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseY, &useY)", GetProperty(PropertyUseY, &useY));
+    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseUV, &useUV)", GetProperty(PropertyUseUV, &useUV));
+    pOutMeta->format = OxaFrameFormat::NV12;
+    pOutMeta->type = OxaFrameType::Progressive;
+    pOutMeta->width = pInMeta->width;
+    pOutMeta->height = pInMeta->height;
+    pOutMeta->planes = (useY ? OxaPlaneBit(OxaPlaneId::PlaneY) : OxaPlanesSet::None) |
+                       (useUV ? OxaPlaneBit(OxaPlaneId::PlaneUV) : OxaPlanesSet::None);
+    pOutMeta->attachable = OxaPlanesSet::None;
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::Reset() {
+    m_pUVMap.Release();
+    m_pYMap.Release();
+    m_pYIntermediateMap.Release();
+    m_pDitheringMatrix.Release();
+    m_sliderBuffer.Release();
+    m_histogram.Release();
+    m_history.Release();
+    m_cachedPitch = 0;
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::DeclareProperties() {
+    const OxaPropertyInfo infos[] = {
+        Info(PropertySliderValue, L"False Contours Removal Strength", OxaVariantType::Int32, oxa_int32{50},
+             oxa_int32{0}, oxa_int32{100}),
+        Info(PropertyUseY, L"Process luminance", OxaVariantType::Bool, true, false, true),
+        Info(PropertyUseUV, L"Process chrominance", OxaVariantType::Bool, true, false, true)};
+    for (const OxaPropertyInfo& info : infos) AddPropertyInfo(&info);
+    RegisterExecutionUnit(FCRDetectUVUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRDetectUVUnitCL>);
+    RegisterExecutionUnit(FCRDetectUVUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRDetectUVUnitCPU>);
+    RegisterExecutionUnit(FCRDetectYUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRDetectYUnitCL>);
+    RegisterExecutionUnit(FCRDetectYUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRDetectYUnitCPU>);
+    RegisterExecutionUnit(FCRLowPassFilterUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRLowPassFilterUnitCL>);
+    RegisterExecutionUnit(FCRLowPassFilterUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRLowPassFilterUnitCPU>);
+    RegisterExecutionUnit(FCRRemoveUVUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRRemoveUVUnitCL>);
+    RegisterExecutionUnit(FCRRemoveUVUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRRemoveUVUnitCPU>);
+    RegisterExecutionUnit(FCRRemoveYUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRRemoveYUnitCL>);
+    RegisterExecutionUnit(FCRRemoveYUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRRemoveYUnitCPU>);
+    RegisterExecutionUnit(FCRAnalyzeHistogramYUnit::UnitName(), L"CL",
+                          &OxaCreateExecutionUnit<FCRAnalyzeHistogramYUnitCL>);
+    RegisterExecutionUnit(FCRAnalyzeHistogramYUnit::UnitName(), L"CPU",
+                          &OxaCreateExecutionUnit<FCRAnalyzeHistogramYUnitCPU>);
+    RegisterExecutionUnit(FCGatherHistogramUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCGatherHistogramUnitCL>);
+    RegisterExecutionUnit(FCGatherHistogramUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCGatherHistogramUnitCPU>);
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::ReadParams() {
+    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertySliderValue, &m_sliderValue)",
+                GetProperty(PropertySliderValue, &m_sliderValue));
+    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseY, &m_useY)", GetProperty(PropertyUseY, &m_useY));
+    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseUV, &m_useUV)", GetProperty(PropertyUseUV, &m_useUV));
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
+    OxaImage* planeY = pSrcFrame->GetPlane(OxaPlaneId::PlaneY);
+    if (!planeY || planeY->GetPitch() <= 0) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"pSrcFrame->GetPlane(OxaPlaneId::PlaneY) != 0");
+        return OxaResult::InvalidPointer;
+    }
+    const oxa_int32 pitch = planeY->GetPitch();
+    const oxa_uint32 rows = static_cast<oxa_uint32>(planeY->GetSlicePitch() / pitch);
+    const oxa_int32 width = planeY->GetWidth(), height = planeY->GetHeight();
+    const qor_size mapPitch = static_cast<qor_size>(FcrMapPitch(width));
+    const qor_size mapSize = static_cast<qor_size>((height + 3) / 4) * mapPitch;
+    // One chroma map row per four UV rows, rounded up.
+    const qor_size uvMapSize = static_cast<qor_size>((height / 2 + 3) / 4) * mapPitch;
+    if (pitch != m_cachedPitch || rows != m_cachedRows || width != m_cachedWidth || height != m_cachedHeight ||
+        m_pYIntermediateMap.IsNull() || m_pYMap.IsNull() || m_pUVMap.IsNull() || m_pDitheringMatrix.IsNull()) {
+        m_cachedPitch = pitch;
+        m_cachedRows = rows;
+        m_cachedWidth = width;
+        m_cachedHeight = height;
+        m_pYIntermediateMap.Release();
+        m_pYMap.Release();
+        m_pDitheringMatrix.Release();
+        m_pUVMap.Release();
+        OXA_CHECKED(kFacility, kFile,
+                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYIntermediateMap)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, mapSize, &m_pYIntermediateMap));
+        OXA_CHECKED(kFacility, kFile, L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYMap)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, mapSize, &m_pYMap));
+        OXA_CHECKED(kFacility, kFile,
+                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, fcr::DitheringSize * "
+                    L"fcr::DitheringSize * sizeof(oxa_float), &m_pDitheringMatrix)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(fcr::NoiseDithering16R),
+                                             &m_pDitheringMatrix));
+        OXA_CHECKED(kFacility, kFile,
+                    L"m_pDitheringMatrix.Get()->CopyFromHost( OxaSync::NonBlocking, fcr::DitheringSize * "
+                    L"fcr::DitheringSize * sizeof(oxa_float), fcr::NoiseDithering16R)",
+                    m_pDitheringMatrix->CopyFromHost(OxaSync::NonBlocking, sizeof(fcr::NoiseDithering16R),
+                                                     fcr::NoiseDithering16R));
+        OXA_CHECKED(kFacility, kFile, L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize / 2, &m_pUVMap)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, uvMapSize, &m_pUVMap));
+    }
+    if (m_histogram.IsNull()) {
+        OXA_CHECKED(kFacility, kFile,
+                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, 256*sizeof(oxa_uint), &m_histogram)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 256 * sizeof(oxa_uint32), &m_histogram));
+        OXA_CHECKED(kFacility, kFile, L"m_histogram.Get()->Zero()", m_histogram->Zero());
+    }
+    if (m_sliderBuffer.IsNull())
+        OXA_CHECKED(kFacility, kFile,
+                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_int), &m_sliderBuffer)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_int32), &m_sliderBuffer));
+    if (m_history.IsNull()) {
+        OXA_CHECKED(kFacility, kFile,
+                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint), &m_history)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint32), &m_history));
+        OXA_CHECKED(kFacility, kFile, L"m_history.Get()->Zero()", m_history->Zero());
+    }
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::ProcessY(OxaImage* pPlaneY, OxaImage* pDstY, int width, int height,
+                                               int mapPitch) {
+    FCGatherHistogramUnit* gather = Traced(ExecutionUnit<FCGatherHistogramUnit>(), L"ExecutionUnit<FCGatherHistogramUnit>()");
+    FCRAnalyzeHistogramYUnit* analyze =
+        Traced(ExecutionUnit<FCRAnalyzeHistogramYUnit>(), L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()");
+    FCRDetectYUnit* detect = Traced(ExecutionUnit<FCRDetectYUnit>(), L"ExecutionUnit<FCRDetectYUnit>()");
+    FCRLowPassFilterUnit* lowPass = Traced(ExecutionUnit<FCRLowPassFilterUnit>(), L"ExecutionUnit<FCRLowPassFilterUnit>()");
+    FCRRemoveYUnit* remove = Traced(ExecutionUnit<FCRRemoveYUnit>(), L"ExecutionUnit<FCRRemoveYUnit>()");
+    if (!gather || !analyze || !detect || !lowPass || !remove) return OxaResult::Fail;
+    const int dstPitch = pDstY->GetPitch();
+    OXA_CHECKED(kFacility, kFile,
+                L"ExecutionUnit<FCGatherHistogramUnit>()->FCRGatherHistogramY( m_histogram.Get(), pPlaneY.Get(), 0, 0)",
+                gather->FCRGatherHistogramY(m_histogram.Get(), pPlaneY, 0, 0));
+    OXA_CHECKED(kFacility, kFile,
+                L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()->FCRAnalyzeHistogramY( m_histogram.Get(), m_sliderValue, "
+                L"m_sliderBuffer.Get(), m_history.Get())",
+                analyze->FCRAnalyzeHistogramY(m_histogram.Get(), m_sliderValue, m_sliderBuffer.Get(), m_history.Get()));
+    OXA_CHECKED(kFacility, kFile,
+                L"ExecutionUnit<FCRDetectYUnit>()->FCRDetectY( pPlaneY.Get(), m_pYIntermediateMap.Get(), width, "
+                L"height, mapPitch, m_sliderBuffer.Get())",
+                detect->FCRDetectY(pPlaneY, m_pYIntermediateMap.Get(), width, height, mapPitch, m_sliderBuffer.Get()));
+    OXA_CHECKED(kFacility, kFile,
+                L"ExecutionUnit<FCRLowPassFilterUnit>()->FCRLowPassFilter( m_pYIntermediateMap.Get(), m_pYMap.Get(), "
+                L"width, height, mapPitch)",
+                lowPass->FCRLowPassFilter(m_pYIntermediateMap.Get(), m_pYMap.Get(), width, height, mapPitch));
+    OXA_CHECKED(kFacility, kFile,
+                L"ExecutionUnit<FCRRemoveYUnit>()->FCRRemoveY( pPlaneY.Get(), m_pYMap.Get(), "
+                L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), m_pDitheringMatrix.Get(), width, height, mapPitch, "
+                L"m_sliderBuffer.Get(), 0, 0, width, height, 0, dstPitch, 0)",
+                remove->FCRRemoveY(pPlaneY, m_pYMap.Get(), pDstY, m_pDitheringMatrix.Get(), width, height, mapPitch,
+                                   m_sliderBuffer.Get(), 0, 0, width, height, 0, dstPitch, 0));
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::ProcessUV(OxaImage* pPlaneUV, OxaImage* pDstUV, int width, int height,
+                                                int mapPitch) {
+    FCRDetectUVUnit* detect = Traced(ExecutionUnit<FCRDetectUVUnit>(), L"ExecutionUnit<FCRDetectUVUnit>()");
+    FCRRemoveUVUnit* remove = Traced(ExecutionUnit<FCRRemoveUVUnit>(), L"ExecutionUnit<FCRRemoveUVUnit>()");
+    if (!detect || !remove) return OxaResult::Fail;
+    const int dstPitch = pDstUV->GetPitch();
+    OXA_CHECKED(kFacility, kFile,
+                L"ExecutionUnit<FCRDetectUVUnit>()->FCRDetectUV( pPlaneUV.Get(), m_pUVMap.Get(), width, height / 2, "
+                L"mapPitch)",
+                detect->FCRDetectUV(pPlaneUV, m_pUVMap.Get(), width, height / 2, mapPitch));
+    OXA_CHECKED(kFacility, kFile,
+                L"ExecutionUnit<FCRRemoveUVUnit>()->FCRRemoveUV( pPlaneUV.Get(), m_pUVMap.Get(), "
+                L"pDstFrame->GetPlane(OxaPlaneId::PlaneUV), m_pDitheringMatrix.Get(), width, height / 2, mapPitch, "
+                L"m_sliderValue, 0, 0, width, height, 0, dstPitch, 0)",
+                remove->FCRRemoveUV(pPlaneUV, m_pUVMap.Get(), pDstUV, m_pDitheringMatrix.Get(), width, height / 2,
+                                    mapPitch, m_sliderValue, 0, 0, width, height, 0, dstPitch, 0));
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) {
+    if (!pContext || !pSrcFrame || !pDstFrame) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"pContext != 0 && pSrcFrame != 0 && pDstFrame != 0");
+        return OxaResult::InvalidPointer;
+    }
+    OXA_RETURN_IF_FAILED(kFacility, kFile, ReadParams());
+    OXA_RETURN_IF_FAILED(kFacility, kFile, InitResource(pSrcFrame));
+    OxaImage* sourceY = pSrcFrame->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* sourceUV = pSrcFrame->GetPlane(OxaPlaneId::PlaneUV);
+    OxaImage* dstY = pDstFrame->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* dstUV = pDstFrame->GetPlane(OxaPlaneId::PlaneUV);
+    if (!sourceUV || (m_useY && !dstY) || (m_useUV && !dstUV)) {
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"pPlaneUV != 0 && the destination's planes != 0");
+        return OxaResult::InvalidPointer;
+    }
+    const int width = sourceY->GetWidth(), height = sourceY->GetHeight();
+    const int mapPitch = FcrMapPitch(width);
+    // In place, the units read a pooled copy of the source.
+    if (m_useY) {
+        OxaInterfacePtr<OxaImage> pPlaneY;
+        OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( sourceY, dstY, pPlaneY )",
+                    SourceApartFrom(sourceY, dstY, pPlaneY));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, ProcessY(pPlaneY.Get(), dstY, width, height, mapPitch));
+    }
+    if (m_useUV) {
+        OxaInterfacePtr<OxaImage> pPlaneUV;
+        OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )",
+                    SourceApartFrom(sourceUV, dstUV, pPlaneUV));
+        OXA_RETURN_IF_FAILED(kFacility, kFile, ProcessUV(pPlaneUV.Get(), dstUV, width, height, mapPitch));
+    }
+    return OxaResult::Ok;
+}
+
+}  // namespace oxa

@@ -1,0 +1,56 @@
+// Geometry and argument checks shared by the false-contour units.
+#include "features/falsecontours/fcr_checks.h"
+
+#include "features/dynamiccontrast/dynamic_contrast_checks.h"
+
+namespace oxa {
+
+int FcrMapPitch(int width) { return ((((width + 3) / 4) + 63) / 64) * 256; }
+
+bool FcrMapFits(OxaBuffer* map, int rows, int mapPitch, const wchar_t* file, const wchar_t* facility) {
+    if (rows >= 0 && mapPitch >= 0 && static_cast<qor_size>(rows) * static_cast<qor_size>(mapPitch) <= map->GetSize())
+        return true;
+    OxaTraceCondition(file, __LINE__, facility, L"rows * mapPitch <= pFCMap->GetSize()");
+    return false;
+}
+
+bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const wchar_t* file,
+                  const wchar_t* facility) {
+    if (rowBytes > 0 && rows > 0 && static_cast<oxa_uint32>(rowBytes) <= DcRowBytes(plane) &&
+        rows <= plane->GetHeight() && mapPitch >= 8 * ((rowBytes + 7) / 8))
+        return true;
+    OxaTraceCondition(file, __LINE__, facility, L"width and height inside the plane, mapPitch a row of entries");
+    return false;
+}
+
+bool FcrGatherFits(OxaBuffer* histogram, int startX, int startY, const wchar_t* file, const wchar_t* facility) {
+    if (startX >= 0 && startY >= 0 && histogram->GetSize() >= 1024) return true;
+    OxaTraceCondition(file, __LINE__, facility, L"startX >= 0 && startY >= 0 && histogram of 256 bins");
+    return false;
+}
+
+bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,
+                    const wchar_t* facility) {
+    if (width <= 0 || height <= 0 || mapPitch < 4 * ((width + 3) / 4)) {
+        OxaTraceCondition(file, __LINE__, facility, L"width > 0 && height > 0, mapPitch a row of entries");
+        return false;
+    }
+    return FcrMapFits(src, (height + 3) / 4, mapPitch, file, facility) &&
+           FcrMapFits(dst, (height + 3) / 4, mapPitch, file, facility);
+}
+
+bool FcrRemoveFits(OxaImage* in, OxaImage* out, OxaBuffer* map, int width, int height, int mapPitch, int dstOffset,
+                   int dstPitch, const wchar_t* file, const wchar_t* facility) {
+    if (!FcrPlaneFits(in, width, height, mapPitch, file, facility) ||
+        !FcrMapFits(map, (height + 3) / 4, mapPitch, file, facility))
+        return false;
+    const qor_size last = 4 * static_cast<qor_size>(dstOffset) +
+                          static_cast<qor_size>(height - 1) * static_cast<qor_size>(dstPitch) + static_cast<qor_size>(width);
+    const qor_size room = static_cast<qor_size>(out->GetHeight() - 1) * static_cast<qor_size>(out->GetPitch()) +
+                          DcRowBytes(out);
+    if (dstOffset >= 0 && dstPitch >= width && out->GetHeight() > 0 && last <= room) return true;
+    OxaTraceCondition(file, __LINE__, facility, L"the output rows at dstPitch inside pOutputFrame");
+    return false;
+}
+
+}  // namespace oxa

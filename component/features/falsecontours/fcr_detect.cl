@@ -1,0 +1,98 @@
+// False-contour detection: the luma map, its low-pass and the chroma map.
+// Each work item walks the map entries (mx, my) with mx = its global id 0
+// plus multiples of the global width, my likewise, so whatever the launch
+// size every entry inside the map is written once and nothing outside it.
+
+#define FCR_HELPER static inline __attribute__((always_inline))
+
+FCR_HELPER __global float* fcr_map_entry(__global float* map, int mapPitch, int mx, int my) {
+    return (__global float*)((__global uchar*)map + (size_t)my * (size_t)mapPitch) + mx;
+}
+
+// The 16 bytes of the 4 x 4 window at (x0, y0), step bytes apart across.
+FCR_HELPER void fcr_load(__global const uchar* img, int x0, int y0, int step, int* v) {
+    for (int r = 0; r < 4; ++r) {
+        __global const uchar* row = qor_row(img, y0 + r);
+        for (int c = 0; c < 4; ++c) v[4 * r + c] = row[x0 + step * c];
+    }
+}
+
+FCR_HELPER int fcr_sum(__global const uchar* img, int x0, int y0) {
+    int v[16];
+    fcr_load(img, x0, y0, 1, v);
+    int s = 0;
+    for (int i = 0; i < 16; ++i) s += v[i];
+    return s;
+}
+
+__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
+void FCDetectYKernel(__global const uchar* plane, int width, int height, __global float* map, int mapPitch,
+                     __global const int* pSliderValue) {
+    const int mapWidth = (width + 3) / 4;
+    const int mapHeight = (height + 3) / 4;
+    const int strength = *pSliderValue;
+    const float sizeClamp = fcr_size_clamp(width, height);
+    for (int my = (int)get_global_id(1); my < mapHeight; my += (int)get_global_size(1)) {
+        for (int mx = (int)get_global_id(0); mx < mapWidth; mx += (int)get_global_size(0)) {
+            const int x0 = 4 * mx + 2, y0 = 4 * my + 2;
+            float entry = 0.0f;
+            if (x0 + 4 <= width && y0 + 4 <= height) {
+                int v[16];
+                fcr_load(plane, x0, y0, 1, v);
+                const FcrWindow w = fcr_window(v);
+                entry = fcr_luma_entry(w, sizeClamp);
+                if (fcr_staircase_applies(strength, x0, y0, width, height, entry)) {
+                    int s[9];
+                    s[0] = fcr_sum(plane, x0, y0);
+                    s[1] = fcr_sum(plane, x0, y0 - 16);
+                    s[2] = fcr_sum(plane, x0, y0 + 16);
+                    s[3] = fcr_sum(plane, x0 - 16, y0);
+                    s[4] = fcr_sum(plane, x0 + 16, y0);
+                    s[5] = fcr_sum(plane, x0 - 16, y0 - 16);
+                    s[6] = fcr_sum(plane, x0 + 16, y0 - 16);
+                    s[7] = fcr_sum(plane, x0 - 16, y0 + 16);
+                    s[8] = fcr_sum(plane, x0 + 16, y0 + 16);
+                    if (!fcr_staircase(s)) entry = -1.0f / (float)(w.max - w.min);
+                }
+            }
+            *fcr_map_entry(map, mapPitch, mx, my) = entry;
+        }
+    }
+}
+
+__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
+void LPFFCMapYKernel(__global const float* src, int mapWidth, int mapHeight, int mapPitch, __global float* dst) {
+    for (int y = (int)get_global_id(1); y < mapHeight; y += (int)get_global_size(1)) {
+        for (int x = (int)get_global_id(0); x < mapWidth; x += (int)get_global_size(0)) {
+            float sum = 0.0f;
+            for (int j = -2; j < 2; ++j) {
+                const int sy = fcr_clamp_int(y + j, 0, mapHeight - 1);
+                for (int i = -2; i < 2; ++i)
+                    sum += *fcr_map_entry((__global float*)src, mapPitch, fcr_lpf_column(x + i, mapWidth), sy);
+            }
+            *fcr_map_entry(dst, mapPitch, x, y) = sum / 16.0f;
+        }
+    }
+}
+
+// width = the UV row in bytes, height = UV rows; entry 2b + k: component k of
+// pairs 4b + 2 .. 4b + 5 in UV rows 4my + 2 .. 4my + 5, for every block b the
+// smoothing reads.
+__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
+void FCDetectUVKernel(__global const uchar* plane, int width, int height, __global float* map, int mapPitch) {
+    const int pairs = width / 2;
+    const int entries = 2 * ((pairs + 3) / 4);
+    const int mapRows = (height + 3) / 4;
+    for (int my = (int)get_global_id(1); my < mapRows; my += (int)get_global_size(1)) {
+        for (int e = (int)get_global_id(0); e < entries; e += (int)get_global_size(0)) {
+            const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
+            float entry = 0.0f;
+            if (p0 + 4 <= pairs && y0 + 4 <= height) {
+                int v[16];
+                fcr_load(plane, 2 * p0 + (e & 1), y0, 2, v);
+                entry = fcr_chroma_entry(fcr_window(v));
+            }
+            *fcr_map_entry(map, mapPitch, e, my) = entry;
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#include "features/falsecontours/fcr_kernels.h"
+
+#include <string>
+
+extern const char pixmill_cl_features_dynamiccontrast_dc_histogram_cl[];
+extern const unsigned long pixmill_cl_features_dynamiccontrast_dc_histogram_cl_size;
+extern const char pixmill_cl_features_falsecontours_fcr_analyze_cl[];
+extern const unsigned long pixmill_cl_features_falsecontours_fcr_analyze_cl_size;
+extern const char pixmill_cl_features_falsecontours_fcr_math_cl_h[];
+extern const unsigned long pixmill_cl_features_falsecontours_fcr_math_cl_h_size;
+extern const char pixmill_cl_features_falsecontours_fcr_smooth_cl_h[];
+extern const unsigned long pixmill_cl_features_falsecontours_fcr_smooth_cl_h_size;
+extern const char pixmill_cl_features_falsecontours_fcr_remove_cl[];
+extern const unsigned long pixmill_cl_features_falsecontours_fcr_remove_cl_size;
+extern const char pixmill_cl_features_falsecontours_fcr_detect_cl[];
+extern const unsigned long pixmill_cl_features_falsecontours_fcr_detect_cl_size;
+
+namespace oxa {
+namespace kernels {
+namespace {
+
+// The arithmetic shared with the CPU units, then the detection kernels.
+const std::string kDetectProgram =
+    std::string(pixmill_cl_features_falsecontours_fcr_math_cl_h, pixmill_cl_features_falsecontours_fcr_math_cl_h_size)
+        .append(pixmill_cl_features_falsecontours_fcr_detect_cl, pixmill_cl_features_falsecontours_fcr_detect_cl_size);
+
+// The block smoothing shared with the CPU units, then the removal kernels.
+const std::string kRemoveProgram =
+    std::string(pixmill_cl_features_falsecontours_fcr_smooth_cl_h, pixmill_cl_features_falsecontours_fcr_smooth_cl_h_size)
+        .append(pixmill_cl_features_falsecontours_fcr_remove_cl, pixmill_cl_features_falsecontours_fcr_remove_cl_size);
+
+}  // namespace
+
+// The dynamic-contrast histogram program, registered again.
+OxaKernelDesc FCR_GatherHistogram{L"FCR_GatherHistogram", "histogram",
+                                  pixmill_cl_features_dynamiccontrast_dc_histogram_cl,
+                                  pixmill_cl_features_dynamiccontrast_dc_histogram_cl_size, ""};
+OxaKernelDesc FCR_AnalyzeHistogram{L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramYKernel_ver0",
+                                   pixmill_cl_features_falsecontours_fcr_analyze_cl,
+                                   pixmill_cl_features_falsecontours_fcr_analyze_cl_size, ""};
+OxaKernelDesc FCR_DetectUV{L"FCR_DetectUV", "FCDetectUVKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
+OxaKernelDesc FCR_DetectY{L"FCR_DetectY", "FCDetectYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
+OxaKernelDesc FCR_LPFFCMapY{L"FCR_LPFFCMapY", "LPFFCMapYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
+OxaKernelDesc FCR_RemoveUV{L"FCR_RemoveUV", "FCRemoveUVKernel", kRemoveProgram.c_str(), kRemoveProgram.size(), ""};
+OxaKernelDesc FCR_RemoveY{L"FCR_RemoveY", "FCRemoveYKernel", kRemoveProgram.c_str(), kRemoveProgram.size(), ""};
+
+}  // namespace kernels
+}  // namespace oxa

@@ -1,0 +1,18 @@
+// The false-contour kernels, rows 31 to 37 of the kernel table.
+#pragma once
+
+#include "oxa/kernel_table.h"
+
+namespace oxa {
+namespace kernels {
+
+extern OxaKernelDesc FCR_GatherHistogram;
+extern OxaKernelDesc FCR_AnalyzeHistogram;
+extern OxaKernelDesc FCR_DetectUV;
+extern OxaKernelDesc FCR_DetectY;
+extern OxaKernelDesc FCR_LPFFCMapY;
+extern OxaKernelDesc FCR_RemoveUV;
+extern OxaKernelDesc FCR_RemoveY;
+
+}  // namespace kernels
+}  // namespace oxa

@@ -1,0 +1,98 @@
+// The false-contour detection arithmetic, shared by the kernels (compiled in
+// front of them) and their CPU twins: OpenCL C and C++ alike, in one order of
+// operations, so both give the same bits.
+#ifndef PIXMILL_FCR_MATH_CL_H
+#define PIXMILL_FCR_MATH_CL_H
+
+#ifdef __OPENCL_VERSION__
+#define FCR_FN static inline __attribute__((always_inline))
+#define FCR_INFINITY INFINITY
+#else
+#include <limits>
+namespace oxa {
+#define FCR_FN inline
+#define FCR_INFINITY std::numeric_limits<float>::infinity()
+#endif
+
+#define FCR_COLOR_LOW_THR 20
+#define FCR_COLOR_HIGH_THR 245
+
+// min, max and the step measure of 16 window values.
+typedef struct {
+    int min, max;
+    float steps;
+} FcrWindow;
+
+FCR_FN int fcr_clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+FCR_FN float fcr_clamp_float(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// steps = sum over v of (c(v + 1) - c(v))^2 / 512, c(v) the count of value v;
+// only measured when the spread is below 7 (larger spreads are not smoothed).
+FCR_FN FcrWindow fcr_window(const int* v) {
+    FcrWindow w;
+    w.min = v[0];
+    w.max = v[0];
+    for (int i = 1; i < 16; ++i) {
+        w.min = v[i] < w.min ? v[i] : w.min;
+        w.max = v[i] > w.max ? v[i] : w.max;
+    }
+    w.steps = 0.0f;
+    if (w.max - w.min >= 7) return w;
+    int counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) ++counts[v[i] - w.min + 1];
+    int sum = 0;
+    for (int k = 0; k + 1 < 9; ++k) sum += (counts[k + 1] - counts[k]) * (counts[k + 1] - counts[k]);
+    w.steps = (float)sum / 512.0f;
+    return w;
+}
+
+// The luma entry before the staircase test; clamp = the size clamp.
+FCR_FN float fcr_luma_entry(FcrWindow w, float sizeClamp) {
+    const int spread = w.max - w.min;
+    if (spread == 0) return 1.0f;
+    if (w.max < FCR_COLOR_LOW_THR || w.min > FCR_COLOR_HIGH_THR || spread >= 7) return FCR_INFINITY;
+    return w.steps < sizeClamp ? w.steps : sizeClamp;
+}
+
+FCR_FN float fcr_size_clamp(int width, int height) {
+    return fcr_clamp_float((float)width * (float)height / 2073600.0f, 0.25f, 1.0f);
+}
+
+FCR_FN int fcr_mid(int x, int y, int z) {
+    const int a = x > y ? x : y;
+    const int b = y > z ? y : z;
+    return a < b ? a : b;
+}
+
+// Window sums in the order C, T, B, L, R, TL, TR, BL, BR; true when the
+// neighbourhood looks like a staircase (score 4 or more).
+FCR_FN bool fcr_staircase(const int* s) {
+    const int c = s[0], t = s[1], b = s[2], l = s[3], r = s[4], tl = s[5], tr = s[6], bl = s[7], br = s[8];
+    const int score = (t == fcr_mid(t, tl, tr)) + (b == fcr_mid(b, bl, br)) + (l == fcr_mid(l, tl, bl)) +
+                      (r == fcr_mid(r, tr, br)) +
+                      2 * ((c == fcr_mid(c, t, b)) + (c == fcr_mid(c, l, r)) + (c == fcr_mid(c, tl, br)) +
+                           (c == fcr_mid(c, tr, bl)));
+    return score >= 4;
+}
+
+// Whether the staircase test applies to a window at corner (x0, y0).
+FCR_FN bool fcr_staircase_applies(int strength, int x0, int y0, int width, int height, float entry) {
+    return strength < 51 && 16 < x0 && x0 < width - 20 && 16 < y0 && y0 < height - 20 && entry < 1.0f;
+}
+
+// The chroma entry of 16 samples.
+FCR_FN float fcr_chroma_entry(FcrWindow w) {
+    const int spread = w.max - w.min;
+    if (spread >= 4) return FCR_INFINITY;
+    if (spread == 0) return 1.0f;
+    return w.steps;
+}
+
+// The low-pass source column of x (outside 0 .. mapWidth - 1: moved by 4).
+FCR_FN int fcr_lpf_column(int x, int mapWidth) { return x < 0 ? x + 4 : (x > mapWidth - 1 ? x - 4 : x); }
+
+#ifndef __OPENCL_VERSION__
+}  // namespace oxa
+#endif
+
+#endif

@@ -1,0 +1,171 @@
+// The false-contour units, each as a kernel ("CL") and on the host ("CPU").
+#pragma once
+
+#include "oxa/buffer.h"
+#include "oxa/execution_unit.h"
+#include "oxa/image.h"
+
+namespace oxa {
+
+class FCGatherHistogramUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCGatherHistogramUnit"; }
+    // Bins 16 .. 255 of histogram (256 u32) grow by the counts of the luma
+    // values of columns startX .. and rows startY .. (the CPU unit zeroes first).
+    virtual OxaResult FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX, int startY) = 0;
+};
+
+class FCRAnalyzeHistogramYUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRAnalyzeHistogramYUnit"; }
+    // Analyses and clears the histogram, advances the history (one u32) and
+    // writes the luma strength (one i32).
+    virtual OxaResult FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn, OxaBuffer* sliderValueOut,
+                                           OxaBuffer* history) = 0;
+};
+
+class FCRDetectYUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRDetectYUnit"; }
+    // Fills the luma map ((height + 3) / 4 rows of (width + 3) / 4 entries).
+    virtual OxaResult FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
+                                 OxaBuffer* pSliderValue) = 0;
+};
+
+class FCRLowPassFilterUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRLowPassFilterUnit"; }
+    // width and height are the picture's, in pixels.
+    virtual OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
+                                       int mapPitch) = 0;
+};
+
+class FCRDetectUVUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRDetectUVUnit"; }
+    // width = the UV row in bytes, height = the UV rows.
+    virtual OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) = 0;
+};
+
+class FCRRemoveYUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRRemoveYUnit"; }
+    // Writes the smoothed luma of the input plane into the output plane (row
+    // stride dstPitch); the strength is the i32 in pSliderValue.
+    virtual OxaResult FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                                 OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch,
+                                 OxaBuffer* pSliderValue, int dstLeft, int dstTop, int dstRight, int dstBottom,
+                                 int dstOffset, int dstPitch, int tweakParam) = 0;
+};
+
+class FCRRemoveUVUnit : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"FCRRemoveUVUnit"; }
+    // width = the UV row in bytes, height = the UV rows; tweakParam not 0 writes 128 everywhere.
+    virtual OxaResult FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                                  OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch, int sliderValue,
+                                  int dstLeft, int dstTop, int dstRight, int dstBottom, int dstOffset, int dstPitch,
+                                  int tweakParam) = 0;
+};
+
+class FCGatherHistogramUnitCL : public OxaExecutionUnitImpl_T<FCGatherHistogramUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX, int startY) override;
+};
+
+class FCGatherHistogramUnitCPU : public OxaExecutionUnitImpl_T<FCGatherHistogramUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX, int startY) override;
+};
+
+class FCRAnalyzeHistogramYUnitCL : public OxaExecutionUnitImpl_T<FCRAnalyzeHistogramYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn, OxaBuffer* sliderValueOut,
+                                   OxaBuffer* history) override;
+};
+
+class FCRAnalyzeHistogramYUnitCPU : public OxaExecutionUnitImpl_T<FCRAnalyzeHistogramYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn, OxaBuffer* sliderValueOut,
+                                   OxaBuffer* history) override;
+};
+
+class FCRDetectYUnitCL : public OxaExecutionUnitImpl_T<FCRDetectYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
+                         OxaBuffer* pSliderValue) override;
+};
+
+class FCRDetectYUnitCPU : public OxaExecutionUnitImpl_T<FCRDetectYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
+                         OxaBuffer* pSliderValue) override;
+};
+
+class FCRLowPassFilterUnitCL : public OxaExecutionUnitImpl_T<FCRLowPassFilterUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
+                               int mapPitch) override;
+};
+
+class FCRLowPassFilterUnitCPU : public OxaExecutionUnitImpl_T<FCRLowPassFilterUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
+                               int mapPitch) override;
+};
+
+class FCRDetectUVUnitCL : public OxaExecutionUnitImpl_T<FCRDetectUVUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) override;
+};
+
+class FCRDetectUVUnitCPU : public OxaExecutionUnitImpl_T<FCRDetectUVUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) override;
+};
+
+class FCRRemoveYUnitCL : public OxaExecutionUnitImpl_T<FCRRemoveYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame, OxaBuffer* pDitheringMatrix,
+                         int width, int height, int mapPitch, OxaBuffer* pSliderValue, int dstLeft, int dstTop,
+                         int dstRight, int dstBottom, int dstOffset, int dstPitch, int tweakParam) override;
+};
+
+class FCRRemoveUVUnitCL : public OxaExecutionUnitImpl_T<FCRRemoveUVUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                          OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch, int sliderValue,
+                          int dstLeft, int dstTop, int dstRight, int dstBottom, int dstOffset, int dstPitch,
+                          int tweakParam) override;
+};
+
+class FCRRemoveYUnitCPU : public OxaExecutionUnitImpl_T<FCRRemoveYUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame, OxaBuffer* pDitheringMatrix,
+                         int width, int height, int mapPitch, OxaBuffer* pSliderValue, int dstLeft, int dstTop,
+                         int dstRight, int dstBottom, int dstOffset, int dstPitch, int tweakParam) override;
+};
+
+class FCRRemoveUVUnitCPU : public OxaExecutionUnitImpl_T<FCRRemoveUVUnit> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
+                          OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch, int sliderValue,
+                          int dstLeft, int dstTop, int dstRight, int dstBottom, int dstOffset, int dstPitch,
+                          int tweakParam) override;
+};
+
+}  // namespace oxa

@@ -1,0 +1,196 @@
+// The CPU false-contour detection units, on locked host copies of planes and
+// buffers, with the kernels' arithmetic.
+#include <algorithm>
+#include <cstring>
+
+#include "features/dynamiccontrast/dynamic_contrast_checks.h"
+#include "features/falsecontours/fcr_analysis.h"
+#include "features/falsecontours/fcr_checks.h"
+#include "features/falsecontours/fcr_math.cl.h"
+#include "features/falsecontours/fcr_units.h"
+#include "oxa/cpu/locked_memory.h"
+#include "oxa/trace.h"
+
+namespace oxa {
+
+namespace {
+
+const wchar_t kFacility[] = L"falsecontoursremovalunitscpu";
+const wchar_t kFile[] =
+    L"impl/components/VideoProcessor/features/compressionartifactsremoval/falsecontoursremovalunitscpu";
+
+// A locked plane read a byte at a time.
+struct HostPlane {
+    const oxa_uint8* data;
+    qor_size pitch;
+    int At(int x, int y) const { return data[static_cast<qor_size>(y) * pitch + static_cast<qor_size>(x)]; }
+    void Load(int x0, int y0, int step, int* v) const {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) v[4 * r + c] = At(x0 + step * c, y0 + r);
+    }
+    int Sum(int x0, int y0) const {
+        int v[16];
+        Load(x0, y0, 1, v);
+        int s = 0;
+        for (int value : v) s += value;
+        return s;
+    }
+};
+
+float* Entry(oxa_uint8* map, int mapPitch, int mx, int my) {
+    return reinterpret_cast<float*>(map + static_cast<qor_size>(my) * static_cast<qor_size>(mapPitch)) + mx;
+}
+
+float LumaEntry(const HostPlane& plane, int x0, int y0, int width, int height, int strength, float sizeClamp) {
+    if (x0 + 4 > width || y0 + 4 > height) return 0.0f;
+    int v[16];
+    plane.Load(x0, y0, 1, v);
+    const FcrWindow w = fcr_window(v);
+    const float entry = fcr_luma_entry(w, sizeClamp);
+    if (!fcr_staircase_applies(strength, x0, y0, width, height, entry)) return entry;
+    const int s[9] = {plane.Sum(x0, y0),           plane.Sum(x0, y0 - 16),      plane.Sum(x0, y0 + 16),
+                      plane.Sum(x0 - 16, y0),      plane.Sum(x0 + 16, y0),      plane.Sum(x0 - 16, y0 - 16),
+                      plane.Sum(x0 + 16, y0 - 16), plane.Sum(x0 - 16, y0 + 16), plane.Sum(x0 + 16, y0 + 16)};
+    return fcr_staircase(s) ? entry : -1.0f / static_cast<float>(w.max - w.min);
+}
+
+// Locks the plane for reading and the map for writing, and clears the map's rows.
+OxaResult LockDetection(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaBuffer>& map, OxaImage* pPlane,
+                        OxaBuffer* pFCMap, int rows, int mapPitch) {
+    OXA_CHECKED(kFacility, kFile, L"pPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
+                in.Lock(pPlane, OxaLock::Read));
+    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pFCMapData))",
+                map.Lock(pFCMap, OxaLock::ReadWrite));
+    std::memset(map.As<oxa_uint8>(), 0, static_cast<qor_size>(rows) * static_cast<qor_size>(mapPitch));
+    return OxaResult::Ok;
+}
+
+}  // namespace
+
+OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
+                                                        int startY) {
+    if (!DcPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
+    if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
+    OxaLockedMemory<OxaImage> in;
+    OxaLockedMemory<OxaBuffer> out;
+    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(imageIn, OxaLock::Read));
+    OXA_CHECKED(kFacility, kFile, L"histogramOut->Lock(OxaLock::Write, (void**)&pOut)", out.Lock(histogram, OxaLock::Write));
+    oxa_uint32* bins = out.As<oxa_uint32>();
+    std::fill(bins, bins + 256, 0u);
+    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(imageIn->GetPitch())};
+    const int width = static_cast<int>(DcRowBytes(imageIn));
+    for (int y = startY; y < imageIn->GetHeight(); ++y)
+        for (int x = startX; x < width; ++x) ++bins[plane.At(x, y)];
+    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Unlock()", in.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"histogramOut->Unlock()", out.Unlock());
+    return OxaResult::Ok;
+}
+
+OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn,
+                                                            OxaBuffer* sliderValueOut, OxaBuffer* history) {
+    if (!DcPresent(kFile, kFacility, histogram, sliderValueOut, history)) return OxaResult::InvalidPointer;
+    OxaLockedMemory<OxaBuffer> bins;
+    OxaLockedMemory<OxaBuffer> hist;
+    OxaLockedMemory<OxaBuffer> slider;
+    OXA_CHECKED(kFacility, kFile, L"histogram->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistogram))",
+                bins.Lock(histogram, OxaLock::ReadWrite));
+    OXA_CHECKED(kFacility, kFile, L"history->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistory))",
+                hist.Lock(history, OxaLock::ReadWrite));
+    OXA_CHECKED(kFacility, kFile, L"sliderValueOut->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&slider))",
+                slider.Lock(sliderValueOut, OxaLock::ReadWrite));
+    oxa_uint32* h = bins.As<oxa_uint32>();
+    const FcrPeaks peaks = FcrScanPeaks(h);
+    *slider.As<oxa_int32>() = FcrAdvanceHistory(*hist.As<oxa_uint32>(), peaks, sliderValueIn);
+    std::fill(h, h + 256, 0u);
+    OXA_CHECKED(kFacility, kFile, L"histogram->Unlock()", bins.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"history->Unlock()", hist.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"sliderValueOut->Unlock()", slider.Unlock());
+    return OxaResult::Ok;
+}
+
+OxaResult FCRDetectYUnitCPU::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
+                                        OxaBuffer* pSliderValue) {
+    if (!DcPresent(kFile, kFacility, pPlane, pFCMap, pSliderValue)) return OxaResult::InvalidPointer;
+    const int mapHeight = (height + 3) / 4;
+    if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
+        !FcrMapFits(pFCMap, mapHeight, mapPitch, kFile, kFacility))
+        return OxaResult::InvalidArgument;
+    OxaLockedMemory<OxaImage> in;
+    OxaLockedMemory<OxaBuffer> map;
+    OxaLockedMemory<OxaBuffer> slider;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, LockDetection(in, map, pPlane, pFCMap, mapHeight, mapPitch));
+    OXA_CHECKED(kFacility, kFile, L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
+                slider.Lock(pSliderValue, OxaLock::Read));
+    oxa_uint8* out = map.As<oxa_uint8>();
+    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
+    const int strength = *slider.As<const oxa_int32>();
+    const float sizeClamp = fcr_size_clamp(width, height);
+    for (int my = 0; my < mapHeight; ++my)
+        for (int mx = 0; mx < (width + 3) / 4; ++mx)
+            *Entry(out, mapPitch, mx, my) = LumaEntry(plane, 4 * mx + 2, 4 * my + 2, width, height, strength, sizeClamp);
+    OXA_CHECKED(kFacility, kFile, L"pPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pFCMap->Unlock()", map.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pSliderValue->Unlock()", slider.Unlock());
+    return OxaResult::Ok;
+}
+
+OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
+                                                    int height, int mapPitch) {
+    if (!DcPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
+    const int mapWidth = (width + 3) / 4;
+    const int mapHeight = (height + 3) / 4;
+    if (!FcrLowPassFits(pSrcBuffer, pDstBuffer, width, height, mapPitch, kFile, kFacility))
+        return OxaResult::InvalidArgument;
+    OxaLockedMemory<OxaBuffer> src;
+    OxaLockedMemory<OxaBuffer> dst;
+    OXA_CHECKED(kFacility, kFile, L"pSrcBuffer->Lock(OxaLock::Read, reinterpret_cast<void**>(&pSrcData))",
+                src.Lock(pSrcBuffer, OxaLock::Read));
+    OXA_CHECKED(kFacility, kFile, L"pDstBuffer->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pDstData))",
+                dst.Lock(pDstBuffer, OxaLock::ReadWrite));
+    oxa_uint8* in = src.As<oxa_uint8>();
+    oxa_uint8* out = dst.As<oxa_uint8>();
+    std::memset(out, 0, static_cast<qor_size>(mapHeight) * static_cast<qor_size>(mapPitch));
+    for (int y = 0; y < mapHeight; ++y) {
+        for (int x = 0; x < mapWidth; ++x) {
+            float sum = 0.0f;
+            for (int j = -2; j < 2; ++j) {
+                const int sy = fcr_clamp_int(y + j, 0, mapHeight - 1);
+                for (int i = -2; i < 2; ++i) sum += *Entry(in, mapPitch, fcr_lpf_column(x + i, mapWidth), sy);
+            }
+            *Entry(out, mapPitch, x, y) = sum / 16.0f;
+        }
+    }
+    OXA_CHECKED(kFacility, kFile, L"pSrcBuffer->Unlock()", src.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pDstBuffer->Unlock()", dst.Unlock());
+    return OxaResult::Ok;
+}
+
+OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
+    if (!DcPresent(kFile, kFacility, pPlane, pFCMap)) return OxaResult::InvalidPointer;
+    const int mapRows = (height + 3) / 4;
+    if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
+        !FcrMapFits(pFCMap, mapRows, mapPitch, kFile, kFacility))
+        return OxaResult::InvalidArgument;
+    OxaLockedMemory<OxaImage> in;
+    OxaLockedMemory<OxaBuffer> map;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, LockDetection(in, map, pPlane, pFCMap, mapRows, mapPitch));
+    oxa_uint8* out = map.As<oxa_uint8>();
+    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
+    for (int my = 0; my < mapRows; ++my) {
+        for (int e = 0; e < 2 * ((width / 2 + 3) / 4); ++e) {
+            const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
+            float entry = 0.0f;
+            if (p0 + 4 <= width / 2 && y0 + 4 <= height) {
+                int v[16];
+                plane.Load(2 * p0 + (e & 1), y0, 2, v);
+                entry = fcr_chroma_entry(fcr_window(v));
+            }
+            *Entry(out, mapPitch, e, my) = entry;
+        }
+    }
+    OXA_CHECKED(kFacility, kFile, L"pPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(kFacility, kFile, L"pFCMap->Unlock()", map.Unlock());
+    return OxaResult::Ok;
+}
+
+}  // namespace oxa

@@ -1,0 +1,214 @@
+// The false-contour smoothing units: kernel against host twin bit for bit,
+// what strength 0 and unweighted blocks leave alone, nothing written outside
+// the planes, and a quantised gradient brought closer to the true one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "features/falsecontours/fcr_checks.h"
+#include "features/falsecontours/fcr_dither.h"
+#include "features/falsecontours/fcr_units.h"
+#include "support/device_fixture.h"
+#include "support/padded_plane.h"
+#include "support/plane_bytes.h"
+
+using namespace oxa;
+using namespace testing_support;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+class FcrRemove : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device = SharedDevice();
+        if (!device) GTEST_SKIP() << "no OpenCL device";
+        dither = NewBuffer(fcr::NoiseDithering16R, sizeof(fcr::NoiseDithering16R));
+    }
+    OxaInterfacePtr<OxaImage> NewPlane(bool chroma, int width, int height, const Bytes& bytes) {
+        OxaInterfacePtr<OxaImage> image;
+        EXPECT_EQ(device->AllocImage(chroma ? OxaChannelOrder::RG : OxaChannelOrder::R, OxaChannelType::UnsignedInt8,
+                                     OxaTilingMode::Linear, OxaMemoryFlags::None, chroma ? width / 2 : width, height,
+                                     &image),
+                  OxaResult::Ok);
+        WritePlane(image.Get(), bytes);
+        return image;
+    }
+    OxaInterfacePtr<OxaBuffer> NewBuffer(const void* bytes, qor_size size) {
+        OxaInterfacePtr<OxaBuffer> buffer;
+        EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::None, size, &buffer), OxaResult::Ok);
+        EXPECT_EQ(buffer->CopyFromHost(OxaSync::Blocking, size, bytes), OxaResult::Ok);
+        return buffer;
+    }
+    // Every entry of a map for a picture width wide with rows rows.
+    OxaInterfacePtr<OxaBuffer> FlatMap(int width, int rows, float entry) {
+        const std::vector<float> map(static_cast<std::size_t>(rows) * FcrMapPitch(width) / 4, entry);
+        return NewBuffer(map.data(), map.size() * 4);
+    }
+    // The smoothed plane (width bytes by rows) with its padding, over a guard of 0xA5.
+    Bytes Smooth(bool onCl, bool chroma, int width, int rows, const Bytes& in, OxaBuffer* map, int strength,
+                 int tweak = 0) {
+        OxaInterfacePtr<OxaImage> src = NewPlane(chroma, width, rows, in);
+        PaddedPlane dst(device, chroma, chroma ? width / 2 : width, rows);
+        dst.Fill(0xA5);
+        const int pitch = dst.Pitch(), mapPitch = FcrMapPitch(width);
+        OxaResult result;
+        if (chroma) {
+            FCRRemoveUVUnitCL cl(device, 0);
+            FCRRemoveUVUnitCPU cpu(device, 0);
+            FCRRemoveUVUnit& unit = onCl ? static_cast<FCRRemoveUVUnit&>(cl) : cpu;
+            result = unit.FCRRemoveUV(src.Get(), map, dst.OnDevice(), dither.Get(), width, rows, mapPitch, strength, 0,
+                                      0, width, 2 * rows, 0, pitch, tweak);
+        } else {
+            OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&strength, 4);
+            FCRRemoveYUnitCL cl(device, 0);
+            FCRRemoveYUnitCPU cpu(device, 0);
+            FCRRemoveYUnit& unit = onCl ? static_cast<FCRRemoveYUnit&>(cl) : cpu;
+            result = unit.FCRRemoveY(src.Get(), map, dst.OnDevice(), dither.Get(), width, rows, mapPitch, slider.Get(),
+                                     0, 0, width, rows, 0, pitch, 0);
+        }
+        EXPECT_EQ(result, OxaResult::Ok);
+        EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
+        return dst.All();
+    }
+    // The plane's bytes of a padded copy, and whether its padding kept the guard.
+    static Bytes Inside(const Bytes& all, int width, int rows, bool& guardKept) {
+        const std::size_t pitch = all.size() / rows;
+        Bytes inside;
+        guardKept = true;
+        for (int y = 0; y < rows; ++y)
+            for (std::size_t x = 0; x < pitch; ++x) {
+                if (x < static_cast<std::size_t>(width)) inside.push_back(all[y * pitch + x]);
+                else guardKept = guardKept && all[y * pitch + x] == 0xA5;
+            }
+        return inside;
+    }
+    OxaDeviceImpl* device = nullptr;
+    OxaInterfacePtr<OxaBuffer> dither;
+};
+
+// A slow two-dimensional ramp quantised to whole levels: flat steps of 1.
+Bytes QuantisedRamp(int width, int rows, double levels, std::vector<double>* exact = nullptr) {
+    Bytes b(static_cast<std::size_t>(width) * rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double g = 60.0 + levels * (x + 0.5 * y) / (width + 0.5 * rows);
+            if (exact) exact->push_back(g);
+            b[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(std::floor(g + 0.5));
+        }
+    return b;
+}
+
+TEST_F(FcrRemove, KernelsMatchTheirTwinsAndWriteOnlyInsideThePlanes) {
+    struct Case {
+        bool chroma;
+        int width, rows;
+        float entry;
+        int strength;
+    };
+    const Case cases[] = {{false, 960, 540, 0.5f, 50},  {false, 720, 576, 0.3f, 100}, {false, 130, 37, 1.0f, 20},
+                          {true, 960, 270, 0.5f, 50},   {true, 720, 288, 0.1f, 100},  {true, 132, 19, 1.0f, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chroma << " " << c.width << "x" << c.rows);
+        const Bytes in = QuantisedRamp(c.width, c.rows, 12.0);
+        OxaInterfacePtr<OxaBuffer> map = FlatMap(c.width, (c.rows + 3) / 4, c.entry);
+        const Bytes cl = Smooth(true, c.chroma, c.width, c.rows, in, map.Get(), c.strength);
+        const Bytes cpu = Smooth(false, c.chroma, c.width, c.rows, in, map.Get(), c.strength);
+        bool guardCl = false, guardCpu = false;
+        const Bytes insideCl = Inside(cl, c.width, c.rows, guardCl);
+        EXPECT_EQ(insideCl, Inside(cpu, c.width, c.rows, guardCpu));
+        EXPECT_TRUE(guardCl);
+        EXPECT_TRUE(guardCpu);
+        EXPECT_NE(insideCl, in);
+    }
+}
+
+TEST_F(FcrRemove, UnweightedBlocksAndStrengthZeroKeepTheInput) {
+    const int width = 256, rows = 64;
+    std::mt19937 random(3);
+    Bytes noisy(static_cast<std::size_t>(width) * rows);
+    for (auto& v : noisy) v = static_cast<std::uint8_t>(100 + random() % 3);
+    Bytes wide = noisy;
+    for (std::size_t i = 0; i < wide.size(); i += 5) wide[i] = 120;  // every block spreads over 6
+    struct Case {
+        const Bytes* in;
+        float entry;
+        int strength;
+    };
+    const Case cases[] = {{&noisy, 1.0f, 0}, {&noisy, kInf, 100}, {&noisy, -0.5f, 100}, {&noisy, 0.0f, 100},
+                          {&wide, 1.0f, 100}};
+    for (const Case& c : cases)
+        for (bool chroma : {false, true})
+            for (bool onCl : {true, false}) {
+                SCOPED_TRACE(testing::Message() << c.entry << " " << c.strength << " " << chroma << onCl);
+                const int planeRows = chroma ? rows / 2 : rows;
+                const Bytes in(c.in->begin(), c.in->begin() + static_cast<std::ptrdiff_t>(width) * planeRows);
+                OxaInterfacePtr<OxaBuffer> map = FlatMap(width, (planeRows + 3) / 4, c.entry);
+                bool guard = false;
+                EXPECT_EQ(Inside(Smooth(onCl, chroma, width, planeRows, in, map.Get(), c.strength), width, planeRows,
+                                 guard),
+                          in);
+            }
+}
+
+TEST_F(FcrRemove, ChromaTweakWritesMidGrey) {
+    const int width = 64, rows = 16;
+    const Bytes in = QuantisedRamp(width, rows, 4.0);
+    OxaInterfacePtr<OxaBuffer> map = FlatMap(width, rows / 4, 0.5f);
+    for (bool onCl : {true, false}) {
+        bool guard = false;
+        EXPECT_EQ(Inside(Smooth(onCl, true, width, rows, in, map.Get(), 50, 1), width, rows, guard),
+                  Bytes(in.size(), 128));
+    }
+}
+
+// Steps of one level 32 to 64 pixels wide: the smoothing spreads each step
+// over 4 pixels or more and comes closer to the exact ramp.
+TEST_F(FcrRemove, AQuantisedRampComesCloserToTheExactOne) {
+    const int width = 512, rows = 64;
+    for (double levels : {8.0, 16.0}) {
+        std::vector<double> exact;
+        const Bytes in = QuantisedRamp(width, rows, levels, &exact);
+        OxaInterfacePtr<OxaBuffer> map = FlatMap(width, rows / 4, 1.0f);
+        bool guard = false;
+        const Bytes out = Inside(Smooth(true, false, width, rows, in, map.Get(), 50), width, rows, guard);
+        // Errors of 4 x 4 means, as the eye averages the dither away.
+        double before = 0, after = 0, meanIn = 0, meanOut = 0;
+        for (int by = 0; by < rows / 4; ++by)
+            for (int bx = 0; bx < width / 4; ++bx) {
+                double e = 0, i = 0, o = 0;
+                for (int k = 0; k < 16; ++k) {
+                    const std::size_t at = static_cast<std::size_t>(4 * by + k / 4) * width + 4 * bx + k % 4;
+                    e += exact[at];
+                    i += in[at];
+                    o += out[at];
+                }
+                before += (i - e) * (i - e) / 256;
+                after += (o - e) * (o - e) / 256;
+                meanIn += i;
+                meanOut += o;
+            }
+        EXPECT_NEAR(meanOut / in.size(), meanIn / in.size(), 0.05) << levels;
+        EXPECT_LT(after, 0.5 * before) << levels;
+        // Along row 32, each rise of the input (one level) is spread: within 2
+        // pixels either side the output takes both levels' neighbours' values.
+        const std::size_t row = 32 * static_cast<std::size_t>(width);
+        int mixed = 0, steps = 0;
+        for (int x = 8; x + 8 < width; ++x)
+            if (in[row + x] != in[row + x - 1]) {
+                ++steps;
+                int changes = 0;
+                for (int k = -4; k <= 4; ++k) changes += out[row + x + k] != out[row + x + k - 1];
+                mixed += changes >= 2;
+            }
+        EXPECT_GT(steps, 0);
+        EXPECT_GE(mixed * 2, steps) << levels;
+    }
+}
+
+}  // namespace
