@@ -60,10 +60,13 @@ OxaKernelDesc* const kKernelRows[] = {
     &FCR_LPFFCMapY,
     &FCR_RemoveUV,
     &FCR_RemoveY,
-    // 38, 39, 41
+    // 38 .. 43
     &MNR_PixelClassify,
     &MNR_BlockClassify,
+    &MNR_Maximum,
     &MNR_SectorClassify,
+    &MNR_Remove,
+    &MNR_SeparateFilter,
     // 44 .. 51
     &VQFMATNR,
     &BasicVQDenoise,

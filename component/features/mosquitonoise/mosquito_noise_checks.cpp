@@ -66,4 +66,39 @@ OxaResult MnrCheckSectorClassify(const MnrSite& site, OxaBuffer* flagMap, OxaBuf
     return err;
 }
 
+OxaResult MnrCheckMaximum(const MnrSite& site, OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffer* gainMap,
+                          oxa_int32 width, oxa_int32 height, oxa_int32 edgeStride, oxa_int32 mosqStride,
+                          oxa_int32 gainStride, OxaBuffer* blockMap, oxa_int32 blockStride, OxaBuffer* strengthInfo) {
+    if (width < 2 || height < 2) return Failed(site, OxaResult::InvalidArgument, L"width >= 2 && height >= 2");
+    OxaResult err = MnrCheckMap(site, edgeMap, edgeStride, MnrEdgeRowBytes(width), height);
+    if (err == OxaResult::Ok) err = MnrCheckMap(site, mosqMap, mosqStride, MnrSectorRowBytes(width / 2), height / 2);
+    if (err == OxaResult::Ok) err = MnrCheckMap(site, gainMap, gainStride, MnrEdgeRowBytes(width), height);
+    if (err == OxaResult::Ok) err = MnrCheckMap(site, blockMap, 4 * blockStride, 4 * MnrBlocks(width), MnrBlocks(height));
+    if (err == OxaResult::Ok) err = MnrCheckRecord(site, strengthInfo);
+    return err;
+}
+
+OxaResult MnrCheckRemove(const MnrSite& site, OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset,
+                         OxaBuffer* lut, OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                         oxa_int32 gainStride, oxa_int32 outputPitch, oxa_int32 lutOffset, oxa_int32 offsetX,
+                         oxa_int32 offsetY) {
+    OxaResult err = MnrCheckPlane(site, input, width, height);
+    if (err == OxaResult::Ok) err = MnrCheckPlane(site, output, width, height);
+    if (err != OxaResult::Ok) return err;
+    if (input == output) return Failed(site, OxaResult::InvalidArgument, L"pInput != pOutput");
+    if (input->GetWidth() != width) return Failed(site, OxaResult::InvalidArgument, L"pInput->GetWidth() == width");
+    if (outputPitch != output->GetPitch() || outputPitch % 4 != 0)
+        return Failed(site, OxaResult::InvalidArgument, L"outputPitch == pOutput->GetPitch() && outputPitch % 4 == 0");
+    if (mapOffset != 0 || outputOffset != 0 || offsetX != 0 || offsetY != 0)
+        return Failed(site, OxaResult::InvalidArgument,
+                      L"mapOffset == 0 && outputOffset == 0 && offsetX == 0 && offsetY == 0");
+    err = MnrCheckMap(site, gainMap, gainStride, MnrEdgeRowBytes(width), height);
+    if (err != OxaResult::Ok) return err;
+    if (!lut) return Failed(site, OxaResult::InvalidPointer, L"pLut != 0");
+    if (lut->GetSize() < sizeof(oxa_float) * MnrLutSize || lutOffset < 0 || lutOffset + 12 > MnrLutSize)
+        return Failed(site, OxaResult::InvalidArgument,
+                      L"pLut->GetSize() >= sizeof(oxa_float) * MNR_REMOVAL_LUT_SIZE && lutOffset + 12 <= 64");
+    return OxaResult::Ok;
+}
+
 }  // namespace oxa

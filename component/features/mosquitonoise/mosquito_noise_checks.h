@@ -41,5 +41,19 @@ OxaResult MnrCheckBlockClassify(const MnrSite& site, OxaBuffer* edgeMap, OxaBuff
 inline oxa_int32 MnrSectorRowBytes(oxa_int32 w2) { return (w2 + 3) / 4 * 4; }
 OxaResult MnrCheckSectorClassify(const MnrSite& site, OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2,
                                  oxa_int32 h2, oxa_int32 flagStride, oxa_int32 mosqStride);
+// Frames of at least 2 x 2 pixels: the mosquito map has a cell.
+OxaResult MnrCheckMaximum(const MnrSite& site, OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffer* gainMap,
+                          oxa_int32 width, oxa_int32 height, oxa_int32 edgeStride, oxa_int32 mosqStride,
+                          oxa_int32 gainStride, OxaBuffer* blockMap, oxa_int32 blockStride, OxaBuffer* strengthInfo);
+
+// Entries of the removal LUT; a pass reads three of them from lutOffset + 3 x class.
+inline constexpr oxa_int32 MnrLutSize = 64;
+// Two planes of width x height, not one image, the input exactly width wide;
+// outputPitch the output's pitch, a multiple of 4;
+// a LUT of 64 floats with lutOffset + 12 inside; all offsets 0.
+OxaResult MnrCheckRemove(const MnrSite& site, OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset,
+                         OxaBuffer* lut, OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                         oxa_int32 gainStride, oxa_int32 outputPitch, oxa_int32 lutOffset, oxa_int32 offsetX,
+                         oxa_int32 offsetY);
 
 }  // namespace oxa

@@ -1,5 +1,5 @@
-// The mosquito-noise classification units, each with a CL implementation
-// (the default) and a CPU twin that gives the same bytes. Maps are byte
+// The mosquito-noise classification and removal units, each with a CL
+// implementation (the default) and a CPU twin that gives the same bytes. Maps are byte
 // buffers row by row with the strides given (the block map holds f32); the
 // strength record is an MnrStrengthInfo.
 #pragma once
@@ -65,6 +65,31 @@ public:
                                      oxa_int32 edgeness, oxa_int32 flat1, oxa_int32 flat2, oxa_int32 flat3) = 0;
 };
 
+class MNMaximum : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"MNMaximum"; }
+    // Gain map: class x 64 + gain of every pixel of the rows, the width
+    // rounded up to a word; the record's counters are cleared after.
+    virtual OxaResult Maximum(OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffer* gainMap, oxa_int32 width,
+                              oxa_int32 height, oxa_int32 edgeStride, oxa_int32 mosqStride, oxa_int32 gainStride,
+                              oxa_int32 highDetailThres, OxaBuffer* blockMap, oxa_int32 blockStride,
+                              OxaBuffer* strengthInfo) = 0;
+};
+
+// Both removal passes: input and output are two images; the offsets are 0.
+class MNRemove : public OxaExecutionUnit {
+public:
+    static const wchar_t* UnitName() { return L"MNRemove"; }
+    virtual OxaResult BilateralRemove(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
+                                      OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                                      oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain,
+                                      oxa_int32 lutOffset, bool drawGain, oxa_int32 offsetX, oxa_int32 offsetY) = 0;
+    virtual OxaResult SeparateRemove(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
+                                     OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                                     oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain,
+                                     oxa_int32 lutOffset, bool drawGain, oxa_int32 offsetX, oxa_int32 offsetY) = 0;
+};
+
 class MNPixelClassifyCL : public MNPixelClassify {
 public:
     MNPixelClassifyCL(OxaDevice* device, OxaExecutionUnitContext);
@@ -102,6 +127,40 @@ private:
     oxa_uint64 m_KernelIdMNSectorClassify;
 };
 
+class MNMaximumCL : public MNMaximum {
+public:
+    MNMaximumCL(OxaDevice* device, OxaExecutionUnitContext);
+    OxaResult Maximum(OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffer* gainMap, oxa_int32 width, oxa_int32 height,
+                      oxa_int32 edgeStride, oxa_int32 mosqStride, oxa_int32 gainStride, oxa_int32 highDetailThres,
+                      OxaBuffer* blockMap, oxa_int32 blockStride, OxaBuffer* strengthInfo) override;
+
+private:
+    OxaDevice* m_pDevice;
+    oxa_uint64 m_KernelIdMNMaximum;
+};
+
+class MNRemoveCL : public MNRemove {
+public:
+    MNRemoveCL(OxaDevice* device, OxaExecutionUnitContext);
+    OxaResult BilateralRemove(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
+                              OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                              oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain, oxa_int32 lutOffset,
+                              bool drawGain, oxa_int32 offsetX, oxa_int32 offsetY) override;
+    OxaResult SeparateRemove(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
+                             OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                             oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain, oxa_int32 lutOffset,
+                             bool drawGain, oxa_int32 offsetX, oxa_int32 offsetY) override;
+
+private:
+    // Either pass through the kernel of kernelId.
+    OxaResult Launch(oxa_uint64 kernelId, OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
+                     OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                     oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain, oxa_int32 lutOffset, bool drawGain,
+                     oxa_int32 offsetX, oxa_int32 offsetY);
+
+    OxaDevice* m_pDevice;
+};
+
 class MNPixelClassifyCPU : public OxaExecutionUnitImpl_T<MNPixelClassify> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
@@ -125,6 +184,27 @@ public:
     OxaResult SectorClassify(OxaBuffer* flagMap, OxaBuffer* mosqMap, oxa_int32 w2, oxa_int32 h2, oxa_int32 shift,
                              oxa_int32 flagStride, oxa_int32 mosqStride, oxa_int32 edgeness, oxa_int32 flat1,
                              oxa_int32 flat2, oxa_int32 flat3) override;
+};
+
+class MNMaximumCPU : public OxaExecutionUnitImpl_T<MNMaximum> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult Maximum(OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffer* gainMap, oxa_int32 width, oxa_int32 height,
+                      oxa_int32 edgeStride, oxa_int32 mosqStride, oxa_int32 gainStride, oxa_int32 highDetailThres,
+                      OxaBuffer* blockMap, oxa_int32 blockStride, OxaBuffer* strengthInfo) override;
+};
+
+class MNRemoveCPU : public OxaExecutionUnitImpl_T<MNRemove> {
+public:
+    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
+    OxaResult BilateralRemove(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
+                              OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                              oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain, oxa_int32 lutOffset,
+                              bool drawGain, oxa_int32 offsetX, oxa_int32 offsetY) override;
+    OxaResult SeparateRemove(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
+                             OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
+                             oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain, oxa_int32 lutOffset,
+                             bool drawGain, oxa_int32 offsetX, oxa_int32 offsetY) override;
 };
 
 }  // namespace oxa
