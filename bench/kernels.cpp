@@ -32,7 +32,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
-#include "features/mosquitonoise/mosquito_noise_units.h"
+#include "features/mosquitonoise/mosquito_noise_settings.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/frame_impl.h"
@@ -265,12 +265,14 @@ void RunFilterFrom(benchmark::State& state, const char* name,
     filter.Terminate();
 }
 
-// The mosquito-noise classification of one patterned frame: pixel, block and
-// sector classification with the 1080p thresholds.
-void RunMosquitoClassify(benchmark::State& state) {
+// The mosquito-noise units on one patterned frame with the 1080p thresholds of
+// strength 100 in the filter's order: pixel, block and sector classification,
+// the gain map, then both removal passes from the source into a destination.
+void RunMosquitoNoise(benchmark::State& state) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
     auto src = PatternedFrame(3);
-    if (!src) return state.SkipWithError("no frames");
+    auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
     const int stride = (kWidth + 15) / 16 * 16, smallStride = (kWidth / 2 + 15) / 16 * 16;
     const int blockStride = (kWidth + 7) / 8;
     const auto buffer = [](qor_size bytes) {
@@ -279,26 +281,48 @@ void RunMosquitoClassify(benchmark::State& state) {
         return b;
     };
     OxaInterfacePtr<OxaBuffer> edges = buffer(static_cast<qor_size>(stride) * kHeight);
+    OxaInterfacePtr<OxaBuffer> gains = buffer(static_cast<qor_size>(stride) * kHeight);
     OxaInterfacePtr<OxaBuffer> flags = buffer(static_cast<qor_size>(smallStride) * (kHeight + 1) / 2);
     OxaInterfacePtr<OxaBuffer> mosquitos = buffer(static_cast<qor_size>(smallStride) * (kHeight + 1) / 2);
     OxaInterfacePtr<OxaBuffer> blocks = buffer(4u * static_cast<qor_size>(blockStride) * kHeight);
     OxaInterfacePtr<OxaBuffer> record = buffer(sizeof(MnrStrengthInfo));
+    OxaInterfacePtr<OxaBuffer> lut = buffer(sizeof(oxa_float) * MNR_REMOVAL_LUT_SIZE);
+    MnrSettings settings{};
+    MnrDeriveSettings(1.0f, kWidth, kHeight, &settings);
+    oxa_float table[MNR_REMOVAL_LUT_SIZE];
+    MnrFillLut(settings, table);
     const MnrStrengthInfo initial = MnrInitialStrengthInfo();
-    if (!edges || !flags || !mosquitos || !blocks || !record ||
-        record->CopyFromHost(OxaSync::Blocking, sizeof initial, &initial) != OxaResult::Ok)
+    if (!edges || !gains || !flags || !mosquitos || !blocks || !record || !lut ||
+        record->CopyFromHost(OxaSync::Blocking, sizeof initial, &initial) != OxaResult::Ok ||
+        lut->CopyFromHost(OxaSync::Blocking, sizeof table, table) != OxaResult::Ok)
         return state.SkipWithError("no maps");
     MNPixelClassifyCL pixel(Device(), 0);
     MNBlockClassifyCL block(Device(), 0);
     MNSectorClassifyCL sector(Device(), 0);
-    const MnrClassifyThresholds thresholds{35.0f, 7.0f, 8, 8, 1.0f, 0.3f, 8.0f, 4.0f};
+    MNMaximumCL maximum(Device(), 0);
+    MNRemoveCL remove(Device(), 0);
     OxaImage* y = src->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* out = dst->GetPlane(OxaPlaneId::PlaneY);
+    const MnrSettings& s = settings;
     TimeFrames(state, [&] {
-        OxaResult r = pixel.PixelClassify(y, 0, 0, edges, stride, flags, smallStride, 7, 39, 40, kWidth, kHeight);
+        OxaResult r = pixel.PixelClassify(y, 0, 0, edges, stride, flags, smallStride, s.absFlatThres,
+                                          s.highDetailThres, s.midDetailThres, kWidth, kHeight);
         if (r == OxaResult::Ok)
-            r = block.BlockClassify(edges, blocks, kWidth, kHeight, stride, blockStride, &thresholds, record);
+            r = block.BlockClassify(edges, blocks, kWidth, kHeight, stride, blockStride, &s.classifyThresholds,
+                                    record);
         if (r == OxaResult::Ok)
-            r = sector.SectorClassify(flags, mosquitos, kWidth / 2, kHeight / 2, 0, smallStride, smallStride, 1, 7,
-                                      35, 78);
+            r = sector.SectorClassify(flags, mosquitos, kWidth / 2, kHeight / 2, 0, smallStride, smallStride,
+                                      s.sectorEdgenessThres, s.sectorFirstFlatnessThres,
+                                      s.sectorSecondFlatnessThres, s.sectorThirdFlatnessThres);
+        if (r == OxaResult::Ok)
+            r = maximum.Maximum(edges, mosquitos, gains, kWidth, kHeight, stride, smallStride, stride,
+                                s.highDetailThres, blocks, blockStride, record);
+        if (r == OxaResult::Ok)
+            r = remove.BilateralRemove(y, gains, 0, lut, out, 0, kWidth, kHeight, stride, out->GetPitch(), 1.66f,
+                                       MNR_LUT_FIRST_PASS_OFFSET, false, 0, 0);
+        if (r == OxaResult::Ok)
+            r = remove.SeparateRemove(y, gains, 0, lut, out, 0, kWidth, kHeight, stride, out->GetPitch(), 1.66f,
+                                      MNR_LUT_SECOND_PASS_OFFSET, false, 0, 0);
         return r;
     });
 }
@@ -642,7 +666,7 @@ void RegisterJobs() {
     Register("ColorManagement/all", RunColorManagement);
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
-    Register("MosquitoNoise/classify", RunMosquitoClassify);
+    Register("MosquitoNoise/units", RunMosquitoNoise);
 }
 
 }  // namespace
