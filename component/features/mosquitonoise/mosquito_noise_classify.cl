@@ -2,55 +2,82 @@
 // buffers addressed in words (strides in words); one work item per word of
 // four pixels (pixel classification) or per 8 x 8 block.
 
-// E(x, y): range of the 4 x 4 window of rows y-2 .. y+1, columns x-2 .. x+1,
-// clamped to the plane.
-__attribute__((always_inline)) int MnrDetail(__global const uchar* src, int x, int y, int width, int height) {
-    int lo = 255;
-    int hi = 0;
-    for (int dy = -2; dy <= 1; ++dy) {
-        __global const uchar* row = qor_row(src, clamp(y + dy, 0, height - 1));
-        for (int dx = -2; dx <= 1; ++dx) {
-            const int v = row[clamp(x + dx, 0, width - 1)];
-            lo = min(lo, v);
-            hi = max(hi, v);
-        }
-    }
-    return hi - lo;
+#define MNR_PIXEL_TILE_COLUMNS 256
+
+// The detail of tile column c (1 < c < 255) in row ly from the 4-row minima
+// and maxima: range of columns c - 2 .. c + 1.
+__attribute__((always_inline)) int MnrDetailAt(__local const uchar* lo, __local const uchar* hi, int ly, int c) {
+    __local const uchar* l = lo + ly * MNR_PIXEL_TILE_COLUMNS + c;
+    __local const uchar* h = hi + ly * MNR_PIXEL_TILE_COLUMNS + c;
+    const int smallest = min(min((int)l[-2], (int)l[-1]), min((int)l[0], (int)l[1]));
+    const int largest = max(max((int)h[-2], (int)h[-1]), max((int)h[0], (int)h[1]));
+    return largest - smallest;
 }
 
-// The flag of cell (cx, cy): its columns clamped to lastColumn, its rows to the plane.
-__attribute__((always_inline)) int MnrCellFlag(__global const uchar* src, int cx, int cy, int lastColumn, int width,
-                                               int height, int midDetailThres, int absFlatThres) {
-    const int x0 = min(2 * cx, lastColumn);
-    const int x1 = min(2 * cx + 1, lastColumn);
-    const int y0 = 2 * cy;
-    const int y1 = min(2 * cy + 1, height - 1);
-    const int a = MnrDetail(src, x0, y0, width, height);
-    const int b = MnrDetail(src, x1, y0, width, height);
-    const int c = MnrDetail(src, x0, y1, width, height);
-    const int d = MnrDetail(src, x1, y1, width, height);
-    return mnr_cell_flag(max(max(a, b), max(c, d)), min(min(a, b), min(c, d)), midDetailThres, absFlatThres);
-}
-
+// One work item per word of four pixels; a group of 64 x 4 stages luma rows
+// y0 - 2 .. y0 + 4 over its 64 words (clamped to the plane), takes the 4-row
+// minima and maxima of every column, and yields the 62 middle words of edge
+// map and, from its even rows, their cells of the flag map.
 __kernel __attribute__((reqd_work_group_size(64, 4, 1)))
 void MNPixelClassify(__global const uchar* src, int offsetX, int offsetY, __global uchar* edgeMap,
                      __global uchar* flagMap, int absFlatThres, int highDetailThres, int midDetailThres,
                      int widthWords, int padding, int height, int inputPitch, int edgeStrideWords,
                      int flagStrideWords) {
-    const int lid = (int)get_local_id(0);
-    const int word = (int)get_group_id(0) * 62 + lid;
-    const int y = (int)get_global_id(1);
-    if (lid >= 62 || word >= widthWords || y >= height) return;
+    __local uchar tile[7 * MNR_PIXEL_TILE_COLUMNS];
+    __local uchar lo[4 * MNR_PIXEL_TILE_COLUMNS];
+    __local uchar hi[4 * MNR_PIXEL_TILE_COLUMNS];
+    __local uchar details[4 * MNR_PIXEL_TILE_COLUMNS];
+    const int lx = (int)get_local_id(0);
+    const int ly = (int)get_local_id(1);
     const int width = 4 * widthWords - padding;
-    __global uchar* edges = edgeMap + (size_t)y * (size_t)(4 * edgeStrideWords);
-    for (int k = 0; k < 4; ++k) edges[4 * word + k] = (uchar)MnrDetail(src, 4 * word + k, y, width, height);
-    if ((y & 1) != 0) return;
-    // Cells 2 word and 2 word + 1; the last word also fills the cells up to a whole flag word.
-    const int lastColumn = 4 * widthWords - 1;
+    const int x0 = 4 * ((int)get_group_id(0) * 62 - 1);
+    const int y0 = (int)get_group_id(1) * 4;
+    for (int i = ly * 64 + lx; i < 7 * MNR_PIXEL_TILE_COLUMNS; i += 256) {
+        const int y = clamp(y0 - 2 + i / MNR_PIXEL_TILE_COLUMNS, 0, height - 1);
+        const int x = clamp(x0 + i % MNR_PIXEL_TILE_COLUMNS, 0, width - 1);
+        tile[i] = qor_row(src, y)[x];
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    for (int k = 0; k < 4; ++k) {
+        const int c = 4 * lx + k;
+        __local const uchar* column = tile + ly * MNR_PIXEL_TILE_COLUMNS + c;
+        const int a = column[0];
+        const int b = column[MNR_PIXEL_TILE_COLUMNS];
+        const int d = column[2 * MNR_PIXEL_TILE_COLUMNS];
+        const int e = column[3 * MNR_PIXEL_TILE_COLUMNS];
+        lo[ly * MNR_PIXEL_TILE_COLUMNS + c] = (uchar)min(min(a, b), min(d, e));
+        hi[ly * MNR_PIXEL_TILE_COLUMNS + c] = (uchar)max(max(a, b), max(d, e));
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    const int word = (int)get_group_id(0) * 62 + lx - 1;
+    const int y = y0 + ly;
+    const int inside = lx >= 1 && lx < 63 && word < widthWords && y < height;
+    if (inside) {
+        __global uchar* edges = edgeMap + (size_t)y * (size_t)(4 * edgeStrideWords) + 4 * word;
+        for (int k = 0; k < 4; ++k) {
+            const int e = MnrDetailAt(lo, hi, ly, 4 * lx + k);
+            details[ly * MNR_PIXEL_TILE_COLUMNS + 4 * lx + k] = (uchar)e;
+            edges[k] = (uchar)e;
+        }
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    if (!inside || (y & 1) != 0) return;
+    // Cells 2 word and 2 word + 1; the last word also fills the cells up to a
+    // whole flag word, from its last column.
+    __local const uchar* row0 = details + ly * MNR_PIXEL_TILE_COLUMNS + 4 * lx;
+    __local const uchar* row1 = y + 1 < height ? row0 + MNR_PIXEL_TILE_COLUMNS : row0;
     const int cellsEnd = word == widthWords - 1 ? (2 * widthWords + 3) / 4 * 4 : 2 * word + 2;
     __global uchar* flags = flagMap + (size_t)(y / 2) * (size_t)(4 * flagStrideWords);
-    for (int cx = 2 * word; cx < cellsEnd; ++cx)
-        flags[cx] = (uchar)MnrCellFlag(src, cx, y / 2, lastColumn, width, height, midDetailThres, absFlatThres);
+    for (int cx = 2 * word; cx < cellsEnd; ++cx) {
+        const int c0 = min(2 * cx - 4 * word, 3);
+        const int c1 = min(2 * cx + 1 - 4 * word, 3);
+        const int a = row0[c0];
+        const int b = row0[c1];
+        const int c = row1[c0];
+        const int d = row1[c1];
+        flags[cx] = (uchar)mnr_cell_flag(max(max(a, b), max(c, d)), min(min(a, b), min(c, d)), midDetailThres,
+                                         absFlatThres);
+    }
 }
 
 // One work item per block: the block map entry, and for a complete block its
