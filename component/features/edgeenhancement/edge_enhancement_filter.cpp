@@ -1,6 +1,7 @@
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 
 #include "features/edgeenhancement/edge_enhancement_units.h"
+#include "features/shared/nv12_luma_meta.h"
 #include "features/shared/source_apart.h"
 #include "oxa/trace.h"
 
@@ -15,28 +16,11 @@ const wchar_t* const PropertyStrength = L"EdgeEnhancementStrength";
 }  // namespace
 
 OxaResult EdgeEnhancementFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidArgument;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    return OxaResult::Ok;
+    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility, OxaResult::InvalidArgument);
 }
 
 OxaResult EdgeEnhancementFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidArgument;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return NegotiateNv12LumaOutput(pInMeta, pOutMeta, kFile, kFacility, OxaResult::InvalidArgument);
 }
 
 OxaResult EdgeEnhancementFilter::DeclareProperties() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "features/mosquitonoise/mosquito_noise_checks.h"
+#include "features/shared/nv12_luma_meta.h"
 #include "features/shared/source_apart.h"
 #include "oxa/cpu/locked_memory.h"
 #include "oxa/device.h"
@@ -54,28 +55,11 @@ MosquitoNoiseFilter::MosquitoNoiseFilter(const OxaFilterParams* params) : OxaFil
 }
 
 OxaResult MosquitoNoiseFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    if (!pInMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Progressive;
-    pInMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    return OxaResult::Ok;
+    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility, OxaResult::InvalidPointer);
 }
 
 OxaResult MosquitoNoiseFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return NegotiateNv12LumaOutput(pInMeta, pOutMeta, kFile, kFacility, OxaResult::InvalidPointer);
 }
 
 OxaResult MosquitoNoiseFilter::Reset() {

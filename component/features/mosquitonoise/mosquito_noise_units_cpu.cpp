@@ -19,15 +19,19 @@ const MnrSite kSite{kFile, kFacility};
 
 #define MNR_CPU_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
 
-// A locked 8-bit plane.
-struct LumaView {
+// Rows of bytes, clamped to the last row and column.
+struct ByteRows {
     const oxa_uint8* data;
-    oxa_int32 pitch;
-    oxa_int32 width;
-    oxa_int32 height;
+    oxa_int32 stride;
+    oxa_int32 columns;
+    oxa_int32 rows;
     oxa_int32 At(oxa_int32 x, oxa_int32 y) const {
-        return data[static_cast<qor_size>(std::clamp(y, 0, height - 1)) * pitch + std::clamp(x, 0, width - 1)];
+        return data[static_cast<qor_size>(std::clamp(y, 0, rows - 1)) * stride + std::clamp(x, 0, columns - 1)];
     }
+};
+
+// A locked 8-bit plane and the detail of its pixels.
+struct LumaView : ByteRows {
     oxa_int32 Detail(oxa_int32 x, oxa_int32 y) const {
         oxa_int32 lo = 255, hi = 0;
         for (oxa_int32 dy = -2; dy <= 1; ++dy)
@@ -44,17 +48,6 @@ OxaResult NullAfterLock(const void* p) {
     OxaTraceCondition(kFile, __LINE__, kFacility, L"pInputMem != NULL");
     return OxaResult::Fail;
 }
-
-// Rows of bytes, clamped to the last row and column.
-struct ByteRows {
-    const oxa_uint8* data;
-    oxa_int32 stride;
-    oxa_int32 columns;
-    oxa_int32 rows;
-    oxa_int32 At(oxa_int32 x, oxa_int32 y) const {
-        return data[static_cast<qor_size>(std::clamp(y, 0, rows - 1)) * stride + std::clamp(x, 0, columns - 1)];
-    }
-};
 
 // The largest of the values at x - radius .. x + radius of a row, clamped.
 oxa_int32 LargestAround(const std::vector<oxa_uint8>& row, oxa_int32 x, oxa_int32 radius) {
@@ -140,10 +133,15 @@ struct RemovePass {
     }
 };
 
-// Locks the planes, the gain map and the LUT, runs one pass, unlocks in reverse order.
-OxaResult RunRemovePass(OxaImage* input, OxaBuffer* gainMap, OxaBuffer* lut, OxaImage* output, oxa_int32 width,
-                        oxa_int32 height, oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain,
-                        oxa_int32 lutOffset, bool drawGain, bool separable) {
+// Checks the arguments, locks the planes, the gain map and the LUT, runs one
+// pass, unlocks in reverse order.
+OxaResult RunRemovePass(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut, OxaImage* output,
+                        oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height, oxa_int32 gainStride,
+                        oxa_int32 outputPitch, oxa_float gain, oxa_int32 lutOffset, bool drawGain, oxa_int32 offsetX,
+                        oxa_int32 offsetY, bool separable) {
+    const OxaResult checked = MnrCheckRemove(kSite, input, gainMap, mapOffset, lut, output, outputOffset, width,
+                                             height, gainStride, outputPitch, lutOffset, offsetX, offsetY);
+    if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> in, out;
     OxaLockedMemory<OxaBuffer> gains, table;
     MNR_CPU_CHECKED(L"pInput->Lock( OxaLock::Read, reinterpret_cast<void**>(&pInput1) )", in.Lock(input, OxaLock::Read));
@@ -192,7 +190,7 @@ OxaResult MNPixelClassifyCPU::PixelClassify(OxaImage* src, oxa_int32, oxa_int32,
                     edges.Lock(edgeMap, OxaLock::Write));
     MNR_CPU_CHECKED(L"pFlagMap->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOutputClassify) )",
                     flags.Lock(flagMap, OxaLock::Write));
-    const LumaView luma{input.As<const oxa_uint8>(), src->GetPitch(), width, height};
+    const LumaView luma{{input.As<const oxa_uint8>(), src->GetPitch(), width, height}};
     oxa_uint8* pEdges = edges.As<oxa_uint8>();
     oxa_uint8* pFlags = flags.As<oxa_uint8>();
     const oxa_int32 rowBytes = MnrEdgeRowBytes(width);
@@ -370,22 +368,16 @@ OxaResult MNRemoveCPU::BilateralRemove(OxaImage* input, OxaBuffer* gainMap, oxa_
                                        OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
                                        oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain,
                                        oxa_int32 lutOffset, bool drawGain, oxa_int32 offsetX, oxa_int32 offsetY) {
-    const OxaResult checked = MnrCheckRemove(kSite, input, gainMap, mapOffset, lut, output, outputOffset, width,
-                                             height, gainStride, outputPitch, lutOffset, offsetX, offsetY);
-    if (checked != OxaResult::Ok) return checked;
-    return RunRemovePass(input, gainMap, lut, output, width, height, gainStride, outputPitch, gain, lutOffset,
-                         drawGain, false);
+    return RunRemovePass(input, gainMap, mapOffset, lut, output, outputOffset, width, height, gainStride, outputPitch,
+                         gain, lutOffset, drawGain, offsetX, offsetY, false);
 }
 
 OxaResult MNRemoveCPU::SeparateRemove(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset, OxaBuffer* lut,
                                       OxaImage* output, oxa_int32 outputOffset, oxa_int32 width, oxa_int32 height,
                                       oxa_int32 gainStride, oxa_int32 outputPitch, oxa_float gain,
                                       oxa_int32 lutOffset, bool, oxa_int32 offsetX, oxa_int32 offsetY) {
-    const OxaResult checked = MnrCheckRemove(kSite, input, gainMap, mapOffset, lut, output, outputOffset, width,
-                                             height, gainStride, outputPitch, lutOffset, offsetX, offsetY);
-    if (checked != OxaResult::Ok) return checked;
-    return RunRemovePass(input, gainMap, lut, output, width, height, gainStride, outputPitch, gain, lutOffset, false,
-                         true);
+    return RunRemovePass(input, gainMap, mapOffset, lut, output, outputOffset, width, height, gainStride, outputPitch,
+                         gain, lutOffset, false, offsetX, offsetY, true);
 }
 
 }  // namespace oxa
