@@ -30,14 +30,18 @@ __attribute__((always_inline)) void MnrLoadLut(__local float* lut, __global cons
     barrier(CLK_LOCAL_MEM_FENCE);
 }
 
-__attribute__((always_inline)) int MnrBilateralPixel(__global const uchar* input, __global const uchar* gainRow,
-                                                     __local const float* lut, int x, int y, int lastColumn,
-                                                     int height, float gain, int lutOffset, int drawGain) {
-    const int v = gainRow[x];
+#define MNR_REMOVE_TILE_COLUMNS 256
+
+// The bilateral value of the pixel at tile column c of tile row 2 + ly (the
+// tile holds the input's rows y0 - 2 .. y0 + 5, clamped), with gain entry v.
+__attribute__((always_inline)) int MnrBilateralPixel(__local const uchar* tile, int ly, int c, int v,
+                                                     __local const float* lut, float gain, int lutOffset,
+                                                     int drawGain) {
     const int cls = v / 64;
     const int gv = v % 64;
     const float s = (63.0f / gain) / ((float)gv + 0.01f);
-    const int c = MnrInputAt(input, x, y, lastColumn, height);
+    __local const uchar* centre = tile + (ly + 2) * MNR_REMOVE_TILE_COLUMNS + c;
+    const int p0 = centre[0];
     float s1 = 0.0f;
     float w1sum = 0.0f;
     float s2 = 0.0f;
@@ -45,8 +49,8 @@ __attribute__((always_inline)) int MnrBilateralPixel(__global const uchar* input
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
             if (dx == 0 && dy == 0) continue;
-            const int p = MnrInputAt(input, x + dx, y + dy, lastColumn, height);
-            const float w = MnrRangeWeight(lut, (float)(c - p), s);
+            const int p = centre[dy * MNR_REMOVE_TILE_COLUMNS + dx];
+            const float w = MnrRangeWeight(lut, (float)(p0 - p), s);
             if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
                 s1 += w * (float)p;
                 w1sum += w;
@@ -56,29 +60,37 @@ __attribute__((always_inline)) int MnrBilateralPixel(__global const uchar* input
             }
         }
     __local const float* weights = lut + lutOffset + 3 * cls;
-    const int out = mnr_bilateral_value((float)c, s1, w1sum, s2, w2sum, weights[0], weights[1], weights[2]);
+    const int out = mnr_bilateral_value((float)p0, s1, w1sum, s2, w2sum, weights[0], weights[1], weights[2]);
     return drawGain && cls > 0 ? mnr_draw_gain(out, gv) : out;
 }
 
+// A group of 64 x 4 stages the input's rows y0 - 2 .. y0 + 5 over its 64 words.
 __kernel __attribute__((reqd_work_group_size(64, 4, 1)))
 void MNBilateralRemove(__global const uchar* input, __global const uchar* gainMap, int mapOffset,
                        __global const float* lutGlobal, __global uchar* output, int outputOffsetWords,
                        int widthWords, int height, int inputPitchWords, int gainStrideWords, int outputPitchWords,
                        float gain, int lutOffset, int drawGain, int offsetXWords, int offsetY) {
     __local float lut[64];
-    MnrLoadLut(lut, lutGlobal);
+    __local uchar tile[8 * MNR_REMOVE_TILE_COLUMNS];
     const int lx = (int)get_local_id(0);
-    const int word = (int)get_group_id(0) * 62 + lx - 1;
-    const int y = (int)get_global_id(1);
-    if (lx < 1 || lx >= 63 || word >= widthWords || y >= height) return;
+    const int ly = (int)get_local_id(1);
     const int width = qor_plane_row_bytes(input);
-    const int last = width - 1;
-    __global const uchar* gainRow = gainMap + mapOffset + (size_t)y * (size_t)(4 * gainStrideWords);
-    const int x = 4 * word;
-    const int b0 = MnrBilateralPixel(input, gainRow, lut, x, y, last, height, gain, lutOffset, drawGain);
-    const int b1 = MnrBilateralPixel(input, gainRow, lut, min(x + 1, last), y, last, height, gain, lutOffset, drawGain);
-    const int b2 = MnrBilateralPixel(input, gainRow, lut, min(x + 2, last), y, last, height, gain, lutOffset, drawGain);
-    const int b3 = MnrBilateralPixel(input, gainRow, lut, min(x + 3, last), y, last, height, gain, lutOffset, drawGain);
+    const int x0 = 4 * ((int)get_group_id(0) * 62 - 1);
+    const int y0 = (int)get_group_id(1) * 4;
+    for (int i = ly * 64 + lx; i < 8 * MNR_REMOVE_TILE_COLUMNS; i += 256) {
+        const int y = clamp(y0 - 2 + i / MNR_REMOVE_TILE_COLUMNS, 0, height - 1);
+        tile[i] = qor_row(input, y)[clamp(x0 + i % MNR_REMOVE_TILE_COLUMNS, 0, width - 1)];
+    }
+    MnrLoadLut(lut, lutGlobal);
+    const int word = (int)get_group_id(0) * 62 + lx - 1;
+    const int y = y0 + ly;
+    if (lx < 1 || lx >= 63 || word >= widthWords || y >= height) return;
+    __global const uchar* gainRow = gainMap + mapOffset + (size_t)y * (size_t)(4 * gainStrideWords) + 4 * word;
+    const int c = 4 * lx;
+    const int b0 = MnrBilateralPixel(tile, ly, c, gainRow[0], lut, gain, lutOffset, drawGain);
+    const int b1 = MnrBilateralPixel(tile, ly, c + 1, gainRow[1], lut, gain, lutOffset, drawGain);
+    const int b2 = MnrBilateralPixel(tile, ly, c + 2, gainRow[2], lut, gain, lutOffset, drawGain);
+    const int b3 = MnrBilateralPixel(tile, ly, c + 3, gainRow[3], lut, gain, lutOffset, drawGain);
     MnrStoreWord(output + (size_t)y * (size_t)(4 * outputPitchWords), word, width, b0, b1, b2, b3);
 }
 
