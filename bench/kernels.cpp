@@ -33,6 +33,9 @@
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/mosquitonoise/mosquito_noise_settings.h"
+#include "features/pyramidscaler/pyramid_scaler_units.h"
+#include "features/scenechange/scene_change_detector.h"
+#include "features/scenechange/scene_change_record.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/frame_impl.h"
@@ -438,6 +441,34 @@ void RunEdgeEnhancement(benchmark::State& state) {
     });
 }
 
+// The levels below a frame's plane down to the fifth (the pyramid scaler's
+// default), luma through PyramidScaleY, chroma through PyramidScaleUV.
+void RunPyramid(benchmark::State& state, OxaPlaneId id) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    PyramidScaleKernelGPU unit(Device(), 0);
+    auto frame = PatternedFrame(0);
+    if (!frame) return state.SkipWithError("no frames");
+    std::vector<OxaInterfacePtr<OxaImage>> levels(1);
+    levels[0] = frame->GetPlane(id);
+    const oxa_int32 pixelSize = levels[0]->GetPixelSize();
+    for (int k = 1; k < 5; ++k) {
+        OxaImage* finer = levels.back().Get();
+        levels.emplace_back();
+        if (Device()->AllocImage(finer->GetChannelOrder(), finer->GetChannelType(), OxaTilingMode::Linear,
+                                 OxaMemoryFlags::None, PyramidLevelWidth(finer->GetWidth(), pixelSize),
+                                 PyramidLevelHeight(finer->GetHeight()), &levels.back()) != OxaResult::Ok)
+            return state.SkipWithError("no level image");
+    }
+    TimeFrames(state, [&] {
+        for (size_t k = 1; k < levels.size(); ++k) {
+            const OxaResult result = id == OxaPlaneId::PlaneY ? unit.PyramidScaleY(levels[k - 1].Get(), levels[k].Get())
+                                                              : unit.PyramidScaleUV(levels[k - 1].Get(), levels[k].Get());
+            if (result != OxaResult::Ok) return result;
+        }
+        return OxaResult::Ok;
+    });
+}
+
 // The dynamic-contrast filter at its defaults on a patterned frame, from that
 // source into the destination: histogram, adjustment, table and chroma gain.
 void RunDynamicContrast(benchmark::State& state) {
@@ -479,6 +510,26 @@ void RunColorManagement(benchmark::State& state) {
         strength = 100 - strength;
         filter.SetProperty(L"ColorVibranceStrength", strength);
         return filter.Process(&context, src.get(), dst.get());
+    });
+    filter.Terminate();
+}
+
+// The scene-change detector on two patterned frames in turn, each in a fresh
+// frame context: region histograms and the divergence step.
+void RunSceneChange(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl storage;
+    OxaPropertyStorageImpl context;
+    const OxaFilterParams params{Device(), &storage, "SceneChangeDetector"};
+    SceneChangeDetector filter(&params);
+    if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    std::unique_ptr<OxaFrameImpl> frames[2] = {PatternedFrame(0), PatternedFrame(1)};
+    if (!frames[0] || !frames[1]) return state.SkipWithError("no frames");
+    int n = 0;
+    TimeFrames(state, [&] {
+        context.RemoveProperty(kSceneChangeRecordKey);
+        OxaFrameImpl* frame = frames[n++ % 2].get();
+        return filter.Process(&context, frame, frame);
     });
     filter.Terminate();
 }
@@ -667,6 +718,9 @@ void RegisterJobs() {
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
     Register("MosquitoNoise/units", RunMosquitoNoise);
+    Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
+    Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
+    Register("SceneChange/frame", RunSceneChange);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/mosquitonoise/mosquito_noise_kernels.h"
+#include "features/pyramidscaler/pyramid_scaler_kernels.h"
+#include "features/scenechange/scd_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/velmovideo2/velmovideo2_kernels.h"
 #include "oxa/kernel_table.h"
@@ -76,6 +78,12 @@ OxaKernelDesc* const kKernelRows[] = {
     &SkinToneFindGauss,
     &ColorManagementLutGeneration,
     &ColorManagementApplyLUT,
+    // 58 .. 59
+    &SCDDivergence,
+    &SCDHistogram,
+    // 60 .. 61
+    &PyramidScaleY,
+    &PyramidScaleUV,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

@@ -17,6 +17,8 @@
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/mosquitonoise/mosquito_noise_filter.h"
+#include "features/pyramidscaler/pyramid_scaler_filter.h"
+#include "features/scenechange/scene_change_detector.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "features/velmovideo2/velmovideo2_filter.h"
 #include "features/vqrootpipeline/vq_root_pipeline.h"
@@ -44,6 +46,8 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
+    RegisterFilter(OXA_FEATURE_ID(PyramidScaler), OxaFilterFactoryOf<PyramidScalerVIFilter>);
+    RegisterFilter(OXA_FEATURE_ID(SceneChangeDetector), OxaFilterFactoryOf<SceneChangeDetector>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
 

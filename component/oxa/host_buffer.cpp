@@ -4,7 +4,6 @@
 #include <new>
 
 #include "oxa/interface_helpers.h"
-#include "oxa/property_storage.h"
 
 namespace oxa {
 
@@ -33,9 +32,7 @@ OxaHostBuffer* QueryHostBufferInterface(OxaInterface* obj) {
 }
 
 OxaHostBuffer* GetHostBufferProperty(OxaPropertyStorage* storage, const wchar_t* name) {
-    OxaInterface* value = nullptr;
-    if (!storage || storage->GetProperty(name, &value) != OxaResult::Ok) return nullptr;
-    return QueryHostBufferInterface(value);
+    return OxaQueryInterfaceProperty<OxaHostBuffer>(storage, name);
 }
 
 }  // namespace oxa

@@ -34,4 +34,7 @@ public:
     virtual OxaImage* Clone() = 0;
 };
 
+// The image behind obj, null when it is none; no reference is added.
+OxaImage* QueryImageInterface(OxaInterface* obj);
+
 }  // namespace oxa

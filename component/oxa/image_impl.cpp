@@ -4,6 +4,7 @@
 #include <new>
 
 #include "oxa/device_impl.h"
+#include "oxa/interface_helpers.h"
 
 namespace oxa {
 namespace {
@@ -120,5 +121,7 @@ bool OxaImageImpl::OnLastRelease() {
     m_device->ReleaseImage(this);
     return false;
 }
+
+OxaImage* QueryImageInterface(OxaInterface* obj) { return OxaQueryInterface<OxaImage>(obj); }
 
 }  // namespace oxa

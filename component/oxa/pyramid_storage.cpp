@@ -53,4 +53,12 @@ OxaResult OxaPyramidStorage::Create(oxa_uint32 levels, OxaPyramidStorage** out) 
     return OxaHandOut(pyramid, out, OxaResult::CreateFailed);
 }
 
+OxaPyramidStorage* QueryPyramidStorageInterface(OxaInterface* obj) {
+    return OxaQueryInterface<OxaPyramidStorage>(obj);
+}
+
+OxaPyramidStorage* GetPyramidStorageProperty(OxaPropertyStorage* storage, const wchar_t* name) {
+    return OxaQueryInterfaceProperty<OxaPyramidStorage>(storage, name);
+}
+
 }  // namespace oxa

@@ -5,6 +5,8 @@
 
 namespace oxa {
 
+class OxaPropertyStorage;
+
 class OxaPyramidStorage : public virtual OxaInterface {
 public:
     static const OxaInterfaceId& IID() {
@@ -23,5 +25,11 @@ public:
     // level >= GetLevelsCount().
     virtual OxaResult Set(oxa_uint32 level, OxaInterface* obj) = 0;
 };
+
+// The pyramid behind obj, null when it is none; no reference is added.
+OxaPyramidStorage* QueryPyramidStorageInterface(OxaInterface* obj);
+// The pyramid held as an Interface value under name, null when absent, of
+// another tag, null, or not a pyramid; no reference is added.
+OxaPyramidStorage* GetPyramidStorageProperty(OxaPropertyStorage* storage, const wchar_t* name);
 
 }  // namespace oxa

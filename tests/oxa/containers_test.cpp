@@ -198,27 +198,49 @@ TEST(OxaContainers, QueryInterface) {
     EXPECT_EQ(QueryHostBufferInterface(nullptr), nullptr);
     EXPECT_EQ(QueryCircularBufferInterface(ring.Get()), ring.Get());
     EXPECT_EQ(QueryCircularBufferInterface(host.Get()), nullptr);
+    EXPECT_EQ(QueryPyramidStorageInterface(pyramid.Get()), pyramid.Get());
+    EXPECT_EQ(QueryPyramidStorageInterface(ring.Get()), nullptr);
+    EXPECT_EQ(QueryPyramidStorageInterface(nullptr), nullptr);
+    EXPECT_EQ(QueryImageInterface(pyramid.Get()), nullptr);
+    EXPECT_EQ(QueryImageInterface(nullptr), nullptr);
+    RefLog log;
+    CountingImage* image = CountingImage::Create(&log);
+    EXPECT_EQ(QueryImageInterface(image), image);
+    EXPECT_EQ(log.acquires, 0);
+    image->Release();
 }
 
-TEST(OxaHostBuffer, GetHostBufferProperty) {
+// The readers of a frame context find their own container only.
+TEST(OxaContainers, InterfacePropertyReads) {
     OxaInterfacePtr<OxaHostBuffer> buffer;
     OxaInterfacePtr<OxaCircularBuffer> ring;
+    OxaInterfacePtr<OxaPyramidStorage> pyramid;
     ASSERT_EQ(OxaHostBuffer::Create(12, &buffer), OxaResult::Ok);
     ASSERT_EQ(OxaCircularBuffer::Create(2, &ring), OxaResult::Ok);
+    ASSERT_EQ(OxaPyramidStorage::Create(2, &pyramid), OxaResult::Ok);
     OxaPropertyStorageImpl context;
     ASSERT_EQ(context.SetProperty(L"CadenceResult", buffer.Get()), OxaResult::Ok);
+    ASSERT_EQ(context.SetProperty(L"PyramidScalerData", pyramid.Get()), OxaResult::Ok);
     ASSERT_EQ(context.SetProperty(L"Int", oxa_int32{12}), OxaResult::Ok);
     ASSERT_EQ(context.SetProperty(L"Null", static_cast<OxaInterface*>(nullptr)), OxaResult::Ok);
     ASSERT_EQ(context.SetProperty(L"Ring", ring.Get()), OxaResult::Ok);
     const struct {
         const wchar_t* name;
-        OxaHostBuffer* expected;
-    } cases[] = {{L"CadenceResult", buffer.Get()}, {L"Int", nullptr},  {L"Null", nullptr},
-                 {L"Ring", nullptr},               {L"Absent", nullptr}};
-    for (const auto& c : cases) EXPECT_EQ(GetHostBufferProperty(&context, c.name), c.expected);
+        OxaHostBuffer* host;
+        OxaPyramidStorage* pyramid;
+    } cases[] = {{L"CadenceResult", buffer.Get(), nullptr}, {L"PyramidScalerData", nullptr, pyramid.Get()},
+                 {L"Int", nullptr, nullptr},                 {L"Null", nullptr, nullptr},
+                 {L"Ring", nullptr, nullptr},                {L"Absent", nullptr, nullptr}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetHostBufferProperty(&context, c.name), c.host);
+        EXPECT_EQ(GetPyramidStorageProperty(&context, c.name), c.pyramid);
+    }
     EXPECT_EQ(GetHostBufferProperty(nullptr, L"CadenceResult"), nullptr);
-    EXPECT_EQ(buffer->Acquire(), 3u) << "the context holds one reference, the read none";
+    EXPECT_EQ(GetPyramidStorageProperty(nullptr, L"PyramidScalerData"), nullptr);
+    EXPECT_EQ(buffer->Acquire(), 3u) << "the context holds one reference, the reads none";
     buffer->Release();
+    EXPECT_EQ(pyramid->Acquire(), 3u) << "the context holds one reference, the reads none";
+    pyramid->Release();
 }
 
 // A source frame that holds its planes by reference.

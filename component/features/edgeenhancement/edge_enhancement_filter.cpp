@@ -16,11 +16,11 @@ const wchar_t* const PropertyStrength = L"EdgeEnhancementStrength";
 }  // namespace
 
 OxaResult EdgeEnhancementFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility, OxaResult::InvalidArgument);
+    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility);
 }
 
 OxaResult EdgeEnhancementFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return NegotiateNv12LumaOutput(pInMeta, pOutMeta, kFile, kFacility, OxaResult::InvalidArgument);
+    return NegotiateNv12LumaOutput(pInMeta, pOutMeta, kFile, kFacility);
 }
 
 OxaResult EdgeEnhancementFilter::DeclareProperties() {

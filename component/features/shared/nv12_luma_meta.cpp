@@ -4,6 +4,22 @@
 
 namespace oxa {
 
+namespace {
+
+// NV12, progressive, the input's size, nothing attachable, planes written; Fail when a meta is null.
+bool Nv12OutputOf(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, OxaPlanesSet planes) {
+    if (!pInMeta || !pOutMeta) return false;
+    pOutMeta->format = OxaFrameFormat::NV12;
+    pOutMeta->type = OxaFrameType::Progressive;
+    pOutMeta->width = pInMeta->width;
+    pOutMeta->height = pInMeta->height;
+    pOutMeta->planes = planes;
+    pOutMeta->attachable = OxaPlanesSet::None;
+    return true;
+}
+
+}  // namespace
+
 OxaResult NegotiateNv12LumaInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility,
                                  OxaResult nullResult) {
     if (!pInMeta) {
@@ -18,16 +34,18 @@ OxaResult NegotiateNv12LumaInput(OxaFrameMeta* pInMeta, const wchar_t* file, con
 
 OxaResult NegotiateNv12LumaOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, const wchar_t* file,
                                   const wchar_t* facility, OxaResult nullResult) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0 && pOutMeta != 0");
-        return nullResult;
+    if (Nv12OutputOf(pInMeta, pOutMeta, OxaPlaneBit(OxaPlaneId::PlaneY))) return OxaResult::Ok;
+    OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0 && pOutMeta != 0");
+    return nullResult;
+}
+
+OxaResult NegotiateNv12PassThroughOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta,
+                                         const wchar_t* file, const wchar_t* facility, const wchar_t* nullCondition) {
+    if (!Nv12OutputOf(pInMeta, pOutMeta, OxaPlanesSet::None)) {
+        OxaTraceCondition(file, __LINE__, facility, nullCondition);
+        return OxaResult::InvalidArgument;
     }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    pOutMeta->attachable = OxaPlanesSet::None;
+    pOutMeta->inPlace = OxaPlanesSet::None;
     return OxaResult::Ok;
 }
 

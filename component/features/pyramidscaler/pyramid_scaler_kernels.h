@@ -1,0 +1,13 @@
+// The pyramid-scaler kernels, rows 60 and 61 of the kernel table (one program).
+#pragma once
+
+#include "oxa/kernel_table.h"
+
+namespace oxa {
+namespace kernels {
+
+extern OxaKernelDesc PyramidScaleY;
+extern OxaKernelDesc PyramidScaleUV;
+
+}  // namespace kernels
+}  // namespace oxa

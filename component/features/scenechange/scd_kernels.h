@@ -1,0 +1,13 @@
+// The scene-change kernels, rows 58 and 59 of the kernel table.
+#pragma once
+
+#include "oxa/kernel_table.h"
+
+namespace oxa {
+namespace kernels {
+
+extern OxaKernelDesc SCDDivergence;
+extern OxaKernelDesc SCDHistogram;
+
+}  // namespace kernels
+}  // namespace oxa
