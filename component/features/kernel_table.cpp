@@ -6,6 +6,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
+#include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "features/pyramidscaler/pyramid_scaler_kernels.h"
 #include "features/scenechange/scd_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
@@ -61,6 +62,13 @@ OxaKernelDesc* const kKernelRows[] = {
     &FCR_LPFFCMapY,
     &FCR_RemoveUV,
     &FCR_RemoveY,
+    // 38 .. 43
+    &MNR_PixelClassify,
+    &MNR_BlockClassify,
+    &MNR_Maximum,
+    &MNR_SectorClassify,
+    &MNR_Remove,
+    &MNR_SeparateFilter,
     // 44 .. 51
     &VQFMATNR,
     &BasicVQDenoise,

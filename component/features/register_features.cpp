@@ -16,6 +16,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 #include "features/falsecontours/false_contours_filter.h"
+#include "features/mosquitonoise/mosquito_noise_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
@@ -40,6 +41,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(VelmoVideo2), OxaFilterFactoryOf<VelmoVideo2Filter>);
     RegisterFilter(OXA_FEATURE_ID(TemporalDenoise), OxaFilterFactoryOf<TemporalDenoiseFilter>);
     RegisterFilter(OXA_FEATURE_ID(Deblocking), OxaFilterFactoryOf<DeblockingFilter>);
+    RegisterFilter(OXA_FEATURE_ID(MosquitoNoiseReduction), OxaFilterFactoryOf<MosquitoNoiseFilter>);
     RegisterFilter(OXA_FEATURE_ID(FalseContoursRemoval), OxaFilterFactoryOf<FalseContoursRemovalFilter>);
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
