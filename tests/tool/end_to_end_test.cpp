@@ -325,7 +325,9 @@ TEST_F(EndToEnd, MosquitoNoiseReductionSmoothsTheRingingBesideEdgesOnly) {
                     ripple[0] += std::abs(static_cast<unsigned char>(in.frames[f][i]) - static_cast<unsigned char>(in.frames[f][i + 1]));
                     ripple[1] += std::abs(static_cast<unsigned char>(out.frames[f][i]) - static_cast<unsigned char>(out.frames[f][i + 1]));
                 }
-                if (c < 8 || c >= 56) ASSERT_EQ(out.frames[f][i], in.frames[f][i]) << x << "," << y;
+                if (c < 8 || c >= 56) {
+                    ASSERT_EQ(out.frames[f][i], in.frames[f][i]) << x << "," << y;
+                }
             }
         EXPECT_LT(ripple[1], ripple[0] * 3 / 4);
         EXPECT_TRUE(out.frames[f].compare(luma, std::string::npos, in.frames[f], luma, std::string::npos) == 0);
