@@ -33,6 +33,7 @@
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/framerateconversion/frc_units.h"
+#include "features/mosquitonoise/mosquito_noise_settings.h"
 #include "features/motionestimation/me_search_units.h"
 #include "features/motionestimation/motion_estimation_filter.h"
 #include "features/motionestimation/vectors_me2.h"
@@ -270,6 +271,68 @@ void RunFilterFrom(benchmark::State& state, const char* name,
     }
     TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
     filter.Terminate();
+}
+
+// The mosquito-noise units on one patterned frame with the 1080p thresholds of
+// strength 100 in the filter's order: pixel, block and sector classification,
+// the gain map, then both removal passes from the source into a destination.
+void RunMosquitoNoise(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    auto src = PatternedFrame(3);
+    auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src || !dst) return state.SkipWithError("no frames");
+    const int stride = (kWidth + 15) / 16 * 16, smallStride = (kWidth / 2 + 15) / 16 * 16;
+    const int blockStride = (kWidth + 7) / 8;
+    const auto buffer = [](qor_size bytes) {
+        OxaInterfacePtr<OxaBuffer> b;
+        Device()->AllocBuffer(OxaMemoryFlags::ReadWrite, bytes, &b);
+        return b;
+    };
+    OxaInterfacePtr<OxaBuffer> edges = buffer(static_cast<qor_size>(stride) * kHeight);
+    OxaInterfacePtr<OxaBuffer> gains = buffer(static_cast<qor_size>(stride) * kHeight);
+    OxaInterfacePtr<OxaBuffer> flags = buffer(static_cast<qor_size>(smallStride) * (kHeight + 1) / 2);
+    OxaInterfacePtr<OxaBuffer> mosquitos = buffer(static_cast<qor_size>(smallStride) * (kHeight + 1) / 2);
+    OxaInterfacePtr<OxaBuffer> blocks = buffer(4u * static_cast<qor_size>(blockStride) * kHeight);
+    OxaInterfacePtr<OxaBuffer> record = buffer(sizeof(MnrStrengthInfo));
+    OxaInterfacePtr<OxaBuffer> lut = buffer(sizeof(oxa_float) * MNR_REMOVAL_LUT_SIZE);
+    MnrSettings settings{};
+    MnrDeriveSettings(1.0f, kWidth, kHeight, &settings);
+    oxa_float table[MNR_REMOVAL_LUT_SIZE];
+    MnrFillLut(settings, table);
+    const MnrStrengthInfo initial = MnrInitialStrengthInfo();
+    if (!edges || !gains || !flags || !mosquitos || !blocks || !record || !lut ||
+        record->CopyFromHost(OxaSync::Blocking, sizeof initial, &initial) != OxaResult::Ok ||
+        lut->CopyFromHost(OxaSync::Blocking, sizeof table, table) != OxaResult::Ok)
+        return state.SkipWithError("no maps");
+    MNPixelClassifyCL pixel(Device(), 0);
+    MNBlockClassifyCL block(Device(), 0);
+    MNSectorClassifyCL sector(Device(), 0);
+    MNMaximumCL maximum(Device(), 0);
+    MNRemoveCL remove(Device(), 0);
+    OxaImage* y = src->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* out = dst->GetPlane(OxaPlaneId::PlaneY);
+    const MnrSettings& s = settings;
+    TimeFrames(state, [&] {
+        OxaResult r = pixel.PixelClassify(y, 0, 0, edges, stride, flags, smallStride, s.absFlatThres,
+                                          s.highDetailThres, s.midDetailThres, kWidth, kHeight);
+        if (r == OxaResult::Ok)
+            r = block.BlockClassify(edges, blocks, kWidth, kHeight, stride, blockStride, &s.classifyThresholds,
+                                    record);
+        if (r == OxaResult::Ok)
+            r = sector.SectorClassify(flags, mosquitos, kWidth / 2, kHeight / 2, 0, smallStride, smallStride,
+                                      s.sectorEdgenessThres, s.sectorFirstFlatnessThres,
+                                      s.sectorSecondFlatnessThres, s.sectorThirdFlatnessThres);
+        if (r == OxaResult::Ok)
+            r = maximum.Maximum(edges, mosquitos, gains, kWidth, kHeight, stride, smallStride, stride,
+                                s.highDetailThres, blocks, blockStride, record);
+        if (r == OxaResult::Ok)
+            r = remove.BilateralRemove(y, gains, 0, lut, out, 0, kWidth, kHeight, stride, out->GetPitch(), 1.66f,
+                                       MNR_LUT_FIRST_PASS_OFFSET, false, 0, 0);
+        if (r == OxaResult::Ok)
+            r = remove.SeparateRemove(y, gains, 0, lut, out, 0, kWidth, kHeight, stride, out->GetPitch(), 1.66f,
+                                      MNR_LUT_SECOND_PASS_OFFSET, false, 0, 0);
+        return r;
+    });
 }
 
 // The deblocking filter on flat 8 x 8 blocks of differing levels with a little noise.
@@ -772,6 +835,7 @@ void RegisterJobs() {
     Register("FalseContours/banded", RunFalseContours);
     Register("MotionEstimation/search", RunMotionSearch);
     Register("MotionEstimation/frame", RunMotionEstimation);
+    Register("MosquitoNoise/units", RunMosquitoNoise);
     Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
     Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
     Register("SceneChange/frame", RunSceneChange);

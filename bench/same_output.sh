@@ -54,6 +54,9 @@ jobs=(
   "bob-bottom|bottom|y4m|DeinterlacingMode=BOB"
   "weave-bottom-scaled|bottom|bgra|DeinterlacingMode=Weave OutputWidth=640 OutputHeight=360 ScaleType=1"
   "stabilised|top|y4m|DeinterlacingMode=BOB VelmoVideoEnable=true"
+  "false-contours|hd|y4m|FalseContoursRemovalEnable=true"
+  "false-contours-odd|odd|y4m|FalseContoursRemovalEnable=true FalseContoursRemovalStrength=100"
+  "false-contours-narrow|narrow|y4m|FalseContoursRemovalEnable=true FalseContoursRemovalStrength=15"
 )
 
 differ=0

@@ -7,6 +7,7 @@
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/framerateconversion/frc_kernels.h"
+#include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "features/motionestimation/me_kernels.h"
 #include "features/pyramidscaler/pyramid_scaler_kernels.h"
 #include "features/scenechange/scd_kernels.h"
@@ -63,6 +64,13 @@ OxaKernelDesc* const kKernelRows[] = {
     &FCR_LPFFCMapY,
     &FCR_RemoveUV,
     &FCR_RemoveY,
+    // 38 .. 43
+    &MNR_PixelClassify,
+    &MNR_BlockClassify,
+    &MNR_Maximum,
+    &MNR_SectorClassify,
+    &MNR_Remove,
+    &MNR_SeparateFilter,
     // 44 .. 51
     &VQFMATNR,
     &BasicVQDenoise,

@@ -19,6 +19,7 @@
 #include "features/framerateconversion/frc_compensator.h"
 #include "features/framerateconversion/frc_frame_queue_filter.h"
 #include "features/framerateconversion/frc_pipeline.h"
+#include "features/mosquitonoise/mosquito_noise_filter.h"
 #include "features/motionestimation/motion_estimation_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/scenechange/scene_change_detector.h"
@@ -44,6 +45,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(VelmoVideo2), OxaFilterFactoryOf<VelmoVideo2Filter>);
     RegisterFilter(OXA_FEATURE_ID(TemporalDenoise), OxaFilterFactoryOf<TemporalDenoiseFilter>);
     RegisterFilter(OXA_FEATURE_ID(Deblocking), OxaFilterFactoryOf<DeblockingFilter>);
+    RegisterFilter(OXA_FEATURE_ID(MosquitoNoiseReduction), OxaFilterFactoryOf<MosquitoNoiseFilter>);
     RegisterFilter(OXA_FEATURE_ID(FalseContoursRemoval), OxaFilterFactoryOf<FalseContoursRemovalFilter>);
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);

@@ -29,12 +29,7 @@ protected:
         if (!device) GTEST_SKIP() << "no OpenCL device";
     }
     OxaInterfacePtr<OxaImage> NewPlane(int width, int height, const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                     OxaMemoryFlags::None, width, height, &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
+        return testing_support::NewPlaneWith(device, width, height, bytes);
     }
     // The bytes each unit writes over a guard-filled output: CL first, then CPU.
     std::vector<Bytes> Both(int width, int height, const Bytes& in, float ge) {

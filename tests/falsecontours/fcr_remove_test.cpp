@@ -1,11 +1,14 @@
-// The false-contour smoothing units: kernel against host twin bit for bit,
-// what strength 0 and unweighted blocks leave alone, nothing written outside
-// the planes, and a quantised gradient brought closer to the true one.
+// The false-contour smoothing units: the dither table, kernel against host
+// twin bit for bit, what strength 0 and unweighted blocks leave alone, nothing
+// written outside the planes, and a quantised gradient brought closer to the
+// true one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "features/falsecontours/fcr_checks.h"
@@ -102,6 +105,29 @@ Bytes QuantisedRamp(int width, int rows, double levels, std::vector<double>* exa
             b[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(std::floor(g + 0.5));
         }
     return b;
+}
+
+// The dither: its first two rows as given, three decimals within
+// -0.499 .. 0.500, 226 distinct values and a mean of -0.0008.
+TEST(FcrDither, HasTheGivenRowsRangeAndMean) {
+    const float rows01[32] = {-0.499f, 0.064f,  -0.307f, 0.309f,  0.085f,  -0.020f, -0.150f, 0.396f,
+                              0.323f,  0.247f,  -0.326f, 0.359f,  0.211f,  0.014f,  -0.196f, -0.485f,
+                              -0.408f, -0.135f, -0.353f, -0.334f, 0.488f,  -0.054f, -0.381f, -0.495f,
+                              -0.491f, -0.122f, 0.032f,  0.071f,  0.102f,  0.107f,  -0.334f, 0.163f};
+    const float* table = fcr::NoiseDithering16R;
+    EXPECT_TRUE(std::equal(rows01, rows01 + 32, table));
+    std::set<long> thousandths;
+    long sum = 0;
+    for (int i = 0; i < fcr::DitheringSize * fcr::DitheringSize; ++i) {
+        const long t = std::lround(table[i] * 1000.0f);
+        EXPECT_FLOAT_EQ(table[i], static_cast<float>(t) / 1000.0f) << i;
+        EXPECT_GE(t, -499) << i;
+        EXPECT_LE(t, 500) << i;
+        thousandths.insert(t);
+        sum += t;
+    }
+    EXPECT_EQ(thousandths.size(), 226u);
+    EXPECT_NEAR(sum / 256000.0, -0.0008, 0.00005);
 }
 
 TEST_F(FcrRemove, KernelsMatchTheirTwinsAndWriteOnlyInsideThePlanes) {

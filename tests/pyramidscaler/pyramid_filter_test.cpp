@@ -13,6 +13,7 @@
 #include "oxa/property_storage_impl.h"
 #include "pyramidscaler/pyramid_reference.h"
 #include "support/device_fixture.h"
+#include "support/execution_flag_check.h"
 #include "support/filter_harness.h"
 #include "support/nv12_frame.h"
 #include "support/plane_bytes.h"
@@ -278,20 +279,7 @@ TEST(PyramidScalerFeature, DeclaresItsPropertiesAndUnit) {
     EXPECT_EQ(levels->maxValue, OxaVariant(oxa_uint32{10}));
     EXPECT_EQ(levels->runtime, 1u);
     EXPECT_EQ(levels->enumList, nullptr);
-    const OxaPropertyInfo* flag = feature->GetPropertyInfoAt(1);
-    EXPECT_STREQ(flag->name, L"FilterExecutionFlag");
-    EXPECT_STREQ(flag->description, L"Filter execution flag");
-    EXPECT_EQ(flag->type, OxaVariantType::Int32);
-    EXPECT_EQ(flag->defaultValue, OxaVariant(oxa_int32{0}));
-    EXPECT_EQ(flag->minValue.type, OxaVariantType::Empty);
-    EXPECT_EQ(flag->maxValue.type, OxaVariantType::Empty);
-    EXPECT_EQ(flag->runtime, 1u);
-    ASSERT_NE(flag->enumList, nullptr);
-    EXPECT_EQ(flag->enumList[0].value, 0);
-    EXPECT_STREQ(flag->enumList[0].name, L"perform result");
-    EXPECT_EQ(flag->enumList[1].value, 1);
-    EXPECT_STREQ(flag->enumList[1].name, L"repeate result");
-    EXPECT_EQ(flag->enumList[2].name, nullptr);
+    ExpectExecutionFlag(feature->GetPropertyInfoAt(1), L"Filter execution flag");
     const OxaPropertyInfo* unit = feature->GetPropertyInfoAt(2);
     EXPECT_STREQ(unit->name, L"PyramidScalerKernel");
     ASSERT_NE(unit->enumList, nullptr);

@@ -11,6 +11,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
+#include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "features/shared/frame_statistic_info.h"
 #include "features/shared/frc_frame_pattern_info.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
@@ -37,7 +38,6 @@ const std::map<std::string, std::vector<const wchar_t*>>& Settings() {
         {"VelmoVideo2", {L"VelmoVideoStrength", L"VelmoVideoDelay", L"VelmoVideoZoom"}},
         {"TemporalDenoise", {L"TemporalDenoiseStrength"}},
         {"Deblocking", {L"DeblockingStrength"}},
-        {"MosquitoNoiseReduction", {L"MosquitoNoiseReductionStrength"}},
         {"FalseContoursRemoval", {L"FalseContoursRemovalStrength"}},
         {"ColorManagement",
          {L"ColorVibranceEnable", L"ColorVibranceStrength", L"SkinToneCorrectionEnable",
@@ -100,8 +100,16 @@ protected:
         };
     }
     void Switch(const wchar_t* name, bool on) { ASSERT_EQ(root->SetProperty(name, on), OxaResult::Ok); }
-    // One output frame through the root pipeline; what ran, in order.
+    // Mosquito-noise reduction on, as the chain's member whose runs the cadence tests follow.
+    void LogMosquitoNoise() {
+        LogKernel(OXA_KERNEL_ID(MNR_PixelClassify), "MosquitoNoiseReduction");
+        Switch(L"MosquitoNoiseReductionEnable", true);
+    }
+    // One output frame through the root pipeline from a new input frame (the
+    // last one's planes may have moved on); what ran, in order.
     std::vector<std::string> Run(OxaPropertyStorage& context) {
+        input.ReleasePlanes();
+        InitSurfaceFrame(&input, 64, 32);
         Ran().clear();
         EXPECT_EQ(processor->BeginFrame(&input, &context), OxaResult::Ok);
         EXPECT_EQ(processor->EnqueueFeature(root), OxaResult::Ok);
@@ -154,11 +162,12 @@ TEST_F(RootPipeline, NothingOnRunsNothing) {
 }
 
 TEST_F(RootPipeline, ChainRunsInItsFixedOrder) {
-    // VelmoVideo2, Deblocking, TemporalDenoise, FalseContoursRemoval,
-    // ColorManagement, EdgeEnhancement and DynamicContrast are the component's
-    // own filters here; the first two log nothing, the others are logged by
-    // their fake kernels.
+    // VelmoVideo2, Deblocking, TemporalDenoise, MosquitoNoiseReduction,
+    // FalseContoursRemoval, ColorManagement, EdgeEnhancement and
+    // DynamicContrast are the component's own filters here; the first two log
+    // nothing, the others are logged by their fake kernels.
     const std::pair<oxa_uint64, std::string> logged[] = {{OXA_KERNEL_ID(BasicVQDenoise), "TemporalDenoise"},
+                                                         {OXA_KERNEL_ID(MNR_PixelClassify), "MosquitoNoiseReduction"},
                                                          {OXA_KERNEL_ID(FCR_AnalyzeHistogram), "FalseContoursRemoval"},
                                                          {OXA_KERNEL_ID(ColorManagementApplyLUT), "ColorManagement"},
                                                          {OXA_KERNEL_ID(EdgeEnhancement), "EdgeEnhancement"},
@@ -187,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(RootPipeline, ColourSwitch,
                          testing::Values(L"ColorVibranceEnable", L"SkinToneCorrectionEnable", L"BrighterWhitesEnable"));
 
 TEST_F(RootPipeline, FilmCadenceBecomesAPatternAndTheChainRunsOnGroupStarts) {
-    Switch(L"MosquitoNoiseReductionEnable", true);
+    LogMosquitoNoise();
     for (oxa_uint32 phase = 1; phase <= 5; ++phase) {
         SCOPED_TRACE(phase);
         OxaPropertyStorageImpl context;
@@ -206,7 +215,7 @@ TEST_F(RootPipeline, FilmCadenceBecomesAPatternAndTheChainRunsOnGroupStarts) {
 }
 
 TEST_F(RootPipeline, CadenceOutcomes) {
-    Switch(L"MosquitoNoiseReductionEnable", true);
+    LogMosquitoNoise();
     struct Case {
         FrameStatisticInfo cadence;
         bool pattern;
@@ -227,7 +236,7 @@ TEST_F(RootPipeline, CadenceOutcomes) {
 }
 
 TEST_F(RootPipeline, AComponentPatternWithAnEmptyGroupListNeverRunsTheChain) {
-    Switch(L"MosquitoNoiseReductionEnable", true);
+    LogMosquitoNoise();
     frcFramePatternInfo pattern{};
     pattern.entries[kFrcPositionEntry] = 1;
     OxaPropertyStorageImpl context;

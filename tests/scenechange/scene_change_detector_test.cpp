@@ -15,6 +15,7 @@
 #include "oxa/processor_impl.h"
 #include "oxa/property_storage_impl.h"
 #include "support/device_fixture.h"
+#include "support/execution_flag_check.h"
 #include "support/filter_harness.h"
 #include "support/nv12_frame.h"
 #include "support/plane_bytes.h"
@@ -223,20 +224,7 @@ TEST_F(SceneChange, TheFeatureDeclaresItsFlagAndTwoDeviceUnits) {
     ASSERT_EQ(processor.CreateFeature("SceneChangeDetector", &feature), OxaResult::Ok);
     ASSERT_NE(dynamic_cast<SceneChangeDetector*>(QueryFeatureFilterInterface(feature)->GetFilter()), nullptr);
     ASSERT_EQ(feature->GetPropertyInfoCount(), 3u);
-    const OxaPropertyInfo* flag = feature->GetPropertyInfoAt(0);
-    EXPECT_STREQ(flag->name, L"FilterExecutionFlag");
-    EXPECT_STREQ(flag->description, L"Execution Flag");
-    EXPECT_EQ(flag->type, OxaVariantType::Int32);
-    EXPECT_EQ(flag->defaultValue.value.int32Value, 0);
-    EXPECT_EQ(flag->minValue.type, OxaVariantType::Empty);
-    EXPECT_EQ(flag->maxValue.type, OxaVariantType::Empty);
-    EXPECT_EQ(flag->runtime, 1u);
-    ASSERT_NE(flag->enumList, nullptr);
-    EXPECT_EQ(flag->enumList[0].value, 0);
-    EXPECT_STREQ(flag->enumList[0].name, L"perform result");
-    EXPECT_EQ(flag->enumList[1].value, 1);
-    EXPECT_STREQ(flag->enumList[1].name, L"repeate result");
-    EXPECT_EQ(flag->enumList[2].name, nullptr);
+    ExpectExecutionFlag(feature->GetPropertyInfoAt(0), L"Execution Flag");
     const wchar_t* units[] = {L"SCDHistogram", L"SCDDivergence"};
     for (qor_size i = 0; i < 2; ++i) {
         const OxaPropertyInfo* unit = feature->GetPropertyInfoAt(i + 1);

@@ -88,6 +88,7 @@ public:
     int viewsCreated = 0;
     int flushes = 0;
     int finishes = 0;
+    std::vector<qor::qor_size> bufferUploads;  // the size of each CopyBufferFromHost
     std::map<qor::qor_uint64, std::wstring> idNames;  // framework id -> kernel id name
 
 private:

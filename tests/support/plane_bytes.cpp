@@ -27,6 +27,16 @@ void WritePlane(oxa::OxaImage* image, const std::vector<std::uint8_t>& bytes) {
               oxa::OxaResult::Ok);
 }
 
+oxa::OxaInterfacePtr<oxa::OxaImage> NewPlaneWith(oxa::OxaDevice* device, int width, int height,
+                                                const std::vector<std::uint8_t>& bytes) {
+    oxa::OxaInterfacePtr<oxa::OxaImage> image;
+    EXPECT_EQ(device->AllocImage(oxa::OxaChannelOrder::R, oxa::OxaChannelType::UnsignedInt8, oxa::OxaTilingMode::Linear,
+                                 oxa::OxaMemoryFlags::None, width, height, &image),
+              oxa::OxaResult::Ok);
+    if (!image.IsNull()) WritePlane(image.Get(), bytes);
+    return image;
+}
+
 std::vector<std::uint8_t> PatternFor(oxa::OxaImage* image, int seed) {
     std::vector<std::uint8_t> bytes(RowBytes(image) * static_cast<std::size_t>(image->GetHeight()));
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + seed * 31 + i / 5);

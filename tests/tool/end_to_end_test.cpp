@@ -285,6 +285,55 @@ TEST_F(EndToEnd, TheEnhancementSwitchesEachChangeTheOutput) {
     }
 }
 
+// Bright bars 16 wide every 64 columns on a flat 60, with a ripple of +-3 in
+// the four columns on each side of every bar: ringing beside strong edges.
+std::string RingingClip(int frames) {
+    std::string clip = ClipHeader();
+    for (int i = 0; i < frames; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int c = x % 64;
+                int v = c >= 24 && c < 40 ? 200 : 60;
+                if ((c >= 20 && c < 24) || (c >= 40 && c < 44)) v += (x + y + i) % 2 ? 3 : -3;
+                clip.push_back(static_cast<char>(v));
+            }
+        clip += std::string(static_cast<std::size_t>(kWidth) * kHeight / 2, static_cast<char>(128));
+    }
+    return clip;
+}
+
+// The ringing beside the bars is smoothed; far from them and in the chroma
+// nothing changes.
+TEST_F(EndToEnd, MosquitoNoiseReductionSmoothsTheRingingBesideEdgesOnly) {
+    const std::string clip = RingingClip(3);
+    const fs::path input = Write("in.y4m", clip);
+    const ToolRun run = Tool({"--set", "MosquitoNoiseReductionEnable=true", input.string(), (dir / "out.y4m").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Y4mStream in = ParseY4m(clip);
+    const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+    ASSERT_EQ(out.frames.size(), in.frames.size());
+    const std::size_t luma = static_cast<std::size_t>(kWidth) * kHeight;
+    for (std::size_t f = 0; f < in.frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        long ripple[2] = {0, 0};
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int c = x % 64;
+                const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+                if (c >= 20 && c < 23) {
+                    ripple[0] += std::abs(static_cast<unsigned char>(in.frames[f][i]) - static_cast<unsigned char>(in.frames[f][i + 1]));
+                    ripple[1] += std::abs(static_cast<unsigned char>(out.frames[f][i]) - static_cast<unsigned char>(out.frames[f][i + 1]));
+                }
+                if (c < 8 || c >= 56) {
+                    ASSERT_EQ(out.frames[f][i], in.frames[f][i]) << x << "," << y;
+                }
+            }
+        EXPECT_LT(ripple[1], ripple[0] * 3 / 4);
+        EXPECT_TRUE(out.frames[f].compare(luma, std::string::npos, in.frames[f], luma, std::string::npos) == 0);
+    }
+}
+
 // A slow luma ramp quantised to whole levels: flat bands one level apart.
 std::string BandClip(int frames) {
     std::string clip = ClipHeader();

@@ -150,11 +150,9 @@ TEST_F(ComponentProperties, SubFeaturesNotYetOfferedAreTracedAndSkipped) {
     EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlaceMA2 ), "
                             L"&m_pDeinterlaceFilters[DeinterlaceMethodMA2] )\n"));
     EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( FrcPipeline ), &m_pFrcPipeline )\n"));
-    EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( MosquitoNoiseReduction ), "
-                           L"&m_pMosquitoNoiseReduction )\n"));
-    EXPECT_FALSE(component->HasProperty(L"MosquitoNoiseReductionStrength"));
-    // A feature that exists has its setting bound.
+    // A feature that exists has its setting bound (every binding's feature exists by now).
     EXPECT_TRUE(component->HasProperty(L"DeblockingStrength"));
+    EXPECT_TRUE(component->HasProperty(L"MosquitoNoiseReductionStrength"));
 }
 
 TEST_F(ComponentProperties, DescriptionsCarryTypeAccessAndEnumeration) {

@@ -20,17 +20,7 @@ OxaResult EdgeEnhancementFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
 }
 
 OxaResult EdgeEnhancementFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidArgument;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlaneBit(OxaPlaneId::PlaneY);
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
+    return NegotiateNv12LumaOutput(pInMeta, pOutMeta, kFile, kFacility);
 }
 
 OxaResult EdgeEnhancementFilter::DeclareProperties() {

@@ -1,6 +1,7 @@
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
 
 #include "features/pyramidscaler/pyramid_scaler_units.h"
+#include "features/shared/execution_flag.h"
 #include "features/shared/nv12_luma_meta.h"
 #include "oxa/device.h"
 #include "oxa/image_impl.h"
@@ -13,11 +14,8 @@ namespace {
 const wchar_t kFacility[] = L"PyramidScalerVIFilter";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/pyramidscaler/pyramidscalervifilter";
 const wchar_t* const PropertyLevels = L"PyramidScaleLevels";
-const wchar_t* const PropertyExecutionFlag = L"FilterExecutionFlag";
 const wchar_t* const kPyramidKey = L"PyramidScalerData";
 constexpr oxa_uint32 kMinLevels = 1, kMaxLevels = 10;
-
-const OxaEnumEntry kExecutionFlags[] = {{0, L"perform result"}, {1, L"repeate result"}, {-1, nullptr}};
 
 // A surface's plane changes with the surface's next use, under a reader that
 // still holds an older pyramid; a pooled image stays as it is while held.
@@ -45,9 +43,7 @@ OxaResult PyramidScalerVIFilter::DeclareProperties() {
     const OxaPropertyInfo levels{PropertyLevels,           L"Pyramid Levels",          OxaVariantType::UInt32,
                                  OxaVariant(oxa_uint32{5}), OxaVariant(kMinLevels),    OxaVariant(kMaxLevels),
                                  1,                         nullptr};
-    const OxaPropertyInfo executionFlag{PropertyExecutionFlag, L"Filter execution flag", OxaVariantType::Int32,
-                                        OxaVariant(oxa_int32{0}), OxaVariant(),          OxaVariant(),
-                                        1,                        kExecutionFlags};
+    const OxaPropertyInfo executionFlag = ExecutionFlagInfo(L"Filter execution flag");
     AddPropertyInfo(&levels);
     AddPropertyInfo(&executionFlag);
     RegisterExecutionUnit(PyramidScalerKernel::UnitName(), L"CL", &OxaCreateExecutionUnit<PyramidScaleKernelGPU>);

@@ -5,6 +5,7 @@
 #include "features/scenechange/scd_math.cl.h"
 #include "features/scenechange/scd_units.h"
 #include "features/scenechange/scene_change_record.h"
+#include "features/shared/execution_flag.h"
 #include "features/shared/nv12_luma_meta.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
@@ -15,8 +16,6 @@ namespace {
 
 const wchar_t kFacility[] = L"SceneChangeDetector";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/scenechangedetectorfilter/scenechangedetector";
-const wchar_t kExecutionFlag[] = L"FilterExecutionFlag";
-const OxaEnumEntry kExecutionFlags[] = {{0, L"perform result"}, {1, L"repeate result"}, {-1, nullptr}};
 constexpr qor_size kHistogramsBytes = SCD_REGIONS * SCD_BINS * sizeof(oxa_uint32);
 constexpr qor_size kSumsBytes = SCD_SHIFTS * sizeof(oxa_uint32);
 
@@ -60,8 +59,7 @@ OxaResult SceneChangeDetector::Reset() {
 }
 
 OxaResult SceneChangeDetector::DeclareProperties() {
-    const OxaPropertyInfo flag{kExecutionFlag,      L"Execution Flag", OxaVariantType::Int32, OxaVariant(oxa_int32{0}),
-                               OxaVariant(),        OxaVariant(),      1,                     kExecutionFlags};
+    const OxaPropertyInfo flag = ExecutionFlagInfo(L"Execution Flag");
     AddPropertyInfo(&flag);
     RegisterExecutionUnit(SCDHistogram::UnitName(), L"CL", &OxaCreateExecutionUnit<SCDHistogramGPU>);
     RegisterExecutionUnit(SCDDivergence::UnitName(), L"CL", &OxaCreateExecutionUnit<SCDDivergenceGPU>);
@@ -131,7 +129,7 @@ OxaResult SceneChangeDetector::Process(OxaPropertyStorage* pContext, OxaFrame* p
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pSource != 0");
         return OxaResult::InvalidArgument;
     }
-    GetProperty(kExecutionFlag, &m_executionFlag);
+    GetProperty(PropertyExecutionFlag, &m_executionFlag);
     if (AllocateResources() != OxaResult::Ok) return Stepped(OxaResult::Fail);
     if (done) return OxaResult::Ok;
     if (m_executionFlag == 0) {

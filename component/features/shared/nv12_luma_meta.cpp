@@ -4,10 +4,27 @@
 
 namespace oxa {
 
-OxaResult NegotiateNv12LumaInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility) {
+namespace {
+
+// NV12, progressive, the input's size, nothing attachable, planes written; Fail when a meta is null.
+bool Nv12OutputOf(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, OxaPlanesSet planes) {
+    if (!pInMeta || !pOutMeta) return false;
+    pOutMeta->format = OxaFrameFormat::NV12;
+    pOutMeta->type = OxaFrameType::Progressive;
+    pOutMeta->width = pInMeta->width;
+    pOutMeta->height = pInMeta->height;
+    pOutMeta->planes = planes;
+    pOutMeta->attachable = OxaPlanesSet::None;
+    return true;
+}
+
+}  // namespace
+
+OxaResult NegotiateNv12LumaInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility,
+                                 OxaResult nullResult) {
     if (!pInMeta) {
         OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0");
-        return OxaResult::InvalidArgument;
+        return nullResult;
     }
     pInMeta->format = OxaFrameFormat::NV12;
     pInMeta->type = OxaFrameType::Progressive;
@@ -15,19 +32,20 @@ OxaResult NegotiateNv12LumaInput(OxaFrameMeta* pInMeta, const wchar_t* file, con
     return OxaResult::Ok;
 }
 
+OxaResult NegotiateNv12LumaOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, const wchar_t* file,
+                                  const wchar_t* facility, OxaResult nullResult) {
+    if (Nv12OutputOf(pInMeta, pOutMeta, OxaPlaneBit(OxaPlaneId::PlaneY))) return OxaResult::Ok;
+    OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0 && pOutMeta != 0");
+    return nullResult;
+}
+
 OxaResult NegotiateNv12PassThroughOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta,
                                          const wchar_t* file, const wchar_t* facility, const wchar_t* nullCondition) {
-    if (!pInMeta || !pOutMeta) {
+    if (!Nv12OutputOf(pInMeta, pOutMeta, OxaPlanesSet::None)) {
         OxaTraceCondition(file, __LINE__, facility, nullCondition);
         return OxaResult::InvalidArgument;
     }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height;
-    pOutMeta->planes = OxaPlanesSet::None;
     pOutMeta->inPlace = OxaPlanesSet::None;
-    pOutMeta->attachable = OxaPlanesSet::None;
     return OxaResult::Ok;
 }
 
