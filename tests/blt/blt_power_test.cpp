@@ -45,15 +45,12 @@ struct Span {
     std::uint32_t first, stride, count;
 };
 
-TEST(BltPower, MatchesTheLibraryPowBitForBit) {
+// Every span at every gamma: no value whose bits differ.
+void ExpectLibraryBits(const std::vector<float>& gammas, const std::vector<Span>& spans) {
     OxaDeviceImpl* device = testing_support::SharedDevice();
     ASSERT_NE(device, nullptr);
     OxaKernel* kernel = device->GetKernel(OxaKernelIdOf(PowerAgainstLibrary));
     ASSERT_NE(kernel, nullptr);
-    // 1/gamma for the filter's Gamma 2.5, 2.2, 1.8 and 0.5 (its range), and two values between.
-    const float gammas[] = {0.4f, 1.0f / 2.2f, 1.0f / 1.8f, 0.7371f, 1.25f, 2.0f};
-    // Every 1021st float of [0, 16) (denormals, 0 and 1 included), and every float near 1 and 1/255.
-    const Span spans[] = {{0, 1021, 0x41800000u / 1021 + 1}, {0x3F7F0000u, 1, 0x20000u}, {0x3B7F0000u, 1, 0x20000u}};
     for (const float gamma : gammas) {
         for (const Span& s : spans) {
             OxaInterfacePtr<OxaBuffer> found;
@@ -74,6 +71,19 @@ TEST(BltPower, MatchesTheLibraryPowBitForBit) {
                                   << ", the library 0x" << out[3];
         }
     }
+}
+
+TEST(BltPower, MatchesTheLibraryPowBitForBit) {
+    // 1/gamma for the filter's Gamma 2.5, 2.2, 1.8 and 0.5 (its range), and two values between; every
+    // 1021st float of [0, 16) (denormals, 0 and 1 included), and every float near 1 and 1/255.
+    ExpectLibraryBits({0.4f, 1.0f / 2.2f, 1.0f / 1.8f, 0.7371f, 1.25f, 2.0f},
+                      {{0, 1021, 0x41800000u / 1021 + 1}, {0x3F7F0000u, 1, 0x20000u}, {0x3B7F0000u, 1, 0x20000u}});
+}
+
+// Every float of [0, 16) (the matrices give less than 10 at the properties' ends) at the range's ends
+// and two gammas between: minutes of device time, so run on demand (--gtest_also_run_disabled_tests).
+TEST(BltPower, DISABLED_MatchesTheLibraryPowForEveryFloatBelow16) {
+    ExpectLibraryBits({0.4f, 1.0f / 1.8f, 1.25f, 2.0f}, {{0, 1, 0x41800000u}});
 }
 
 }  // namespace
