@@ -158,6 +158,37 @@ TEST_F(MEFilter, ContentMovingByThreeAndMinusTwoGivesItsVectorsBothWays) {
     }
 }
 
+TEST_F(MEFilter, CPUSearchGivesTheSameFieldsAsTheKernel) {
+    FilterHarness<MotionEstimationVIFilter> cpu(device, "MotionEstimationVI");
+    ASSERT_EQ(cpu.storage.SetPropertyVariant(L"MEVectorsSearchAdvKernel", OxaVariant(oxa_int32{1})), OxaResult::Ok);
+    const Luma big = Texture(kW + 64, kH + 64, 5, 7);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-4, 4);
+    for (int n = 0; n < 8; ++n) {
+        Luma luma = Window(big, 40 - 3 * n + n % 2, 10 + 2 * n, kW, kH);
+        for (std::uint8_t& p : luma.pixels) p = static_cast<std::uint8_t>(std::clamp(p + noise(rng), 0, 255));
+        ASSERT_EQ(Run(luma), OxaResult::Ok);
+        OxaPropertyStorageImpl context;
+        context.SetProperty(L"PyramidScalerData", static_cast<OxaInterface*>(Published(L"PyramidScalerData")));
+        OxaFrame* frame = frames.back().get();
+        const int searches = Launches(kernels::FullSearch16x16AdvWithHistory);
+        ASSERT_EQ(cpu.filter.Process(&context, frame, frame), OxaResult::Ok);
+        EXPECT_EQ(Launches(kernels::FullSearch16x16AdvWithHistory), searches);
+        for (const wchar_t* key : {kFwd, kBwd}) {
+            OxaPyramidStorage* a = Published(key);
+            OxaPyramidStorage* b = GetPyramidStorageProperty(&context, key);
+            ASSERT_TRUE(a && b && a->GetLevelsCount() == b->GetLevelsCount());
+            for (oxa_uint32 level = 0; level < a->GetLevelsCount(); ++level) {
+                VectorsME2* fa = OxaQueryInterface<VectorsME2>(a->Get(level));
+                VectorsME2* fb = OxaQueryInterface<VectorsME2>(b->Get(level));
+                EXPECT_EQ(ReadVectors(fa->GetVectorsImage()), ReadVectors(fb->GetVectorsImage())) << n << " " << level;
+                EXPECT_EQ(ReadCompanions(fa->GetAddInfoImage()), ReadCompanions(fb->GetAddInfoImage()))
+                    << n << " " << level;
+            }
+        }
+    }
+}
+
 TEST_F(MEFilter, HalfPixelPanGivesAnOddHalfPelVector) {
     const Luma hires = Texture(2 * kW + 64, 2 * kH + 8, 12, 2);
     for (int n = 0; n < 8; ++n) {
