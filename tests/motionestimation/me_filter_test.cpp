@@ -211,7 +211,7 @@ TEST_F(MEFilter, PanOfThirtySevenPixelsIsFoundThroughThePyramid) {
     }
 }
 
-TEST_F(MEFilter, RepeatFramesPublishTheSameObjectsAndLaunchNothing) {
+TEST_F(MEFilter, RepeatFramesPublishTheSameObjectsAndLaunchNothingUntilAReset) {
     const Luma big = Texture(kW + 16, kH + 16, 6, 4);
     for (int n = 0; n < 3; ++n) ASSERT_EQ(Run(Window(big, n, n, kW, kH)), OxaResult::Ok);
     OxaPyramidStorage* forward = Published(kFwd);
@@ -226,6 +226,13 @@ TEST_F(MEFilter, RepeatFramesPublishTheSameObjectsAndLaunchNothing) {
         EXPECT_EQ(Published(kBwd), backward);
     }
     EXPECT_EQ(device->launches, before);
+
+    // After a reset nothing is left to repeat: the frame is computed as a first one.
+    ASSERT_EQ(me->filter.Reset(), OxaResult::Ok);
+    ASSERT_EQ(Run(Window(big, 8, 8, kW, kH)), OxaResult::Ok);
+    ASSERT_NE(Published(kFwd), nullptr);
+    EXPECT_NE(Published(kFwd), forward);
+    EXPECT_EQ(Finest(kFwd), std::vector<MEVector>(kFieldW * kFieldH, MEVector{0, 0}));
 }
 
 TEST_F(MEFilter, SearchLevelsThreeSearchThreeLevelsPerDirection) {
