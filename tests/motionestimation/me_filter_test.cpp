@@ -311,6 +311,19 @@ TEST_F(MEFilter, OneDirectionIsManualOnHighsHalfPelAndPublishesOnlyItsPyramid) {
     EXPECT_EQ(Published(kBwd), nullptr);
 }
 
+TEST_F(MEFilter, ADirectionTakenUpWhileRepeatingIsAllocatedOnTheNextComputedFrame) {
+    Set(L"MotionEstimationDirection", OxaVariant(oxa_int32{0}));
+    const Luma big = Texture(96, 96, 6, 8);
+    for (int n = 0; n < 2; ++n) ASSERT_EQ(Run(Window(big, n, 0, 64, 64)), OxaResult::Ok);
+    Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{1}));
+    Set(L"MotionEstimationDirection", OxaVariant(oxa_int32{2}));
+    Run(Window(big, 2, 0, 64, 64), false);
+    Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{0}));
+    ASSERT_EQ(Run(Window(big, 3, 0, 64, 64)), OxaResult::Ok);
+    EXPECT_NE(Published(kFwd), nullptr);
+    EXPECT_NE(Published(kBwd), nullptr);
+}
+
 TEST_F(MEFilter, RefusalsAreTraced) {
     testing_support::TraceCapture traces;
     OxaPropertyStorageImpl context;
