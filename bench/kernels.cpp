@@ -33,6 +33,10 @@
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/mosquitonoise/mosquito_noise_settings.h"
+#include "features/motionestimation/me_search_units.h"
+#include "features/motionestimation/motion_estimation_filter.h"
+#include "features/motionestimation/vectors_me2.h"
+#include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_units.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/scenechange/scene_change_record.h"
@@ -441,6 +445,31 @@ void RunEdgeEnhancement(benchmark::State& state) {
     });
 }
 
+// The block search of a 1920x1080 level: 120 x 68 blocks of 16 x 16 between
+// two patterned frames, from a zero prediction, with half-pel refinement.
+void RunMotionSearch(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    MEVectorsSearchAdvKernelGPU unit(Device(), 0);
+    auto first = PatternedFrame(0), second = PatternedFrame(1);
+    OxaInterfacePtr<VectorsME2> field, history;
+    OxaInterfacePtr<OxaBuffer> coeffs, scene;
+    if (!first || !second || VectorsME2::Create(Device(), 120, 68, 16, 16, 1.0f, &field) != OxaResult::Ok ||
+        VectorsME2::Create(Device(), 120, 68, 16, 16, 1.0f, &history) != OxaResult::Ok ||
+        Device()->AllocBuffer(OxaMemoryFlags::None, 8, &coeffs) != OxaResult::Ok ||
+        Device()->AllocBuffer(OxaMemoryFlags::None, 12, &scene) != OxaResult::Ok)
+        return state.SkipWithError("no frames");
+    coeffs->Zero();
+    scene->Zero();
+    history->GetVectorsImage()->Zero();
+    const oxa_uint32 spline = 1;
+    TimeFrames(state, [&] {
+        field->GetVectorsImage()->Zero();
+        return unit.Search(first->GetPlane(OxaPlaneId::PlaneY), second->GetPlane(OxaPlaneId::PlaneY),
+                           field->GetVectorsImage(), coeffs, history->GetVectorsImage(), field->GetAddInfoImage(), 8,
+                           0, scene, true, spline);
+    });
+}
+
 // The levels below a frame's plane down to the fifth (the pyramid scaler's
 // default), luma through PyramidScaleY, chroma through PyramidScaleUV.
 void RunPyramid(benchmark::State& state, OxaPlaneId id) {
@@ -532,6 +561,32 @@ void RunSceneChange(benchmark::State& state) {
         return filter.Process(&context, frame, frame);
     });
     filter.Terminate();
+}
+
+// Motion estimation at its defaults (High, both directions) behind the pyramid
+// scaler, on two patterned frames in turn: every kernel of the estimation.
+void RunMotionEstimation(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    OxaPropertyStorageExImpl scalerStorage, meStorage;
+    const OxaFilterParams scalerParams{Device(), &scalerStorage, "PyramidScaler"};
+    const OxaFilterParams meParams{Device(), &meStorage, "MotionEstimationVI"};
+    PyramidScalerVIFilter scaler(&scalerParams);
+    MotionEstimationVIFilter estimation(&meParams);
+    if (scaler.Init() != OxaResult::Ok || estimation.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
+    std::unique_ptr<OxaFrameImpl> frames[2] = {PatternedFrame(0), PatternedFrame(1)};
+    if (!frames[0] || !frames[1]) return state.SkipWithError("no frames");
+    int n = 0;
+    // The first computed frame only zeroes the fields: two untimed frames.
+    const auto frame = [&] {
+        OxaPropertyStorageImpl context;
+        OxaFrameImpl* f = frames[n++ % 2].get();
+        const OxaResult scaled = scaler.Process(&context, f, f);
+        return scaled != OxaResult::Ok ? scaled : estimation.Process(&context, f, f);
+    };
+    if (frame() != OxaResult::Ok) return state.SkipWithError("the job failed");
+    TimeFrames(state, frame);
+    estimation.Terminate();
+    scaler.Terminate();
 }
 
 // One launch of a kernel with its arguments over a global size.
@@ -718,6 +773,8 @@ void RegisterJobs() {
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
     Register("MosquitoNoise/units", RunMosquitoNoise);
+    Register("MotionEstimation/search", RunMotionSearch);
+    Register("MotionEstimation/frame", RunMotionEstimation);
     Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
     Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
     Register("SceneChange/frame", RunSceneChange);

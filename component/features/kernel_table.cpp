@@ -7,6 +7,7 @@
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/mosquitonoise/mosquito_noise_kernels.h"
+#include "features/motionestimation/me_kernels.h"
 #include "features/pyramidscaler/pyramid_scaler_kernels.h"
 #include "features/scenechange/scd_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
@@ -84,6 +85,13 @@ OxaKernelDesc* const kKernelRows[] = {
     // 60 .. 61
     &PyramidScaleY,
     &PyramidScaleUV,
+    // 62 .. 67
+    &MedianFilter3x3,
+    &VectorsScale16to8Adv,
+    &FullSearch16x16AdvWithHistory,
+    &GlobalModelCoeffsLastLevel,
+    &Build2DHistogram,
+    &SearchGlobalMotionModelSimple,
     // 68 .. 84
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,

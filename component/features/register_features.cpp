@@ -17,6 +17,7 @@
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 #include "features/falsecontours/false_contours_filter.h"
 #include "features/mosquitonoise/mosquito_noise_filter.h"
+#include "features/motionestimation/motion_estimation_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
 #include "features/scenechange/scene_change_detector.h"
 #include "features/temporaldenoise/temporal_denoise_filter.h"
@@ -48,6 +49,7 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
     RegisterFilter(OXA_FEATURE_ID(PyramidScaler), OxaFilterFactoryOf<PyramidScalerVIFilter>);
     RegisterFilter(OXA_FEATURE_ID(SceneChangeDetector), OxaFilterFactoryOf<SceneChangeDetector>);
+    RegisterFilter(OXA_FEATURE_ID(MotionEstimationVI), OxaFilterFactoryOf<MotionEstimationVIFilter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);
 }
 

@@ -1,0 +1,132 @@
+// SearchGlobalMotionModelSimpleKernelGPU: the coefficient record's scaling
+// and the histogram search of the global motion vector.
+#include <algorithm>
+
+#include "features/motionestimation/me_kernels.h"
+#include "features/motionestimation/me_unit_support.h"
+#include "features/motionestimation/me_vector_units.h"
+#include "oxa/device.h"
+#include "oxa/kernel_lookup.h"
+#include "oxa/trace.h"
+
+namespace oxa {
+
+namespace {
+
+const wchar_t kFacility[] = L"SearchGlobalMotionModelSimpleKernelGPU";
+const wchar_t kFile[] =
+    L"impl/components/VideoProcessor/features/motionestimation/searchglobalmotionmodelsimplekernelgpu";
+
+constexpr oxa_uint32 kMaxVector = 1024;
+
+// The launch width of the model search for a maximum m: groups of 16 items
+// standing for 15 cells each.
+qor_size ModelSearchSize(oxa_uint32 m) { return (2 * m + 16 + ((2 * m + 1) >> 4)) / 16 * 16; }
+
+// A zeroed device buffer of size bytes; a failure is traced with text.
+OxaResult ZeroedBuffer(OxaDevice* device, qor_size size, const wchar_t* text, OxaInterfacePtr<OxaBuffer>& out) {
+    OXA_CHECKED(kFacility, kFile, text, device->AllocBuffer(OxaMemoryFlags::None, size, &out));
+    OXA_CHECKED(kFacility, kFile, text, out->Zero());
+    return OxaResult::Ok;
+}
+
+// A step of the model search: a failed launch is traced once more and gives Fail.
+OxaResult Launch(OxaKernel* pKernel, const qor_size global[3], const qor_size local[3]) {
+    if (MEExecute(pKernel, global, local, kFile, kFacility) == OxaResult::Ok) return OxaResult::Ok;
+    OxaTraceCondition(kFile, __LINE__, kFacility, L"OxaResult::Ok == err");
+    return OxaResult::Fail;
+}
+
+}  // namespace
+
+OxaResult SearchGlobalMotionModelSimpleKernelGPU::ScaleCoefficients(OxaBuffer* globalCoeffs, OxaBuffer* sceneChange,
+                                                                     oxa_uint32 level) {
+    static const oxa_uint64 kernelId = OXA_KERNEL_ID(GlobalModelCoeffsLastLevel);
+    OxaKernel* pKernel = OxaGetKernelOrTrace(
+        m_pDevice, kernelId, kFile, __LINE__, kFacility,
+        L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( GlobalModelCoeffsLastLevel ) )");
+    if (!pKernel) return OxaResult::Fail;
+    const OxaResult checked = MECheckBuffers(kFile, kFacility, {globalCoeffs, sceneChange}, 8);
+    if (checked != OxaResult::Ok) return checked;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(0, globalCoeffs, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(1, sceneChange, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(2, level));
+    const qor_size one[3] = {1, 1, 1};
+    return MEExecute(pKernel, one, one, kFile, kFacility);
+}
+
+OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors, oxa_uint32 maxHorz,
+                                                              oxa_uint32 maxVert, OxaBuffer* globalCoeffs) {
+    static const oxa_uint64 histogramId = OXA_KERNEL_ID(Build2DHistogram);
+    static const oxa_uint64 searchId = OXA_KERNEL_ID(SearchGlobalMotionModelSimple);
+    OxaKernel* pHistogram = OxaGetKernelOrTrace(m_pDevice, histogramId, kFile, __LINE__, kFacility,
+                                                L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( Build2DHistogram ) )");
+    if (!pHistogram) return OxaResult::Fail;
+    OxaKernel* pSearch = OxaGetKernelOrTrace(
+        m_pDevice, searchId, kFile, __LINE__, kFacility,
+        L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SearchGlobalMotionModelSimple ) )");
+    if (!pSearch) return OxaResult::Fail;
+    if (!vectors) {
+        OxaTraceNull(kFile, __LINE__, kFacility, L"pVectors");
+        return OxaResult::Fail;
+    }
+    const OxaResult checked = MECheckBuffers(kFile, kFacility, {globalCoeffs}, 8);
+    if (checked != OxaResult::Ok) return checked;
+    if (vectors->GetPixelSize() != 4 || maxHorz < 1 || maxHorz > kMaxVector || maxVert < 1 || maxVert > kMaxVector) {
+        OxaTraceCondition(kFile, __LINE__, kFacility,
+                          L"pVectors has 4-byte texels && maxHorz and maxVert are 1..1024");
+        return OxaResult::InvalidArgument;
+    }
+    const oxa_int32 horzHistSize = static_cast<oxa_int32>(2 * maxHorz + 1);
+    const oxa_int32 vertHistSize = static_cast<oxa_int32>(2 * maxVert + 1);
+    const qor_size width = static_cast<qor_size>(vectors->GetWidth()), height = static_cast<qor_size>(vectors->GetHeight());
+
+    OxaInterfacePtr<OxaBuffer> histogramHolder, pSumWeightBuffer, numGroupsHolder, maxGroupsHolder;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, static_cast<qor_size>(horzHistSize) * vertHistSize * 4,
+                                                        L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, horzHistSize * "
+                                                        L"vertHistSize * sizeof(oxa_float), &histogramHolder)",
+                                                        histogramHolder));
+    const qor_size histLocal[3] = {16, 8, 1};
+    const qor_size histGlobal[3] = {OxaRoundUp(width, 16), OxaRoundUp(height, 8), 1};
+    const qor_size numWorkGroups = std::max<qor_size>(1, histGlobal[0] / 16 * (histGlobal[1] / 8));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, 4 * numWorkGroups,
+                                                        L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, sizeof(oxa_uint) "
+                                                        L"* numWorkGroups, &pSumWeightBuffer)",
+                                                        pSumWeightBuffer));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgImageAsBuffer(0, vectors, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgBuffer(1, histogramHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgBuffer(2, pSumWeightBuffer, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(3, maxHorz));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(4, maxVert));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(5, horzHistSize));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(6, vectors->GetWidth()));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(7, vectors->GetHeight()));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(8, vectors->GetPitch() / 4));
+    if (Launch(pHistogram, histGlobal, histLocal) != OxaResult::Ok) return OxaResult::Fail;
+
+    // One slot (count, position) per group of the search, however many there are.
+    const qor_size searchLocal[3] = {16, 16, 1};
+    const qor_size searchGlobal[3] = {ModelSearchSize(maxHorz), ModelSearchSize(maxVert), 1};
+    const qor_size groups = searchGlobal[0] / 16 * (searchGlobal[1] / 16);
+    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, sizeof(oxa_uint32),
+                                                        L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, "
+                                                        L"sizeof(oxa_uint), &numGroupsHolder)",
+                                                        numGroupsHolder));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, 2 * sizeof(oxa_uint32) * std::max<qor_size>(groups, 256),
+                                                        L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, sizeof(oxa_uint) "
+                                                        L"* localWorkSize[0] * localWorkSize[1], &maxGroupsHolder)",
+                                                        maxGroupsHolder));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(0, histogramHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(1, numGroupsHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(2, maxGroupsHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(3, globalCoeffs, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(4, pSumWeightBuffer, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(5, horzHistSize));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(6, vertHistSize));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(7, horzHistSize));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(8, maxHorz));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(9, maxVert));
+    return Launch(pSearch, searchGlobal, searchLocal);
+}
+
+}  // namespace oxa

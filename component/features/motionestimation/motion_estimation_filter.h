@@ -1,0 +1,98 @@
+// "MotionEstimationVI": block motion between the current and the previous
+// luma pyramid ("PyramidScalerData"), coarse to fine, published per direction
+// as pyramids of VectorsME2 fields ("ME2_VectorsPyramid_FWD", "_BWD"). The
+// frame passes unchanged.
+#pragma once
+
+#include "oxa/buffer.h"
+#include "oxa/filter_impl.h"
+#include "oxa/pyramid_storage.h"
+
+namespace oxa {
+
+class MotionEstimationVIFilter : public OxaFilterImpl {
+public:
+    explicit MotionEstimationVIFilter(const OxaFilterParams* params) : OxaFilterImpl(params) {}
+    ~MotionEstimationVIFilter() override { Reset(); }
+
+    OxaResult NegotiateInput(OxaFrameMeta* pInMeta) override;
+    OxaResult NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) override;
+    // Drops every resource and the profile memory.
+    OxaResult Reset() override;
+    OxaResult Process(OxaPropertyStorage* pContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) override;
+    OxaResult DeclareProperties() override;
+
+    struct CommonSettings {
+        bool doResize;
+        bool filtration;
+        bool advScaling;
+        bool advFullSearch;
+        oxa_uint32 direction;
+        oxa_uint32 halfPelType;
+        oxa_uint32 beginPyramidLevel;
+        bool operator==(const CommonSettings& o) const {
+            return doResize == o.doResize && filtration == o.filtration && advScaling == o.advScaling &&
+                   advFullSearch == o.advFullSearch && direction == o.direction && halfPelType == o.halfPelType &&
+                   beginPyramidLevel == o.beginPyramidLevel;
+        }
+    };
+    struct ProfileSettings {
+        oxa_uint32 searchLevels;
+        oxa_uint32 halfPelSearchType;
+        oxa_uint32 searchRadius;
+        bool operator==(const ProfileSettings& o) const {
+            return searchLevels == o.searchLevels && halfPelSearchType == o.halfPelSearchType &&
+                   searchRadius == o.searchRadius;
+        }
+    };
+
+private:
+    // One direction's vector pyramids (current and previous, by m_pyramidID) and record.
+    struct Direction {
+        OxaInterfacePtr<OxaPyramidStorage> fields[2];
+        OxaInterfacePtr<OxaBuffer> globalModelCoeffs;
+    };
+
+    OxaResult ReadParams(oxa_int32 width);
+    CommonSettings ReadCommonSettings();
+    ProfileSettings ReadProfileSettings();
+    void ApplyProfile(oxa_int32 profile);
+    static ProfileSettings GetProfileSettings(oxa_int32 profile);
+
+    OxaResult PrepareResources(OxaFrame* pSrcFrame);
+    OxaResult InitMEResources(Direction& direction);
+    OxaResult CreateMEVectorsFieldsPyramid(OxaInterfacePtr<OxaPyramidStorage>& pyramid);
+    OxaResult CreateSceneBuffers();
+    void ZeroVectorsPyramid(OxaPyramidStorage* pyramid);
+
+    OxaResult EstimateDirection(oxa_uint32 d, Direction& direction, OxaBuffer* sceneChange);
+    OxaResult ProcessLevel(oxa_uint32 d, oxa_uint32 k, Direction& direction, OxaBuffer* sceneChange);
+    OxaBuffer* SceneRecord(OxaPropertyStorage* pContext);
+    OxaResult Publish(OxaPropertyStorage* pContext);
+    oxa_uint32 Resized() const { return m_commonSettings.doResize ? 1 : 0; }
+
+    static constexpr CommonSettings kStartSettings{true, true, true, true, 2, 1, 5};
+    CommonSettings m_commonSettings = kStartSettings;
+    CommonSettings m_defaultSettings = kStartSettings;
+    ProfileSettings m_profileSettings = GetProfileSettings(2);
+    oxa_uint32 m_filterExecutionFlag = 0;
+    oxa_int32 m_profileType = -1;
+    oxa_uint32 m_searchRadius = 8;
+    bool m_doForward = true;
+    bool m_doBackward = true;
+    bool m_directionChanged = false;
+
+    OxaInterfacePtr<OxaPyramidStorage> m_pLumaPyramids[2];
+    Direction m_directions[2];  // forward, backward
+    OxaInterfacePtr<OxaPyramidStorage> m_pMEVectorsFieldsPyramidTemp;
+    OxaInterfacePtr<OxaBuffer> m_pSceneChangeBuffer;
+    OxaInterfacePtr<OxaBuffer> m_pSceneChangeBufferZero;
+    oxa_uint32 m_pyramidID = 0;
+    oxa_uint32 m_frameCounter = 0;
+    oxa_int32 m_width = 0;
+    oxa_int32 m_height = 0;
+    oxa_uint32 m_levels = 0;
+    bool m_resized = true;
+};
+
+}  // namespace oxa
