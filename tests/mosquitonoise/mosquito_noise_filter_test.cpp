@@ -94,6 +94,28 @@ TEST_F(MnrFilterUploads, TheLutIsSentOnlyWhenItChanges) {
     }
 }
 
+// A LUT whose upload failed goes up again with the next frame.
+TEST_F(MnrFilterUploads, AFailedLutUploadIsRepeated) {
+    FilterHarness<MosquitoNoiseFilter> h(device.get(), "MosquitoNoiseReduction");
+    OxaPropertyStorageImpl context;
+    auto frame = NewNv12Frame(device.get(), OxaFrameType::Progressive, 64, 32);
+    auto lutUploads = [&] {
+        int n = 0;
+        for (const qor::qor_size size : Compute().bufferUploads) n += size == 256;
+        return n;
+    };
+    ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    ASSERT_EQ(h.filter.SetProperty(L"MosquitoNoiseReductionStrength", oxa_int32{30}), OxaResult::Ok);
+    ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    Compute().bufferUploadFailures = 1;
+    TraceCapture traces;
+    EXPECT_NE(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    EXPECT_TRUE(traces.Contains(L"UpdateLut(&m_settings)"));
+    EXPECT_EQ(lutUploads(), 2);
+    ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    EXPECT_EQ(lutUploads(), 3);
+}
+
 // Flat areas of a few levels, sharp edges, a textured corner and a little noise.
 Bytes RingingLuma(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
