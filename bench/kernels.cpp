@@ -833,9 +833,9 @@ void RegisterJobs() {
     Register("ColorManagement/all", RunColorManagement);
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
+    Register("MosquitoNoise/units", RunMosquitoNoise);
     Register("MotionEstimation/search", RunMotionSearch);
     Register("MotionEstimation/frame", RunMotionEstimation);
-    Register("MosquitoNoise/units", RunMosquitoNoise);
     Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
     Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
     Register("SceneChange/frame", RunSceneChange);

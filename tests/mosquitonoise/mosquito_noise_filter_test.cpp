@@ -73,25 +73,45 @@ TEST(MnrSettingsTable, StrengthZeroAndMinusOneKeepTheOtherFields) {
 
 // On the fake device: the 256-byte LUT goes up once for frames of one
 // strength; a new strength changes it from the frame after the next.
-class MnrFilterUploads : public FakeDeviceTest {};
+class MnrFilterUploads : public FakeDeviceTest {
+protected:
+    // The 256-byte uploads so far.
+    int LutUploads() {
+        int n = 0;
+        for (const qor::qor_size size : Compute().bufferUploads) n += size == 256;
+        return n;
+    }
+};
 
 TEST_F(MnrFilterUploads, TheLutIsSentOnlyWhenItChanges) {
     FilterHarness<MosquitoNoiseFilter> h(device.get(), "MosquitoNoiseReduction");
     OxaPropertyStorageImpl context;
     auto frame = NewNv12Frame(device.get(), OxaFrameType::Progressive, 64, 32);
-    auto lutUploads = [&] {
-        int n = 0;
-        for (const qor::qor_size size : Compute().bufferUploads) n += size == 256;
-        return n;
-    };
     const std::vector<int> expected = {1, 1, 1, 2, 2};
     for (std::size_t f = 0; f < expected.size(); ++f) {
         if (f == 2) {
             ASSERT_EQ(h.filter.SetProperty(L"MosquitoNoiseReductionStrength", oxa_int32{75}), OxaResult::Ok);
         }
         ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok) << f;
-        EXPECT_EQ(lutUploads(), expected[f]) << "after frame " << f;
+        EXPECT_EQ(LutUploads(), expected[f]) << "after frame " << f;
     }
+}
+
+// A LUT whose upload failed goes up again with the next frame.
+TEST_F(MnrFilterUploads, AFailedLutUploadIsRepeated) {
+    FilterHarness<MosquitoNoiseFilter> h(device.get(), "MosquitoNoiseReduction");
+    OxaPropertyStorageImpl context;
+    auto frame = NewNv12Frame(device.get(), OxaFrameType::Progressive, 64, 32);
+    ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    ASSERT_EQ(h.filter.SetProperty(L"MosquitoNoiseReductionStrength", oxa_int32{30}), OxaResult::Ok);
+    ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    Compute().bufferUploadFailures = 1;
+    TraceCapture traces;
+    EXPECT_NE(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    EXPECT_TRUE(traces.Contains(L"UpdateLut(&m_settings)"));
+    EXPECT_EQ(LutUploads(), 2);
+    ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    EXPECT_EQ(LutUploads(), 3);
 }
 
 // Flat areas of a few levels, sharp edges, a textured corner and a little noise.

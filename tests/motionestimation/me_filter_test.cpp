@@ -158,6 +158,37 @@ TEST_F(MEFilter, ContentMovingByThreeAndMinusTwoGivesItsVectorsBothWays) {
     }
 }
 
+TEST_F(MEFilter, CPUSearchGivesTheSameFieldsAsTheKernel) {
+    FilterHarness<MotionEstimationVIFilter> cpu(device, "MotionEstimationVI");
+    ASSERT_EQ(cpu.storage.SetPropertyVariant(L"MEVectorsSearchAdvKernel", OxaVariant(oxa_int32{1})), OxaResult::Ok);
+    const Luma big = Texture(kW + 64, kH + 64, 5, 7);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-4, 4);
+    for (int n = 0; n < 8; ++n) {
+        Luma luma = Window(big, 40 - 3 * n + n % 2, 10 + 2 * n, kW, kH);
+        for (std::uint8_t& p : luma.pixels) p = static_cast<std::uint8_t>(std::clamp(p + noise(rng), 0, 255));
+        ASSERT_EQ(Run(luma), OxaResult::Ok);
+        OxaPropertyStorageImpl context;
+        context.SetProperty(L"PyramidScalerData", static_cast<OxaInterface*>(Published(L"PyramidScalerData")));
+        OxaFrame* frame = frames.back().get();
+        const int searches = Launches(kernels::FullSearch16x16AdvWithHistory);
+        ASSERT_EQ(cpu.filter.Process(&context, frame, frame), OxaResult::Ok);
+        EXPECT_EQ(Launches(kernels::FullSearch16x16AdvWithHistory), searches);
+        for (const wchar_t* key : {kFwd, kBwd}) {
+            OxaPyramidStorage* a = Published(key);
+            OxaPyramidStorage* b = GetPyramidStorageProperty(&context, key);
+            ASSERT_TRUE(a && b && a->GetLevelsCount() == b->GetLevelsCount());
+            for (oxa_uint32 level = 0; level < a->GetLevelsCount(); ++level) {
+                VectorsME2* fa = OxaQueryInterface<VectorsME2>(a->Get(level));
+                VectorsME2* fb = OxaQueryInterface<VectorsME2>(b->Get(level));
+                EXPECT_EQ(ReadVectors(fa->GetVectorsImage()), ReadVectors(fb->GetVectorsImage())) << n << " " << level;
+                EXPECT_EQ(ReadCompanions(fa->GetAddInfoImage()), ReadCompanions(fb->GetAddInfoImage()))
+                    << n << " " << level;
+            }
+        }
+    }
+}
+
 TEST_F(MEFilter, HalfPixelPanGivesAnOddHalfPelVector) {
     const Luma hires = Texture(2 * kW + 64, 2 * kH + 8, 12, 2);
     for (int n = 0; n < 8; ++n) {
@@ -180,7 +211,7 @@ TEST_F(MEFilter, PanOfThirtySevenPixelsIsFoundThroughThePyramid) {
     }
 }
 
-TEST_F(MEFilter, RepeatFramesPublishTheSameObjectsAndLaunchNothing) {
+TEST_F(MEFilter, RepeatFramesPublishTheSameObjectsAndLaunchNothingUntilAReset) {
     const Luma big = Texture(kW + 16, kH + 16, 6, 4);
     for (int n = 0; n < 3; ++n) ASSERT_EQ(Run(Window(big, n, n, kW, kH)), OxaResult::Ok);
     OxaPyramidStorage* forward = Published(kFwd);
@@ -195,6 +226,13 @@ TEST_F(MEFilter, RepeatFramesPublishTheSameObjectsAndLaunchNothing) {
         EXPECT_EQ(Published(kBwd), backward);
     }
     EXPECT_EQ(device->launches, before);
+
+    // After a reset nothing is left to repeat: the frame is computed as a first one.
+    ASSERT_EQ(me->filter.Reset(), OxaResult::Ok);
+    ASSERT_EQ(Run(Window(big, 8, 8, kW, kH)), OxaResult::Ok);
+    ASSERT_NE(Published(kFwd), nullptr);
+    EXPECT_NE(Published(kFwd), forward);
+    EXPECT_EQ(Finest(kFwd), std::vector<MEVector>(kFieldW * kFieldH, MEVector{0, 0}));
 }
 
 TEST_F(MEFilter, SearchLevelsThreeSearchThreeLevelsPerDirection) {
@@ -271,6 +309,19 @@ TEST_F(MEFilter, OneDirectionIsManualOnHighsHalfPelAndPublishesOnlyItsPyramid) {
     EXPECT_EQ(Launches(kernels::FullSearch16x16AdvWithHistory), searches);
     EXPECT_EQ(Finest(kFwd), std::vector<MEVector>(8 * 8, MEVector{0, 0}));
     EXPECT_EQ(Published(kBwd), nullptr);
+}
+
+TEST_F(MEFilter, ADirectionTakenUpWhileRepeatingIsAllocatedOnTheNextComputedFrame) {
+    Set(L"MotionEstimationDirection", OxaVariant(oxa_int32{0}));
+    const Luma big = Texture(96, 96, 6, 8);
+    for (int n = 0; n < 2; ++n) ASSERT_EQ(Run(Window(big, n, 0, 64, 64)), OxaResult::Ok);
+    Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{1}));
+    Set(L"MotionEstimationDirection", OxaVariant(oxa_int32{2}));
+    Run(Window(big, 2, 0, 64, 64), false);
+    Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{0}));
+    ASSERT_EQ(Run(Window(big, 3, 0, 64, 64)), OxaResult::Ok);
+    EXPECT_NE(Published(kFwd), nullptr);
+    EXPECT_NE(Published(kBwd), nullptr);
 }
 
 TEST_F(MEFilter, RefusalsAreTraced) {

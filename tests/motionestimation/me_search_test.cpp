@@ -2,6 +2,7 @@
 // and the search's edge cases as one table run through both.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 

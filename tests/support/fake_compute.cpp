@@ -145,6 +145,10 @@ QOR_RESULT FakeCompute::CopyBufferToHost(void* dst, void* src, qor_size srcOffse
 
 QOR_RESULT FakeCompute::CopyBufferFromHost(void* dst, qor_size dstOffset, const void* src, qor_size size, bool) {
     bufferUploads.push_back(size);
+    if (bufferUploadFailures > 0) {
+        --bufferUploadFailures;
+        return QOR_FAIL;
+    }
     FakeMemory& d = MemoryOf(dst);
     if (!RangeInside(dstOffset, size, d.bytes.size())) return QOR_OUT_OF_RANGE;
     if (size) std::memcpy(d.bytes.data() + dstOffset, src, size);

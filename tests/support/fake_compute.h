@@ -81,6 +81,7 @@ public:
 
     int getKernelFailures = 0;  // the next GetKernel calls that fail
     bool failCopies = false;    // CopyBuffer and CopyImage fail
+    int bufferUploadFailures = 0;  // the next CopyBufferFromHost calls that fail
     int getKernelCalls = 0;
     std::vector<std::vector<qor::qor_uint64>> prepared;  // the ids of each PrepareKernels
     std::vector<int> preparedAfterGetKernelCalls;       // getKernelCalls at each PrepareKernels
@@ -88,7 +89,7 @@ public:
     int viewsCreated = 0;
     int flushes = 0;
     int finishes = 0;
-    std::vector<qor::qor_size> bufferUploads;  // the size of each CopyBufferFromHost
+    std::vector<qor::qor_size> bufferUploads;  // the size of each CopyBufferFromHost, failed ones too
     std::map<qor::qor_uint64, std::wstring> idNames;  // framework id -> kernel id name
 
 private:

@@ -3,9 +3,6 @@
 // Normalised coordinates, bilinear filtering, edge texels outside.
 #define BLT_LINEAR_SAMPLER (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 
-// The gamma stage: each channel to the power gamma, negatives as 0.
-static inline float4 blt_power(float4 c, float gamma) { return pow(fmax(c, 0.0f), gamma); }
-
 // The first index k >= 0 with left <= x + k, and the first with x + k >= right
 // (pixel indices compared with the rectangle's float edges).
 static inline int blt_first_inside(int x, float left) { return max(0, (int)qor_ceil(left - (float)x)); }
@@ -54,16 +51,21 @@ static inline void blt_yuv_to_bgr(float y, float u, float v, __global const floa
     *r = blt_matrix_row(matrix, 0, y, u, v, 1.0f);
 }
 
-// B, G, R through the gamma stage (which leaves alpha at 255) as the bytes of a little-endian word.
-static inline uint blt_bgr_word(float b, float g, float r, float gamma) {
-    if (gamma != 1.0f) {
-        // One call for the three; a call keeps the loop over work items from vectorising anyway.
-        const float4 c = blt_power((float4)(b, g, r, 1.0f), gamma);
-        b = c.x;
-        g = c.y;
-        r = c.z;
-    }
+// B, G, R and alpha 255 as the bytes of a little-endian word.
+static inline uint blt_bgra_word(float b, float g, float r) {
     return blt_byte(b) | blt_byte(g) << 8 | blt_byte(r) << 16 | 0xFF000000u;
+}
+
+// B, G, R through the gamma stage, which leaves alpha at 255, as the bytes of a little-endian word.
+__attribute__((always_inline)) static inline uint blt_gamma_word(float b, float g, float r, float gamma) {
+    blt_power3(&b, &g, &r, gamma);
+    return blt_bgra_word(b, g, r);
+}
+
+// The word with the gamma stage where gamma is not 1. A kernel whose work-item loop should
+// vectorise tests gamma on the host instead (the test is a comparison, see blt_power.cl).
+__attribute__((always_inline)) static inline uint blt_bgr_word(float b, float g, float r, float gamma) {
+    return gamma != 1.0f ? blt_gamma_word(b, g, r, gamma) : blt_bgra_word(b, g, r);
 }
 
 // Stores the bytes k of word with first <= k < last at p; one 32-bit store for all four.

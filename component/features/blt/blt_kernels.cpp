@@ -2,6 +2,8 @@
 
 #include <string>
 
+extern const char pixmill_cl_features_blt_blt_power_cl[];
+extern const unsigned long pixmill_cl_features_blt_blt_power_cl_size;
 extern const char pixmill_cl_features_blt_blt_common_cl[];
 extern const unsigned long pixmill_cl_features_blt_blt_common_cl_size;
 extern const char pixmill_cl_features_blt_blt_bicubic_common_cl[];
@@ -23,7 +25,8 @@ namespace {
 
 // The shared helpers followed by one program's source.
 std::string WithHelpers(const char* source, unsigned long size) {
-    std::string program(pixmill_cl_features_blt_blt_common_cl, pixmill_cl_features_blt_blt_common_cl_size);
+    std::string program(pixmill_cl_features_blt_blt_power_cl, pixmill_cl_features_blt_blt_power_cl_size);
+    program.append(pixmill_cl_features_blt_blt_common_cl, pixmill_cl_features_blt_blt_common_cl_size);
     program.append(source, size);
     return program;
 }

@@ -8,23 +8,37 @@
 // column of an odd width are written by the work item that writes the chroma
 // they take, so that a pass in place gives the same bytes on every run.
 
+// A channel through the gamma stage after the power *chain (see blt_power_after), at most 1 (a
+// power is never below 0, so its bits order as integers); *chain becomes its power.
+__attribute__((always_inline)) static inline float blt_power_at_most_1(float c, float gamma, float* chain) {
+    const float p = blt_power_after(c, gamma, *chain);
+    *chain = p;
+    return as_float(min(as_int(p), 0x3F800000));
+}
+
 // The adjusted (Y, U, V) of a pixel.
 typedef struct {
     float y, u, v;
 } blt_yuv;
 
+// (Y, U, V) through the matrices and the gamma stage, whose powers come after *chain. The gamma
+// stage runs whatever gamma is: the host takes NV12AdjustColorsFast for gamma 1 (a test of gamma
+// here would be a comparison, see blt_power.cl).
 __attribute__((always_inline)) static inline blt_yuv blt_adjusted(float y, float u, float v,
                                                                   __global const float* forward,
                                                                   __global const float* inverse, float gamma,
-                                                                  bool fast) {
-    float4 c = (float4)(y, u, v, 1.0f);
+                                                                  bool fast, float* chain) {
+    float c0 = y, c1 = u, c2 = v;
     if (!fast) {
-        c = (float4)(blt_matrix_row(forward, 2, y, u, v, 1.0f), blt_matrix_row(forward, 1, y, u, v, 1.0f),
-                     blt_matrix_row(forward, 0, y, u, v, 1.0f), 1.0f);
-        if (gamma != 1.0f) c = clamp(blt_power(c, gamma), 0.0f, 1.0f);
+        c0 = blt_matrix_row(forward, 2, y, u, v, 1.0f);
+        c1 = blt_matrix_row(forward, 1, y, u, v, 1.0f);
+        c2 = blt_matrix_row(forward, 0, y, u, v, 1.0f);
+        c0 = blt_power_at_most_1(c0, gamma, chain);
+        c1 = blt_power_at_most_1(c1, gamma, chain);
+        c2 = blt_power_at_most_1(c2, gamma, chain);
     }
-    const blt_yuv o = {blt_matrix_row(inverse, 2, c.x, c.y, c.z, c.w), blt_matrix_row(inverse, 1, c.x, c.y, c.z, c.w),
-                       blt_matrix_row(inverse, 0, c.x, c.y, c.z, c.w)};
+    const blt_yuv o = {blt_matrix_row(inverse, 2, c0, c1, c2, 1.0f), blt_matrix_row(inverse, 1, c0, c1, c2, 1.0f),
+                       blt_matrix_row(inverse, 0, c0, c1, c2, 1.0f)};
     return o;
 }
 
@@ -37,13 +51,14 @@ __attribute__((always_inline)) static inline void blt_adjust_word(uint luma0, ui
                                                                   __global const float* inverse, float gamma,
                                                                   bool fast, uint* out0, uint* out1, uint* outUV) {
     *out0 = *out1 = *outUV = 0;
+    float chain = 0.0f;
 #pragma unroll
     for (int p = 0; p < 2; ++p) {
         const float u = blt_unpack(chroma, 2 * p), v = blt_unpack(chroma, 2 * p + 1);
-        const blt_yuv a = blt_adjusted(blt_unpack(luma0, 2 * p), u, v, forward, inverse, gamma, fast);
-        const blt_yuv b = blt_adjusted(blt_unpack(luma0, 2 * p + 1), u, v, forward, inverse, gamma, fast);
-        const blt_yuv e = blt_adjusted(blt_unpack(luma1, 2 * p), u, v, forward, inverse, gamma, fast);
-        const blt_yuv f = blt_adjusted(blt_unpack(luma1, 2 * p + 1), u, v, forward, inverse, gamma, fast);
+        const blt_yuv a = blt_adjusted(blt_unpack(luma0, 2 * p), u, v, forward, inverse, gamma, fast, &chain);
+        const blt_yuv b = blt_adjusted(blt_unpack(luma0, 2 * p + 1), u, v, forward, inverse, gamma, fast, &chain);
+        const blt_yuv e = blt_adjusted(blt_unpack(luma1, 2 * p), u, v, forward, inverse, gamma, fast, &chain);
+        const blt_yuv f = blt_adjusted(blt_unpack(luma1, 2 * p + 1), u, v, forward, inverse, gamma, fast, &chain);
         *out0 |= (blt_byte(a.y) | blt_byte(b.y) << 8) << (16 * p);
         *out1 |= (blt_byte(e.y) | blt_byte(f.y) << 8) << (16 * p);
         *outUV |= (blt_byte((a.u + b.u + e.u + f.u) / 4.0f) | blt_byte((a.v + b.v + e.v + f.v) / 4.0f) << 8) << (16 * p);

@@ -23,12 +23,12 @@ __attribute__((always_inline)) static inline void blt_csc_pixel(qor_desc luma, q
     blt_yuv_to_bgr(yv, uv.x, uv.y, matrix, b, g, r);
 }
 
-// NV12CSC's steps; colours: room for the B, G and R of every item of the group.
+// NV12CSC's steps.
 __attribute__((always_inline)) static inline void blt_csc(
     __global const uchar* srcY, __global const uchar* srcUV, __global uchar* dst, int dstWidth,
     int dstHeight, int srcYHeight, int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch, float myx, float myy,
     float rs00, float rs01, float rs10, float rs11, float muvx, float muvy, float left, float top, float right,
-    float bottom, __global const float* matrix, float gamma, __local float* colours) {
+    float bottom, __global const float* matrix, float gamma) {
     const int base = (int)left & ~3;
     const int x = (int)get_global_id(0) + base;
     const int gy = get_global_id(1);
@@ -45,26 +45,19 @@ __attribute__((always_inline)) static inline void blt_csc(
         blt_row_inside((int)((float)groupY + top), dstHeight, top, bottom) &&
         blt_row_inside((int)((float)(groupY + (int)get_local_size(1) - 1) + top), dstHeight, top, bottom);
     float b, g, r;
-    // PoCL runs the code before each barrier below as a work-item loop of its own, which vectorises
-    // where it makes no call.
+    // PoCL runs the code before each barrier below as a work-item loop of its own, which vectorises.
     if (whole && gamma == 1.0f) {
         blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy,
                       factorY, factorUV, matrix, &b, &g, &r);
-        *out = blt_bgr_word(b, g, r, 1.0f);
+        *out = blt_bgra_word(b, g, r);
         barrier(CLK_GLOBAL_MEM_FENCE);
         return;
     }
     if (whole) {
-        // The colours of the group's pixels, then their gamma stage.
-        const int n = (int)(get_local_size(0) * get_local_size(1));
-        const int i = (int)get_local_size(0) * (int)get_local_id(1) + (int)get_local_id(0);
         blt_csc_pixel(lumaDesc, chromaDesc, x, y, dstWidth, dstHeight, myx, myy, rs00, rs01, rs10, rs11, muvx, muvy,
                       factorY, factorUV, matrix, &b, &g, &r);
-        colours[i] = b;
-        colours[n + i] = g;
-        colours[2 * n + i] = r;
-        barrier(CLK_LOCAL_MEM_FENCE);
-        *out = blt_bgr_word(colours[i], colours[n + i], colours[2 * n + i], gamma);
+        *out = blt_gamma_word(b, g, r, gamma);
+        barrier(CLK_GLOBAL_MEM_FENCE);
         return;
     }
     const int x0 = base + ((x - base) & ~3), k = x - x0;
@@ -82,9 +75,8 @@ void NV12CSC(__global const uchar* restrict srcY, __global const uchar* restrict
              int dstWidth, int dstHeight, int srcYHeight, int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch,
              float myx, float myy, float rs00, float rs01, float rs10, float rs11, float muvx, float muvy, float left,
              float top, float right, float bottom, __global const float* restrict matrix, float gamma) {
-    __local float colours[3 * 64];
     blt_csc(srcY, srcUV, dst, dstWidth, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myx, myy,
-            rs00, rs01, rs10, rs11, muvx, muvy, left, top, right, bottom, matrix, gamma, colours);
+            rs00, rs01, rs10, rs11, muvx, muvy, left, top, right, bottom, matrix, gamma);
 }
 
 // NV12CSC for maps without rotation (rs01 and rs10 zero) over the width columns of rows from
@@ -112,17 +104,18 @@ __attribute__((always_inline)) static inline void blt_csc_table_pixel(
     blt_yuv_to_bgr(yv, u, v, matrix, b, g, r);
 }
 
-// Both table kernels' steps, through the gamma stage.
+// Both table kernels' steps, through the gamma stage when gammaStage (a constant).
 __attribute__((always_inline)) static inline void blt_csc_table(
     __global const uchar* srcY, __global const uchar* srcUV, __global uchar* dst, int dstHeight, int srcYHeight,
     int srcYRows, int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
-    __global const float* matrix, __global const int* columns, int left, int top, int width, float gamma) {
+    __global const float* matrix, __global const int* columns, int left, int top, int width, bool gammaStage,
+    float gamma) {
     const size_t x0 = blt_group_first(width), lx = get_local_id(0);
     float b, g, r;
     blt_csc_table_pixel(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, matrix,
                         columns, top, width, x0, lx, &b, &g, &r);
     ((__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + x0)[lx] =
-        blt_bgr_word(b, g, r, gamma);
+        gammaStage ? blt_gamma_word(b, g, r, gamma) : blt_bgra_word(b, g, r);
 }
 
 __kernel void NV12CSCTable(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
@@ -131,15 +124,15 @@ __kernel void NV12CSCTable(__global const uchar* restrict srcY, __global const u
                            __global const float* restrict matrix, __global const int* restrict columns, int left,
                            int top, int width, float gamma) {
     blt_csc_table(srcY, srcUV, dst, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myy, rs11, muvy,
-                  matrix, columns, left, top, width, gamma);
+                  matrix, columns, left, top, width, true, gamma);
 }
 
-// NV12CSCTable with gamma 1, without the gamma stage's calls (so that it vectorises).
+// NV12CSCTable with gamma 1, without the gamma stage.
 __kernel void NV12CSCTableNoGamma(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
                                   __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
                                   int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
                                   __global const float* restrict matrix, __global const int* restrict columns,
                                   int left, int top, int width) {
     blt_csc_table(srcY, srcUV, dst, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myy, rs11, muvy,
-                  matrix, columns, left, top, width, 1.0f);
+                  matrix, columns, left, top, width, false, 1.0f);
 }

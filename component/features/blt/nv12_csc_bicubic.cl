@@ -12,11 +12,14 @@
 // The first of the chroma column words.
 #define BLT_CHROMA_COLUMNS 5
 
-// Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word.
-static inline uint blt_converted(float s, float u, float v, __global const float* matrix, float gamma) {
+// Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word, through the gamma stage
+// when gammaStage.
+__attribute__((always_inline)) static inline uint blt_converted(float s, float u, float v,
+                                                                __global const float* matrix, bool gammaStage,
+                                                                float gamma) {
     float b, g, r;
     blt_yuv_to_bgr(clamp(s, 0.0f, 255.0f) / 255.0f, u, v, matrix, &b, &g, &r);
-    return blt_bgr_word(b, g, r, gamma);
+    return gammaStage ? blt_gamma_word(b, g, r, gamma) : blt_bgra_word(b, g, r);
 }
 
 // The vertical table's row for the source row coordinate p (luma pixels).
@@ -67,13 +70,14 @@ static inline void blt_bicubic_chroma(__global const uchar* srcUV, int srcUVHeig
 __attribute__((always_inline)) static inline void blt_converted_pixel(
     __global const float* sums, int cols, __global const int* positions, __global const float* weights,
     __global const uchar* srcUV, int srcUVHeight, int srcUVRows, int rowsAt, int rows, __global uchar* dst,
-    int dstPitch, int left, int top, int width, __global const float* matrix, float gamma) {
+    int dstPitch, int left, int top, int width, __global const float* matrix, bool gammaStage, float gamma) {
     const size_t x0 = blt_group_first(width), lx = get_local_id(0);
     const int y = get_global_id(1);
     const float sum = blt_row_sum(sums + (size_t)y * cols, positions + x0, weights + x0, width, lx);
     float u, v;
     blt_bicubic_chroma(srcUV, srcUVHeight, srcUVRows, positions, width, rowsAt, rows, y, x0, lx, &u, &v);
-    ((__global uint*)blt_image_row(dst, top + y, dstPitch) + left + x0)[lx] = blt_converted(sum, u, v, matrix, gamma);
+    ((__global uint*)blt_image_row(dst, top + y, dstPitch) + left + x0)[lx] =
+        blt_converted(sum, u, v, matrix, gammaStage, gamma);
 }
 
 __kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
@@ -81,16 +85,16 @@ __kernel void NV12CSCBicubic(__global const float* sums, int cols, __global cons
                              int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left, int top,
                              int width, __global const float* matrix, float gamma) {
     blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
-                        left, top, width, matrix, gamma);
+                        left, top, width, matrix, true, gamma);
 }
 
-// NV12CSCBicubic with gamma 1, without the gamma stage's calls (so that it vectorises).
+// NV12CSCBicubic with gamma 1, without the gamma stage.
 __kernel void NV12CSCBicubicNoGamma(__global const float* sums, int cols, __global const int* positions,
                                     __global const float* weights, __global const uchar* srcUV, int srcUVHeight,
                                     int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left,
                                     int top, int width, __global const float* matrix) {
     blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
-                        left, top, width, matrix, 1.0f);
+                        left, top, width, matrix, false, 1.0f);
 }
 
 // A rotated map, not separable in destination rows and columns: each pixel maps its position with
@@ -125,5 +129,5 @@ __kernel void NV12CSCBicubicRotated(__global const uchar* srcY, __global const u
                       wh[2] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 1), wv) +
                       wh[3] * blt_column_sum(r0, r1, r2, r3, blt_luma_offset(luma, srcWidth, px0 + 2), wv);
     ((__global uint*)blt_image_row(dst, top + y, dstPitch))[left + x] =
-        blt_converted(sum, uv.x, uv.y, matrix, gamma);
+        blt_converted(sum, uv.x, uv.y, matrix, gamma != 1.0f, gamma);
 }

@@ -20,13 +20,13 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionart
 
 OxaResult MNRSynthethicAnalyzer::Analyze(OxaFrame* pSurface, OxaDevice* pDevice, oxa_float* pResult) {
     MNR_ANALYZER_CHECKED(L"ComputeHistogram(pSurface, pDevice)", ComputeHistogram(pSurface, pDevice));
-    if (m_computeCount > 0) MNR_ANALYZER_CHECKED(L"AnalyzeHistogram(pResult)", AnalyzeHistogram(pResult));
-    ++m_computeCount;
+    if (computeCount > 0) MNR_ANALYZER_CHECKED(L"AnalyzeHistogram(pResult)", AnalyzeHistogram(pResult));
+    ++computeCount;
     return OxaResult::Ok;
 }
 
 OxaResult MNRSynthethicAnalyzer::ComputeHistogram(OxaFrame* pSurface, OxaDevice* pDevice) {
-    const oxa_uint32 histogram2ComputeIdx = m_computeCount % 2;
+    const oxa_uint32 histogram2ComputeIdx = computeCount % 2;
     OxaInterfacePtr<OxaBuffer>& histogram = m_pHistogram[histogram2ComputeIdx];
     histogram.Release();
     MNR_ANALYZER_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, HistogramBinsCount*sizeof(oxa_uint), "
@@ -60,16 +60,16 @@ OxaResult MNRSynthethicAnalyzer::ComputeHistogram(OxaFrame* pSurface, OxaDevice*
 
 OxaResult MNRSynthethicAnalyzer::AnalyzeHistogram(oxa_float* pResult) {
     oxa_uint32 bins[HistogramBinsCount];
-    OxaBuffer* previous = m_pHistogram[1 - m_computeCount % 2].Get();
+    OxaBuffer* previous = m_pHistogram[1 - computeCount % 2].Get();
     if (!previous) {
         OxaTraceNull(kFile, __LINE__, kFacility, L"m_pHistogram[1 - histogram2ComputeIdx]");
         return OxaResult::Fail;
     }
     MNR_ANALYZER_CHECKED(L"m_pHistogram[1 - histogram2ComputeIdx]->CopyToHost(OxaSync::Blocking, sizeof(bins), bins)",
                          previous->CopyToHost(OxaSync::Blocking, sizeof(bins), bins));
-    m_flags[m_flagIndex] = LooksSynthetic(bins);
-    *pResult = static_cast<oxa_float>(m_flags[0] + m_flags[1] + m_flags[2] + m_flags[3]) * 0.25f;
-    m_flagIndex = (m_flagIndex + 1) % 4;
+    flags[flagIndex] = LooksSynthetic(bins);
+    *pResult = static_cast<oxa_float>(flags[0] + flags[1] + flags[2] + flags[3]) * 0.25f;
+    flagIndex = (flagIndex + 1) % 4;
     return OxaResult::Ok;
 }
 

@@ -23,9 +23,9 @@ public:
     static oxa_uint32 LooksSynthetic(const oxa_uint32 bins[HistogramBinsCount]);
 
 private:
-    oxa_uint32 m_flags[4] = {0, 0, 0, 0};
-    oxa_uint32 m_flagIndex = 0;
-    oxa_uint32 m_computeCount = 0;
+    oxa_uint32 flags[4] = {0, 0, 0, 0};
+    oxa_uint32 flagIndex = 0;
+    oxa_uint32 computeCount = 0;
     OxaInterfacePtr<OxaBuffer> m_pHistogram[2];
 };
 

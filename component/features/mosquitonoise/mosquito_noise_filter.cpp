@@ -152,7 +152,10 @@ OxaResult MosquitoNoiseFilter::UpdateLut(const MnrSettings* settings) {
     MnrFillLut(*settings, m_lut);
     if (std::memcmp(m_lut, m_lutUploaded, sizeof(m_lut)) == 0) return OxaResult::Ok;
     std::memcpy(m_lutUploaded, m_lut, sizeof(m_lut));
-    return m_pLut->CopyFromHost(OxaSync::NonBlocking, sizeof(m_lutUploaded), m_lutUploaded);
+    const OxaResult sent = m_pLut->CopyFromHost(OxaSync::NonBlocking, sizeof(m_lutUploaded), m_lutUploaded);
+    // The device keeps its older LUT: the next frame sends this one again.
+    if (sent != OxaResult::Ok) std::memset(m_lutUploaded, 0xFF, sizeof(m_lutUploaded));
+    return sent;
 }
 
 OxaResult MosquitoNoiseFilter::ReadParams() {

@@ -2,7 +2,8 @@
 // level's pictures at (8 bx, 8 by)) takes, of its parent and the parent's
 // three neighbours towards the block's quadrant, the vector (times the gain)
 // with the smallest 8 x 8 SAD at half that vector; four items per block, one
-// per candidate, item 0 decides. Pictures are R/UnsignedInt32 views read
+// per candidate, item 0 decides; the SAD takes eight bytes of a row at a time
+// where both blocks lie inside the pictures. Pictures are R/UnsignedInt32 views read
 // clamped to the edge; fields are short2 buffers, pitch in elements.
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 4))) void VectorsScale16to8Adv(
@@ -20,11 +21,24 @@ __kernel __attribute__((reqd_work_group_size(8, 8, 4))) void VectorsScale16to8Ad
     const short vx = (short)(parent.x * (int)inputVectorsGain), vy = (short)(parent.y * (int)inputVectorsGain);
     const qor_desc first = qor_load_desc(firstImage), second = qor_load_desc(secondImage);
     const int hx = vx / 2, hy = vy / 2;
+    const int x = 8 * bx, y = 8 * by;
     uint sad = 0;
-    for (int j = 0; j < 8; ++j)
-        for (int w = 0; w < 8; w += 4)
-            sad = tovek_sad(me_load4(first, 8 * bx + w, 8 * by + j), me_load4(second, 8 * bx + w + hx, 8 * by + j + hy),
-                            sad);
+    if (x + 8 <= first.row_bytes && y + 8 <= first.height && x + hx >= 0 && y + hy >= 0 &&
+        x + hx + 8 <= second.row_bytes && y + hy + 8 <= second.height) {
+        ushort8 acc = (ushort8)(0);
+        for (int j = 0; j < 8; ++j) {
+            const uchar8 p = vload8(0, first.rows + (size_t)(y + j) * first.pitch + x);
+            const uchar8 q = vload8(0, second.rows + (size_t)(y + hy + j) * second.pitch + x + hx);
+            acc += convert_ushort8(max(p, q) - min(p, q));
+        }
+        const ushort4 h4 = acc.lo + acc.hi;
+        const ushort2 h2 = h4.lo + h4.hi;
+        sad = (uint)h2.x + (uint)h2.y;
+    } else {
+        for (int j = 0; j < 8; ++j)
+            for (int w = 0; w < 8; w += 4)
+                sad = tovek_sad(me_load4(first, x + w, y + j), me_load4(second, x + w + hx, y + j + hy), sad);
+    }
     sads[slot + n] = sad;
     barrier(CLK_LOCAL_MEM_FENCE);
     if (n != 0 || bx >= vectorsFieldWidth || by >= vectorsFieldHeight) return;

@@ -134,8 +134,10 @@ OxaResult MotionEstimationVIFilter::PrepareResources(OxaFrame* pSrcFrame) {
         return OxaResult::InvalidArgument;
     }
     const oxa_uint32 levels = m_commonSettings.beginPyramidLevel;
+    // A direction taken up during "Repeat result" frames has no fields yet.
+    const bool missing = (m_doForward && !m_directions[0].fields[0]) || (m_doBackward && !m_directions[1].fields[0]);
     const bool changed = luma->GetWidth() != m_width || luma->GetHeight() != m_height || levels != m_levels ||
-                         m_commonSettings.doResize != m_resized || m_directionChanged;
+                         m_commonSettings.doResize != m_resized || m_directionChanged || missing;
     if (changed && m_filterExecutionFlag == 0) {
         m_width = luma->GetWidth();
         m_height = luma->GetHeight();
