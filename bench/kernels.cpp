@@ -32,6 +32,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
 #include "features/falsecontours/false_contours_filter.h"
+#include "features/framerateconversion/frc_units.h"
 #include "features/mosquitonoise/mosquito_noise_settings.h"
 #include "features/motionestimation/me_search_units.h"
 #include "features/motionestimation/motion_estimation_filter.h"
@@ -563,6 +564,66 @@ void RunSceneChange(benchmark::State& state) {
     filter.Terminate();
 }
 
+// The frame-rate compensator's units on one 1080p output: the fallback
+// analysis of two 240x135 vector fields, the blur and static gain of the
+// 960x540 luma, and the interpolation at c = 0.5 on each level's kernel.
+void RunFrameRateConversion(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    auto image = [](OxaChannelOrder order, int width, int height) {
+        OxaInterfacePtr<OxaImage> made;
+        if (Device()->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
+                                 width, height, &made) == OxaResult::Ok)
+            testing_support::WritePlane(made.Get(), testing_support::PatternFor(made.Get(), width + height));
+        return made;
+    };
+    constexpr int kFieldW = kWidth / 8, kFieldH = (kHeight + 7) / 8;
+    constexpr OxaChannelOrder R = OxaChannelOrder::R, RGBA = OxaChannelOrder::RGBA;
+    auto older = PatternedFrame(0), newer = PatternedFrame(1), out = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!older || !newer || !out) return state.SkipWithError("no frames");
+    std::vector<OxaInterfacePtr<OxaImage>> fields;
+    for (int i = 0; i < 8; ++i) fields.push_back(image(RGBA, kFieldW, kFieldH));
+    OxaInterfacePtr<OxaImage> statistics = image(RGBA, 256, 1), analysis = image(RGBA, 256, 1);
+    OxaInterfacePtr<OxaImage> result = image(RGBA, 256, 1), mask = image(R, kFieldW + 1, kFieldH + 1);
+    OxaInterfacePtr<OxaImage> low = image(R, kWidth / 2, kHeight / 2), blurred[2] = {image(R, kWidth / 2, kHeight / 2),
+                                                                                  image(R, kWidth / 2, kHeight / 2)};
+    OxaInterfacePtr<OxaImage> history = image(RGBA, kWidth / 8, kHeight / 2), gain = image(RGBA, kWidth / 8, kHeight / 2);
+    OxaInterfacePtr<OxaBuffer> scene;
+    if (Device()->AllocBuffer(OxaMemoryFlags::ReadWrite, 12, &scene) != OxaResult::Ok || scene->Zero() != OxaResult::Ok)
+        return state.SkipWithError("no scene record");
+    for (OxaImage* zeroed : {statistics.Get(), analysis.Get(), result.Get()}) zeroed->Zero();
+    FRCVIFallbackAnalysisGPU fallback(Device(), 0);
+    FrcVIBlurImageGPU blur(Device(), 0);
+    FRCVICalculateStaticGainGPU staticGain(Device(), 0);
+    FrcVIInterpolateGPU interpolate(Device(), 0);
+    const FrcFallbackInputs fallbackIn{fields[0].Get(), fields[1].Get(), fields[2].Get(), fields[3].Get(),
+                                       fields[4].Get(), fields[5].Get(), fields[6].Get(), fields[7].Get(),
+                                       fields[6].Get(), fields[7].Get(), statistics.Get(), analysis.Get(),
+                                       scene.Get(),     result.Get(),    mask.Get(),      6,
+                                       25,              50,              256,             32,
+                                       true,            0};
+    TimeFrames(state, [&]() -> OxaResult {
+        OXA_RETURN_IF_FAILED(L"bench", L"bench", fallback.Analyse(fallbackIn));
+        OXA_RETURN_IF_FAILED(L"bench", L"bench", blur.Blur(low.Get(), blurred[0].Get()));
+        OXA_RETURN_IF_FAILED(L"bench", L"bench",
+                             staticGain.Calculate(blurred[0].Get(), blurred[1].Get(), fields[4].Get(), fields[5].Get(),
+                                                  history.Get(), gain.Get(), 8, 2.0f));
+        for (oxa_int32 level = 0; level < 3; ++level) {
+            const FrcInterpolateInputs in{newer->GetPlane(OxaPlaneId::PlaneY), older->GetPlane(OxaPlaneId::PlaneY),
+                                          out->GetPlane(OxaPlaneId::PlaneY),   newer->GetPlane(OxaPlaneId::PlaneUV),
+                                          older->GetPlane(OxaPlaneId::PlaneUV), out->GetPlane(OxaPlaneId::PlaneUV),
+                                          gain.Get(),                           fields[5].Get(),
+                                          fields[4].Get(),                      fields[5].Get(),
+                                          fields[4].Get(),                      result.Get(),
+                                          mask.Get(),                           0.5f,
+                                          8,                                    true,
+                                          true,                                 false,
+                                          level};
+            OXA_RETURN_IF_FAILED(L"bench", L"bench", interpolate.Interpolate(in));
+        }
+        return OxaResult::Ok;
+    });
+}
+
 // Motion estimation at its defaults (High, both directions) behind the pyramid
 // scaler, on two patterned frames in turn: every kernel of the estimation.
 void RunMotionEstimation(benchmark::State& state) {
@@ -778,6 +839,7 @@ void RegisterJobs() {
     Register("PyramidScaler/luma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneY); });
     Register("PyramidScaler/chroma", [](benchmark::State& state) { RunPyramid(state, OxaPlaneId::PlaneUV); });
     Register("SceneChange/frame", RunSceneChange);
+    Register("FrameRateConversion/units", RunFrameRateConversion);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/edgeenhancement/edge_enhancement_kernels.h"
 #include "features/falsecontours/fcr_kernels.h"
+#include "features/framerateconversion/frc_kernels.h"
 #include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "features/motionestimation/me_kernels.h"
 #include "features/pyramidscaler/pyramid_scaler_kernels.h"
@@ -79,6 +80,13 @@ OxaKernelDesc* const kKernelRows[] = {
     &SkinToneFindGauss,
     &ColorManagementLutGeneration,
     &ColorManagementApplyLUT,
+    // 52 .. 57
+    &FRCVI_CalculateStaticGain,
+    &FRCVI_Fallback,
+    &FRCVI_BlurSeparate,
+    &FRCVI_MCInterpolate4x4,
+    &FRCVI_MCInterpolateSeparate,
+    &FRCVI_MCInterpolateLinear,
     // 58 .. 59
     &SCDDivergence,
     &SCDHistogram,

@@ -16,6 +16,9 @@
 #include "features/dynamiccontrast/dynamic_contrast_filter.h"
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 #include "features/falsecontours/false_contours_filter.h"
+#include "features/framerateconversion/frc_compensator.h"
+#include "features/framerateconversion/frc_frame_queue_filter.h"
+#include "features/framerateconversion/frc_pipeline.h"
 #include "features/mosquitonoise/mosquito_noise_filter.h"
 #include "features/motionestimation/motion_estimation_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
@@ -47,7 +50,12 @@ void OxaFeaturesFactory::RegisterFeatures() {
     RegisterFilter(OXA_FEATURE_ID(ColorManagement), OxaFilterFactoryOf<ColorManagementFilter>);
     RegisterFilter(OXA_FEATURE_ID(EdgeEnhancement), OxaFilterFactoryOf<EdgeEnhancementFilter>);
     RegisterFilter(OXA_FEATURE_ID(DynamicContrast), OxaFilterFactoryOf<DynamicContrastFilter>);
+    RegisterPipeline(OXA_FEATURE_ID(FrcPipeline), OxaPipelineFactoryOf<FrcViPipeline>);
     RegisterFilter(OXA_FEATURE_ID(PyramidScaler), OxaFilterFactoryOf<PyramidScalerVIFilter>);
+    RegisterFilter(OXA_FEATURE_ID(FrcFrameQueueFilter), OxaFilterFactoryOf<FrcFrameQueueFilter>);
+    RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorHi), OxaFilterFactoryOf<FrcVICompensatorHi>);
+    RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorMiddle), OxaFilterFactoryOf<FrcVICompensatorMiddle>);
+    RegisterFilter(OXA_FEATURE_ID(FrcVICompensatorLow), OxaFilterFactoryOf<FrcVICompensatorLow>);
     RegisterFilter(OXA_FEATURE_ID(SceneChangeDetector), OxaFilterFactoryOf<SceneChangeDetector>);
     RegisterFilter(OXA_FEATURE_ID(MotionEstimationVI), OxaFilterFactoryOf<MotionEstimationVIFilter>);
     RegisterFilter(OXA_FEATURE_ID(Blt), OxaFilterFactoryOf<BltFilter>);

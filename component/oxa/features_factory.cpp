@@ -56,10 +56,6 @@ void OxaFeaturesFactory::RegisterPipeline(const char* name, OxaPipelineFactory f
     Append(m_pipelines, name, factory);
 }
 
-bool OxaFeaturesFactory::IsRegistered(const char* name) const {
-    return name && (Find(m_filters, name) || Find(m_pipelines, name));
-}
-
 OxaFeature* OxaFeaturesFactory::CreateFeature(OxaProcessorEx* processor, const char* name) {
     if (!processor || !name) return nullptr;
     std::unique_ptr<OxaPropertyStorageExImpl> storage(new (std::nothrow) OxaPropertyStorageExImpl);

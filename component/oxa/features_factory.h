@@ -64,9 +64,6 @@ public:
     void RegisterFilter(const char* name, OxaFilterFactory factory);
     void RegisterPipeline(const char* name, OxaPipelineFactory factory);
 
-    // True when a filter or pipeline is registered under name.
-    bool IsRegistered(const char* name) const;
-
     // A new feature with one reference for the caller; null for an unknown
     // name or when the feature cannot be made.
     OxaFeature* CreateFeature(OxaProcessorEx* processor, const char* name);

@@ -144,13 +144,13 @@ TEST_F(ComponentProperties, OutputStagePropertiesAsTheHostSeesThem) {
     }
 }
 
-TEST_F(ComponentProperties, SubFeaturesNotYetOfferedAreTracedAndSkipped) {
+TEST_F(ComponentProperties, EverySubFeatureIsCreatedAndItsSettingsBound) {
     EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlaceDirectional ), "
                             L"&m_pDeinterlaceFilters[DeinterlaceMethodDirectional] )\n"));
     EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( DeinterlaceMA2 ), "
                             L"&m_pDeinterlaceFilters[DeinterlaceMethodMA2] )\n"));
-    EXPECT_TRUE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( FrcPipeline ), &m_pFrcPipeline )\n"));
-    // A feature that exists has its setting bound (every binding's feature exists by now).
+    EXPECT_FALSE(traces.Has(L"1 : GetProcessor()->CreateFeature( OXA_FEATURE_ID( FrcPipeline ), &m_pFrcPipeline )\n"));
+    // Every sub-feature has its setting bound.
     EXPECT_TRUE(component->HasProperty(L"DeblockingStrength"));
     EXPECT_TRUE(component->HasProperty(L"MosquitoNoiseReductionStrength"));
 }

@@ -8,11 +8,6 @@ using namespace qor;
 
 namespace {
 
-// What the component traces for a stage whose feature is not registered.
-bool StageNotBuilt(const std::string& text) {
-    return text.compare(0, 4, "1 : ") == 0 && text.find("CreateFeature( OXA_FEATURE_ID(") != std::string::npos;
-}
-
 std::string WithoutLineBreak(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
@@ -37,7 +32,6 @@ std::string TraceCapture::FirstError() const {
 void TraceCapture::Sink(const QORTraceRecord& record, void* user) {
     auto* self = static_cast<TraceCapture*>(user);
     const std::string text = WithoutLineBreak(qor_from_unicode_to_utf8(record.text.c_str()));
-    if (StageNotBuilt(text)) return;
     const std::string facility = qor_from_unicode_to_utf8(record.facility.c_str());
     if (record.level == 0) {
         std::lock_guard<std::mutex> lock(self->m_mutex);

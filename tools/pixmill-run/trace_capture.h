@@ -1,6 +1,5 @@
 // The traces of the component and the stand-in while the tool runs: printed
-// with --verbose, and the first error kept for the tool's own message. Stages
-// that are not built yet (their features fail to be created) are left out.
+// with --verbose, and the first error kept for the tool's own message.
 #pragma once
 
 #include <mutex>

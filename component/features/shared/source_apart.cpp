@@ -7,6 +7,10 @@ OxaResult SourceApartFrom(OxaImage* src, OxaImage* dst, OxaInterfacePtr<OxaImage
         out = src;
         return OxaResult::Ok;
     }
+    return PooledCopy(src, out);
+}
+
+OxaResult PooledCopy(OxaImage* src, OxaInterfacePtr<OxaImage>& out) {
     OxaImage* copy = src->Clone();
     if (!copy) return OxaResult::OutOfMemory;
     out = copy;

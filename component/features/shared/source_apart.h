@@ -10,4 +10,7 @@ namespace oxa {
 // host twin locks one image twice. 3 when the copy cannot be made.
 OxaResult SourceApartFrom(OxaImage* src, OxaImage* dst, OxaInterfacePtr<OxaImage>& out);
 
+// out = a pooled copy of src; 3 when it cannot be made.
+OxaResult PooledCopy(OxaImage* src, OxaInterfacePtr<OxaImage>& out);
+
 }  // namespace oxa

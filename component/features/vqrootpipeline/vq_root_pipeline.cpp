@@ -77,18 +77,15 @@ OxaInterfacePtr<OxaFeature> VqRootPipeline::* const VqRootPipeline::kMembers[kMe
     VQ_RETURN_IF_NOT_OK(CreateSubFeature(OXA_FEATURE_ID(Name), member, __LINE__, \
         L"GetProcessor()->CreateFeature( OXA_FEATURE_ID( " OXA_TEXT(Name) L" ), &" OXA_TEXT(member) L" )"))
 
-// Re-exports a setting of a sub-feature that exists.
-#define VQ_BIND(member, Property)                                         \
-    do {                                                                  \
-        if (!member.IsNull()) VQ_RETURN_IF_FAILED(BindProperty( member.Get(), Property )); \
-    } while (0)
+// Re-exports a setting of a sub-feature.
+#define VQ_BIND(member, Property) VQ_RETURN_IF_FAILED(BindProperty( member.Get(), Property ))
 
 OxaResult VqRootPipeline::CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member, oxa_uint32 line,
                                            const wchar_t* call) {
     const OxaResult result = GetProcessor()->CreateFeature(id, &member);
     if (result == OxaResult::Ok) return result;
     OxaTraceResult(kTraceFile, line, kFacility, result, call);
-    return OxaFeaturesFactory::Instance().IsRegistered(id) ? result : OxaResult::Ok;
+    return result;
 }
 
 OxaResult VqRootPipeline::DeclareSwitch(const wchar_t* name, const wchar_t* description) {
@@ -181,7 +178,7 @@ OxaResult VqRootPipeline::Execute() {
     VQ_RETURN_IF_FAILED(GetProcessor()->GetLastInputMeta(&pLastInputMeta));
     const bool interlaced = pLastInputMeta->type == OxaFrameType::InterlacedTopFieldFirst ||
                             pLastInputMeta->type == OxaFrameType::InterlacedBottomFieldFirst;
-    if (interlaced && !m_pDeinterlacePipeline.IsNull())
+    if (interlaced)
         VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pDeinterlacePipeline.Get()));
 
     OxaPropertyStorage* pFrameContext = nullptr;
@@ -193,7 +190,7 @@ OxaResult VqRootPipeline::Execute() {
     if (pFrameContext) VQ_RETURN_IF_NOT_OK(SetPatternFromCadence(pFrameContext));
 
     if (!pFrameContext || !pFrameContext->HasProperty(kFrcFramePatternInfoKey)) {
-        if (!m_pFrcPipeline.IsNull()) m_pFrcPipeline->Reset();
+        m_pFrcPipeline->Reset();
         VQ_RETURN_IF_FAILED(ExecuteProgressive());
         return OxaResult::Ok;
     }
@@ -205,19 +202,16 @@ OxaResult VqRootPipeline::Execute() {
     frcFramePatternInfo pattern;
     std::memcpy(&pattern, pFrcFramePatternInfoBuffer->GetData(), sizeof(pattern));
     if (FrcStartsGroup(pattern)) VQ_RETURN_IF_FAILED(ExecuteProgressive());
-    if (!m_pFrcPipeline.IsNull()) VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pFrcPipeline.Get()));
+    VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pFrcPipeline.Get()));
     return OxaResult::Ok;
 }
 
-// Reads one switch and enqueues its feature when it is on; a feature not
-// created is neither read for nor enqueued.
+// Reads one switch and enqueues its feature when it is on.
 #define VQ_ENQUEUE_IF(member, Switch, flag)                                        \
     do {                                                                           \
-        if (!member.IsNull()) {                                                    \
-            bool flag = false;                                                     \
-            VQ_RETURN_IF_FAILED(GetProperty(Switch, &flag ));                      \
-            if (flag) VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( member.Get())); \
-        }                                                                          \
+        bool flag = false;                                                         \
+        VQ_RETURN_IF_FAILED(GetProperty(Switch, &flag ));                          \
+        if (flag) VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( member.Get())); \
     } while (0)
 
 OxaResult VqRootPipeline::ExecuteProgressive() {
@@ -225,16 +219,14 @@ OxaResult VqRootPipeline::ExecuteProgressive() {
     VQ_ENQUEUE_IF(m_pDeblocking, DeblockingEnable, enableDeblocking);
     VQ_ENQUEUE_IF(m_pMosquitoNoiseReduction, MosquitoNoiseReductionEnable, enableMosquitoNoiseReduction);
     VQ_ENQUEUE_IF(m_pFalseContoursRemoval, FalseContoursRemovalEnable, enableFalseContoursRemoval);
-    if (!m_pColorManagement.IsNull()) {
-        bool enableColorVibrance = false;
-        bool enableSkinToneCorrection = false;
-        bool enableBrighterWhites = false;
-        VQ_RETURN_IF_FAILED(GetProperty(ColorVibranceEnable, &enableColorVibrance ));
-        VQ_RETURN_IF_FAILED(GetProperty(SkinToneCorrectionEnable, &enableSkinToneCorrection ));
-        VQ_RETURN_IF_FAILED(GetProperty(BrighterWhitesEnable, &enableBrighterWhites ));
-        if (enableColorVibrance || enableSkinToneCorrection || enableBrighterWhites)
-            VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pColorManagement.Get()));
-    }
+    bool enableColorVibrance = false;
+    bool enableSkinToneCorrection = false;
+    bool enableBrighterWhites = false;
+    VQ_RETURN_IF_FAILED(GetProperty(ColorVibranceEnable, &enableColorVibrance ));
+    VQ_RETURN_IF_FAILED(GetProperty(SkinToneCorrectionEnable, &enableSkinToneCorrection ));
+    VQ_RETURN_IF_FAILED(GetProperty(BrighterWhitesEnable, &enableBrighterWhites ));
+    if (enableColorVibrance || enableSkinToneCorrection || enableBrighterWhites)
+        VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pColorManagement.Get()));
     VQ_ENQUEUE_IF(m_pEdgeEnhancement, EdgeEnhancementEnable, enableEdgeEnhancement);
     VQ_ENQUEUE_IF(m_pDynamicContrast, DynamicContrastEnable, enableDynamicContrast);
     VQ_ENQUEUE_IF(m_pVelmoVideo2, VelmoVideoEnable, enableVelmoVideo);

@@ -1,0 +1,73 @@
+// Frame-rate conversion through pixmill-run: 24, 25 and 30 fps clips of a
+// moving texture become 60 fps, at widths the component uses in place (1280,
+// 1920) and one it copies (720, rows padded); the conversion lags four
+// outputs, and the outputs between the input frames are made pictures.
+#include <set>
+
+#include "end_to_end_fixture.h"
+
+namespace end_to_end {
+namespace {
+
+constexpr int kRows = 64, kInputs = 12;
+
+// A texture moving 6 pixels right per frame.
+std::string MovingClip(int width, int rate) {
+    std::string clip = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(kRows) + " F" +
+                       std::to_string(rate) + ":1 Ip C420jpeg\n";
+    for (int i = 0; i < kInputs; ++i) {
+        clip += "FRAME\n";
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int u = x - 6 * i;
+                clip.push_back(static_cast<char>(60 + ((u / 16 + y / 16) % 2) * 100 + (u * 7 + y * 3) % 23));
+            }
+        clip += std::string(static_cast<std::size_t>(width) * kRows / 2, static_cast<char>(128));
+    }
+    return clip;
+}
+
+struct Conversion {
+    int rate;
+    std::size_t outputs;  // for kInputs inputs
+};
+
+class FrameRateConversion : public EndToEnd, public testing::WithParamInterface<int> {};
+
+TEST_P(FrameRateConversion, MakesSixtyFramesASecondWithMadePicturesBetweenTheInputs) {
+    const int width = GetParam();
+    const Conversion conversions[] = {{24, kInputs * 5 / 2}, {25, 29}, {30, kInputs * 2}};
+    for (const Conversion& c : conversions) {
+        SCOPED_TRACE(c.rate);
+        const std::string clip = MovingClip(width, c.rate);
+        const fs::path input = Write("in.y4m", clip);
+        const ToolRun run = Tool({"--set", "FrameRateConversion=true", input.string(), (dir / "out.y4m").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string bytes = ReadFile(dir / "out.y4m");
+        EXPECT_NE(bytes.substr(0, bytes.find('\n')).find(" F60:1 "), std::string::npos);
+        const Y4mStream in = ParseY4m(clip), out = ParseY4m(bytes);
+        ASSERT_EQ(out.frames.size(), c.outputs);
+        const std::set<std::string> inputs(in.frames.begin(), in.frames.end());
+        // The first outputs repeat the first input while the references fill.
+        EXPECT_EQ(out.frames[0], in.frames[0]);
+        std::size_t made = 0;
+        for (std::size_t k = 1; k < out.frames.size(); ++k) {
+            if (k >= 8) {
+                EXPECT_NE(out.frames[k], out.frames[k - 1]) << k;
+            }
+            made += inputs.count(out.frames[k]) == 0;
+        }
+        EXPECT_GE(made, c.outputs - kInputs - 4);
+        if (c.rate == 30) {
+            // Output k shows input (k - 4) / 2 on even k; odd k are made.
+            for (std::size_t k = 6; k < out.frames.size(); k += 2)
+                EXPECT_EQ(out.frames[k], in.frames[(k - 4) / 2]) << k;
+            for (std::size_t k = 5; k < out.frames.size(); k += 2) EXPECT_EQ(inputs.count(out.frames[k]), 0u) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FrameRateConversion, testing::Values(1280, 1920, 720));
+
+}  // namespace
+}  // namespace end_to_end
