@@ -2,9 +2,9 @@
 
 #include "features/pyramidscaler/pyramid_scaler_units.h"
 #include "features/shared/execution_flag.h"
+#include "features/shared/kept_plane.h"
 #include "features/shared/nv12_luma_meta.h"
 #include "oxa/device.h"
-#include "oxa/image_impl.h"
 #include "oxa/trace.h"
 
 namespace oxa {
@@ -16,13 +16,6 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/pyramidscaler/
 const wchar_t* const PropertyLevels = L"PyramidScaleLevels";
 const wchar_t* const kPyramidKey = L"PyramidScalerData";
 constexpr oxa_uint32 kMinLevels = 1, kMaxLevels = 10;
-
-// A surface's plane changes with the surface's next use, under a reader that
-// still holds an older pyramid; a pooled image stays as it is while held.
-bool IsSurfacePlane(OxaImage* image) {
-    auto* impl = dynamic_cast<OxaImageImpl*>(image);
-    return impl && impl->IsAttached();
-}
 
 }  // namespace
 
@@ -115,15 +108,11 @@ OxaResult PyramidScalerVIFilter::Build(OxaImage* pInputPlane, OxaInterfacePtr<Ox
         OxaTraceCondition(kFile, __LINE__, kFacility, L"0 != pScalerData.Get()");
         return OxaResult::Fail;
     }
-    OxaInterfacePtr<OxaImage> level0 = pInputPlane;
-    if (IsSurfacePlane(pInputPlane)) {
-        OxaImage* copy = pInputPlane->Clone();
-        if (!copy) {
-            OxaTraceNull(kFile, __LINE__, kFacility, L"pInputPlane->Clone()");
-            return OxaResult::OutOfMemory;
-        }
-        level0 = copy;
-        copy->Release();
+    OxaInterfacePtr<OxaImage> level0;
+    const OxaResult kept = KeepPlane(pInputPlane, level0);
+    if (kept != OxaResult::Ok) {
+        OxaTraceResult(kFile, __LINE__, kFacility, kept, L"KeepPlane(pInputPlane, level0)");
+        return kept;
     }
     pScalerData->Set(0, level0.Get());
     oxa_int32 width = pInputPlane->GetWidth(), height = pInputPlane->GetHeight();
