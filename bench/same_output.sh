@@ -57,6 +57,9 @@ jobs=(
   "false-contours|hd|y4m|FalseContoursRemovalEnable=true"
   "false-contours-odd|odd|y4m|FalseContoursRemovalEnable=true FalseContoursRemovalStrength=100"
   "false-contours-narrow|narrow|y4m|FalseContoursRemovalEnable=true FalseContoursRemovalStrength=15"
+  "mosquito|hd|y4m|MosquitoNoiseReductionEnable=true"
+  "mosquito-odd|odd|y4m|MosquitoNoiseReductionEnable=true MosquitoNoiseReductionStrength=100"
+  "mosquito-narrow|narrow|y4m|MosquitoNoiseReductionEnable=true MosquitoNoiseReductionStrength=30"
 )
 
 differ=0

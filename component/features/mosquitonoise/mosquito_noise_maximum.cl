@@ -15,6 +15,7 @@ __attribute__((always_inline)) int MnrAt(__local const uchar* column, int r) {
 // The largest of column[first .. last] (a row of the maxima or a column of the tile, step apart).
 __attribute__((always_inline)) int MnrLargest(__local const uchar* p, int first, int last, int step) {
     int largest = p[first * step];
+#pragma unroll
     for (int i = first + 1; i <= last; ++i) largest = max(largest, (int)p[i * step]);
     return largest;
 }

@@ -30,27 +30,29 @@ __attribute__((always_inline)) void MnrLoadLut(__local float* lut, __global cons
     barrier(CLK_LOCAL_MEM_FENCE);
 }
 
-#define MNR_REMOVE_TILE_COLUMNS 256
+// The bilateral pass's tile: input columns x0 - 2 .. x0 + 257 of rows y0 - 2 .. y0 + 5 (clamped).
+#define MNR_REMOVE_TILE_COLUMNS 260
 
-// The bilateral value of the pixel at tile column c of tile row 2 + ly (the
-// tile holds the input's rows y0 - 2 .. y0 + 5, clamped), with gain entry v.
-__attribute__((always_inline)) int MnrBilateralPixel(__local const uchar* tile, int ly, int c, int v,
-                                                     __local const float* lut, float gain, int lutOffset,
+// The bilateral value of the pixel whose 5 x 5 window has its centre at
+// centre (in the tile), with gain entry v.
+__attribute__((always_inline)) int MnrBilateralPixel(__local const uchar* centre, int v,
+                                                     __global const float* restrict lut, float gain, int lutOffset,
                                                      int drawGain) {
     const int cls = v / 64;
     const int gv = v % 64;
     const float s = (63.0f / gain) / ((float)gv + 0.01f);
-    __local const uchar* centre = tile + (ly + 2) * MNR_REMOVE_TILE_COLUMNS + c;
     const int p0 = centre[0];
     float s1 = 0.0f;
     float w1sum = 0.0f;
     float s2 = 0.0f;
     float w2sum = 0.0f;
+#pragma unroll
     for (int dy = -2; dy <= 2; ++dy)
+#pragma unroll
         for (int dx = -2; dx <= 2; ++dx) {
             if (dx == 0 && dy == 0) continue;
             const int p = centre[dy * MNR_REMOVE_TILE_COLUMNS + dx];
-            const float w = MnrRangeWeight(lut, (float)(p0 - p), s);
+            const float w = lut[mnr_lut_index(fabs((float)(p0 - p)) * s)];
             if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
                 s1 += w * (float)p;
                 w1sum += w;
@@ -59,39 +61,53 @@ __attribute__((always_inline)) int MnrBilateralPixel(__local const uchar* tile, 
                 w2sum += w;
             }
         }
-    __local const float* weights = lut + lutOffset + 3 * cls;
+    __global const float* weights = lut + lutOffset + 3 * cls;
     const int out = mnr_bilateral_value((float)p0, s1, w1sum, s2, w2sum, weights[0], weights[1], weights[2]);
     return drawGain && cls > 0 ? mnr_draw_gain(out, gv) : out;
 }
 
-// A group of 64 x 4 stages the input's rows y0 - 2 .. y0 + 5 over its 64 words.
+// A group of 64 x 4 stages the input's rows y0 - 2 .. y0 + 5 and the gain
+// map's rows y0 .. y0 + 3 over its 64 words; each item then filters the
+// pixels lx, lx + 64, lx + 128 and lx + 192 of its row into local memory
+// (neighbouring items on neighbouring pixels), and the 62 middle items store
+// their words.
 __kernel __attribute__((reqd_work_group_size(64, 4, 1)))
 void MNBilateralRemove(__global const uchar* input, __global const uchar* gainMap, int mapOffset,
-                       __global const float* lutGlobal, __global uchar* output, int outputOffsetWords,
+                       __global const float* restrict lut, __global uchar* output, int outputOffsetWords,
                        int widthWords, int height, int inputPitchWords, int gainStrideWords, int outputPitchWords,
                        float gain, int lutOffset, int drawGain, int offsetXWords, int offsetY) {
-    __local float lut[64];
     __local uchar tile[8 * MNR_REMOVE_TILE_COLUMNS];
+    __local uchar gains[4 * 256];
+    __local uchar filtered[4 * 256];
     const int lx = (int)get_local_id(0);
     const int ly = (int)get_local_id(1);
+    const int lid = ly * 64 + lx;
     const int width = qor_plane_row_bytes(input);
     const int x0 = 4 * ((int)get_group_id(0) * 62 - 1);
     const int y0 = (int)get_group_id(1) * 4;
-    for (int i = ly * 64 + lx; i < 8 * MNR_REMOVE_TILE_COLUMNS; i += 256) {
-        const int y = clamp(y0 - 2 + i / MNR_REMOVE_TILE_COLUMNS, 0, height - 1);
-        tile[i] = qor_row(input, y)[clamp(x0 + i % MNR_REMOVE_TILE_COLUMNS, 0, width - 1)];
+    for (int r = 0; r < 8; ++r) {
+        __global const uchar* row = qor_row(input, clamp(y0 - 2 + r, 0, height - 1));
+        tile[r * MNR_REMOVE_TILE_COLUMNS + lid] = row[clamp(x0 - 2 + lid, 0, width - 1)];
+        if (lid < MNR_REMOVE_TILE_COLUMNS - 256)
+            tile[r * MNR_REMOVE_TILE_COLUMNS + 256 + lid] = row[clamp(x0 + 254 + lid, 0, width - 1)];
     }
-    MnrLoadLut(lut, lutGlobal);
+    for (int r = 0; r < 4; ++r) {
+        __global const uchar* row =
+            gainMap + mapOffset + (size_t)min(y0 + r, height - 1) * (size_t)(4 * gainStrideWords);
+        gains[r * 256 + lid] = row[clamp(x0 + lid, 0, width - 1)];
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    __local const uchar* centre = tile + (ly + 2) * MNR_REMOVE_TILE_COLUMNS + 2 + lx;
+    for (int k = 0; k < 4; ++k)
+        filtered[ly * 256 + lx + 64 * k] =
+            (uchar)MnrBilateralPixel(centre + 64 * k, gains[ly * 256 + lx + 64 * k], lut, gain, lutOffset, drawGain);
+    barrier(CLK_LOCAL_MEM_FENCE);
     const int word = (int)get_group_id(0) * 62 + lx - 1;
     const int y = y0 + ly;
     if (lx < 1 || lx >= 63 || word >= widthWords || y >= height) return;
-    __global const uchar* gainRow = gainMap + mapOffset + (size_t)y * (size_t)(4 * gainStrideWords) + 4 * word;
-    const int c = 4 * lx;
-    const int b0 = MnrBilateralPixel(tile, ly, c, gainRow[0], lut, gain, lutOffset, drawGain);
-    const int b1 = MnrBilateralPixel(tile, ly, c + 1, gainRow[1], lut, gain, lutOffset, drawGain);
-    const int b2 = MnrBilateralPixel(tile, ly, c + 2, gainRow[2], lut, gain, lutOffset, drawGain);
-    const int b3 = MnrBilateralPixel(tile, ly, c + 3, gainRow[3], lut, gain, lutOffset, drawGain);
-    MnrStoreWord(output + (size_t)y * (size_t)(4 * outputPitchWords), word, width, b0, b1, b2, b3);
+    __local const uchar* bytes = filtered + ly * 256 + 4 * lx;
+    MnrStoreWord(output + (size_t)y * (size_t)(4 * outputPitchWords), word, width, bytes[0], bytes[1], bytes[2],
+                 bytes[3]);
 }
 
 // The vertical five-tap mean of column x (clamped) in row y, with the weights of pixel (x, y).
