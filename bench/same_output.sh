@@ -23,12 +23,40 @@ clip() {  # clip NAME W H FRAMES [It|Ib]
     mv "$work/$1.tmp" "$work/$1.y4m"
   fi
 }
+blocky() {  # blocky NAME SOURCE: each plane's 8 x 8 blocks pulled towards their means, as compression leaves them
+  python3 - "$work/$2.y4m" "$work/$1.y4m" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+header, rest = data.split(b"\n", 1)
+fields = {f[:1]: f[1:] for f in header.split()}
+w, h = int(fields[b"W"]), int(fields[b"H"])
+planes = [(w, h), ((w + 1) // 2, (h + 1) // 2), ((w + 1) // 2, (h + 1) // 2)]
+out, pos = [header + b"\n"], 0
+while pos < len(rest):
+    end = rest.index(b"\n", pos) + 1
+    out.append(rest[pos:end])
+    pos = end
+    for pw, ph in planes:
+        p = bytearray(rest[pos:pos + pw * ph])
+        pos += pw * ph
+        for by in range(0, ph, 8):
+            for bx in range(0, pw, 8):
+                cells = [y * pw + x for y in range(by, min(by + 8, ph)) for x in range(bx, min(bx + 8, pw))]
+                mean = sum(p[i] for i in cells) // len(cells)
+                for i in cells:
+                    p[i] = mean + (p[i] - mean) // 4
+        out.append(bytes(p))
+open(sys.argv[2], "wb").write(b"".join(out))
+PY
+}
 clip hd 1920 1080 4
 clip odd 1366 768 3
 clip small 720 480 3
 clip narrow 722 486 3
 clip top 1920 1080 4 It
 clip bottom 722 486 4 Ib
+blocky blocky-narrow narrow
+blocky blocky-odd odd
 
 # name | clip | output extension | settings
 jobs=(
@@ -60,6 +88,9 @@ jobs=(
   "mosquito|hd|y4m|MosquitoNoiseReductionEnable=true"
   "mosquito-odd|odd|y4m|MosquitoNoiseReductionEnable=true MosquitoNoiseReductionStrength=100"
   "mosquito-narrow|narrow|y4m|MosquitoNoiseReductionEnable=true MosquitoNoiseReductionStrength=30"
+  "deblocking|blocky-narrow|y4m|DeblockingEnable=true"
+  "deblocking-weak|blocky-narrow|y4m|DeblockingEnable=true DeblockingStrength=1"
+  "deblocking-strong-odd|blocky-odd|y4m|DeblockingEnable=true DeblockingStrength=100"
 )
 
 differ=0

@@ -123,29 +123,100 @@ DBK_HELPER float dbk_chroma_weight_v(__global const uint* p, int stride, int wor
     return dbk_chroma_weight(m);
 }
 
+// The smoothing weight of a luma boundary as dbk_luma_strength gives it, but 0
+// where that is not above 0, in integer operations: a weight of 0 leaves every
+// byte as it is, so an inner group smooths every boundary without a branch.
+DBK_HELPER float dbk_luma_weight(int mode, float weight) {
+    return as_float(max(as_int(weight), 0) & ((mode | -mode) >> 31));
+}
+
+// Eight luma bytes as one 64-bit word at a 4-byte boundary: one load and one
+// store per row, where two words' like stores are packed by PoCL into a short
+// vector that stops the vectoriser.
+typedef ulong __attribute__((aligned(4))) dbk_pair;
+
+DBK_HELPER float dbk_byte_of64(ulong v, int k) { return (float)(uint)((v >> (8 * k)) & 0xFFu); }
+DBK_HELPER ulong dbk_put_byte64(ulong v, int k, float f) {
+    return (v & ~((ulong)0xFFu << (8 * k))) | ((ulong)dbk_byte(f) << (8 * k));
+}
+
+// One row of the vertical luma boundary in the eight pixels at p (8bx + 4 .. 8bx + 11).
+DBK_HELPER void dbk_smooth_luma_row_v(__global dbk_pair* p, int mode, float w) {
+    const ulong v = *p;
+    const DbkSmoothed s = dbk_smooth_luma(dbk_byte_of64(v, 1), dbk_byte_of64(v, 2), dbk_byte_of64(v, 3),
+                                          dbk_byte_of64(v, 4), dbk_byte_of64(v, 5), dbk_byte_of64(v, 6), mode, w);
+    *p = dbk_put_byte64(dbk_put_byte64(dbk_put_byte64(dbk_put_byte64(v, 2, s.p2), 3, s.p3), 4, s.p4), 5, s.p5);
+}
+
+// The vertical luma boundary of block (bx, by), bx = x0 + lx: indexed from the
+// group's first column, so that PoCL's vectorised work-item loop reads whole words.
+DBK_HELPER void dbk_vertical_luma(__global uint* p, int stride, __global const int* pFlag,
+                                  __global const float* pWeights, size_t x0, size_t lx, int by, int mapWidth) {
+    const size_t row = (size_t)by * (size_t)mapWidth + x0;
+    const int mode = (pFlag + row)[lx];
+    const float w = dbk_luma_weight(mode, (pWeights + row)[lx]);
+    __global uint* words = p + (size_t)(8 * by) * (size_t)stride + 2 * x0 + 1;
+#pragma unroll
+    for (int r = 0; r < 8; ++r)
+        dbk_smooth_luma_row_v((__global dbk_pair*)(words + (size_t)r * (size_t)stride) + lx, mode, w);
+}
+
+// The horizontal luma boundary of block (bx, by), bx = x0 + lx: rows 8by + 5 ..
+// 8by + 10 of its eight columns, one 64-bit word per row.
+DBK_HELPER void dbk_horizontal_luma(__global uint* p, int stride, __global const int* pFlag,
+                                    __global const float* pWeights, size_t x0, size_t lx, int by, int mapWidth) {
+    const size_t row = (size_t)by * (size_t)mapWidth + x0;
+    const int mode = (pFlag + row)[lx];
+    const float w = dbk_luma_weight(mode, (pWeights + row)[lx]);
+    __global uint* words = p + (size_t)(8 * by + 5) * (size_t)stride + 2 * x0;
+    __global dbk_pair* r[6];
+    ulong v[6];
+#pragma unroll
+    for (int i = 0; i < 6; ++i) {
+        r[i] = (__global dbk_pair*)(words + (size_t)i * (size_t)stride) + lx;
+        v[i] = *r[i];
+    }
+    ulong o2 = v[1], o3 = v[2], o4 = v[3], o5 = v[4];
+#pragma unroll
+    for (int k = 0; k < 8; ++k) {
+        const DbkSmoothed s = dbk_smooth_luma(dbk_byte_of64(v[0], k), dbk_byte_of64(v[1], k), dbk_byte_of64(v[2], k),
+                                              dbk_byte_of64(v[3], k), dbk_byte_of64(v[4], k), dbk_byte_of64(v[5], k),
+                                              mode, w);
+        o2 = dbk_put_byte64(o2, k, s.p2);
+        o3 = dbk_put_byte64(o3, k, s.p3);
+        o4 = dbk_put_byte64(o4, k, s.p4);
+        o5 = dbk_put_byte64(o5, k, s.p5);
+    }
+    *r[1] = o2;
+    *r[2] = o3;
+    *r[3] = o4;
+    *r[4] = o5;
+}
+
+// The first block column of this work item's group, and whether the group's
+// last work item lies left of column endX and above row endY.
+DBK_HELPER size_t dbk_group_x0(int startX) { return (size_t)startX + get_group_id(0) * get_local_size(0); }
+DBK_HELPER bool dbk_group_inside(DbkBlock b, int endX, int endY) {
+    return b.bx - (int)get_local_id(0) + (int)get_local_size(0) - 1 < endX &&
+           b.by - (int)get_local_id(1) + (int)get_local_size(1) - 1 < endY;
+}
+
+// A barrier in a group's inside branch only makes PoCL run it as a work-item loop of its own.
 DBK_KERNEL void VerticalRemoval(__global uint* restrict pInOut, __global uint* restrict pChromaInOut,
                                 __global const int* restrict pFlag, __global const float* restrict pWeights,
                                 int width, int height, int strideY, int strideUV, int startX, int startY,
                                 int tweakParam) {
     const DbkBlock block = dbk_block(startX, startY, width, height);
-    if (dbk_outside(block)) return;
     const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
-    if (bx < mapWidth - 1) {
+    const size_t x0 = dbk_group_x0(startX), lx = get_local_id(0);
+    if (!tweakParam && dbk_group_inside(block, mapWidth - 1, mapHeight)) {
+        dbk_vertical_luma(pInOut, strideY, pFlag, pWeights, x0, lx, by, mapWidth);
+        barrier(CLK_GLOBAL_MEM_FENCE);
+    } else if (bx < mapWidth - 1 && by < mapHeight) {
+        // Here only boundaries above 0 are written: the block map drawing writes some of their bytes too.
         const int index = by * mapWidth + bx;
-        const int mode = pFlag[index];
-        const float w = dbk_luma_strength(mode, pWeights[index]);
-        if (w > 0.0f) {
-            for (int r = 0; r < 8; ++r) {
-                __global uint* words = pInOut + (8 * by + r) * strideY + 2 * bx + 1;
-                const uint a = words[0];
-                const uint b = words[1];
-                const DbkSmoothed s = dbk_smooth_luma(dbk_byte_of(a, 1), dbk_byte_of(a, 2), dbk_byte_of(a, 3),
-                                                      dbk_byte_of(b, 0), dbk_byte_of(b, 1), dbk_byte_of(b, 2),
-                                                      mode, w);
-                words[0] = dbk_put_byte(dbk_put_byte(a, 2, s.p2), 3, s.p3);
-                words[1] = dbk_put_byte(dbk_put_byte(b, 0, s.p4), 1, s.p5);
-            }
-        }
+        if (dbk_luma_strength(pFlag[index], pWeights[index]) > 0.0f)
+            dbk_vertical_luma(pInOut, strideY, pFlag, pWeights, (size_t)bx, 0, by, mapWidth);
         if (tweakParam && pWeights[index] > 0.1f) dbk_draw_block(pInOut, strideY, bx, by);
     }
     if (bx < mapWidth / 2 - 1 && by < mapHeight / 2) {
@@ -191,33 +262,16 @@ DBK_KERNEL void HorisontalRemoval(__global uint* restrict pInOut, __global uint*
                                   int width, int height, int strideY, int strideUV, int startX, int startY,
                                   int tweakParam) {
     const DbkBlock block = dbk_block(startX, startY, width, height);
-    if (dbk_outside(block)) return;
     const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
-    if (by < mapHeight - 1) {
+    const size_t x0 = dbk_group_x0(startX), lx = get_local_id(0);
+    if (!tweakParam && dbk_group_inside(block, mapWidth, mapHeight - 1)) {
+        dbk_horizontal_luma(pInOut, strideY, pFlag, pWeights, x0, lx, by, mapWidth);
+        barrier(CLK_GLOBAL_MEM_FENCE);
+    } else if (bx < mapWidth && by < mapHeight - 1) {
+        // Here only boundaries above 0 are written: the block map drawing writes some of their bytes too.
         const int index = by * mapWidth + bx;
-        const int mode = pFlag[index];
-        const float w = dbk_luma_strength(mode, pWeights[index]);
-        if (w > 0.0f) {
-            for (int j = 0; j < 2; ++j) {
-                __global uint* column = pInOut + (8 * by + 5) * strideY + 2 * bx + j;
-                const uint r1 = column[0], r2 = column[strideY], r3 = column[2 * strideY];
-                const uint r4 = column[3 * strideY], r5 = column[4 * strideY], r6 = column[5 * strideY];
-                uint o2 = r2, o3 = r3, o4 = r4, o5 = r5;
-                for (int k = 0; k < 4; ++k) {
-                    const DbkSmoothed s =
-                        dbk_smooth_luma(dbk_byte_of(r1, k), dbk_byte_of(r2, k), dbk_byte_of(r3, k),
-                                        dbk_byte_of(r4, k), dbk_byte_of(r5, k), dbk_byte_of(r6, k), mode, w);
-                    o2 = dbk_put_byte(o2, k, s.p2);
-                    o3 = dbk_put_byte(o3, k, s.p3);
-                    o4 = dbk_put_byte(o4, k, s.p4);
-                    o5 = dbk_put_byte(o5, k, s.p5);
-                }
-                column[strideY] = o2;
-                column[2 * strideY] = o3;
-                column[3 * strideY] = o4;
-                column[4 * strideY] = o5;
-            }
-        }
+        if (dbk_luma_strength(pFlag[index], pWeights[index]) > 0.0f)
+            dbk_horizontal_luma(pInOut, strideY, pFlag, pWeights, (size_t)bx, 0, by, mapWidth);
         if (tweakParam && pWeights[index] > 0.1f) dbk_draw_block(pInOut, strideY, bx, by);
     }
     if (by < mapHeight / 2 - 1 && bx < mapWidth / 2) {
