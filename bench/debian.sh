@@ -6,6 +6,12 @@ ensure_ffmpeg() {
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ffmpeg
 }
+# numpy for Debian's own python3 (the bench's metrics scripts run with /usr/bin/python3).
+ensure_numpy() {
+  /usr/bin/python3 -c 'import numpy' 2> /dev/null && return
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-numpy
+}
 # Unpacks Debian's opencv-doc package (its sample videos) once into
 # ~/.cache/pixmill-footage/opencv-doc, not installed; prints the folder that holds it.
 ensure_footage() {

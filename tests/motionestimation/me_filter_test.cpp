@@ -233,6 +233,12 @@ TEST_F(MEFilter, RepeatFramesPublishTheSameObjectsAndLaunchNothingUntilAReset) {
     ASSERT_NE(Published(kFwd), nullptr);
     EXPECT_NE(Published(kFwd), forward);
     EXPECT_EQ(Finest(kFwd), std::vector<MEVector>(kFieldW * kFieldH, MEVector{0, 0}));
+
+    // Three frames computed before the reset left the slots alternated: the frames after it
+    // still pair with their predecessor and find the pan.
+    Set(L"FilterExecutionFlag", OxaVariant(oxa_int32{0}));
+    for (int n = 1; n < 7; ++n) ASSERT_EQ(Run(Window(big, 8 + n, 8 + n, kW, kH)), OxaResult::Ok) << n;
+    EXPECT_GE(Share(kFwd, kFieldW, kFieldH, 2, 2, [](const MEVector& v) { return v.x == 2 && v.y == 2; }), 0.9);
 }
 
 TEST_F(MEFilter, SearchLevelsThreeSearchThreeLevelsPerDirection) {

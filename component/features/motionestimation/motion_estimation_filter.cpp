@@ -59,7 +59,7 @@ OxaResult MotionEstimationVIFilter::NegotiateOutput(const OxaFrameMeta* pInMeta,
 
 OxaResult MotionEstimationVIFilter::Reset() {
     m_width = 0;
-    m_frameCounter = 0;
+    RestartFrameCount();
     m_profileType = -1;
     m_commonSettings = m_defaultSettings = kStartSettings;
     m_profileSettings = GetProfileSettings(2);
@@ -143,7 +143,7 @@ OxaResult MotionEstimationVIFilter::PrepareResources(OxaFrame* pSrcFrame) {
         m_height = luma->GetHeight();
         m_levels = levels;
         m_resized = m_commonSettings.doResize;
-        m_frameCounter = 0;
+        RestartFrameCount();
         ME_CHECKED(L"CreateMEVectorsFieldsPyramid(m_pMEVectorsFieldsPyramidTemp)",
                    CreateMEVectorsFieldsPyramid(m_pMEVectorsFieldsPyramidTemp));
         if (m_doForward)
@@ -219,6 +219,11 @@ OxaResult MotionEstimationVIFilter::Process(OxaPropertyStorage* pContext, OxaFra
         m_pyramidID = m_frameCounter % 2;
     }
     return OxaResult::Ok;
+}
+
+void MotionEstimationVIFilter::RestartFrameCount() {
+    m_frameCounter = 0;
+    m_pyramidID = 0;
 }
 
 OxaResult MotionEstimationVIFilter::Publish(OxaPropertyStorage* pContext) {

@@ -64,6 +64,8 @@ private:
     OxaResult CreateMEVectorsFieldsPyramid(OxaInterfacePtr<OxaPyramidStorage>& pyramid);
     OxaResult CreateSceneBuffers();
     void ZeroVectorsPyramid(OxaPyramidStorage* pyramid);
+    // The count restarts with slot 0, so that the second computed frame finds the first in the other slot.
+    void RestartFrameCount();
 
     OxaResult EstimateDirection(oxa_uint32 d, Direction& direction, OxaBuffer* sceneChange);
     OxaResult ProcessLevel(oxa_uint32 d, oxa_uint32 k, Direction& direction, OxaBuffer* sceneChange);

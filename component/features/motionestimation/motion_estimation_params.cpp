@@ -167,7 +167,7 @@ OxaResult MotionEstimationVIFilter::ReadParams(oxa_int32 width) {
     m_directionChanged = s.direction != m_commonSettings.direction;
     m_doForward = s.direction != 1;
     m_doBackward = s.direction != 0;
-    if (pyramidLevels != m_commonSettings.beginPyramidLevel) m_frameCounter = 0;
+    if (pyramidLevels != m_commonSettings.beginPyramidLevel) RestartFrameCount();
     m_commonSettings = s;
     m_commonSettings.beginPyramidLevel = pyramidLevels;
     m_profileSettings = {searchLevels, ps.halfPelSearchType, ps.searchRadius};
