@@ -5,8 +5,8 @@
 // A luma plane is read as bytes: rows outside it repeat its edge rows,
 // columns outside it read 0. A read names its column as x plus a
 // displacement d (|d| <= 16). The angle search works on DIR_LANES pixels
-// x0 .. x0 + DIR_LANES - 1 at a time: one in a kernel's work item (PoCL
-// vectorises the fully unrolled search across work items), four on the CPU.
+// x0 .. x0 + DIR_LANES - 1 at a time: one in a kernel's work item (the
+// search fully unrolled over a tile in local memory), four on the CPU.
 #ifndef PIXMILL_DIRECTIONAL_MATH_CL_H
 #define PIXMILL_DIRECTIONAL_MATH_CL_H
 
