@@ -81,6 +81,8 @@ jobs=(
   "weave|top|y4m|DeinterlacingMode=Weave"
   "bob-bottom|bottom|y4m|DeinterlacingMode=BOB"
   "weave-bottom-scaled|bottom|bgra|DeinterlacingMode=Weave OutputWidth=640 OutputHeight=360 ScaleType=1"
+  "directional|top|y4m|DeinterlacingMode=5"
+  "directional-bottom|bottom|y4m|DeinterlacingMode=5"
   "stabilised|top|y4m|DeinterlacingMode=BOB VelmoVideoEnable=true"
   "false-contours|hd|y4m|FalseContoursRemovalEnable=true"
   "false-contours-odd|odd|y4m|FalseContoursRemovalEnable=true FalseContoursRemovalStrength=100"

@@ -1,6 +1,7 @@
 // The directional deinterlacer's kernels over directional_math.cl.h. Every
 // image comes with its header (qor_row addresses its rows); one work item per
-// 4-byte word of a row, its bytes done one after another.
+// 4-byte word of a row, its bytes done one after another, except in the
+// spatial analysis (one pixel per work item).
 
 // HD 1 searches fewer angles (luma rows of 1280 bytes or more); the programs
 // of the kernels built without it hold the HD 0 luma kernels, unused.
@@ -49,31 +50,35 @@ void PullDownDetect(__global int* record, __global const uchar* currImg, __globa
     if (lid == 0) atomic_add(&record[4 * top0bot1 + 1], (even[0] >> 9) + (odd[0] >> 9));
 }
 
-// Word j of field row i: the field's bytes to output row 2i + t, the chosen
-// and alternative angle codes to code rows 2i and 2i + 1.
-__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
+// Pixel x of field row i: the field's byte to output row 2i + t, the chosen
+// and alternative angle codes to code rows 2i and 2i + 1. A group of 32 x 4
+// first copies the rows and columns its search reads into local memory
+// (rows clamped, columns outside the field 0); ids past the last row clamp
+// onto it, past the store width they store nothing.
+__kernel __attribute__((reqd_work_group_size(32, 4, 1)))
 void SpatialProcessing(__global const uchar* outImg, __global const uchar* storeImg, __global const uchar* currImg,
                        int words, int top0bot1) {
+    __local uchar tile[(4 + 3) * DIR_TILE_STRIDE];
     const DirPlane curr = dir_plane(currImg);
-    const int j = get_global_id(0);
-    const int i = get_global_id(1);
     const int t = top0bot1;
-    if (j >= words || i >= curr.height) return;
-    if (2 * i + t < qor_plane_height(outImg)) {
-        __global uchar* out = qor_row(outImg, 2 * i + t);
-        for (int k = 0; k < 4; ++k)
-            if (4 * j + k < curr.width) out[4 * j + k] = curr.rows[(size_t)i * curr.pitch + 4 * j + k];
-    }
-    const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
-    __global uchar* chosenRow = qor_row(storeImg, 2 * i);
-    __global uchar* altRow = qor_row(storeImg, 2 * i + 1);
+    const int firstX = (int)get_group_id(0) * 32 - 16;
+    const int firstRow = (int)get_group_id(1) * 4;
+    for (int k = (int)(get_local_id(1) * 32 + get_local_id(0)); k < (4 + 3) * DIR_TILE_STRIDE; k += 32 * 4)
+        tile[k] = (uchar)dir_at(curr, firstX + k % DIR_TILE_STRIDE, 0, firstRow - t - 1 + k / DIR_TILE_STRIDE);
+    barrier(CLK_LOCAL_MEM_FENCE);
+    const int x = get_global_id(0);
+    const int i = min((int)get_global_id(1), curr.height - 1);
     DirWindow window;
-    dir_window(curr, i - t, 4 * j, &window);
-    uint chosen[4], alt[4];
-    dir_spatial_codes(&window, 4 * j, HD, edge, chosen, alt);
-    for (int k = 0; k < 4; ++k) {
-        chosenRow[4 * j + k] = (uchar)chosen[k];
-        altRow[4 * j + k] = (uchar)alt[k];
+    window.at = tile + (i - firstRow) * DIR_TILE_STRIDE + get_local_id(0) + 16;
+    window.x = x;
+    const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
+    uint chosen[1], alt[1];
+    dir_spatial_codes(&window, x, HD, edge, chosen, alt);
+    if (x < curr.width && 2 * i + t < qor_plane_height(outImg))
+        qor_row(outImg, 2 * i + t)[x] = window.at[(t + 1) * DIR_TILE_STRIDE];
+    if (x < 4 * words) {
+        qor_row(storeImg, 2 * i)[x] = (uchar)chosen[0];
+        qor_row(storeImg, 2 * i + 1)[x] = (uchar)alt[0];
     }
 }
 

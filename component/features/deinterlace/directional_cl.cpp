@@ -78,7 +78,7 @@ OxaResult SpatialProcessingCL::SpatialProcessing(OxaImage* pPlaneOut, OxaImage* 
     OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 2, pCurrField, OxaInOut::In));
     DIR_CL_CHECKED(pKernel->SetArgInt (3, DirMotionRowBytes(pPlaneOut)));
     DIR_CL_CHECKED(pKernel->SetArgInt (4, top0bot1));
-    return Launch(pKernel, size.storeWidth / 4, size.height, 8, 8, false);
+    return Launch(pKernel, size.storeWidth, size.height, 32, 4, false);
 }
 
 OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage* pSpatialIn, OxaBuffer* pMotionMap,

@@ -4,7 +4,9 @@
 //
 // A luma plane is read as bytes: rows outside it repeat its edge rows,
 // columns outside it read 0. A read names its column as x plus a
-// displacement d (|d| <= 16).
+// displacement d (|d| <= 16). The angle search works on DIR_LANES pixels
+// x0 .. x0 + DIR_LANES - 1 at a time: one in a kernel's work item (the
+// search fully unrolled over a tile in local memory), four on the CPU.
 #ifndef PIXMILL_DIRECTIONAL_MATH_CL_H
 #define PIXMILL_DIRECTIONAL_MATH_CL_H
 
@@ -26,6 +28,24 @@ DIR_FN int dir_at(DirPlane p, int x, int d, int y) {
     return (c < 0 || c >= p.width || p.height <= 0) ? 0 : p.rows[(size_t)dir_row(p, y) * p.pitch + c];
 }
 DIR_FN float dir_sqrt(float v) { return sqrt(v); }
+DIR_FN int dir_abs(int v) { return abs(v); }
+DIR_FN int dir_imax(int a, int b) { return max(a, b); }
+DIR_FN int dir_imin(int a, int b) { return min(a, b); }
+DIR_FN uint dir_umin(uint a, uint b) { return min(a, b); }
+
+#define DIR_LANES 1
+#define DIR_UNROLL _Pragma("unroll")
+
+// The rows T2, T, B and B2 (0 .. 3) around a missing row from a tile in local
+// memory of DIR_TILE_STRIDE bytes a row: at is the tile's byte of row T2 and
+// column x, whose columns x - 16 .. x + 15 hold what the search reads.
+#define DIR_TILE_STRIDE 64
+typedef struct {
+    __local const uchar* at;
+    int x;
+} DirWindow;
+
+DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->at[row * DIR_TILE_STRIDE + x - w->x + d]; }
 
 #else
 
@@ -49,6 +69,13 @@ DIR_FN int dir_at(const DirPlane& p, int x, int d, int y) {
     return p.height <= 0 ? 0 : static_cast<int>(ReadPixelDx(p.view, x, dir_row(p, y), d));
 }
 DIR_FN float dir_sqrt(float v) { return std::sqrt(v); }
+DIR_FN int dir_abs(int v) { return v < 0 ? -v : v; }
+DIR_FN int dir_imax(int a, int b) { return a > b ? a : b; }
+DIR_FN int dir_imin(int a, int b) { return a < b ? a : b; }
+DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
+
+#define DIR_LANES 4
+#define DIR_UNROLL
 
 #endif
 
@@ -58,14 +85,11 @@ DIR_FN float dir_sqrt(float v) { return std::sqrt(v); }
 #define DIR_PLANE const DirPlane&
 #endif
 
-DIR_FN int dir_abs(int v) { return v < 0 ? -v : v; }
-DIR_FN int dir_imax(int a, int b) { return a > b ? a : b; }
-DIR_FN int dir_imin(int a, int b) { return a < b ? a : b; }
 DIR_FN float dir_fmax(float a, float b) { return a > b ? a : b; }
-DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
 DIR_FN float dir_fabs(float v) { return v < 0.0f ? -v : v; }
 DIR_FN int dir_sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
+#ifndef __OPENCL_VERSION__
 // The rows T2, T, B and B2 (0 .. 3) around a missing row, columns x0 - 14 ..
 // x0 + 16: what the angle search of pixels x0 .. x0 + 3 reads.
 #define DIR_WINDOW 31
@@ -82,17 +106,20 @@ DIR_FN void dir_window(DIR_PLANE p, int t, int x0, DirWindow* w) {
 }
 
 DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->v[row][x + d - w->base]; }
+#endif
 
 // h(X, x + d) = |X(x + d) - X(x + d + 1)|.
 DIR_FN int dir_h(const DirWindow* p, int x, int d, int y) { return dir_abs(dir_w(p, x, d, y) - dir_w(p, x, d + 1, y)); }
 
-// For pixels x = x0 .. x0 + 3: SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s])
+// For pixels x = x0 .. x0 + DIR_LANES - 1: SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s])
 // with W1 = columns x - 1 .. x + 2 and W2 = x - 2 .. x + 1 (the three shared
 // columns count twice), from one row of eight absolute differences.
 DIR_FN void dir_sad_pairs(const DirWindow* p, int x0, int u, int v, int s, uint* sums) {
-    int d[8];
-    for (int c = 0; c < 8; ++c) d[c] = dir_abs(dir_w(p, x0, c - 2, u) - dir_w(p, x0, c - 2 + s, v));
-    for (int k = 0; k < 4; ++k) sums[k] = (uint)(d[k] + 2 * (d[k + 1] + d[k + 2] + d[k + 3]) + d[k + 4]);
+    int d[DIR_LANES + 4];
+    DIR_UNROLL
+    for (int c = 0; c < DIR_LANES + 4; ++c) d[c] = dir_abs(dir_w(p, x0, c - 2, u) - dir_w(p, x0, c - 2 + s, v));
+    DIR_UNROLL
+    for (int k = 0; k < DIR_LANES; ++k) sums[k] = (uint)(d[k] + 2 * (d[k + 1] + d[k + 2] + d[k + 3]) + d[k + 4]);
 }
 
 // The angle code of a packed candidate or flagged angle.
@@ -104,19 +131,20 @@ DIR_FN int dir_angle(uint v) {
     return b >= 128 ? b - 256 : b;
 }
 
-// One direction of GetAnglesHi at angle a for pixels x0 .. x0 + 3: row u
+// One direction of GetAnglesHi at angle a for pixels x0 .. x0 + DIR_LANES - 1: row u
 // matched with row v shifted left by a (u2 beyond u, v2 beyond v; T, B, T2,
 // B2 for the positive direction, B, T, B2, T2 for the negative one); each
 // res[k] with the four candidates of angle byte angle entered by unsigned
 // minimum.
 DIR_FN void dir_hi_candidates(const DirWindow* p, int x0, int a, int hd1, int u, int v, int u2, int v2,
                               const uint* smoothLR, const uint* smoothL, const uint* smoothR, uint angle, uint* res) {
-    uint sadz[4], zw[4], sady[4], xy[4];
+    uint sadz[DIR_LANES], zw[DIR_LANES], sady[DIR_LANES], xy[DIR_LANES];
     dir_sad_pairs(p, x0, u, v, -a, sadz);
     dir_sad_pairs(p, x0, v, v2, -a, zw);
     dir_sad_pairs(p, x0, v, u, a, sady);
     dir_sad_pairs(p, x0, u, u2, a, xy);
-    for (int k = 0; k < 4; ++k) {
+    DIR_UNROLL
+    for (int k = 0; k < DIR_LANES; ++k) {
         const uint sadzw = sadz[k] + zw[k];
         const uint sadxy = sady[k] + xy[k];
         const uint sadyz = sady[k] + sadz[k];
@@ -165,23 +193,27 @@ DIR_FN void dir_smooth_update(const DirWindow* p, int x, int k, DirSmooth* m) {
     m->dnL = dir_sqrt(m->sumDnL);
 }
 
-// GetAnglesHi for pixels x0 .. x0 + 3 of the window: the best and the
+// GetAnglesHi for pixels x0 .. x0 + DIR_LANES - 1 of the window: the best and the
 // second packed candidates of each.
 DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint* second) {
     const int T2 = 0, T = 1, B = 2, B2 = 3;
     const int amax = hd1 ? 7 : 11;
-    uint resP[4], resN[4], smoothL[4], smoothR[4], smoothULR[4], smoothDLR[4];
-    DirSmooth m[4];
-    for (int k = 0; k < 4; ++k) {
+    uint resP[DIR_LANES], resN[DIR_LANES], smoothL[DIR_LANES], smoothR[DIR_LANES], smoothULR[DIR_LANES],
+        smoothDLR[DIR_LANES];
+    DirSmooth m[DIR_LANES];
+    DIR_UNROLL
+    for (int k = 0; k < DIR_LANES; ++k) {
         resP[k] = 0x7FFFF300u;
         resN[k] = 0x7FFFF300u;
         smoothL[k] = smoothR[k] = smoothULR[k] = smoothDLR[k] = 0u;
     }
+    DIR_UNROLL
     for (int a = 0; a <= amax; ++a) {
         dir_hi_candidates(p, x0, a, hd1, T, B, T2, B2, smoothULR, smoothL, smoothR, (uint)a, resP);
         dir_hi_candidates(p, x0, a, hd1, B, T, B2, T2, smoothDLR, smoothL, smoothR, (uint)(-a) & 255u, resN);
         if (!(a & 1) || a + 1 > amax) continue;
-        for (int k = 0; k < 4; ++k) {
+        DIR_UNROLL
+        for (int k = 0; k < DIR_LANES; ++k) {
             dir_smooth_update(p, x0 + k, a + 1, &m[k]);
             smoothR[k] = (uint)(int)(0.4f * dir_fmax(m[k].upR, m[k].dnR));
             smoothL[k] = (uint)(int)(0.4f * dir_fmax(m[k].upL, m[k].dnL));
@@ -189,7 +221,8 @@ DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint*
             smoothDLR[k] = (uint)(int)(0.4f * dir_fmax(m[k].dnR, m[k].upL));
         }
     }
-    for (int k = 0; k < 4; ++k) {
+    DIR_UNROLL
+    for (int k = 0; k < DIR_LANES; ++k) {
         best[k] = dir_umin(resP[k], resN[k]);
         second[k] = resP[k] < resN[k] ? resN[k] : resP[k];
     }
@@ -208,17 +241,23 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
     DirLowBest lowSet = {25500.0f, 0, 0.0f};
     DirLowBest highSet = {25500.0f, 0, 0.0f};
     const float tx = (float)dir_w(p, x, 0, T), bx = (float)dir_w(p, x, 0, B);
+    const int step = hd1 ? 2 : 1;
+    DIR_UNROLL
     for (int s = -1; s <= 1; s += 2) {
-        int tdh = 0, bdh = 0, e = 0;
-        for (int d = 0; d <= 12; d += hd1 ? 2 : 1) {
+        int tdh = 0, bdh = 0;
+        DIR_UNROLL
+        for (int d = 0; d <= 12; d += step) {
             const int sd = s * d;
             const float diff = (float)dir_abs(dir_w(p, x, sd, T2) - dir_w(p, x, -sd, T)) +
                                (float)dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, -sd, B)) +
                                (float)dir_abs(dir_w(p, x, sd, B) - dir_w(p, x, -sd, B2));
             const float tdiff = dir_fabs((float)dir_w(p, x, sd, T) - tx) + dir_fabs((float)dir_w(p, x, sd, B) - bx);
             const float bdiff = dir_fabs((float)dir_w(p, x, -sd, T) - tx) + dir_fabs((float)dir_w(p, x, -sd, B) - bx);
-            // The largest h over columns e = 0 .. d grows with d.
-            for (; e <= d; ++e) {
+            // The largest h over columns e = 0 .. d grows with d: the new columns d - step + 1 .. d.
+            DIR_UNROLL
+            for (int q = 0; q < step; ++q) {
+                const int e = d - q;
+                if (e < 0) continue;
                 tdh = dir_imax(tdh, dir_imax(dir_h(p, x, s * e, T2), dir_imax(dir_h(p, x, s * e, T), dir_h(p, x, s * e, B))));
                 bdh = dir_imax(bdh, dir_imax(dir_h(p, x, -s * e, T), dir_imax(dir_h(p, x, -s * e, B), dir_h(p, x, -s * e, B2))));
             }
@@ -248,16 +287,17 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
     *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
 }
 
-// The chosen and alternative codes of pixels x0 .. x0 + 3 of the missing row
+// The chosen and alternative codes of pixels x0 .. x0 + DIR_LANES - 1 of the missing row
 // of window w; edge: the row has no field row on one side.
 DIR_FN void dir_spatial_codes(const DirWindow* p, int x0, int hd1, int edge, uint* chosenCode, uint* altCode) {
     if (edge) {
-        for (int k = 0; k < 4; ++k) chosenCode[k] = altCode[k] = 3u;
+        for (int k = 0; k < DIR_LANES; ++k) chosenCode[k] = altCode[k] = 3u;
         return;
     }
-    uint best[4], second[4];
+    uint best[DIR_LANES], second[DIR_LANES];
     dir_angles_hi(p, x0, hd1, best, second);
-    for (int k = 0; k < 4; ++k) {
+    DIR_UNROLL
+    for (int k = 0; k < DIR_LANES; ++k) {
         int low = 0, low2 = 0;
         dir_angles_low(p, x0 + k, hd1, &low, &low2);
         uint chosen = low == 0 ? best[k] : (0x300u | ((uint)low & 255u));
