@@ -80,8 +80,10 @@ TEST_F(FrcUnits, BlurKernelMatchesItsCpuTwin) {
     const struct {
         int width, height;
         bool flat;
-    } cases[] = {{4, 1, true},  {8, 3, true},    {400, 9, true}, {4, 1, false},
-                 {8, 3, false}, {400, 9, false}, {64, 13, false}};
+    } cases[] = {{4, 1, true},   {8, 3, true},    {400, 9, true}, {4, 1, false}, {8, 3, false},
+                 {400, 9, false}, {64, 13, false},
+                 // Rows that end inside a word: its other bytes are padding, not pixels.
+                 {6, 3, true}, {10, 5, false}};
     std::mt19937 random(7);
     for (const auto& c : cases) {
         Bytes in(static_cast<std::size_t>(c.width) * c.height);

@@ -92,7 +92,7 @@ OxaResult FrcVIBlurImageGPU::Blur(OxaImage* pSrc, OxaImage* pDst) {
     const oxa_int32 wordsPerRow = (pDst->GetWidth() * pDst->GetPixelSize() + 3) / 4;
     const oxa_int32 height = pSrc->GetHeight();
     FrcKernelArgs args(pKernel, kFrcUnitsFile, kFrcUnitsFacility);
-    args.AsBuffer(pSrc).AsBuffer(pDst).Int(0).Int(wordsPerRow).Int(height);
+    args.Words(pSrc).AsBuffer(pDst).Int(0).Int(wordsPerRow).Int(height);
     args.Int(pDst->GetPitch() / 4).Int(pSrc->GetPitch() / 4).Float(1.0f);
     const qor_size local[3] = {64, 4, 1};
     const qor_size global[3] = {(static_cast<qor_size>(wordsPerRow) + 61) / 62 * 64,
