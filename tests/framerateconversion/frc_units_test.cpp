@@ -179,6 +179,8 @@ struct Interpolation {
     float c = 0.5f;
     bool drawDebugRect = false;
     int level = 0;
+    int dstUVRows = 0;  // 0: height / 2
+    OxaResult expected = OxaResult::Ok;
 };
 
 class FrcInterpolation : public FrcUnits {
@@ -191,8 +193,9 @@ protected:
         OxaInterfacePtr<OxaImage> olderUV = Image(OxaChannelOrder::RG, s.width / 2, s.height / 2, s.olderUV);
         OxaInterfacePtr<OxaImage> newerUV = Image(OxaChannelOrder::RG, s.width / 2, s.height / 2, s.newerUV);
         OxaInterfacePtr<OxaImage> dstY = Plane(s.width, s.height, Bytes(s.olderY.size(), 0xA5));
-        OxaInterfacePtr<OxaImage> dstUV =
-            Image(OxaChannelOrder::RG, s.width / 2, s.height / 2, Bytes(s.olderUV.size(), 0xA5));
+        const int uvRows = s.dstUVRows ? s.dstUVRows : s.height / 2;
+        OxaInterfacePtr<OxaImage> dstUV = Image(OxaChannelOrder::RG, s.width / 2, uvRows,
+                                                Bytes(static_cast<std::size_t>(s.width) * uvRows, 0xA5));
         OxaInterfacePtr<OxaImage> gain = Image(OxaChannelOrder::RGBA, s.width / 8, s.height / 2,
                                                Bytes(static_cast<std::size_t>(s.width / 2) * (s.height / 2), 0));
         OxaInterfacePtr<OxaImage> forward = Field(fw, fh, s.forward);
@@ -204,7 +207,7 @@ protected:
                                       dstUV.Get(),   gain.Get(),   backward.Get(),  forward.Get(), backward.Get(),
                                       forward.Get(), result.Get(), mask.Get(),      s.c,           8,
                                       false,         true,         s.drawDebugRect, s.level};
-        EXPECT_EQ(unit.Interpolate(in), OxaResult::Ok);
+        EXPECT_EQ(unit.Interpolate(in), s.expected);
         EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
         return {ReadPlane(dstY.Get()), ReadPlane(dstUV.Get())};
     }
@@ -226,6 +229,16 @@ Bytes Texture(int width, int height, int shift, int seed) {
 }
 
 Bytes Flat(int width, int height, std::uint8_t value) { return Bytes(static_cast<std::size_t>(width) * height, value); }
+
+// A chroma plane with fewer rows than half the luma's would be written past its end.
+TEST_F(FrcInterpolation, RefusesAChromaPlaneTooSmallForTheLuma) {
+    Interpolation s{64, 32};
+    s.olderY = s.newerY = Flat(64, 32, 50);
+    s.olderUV = s.newerUV = Flat(64, 16, 60);
+    s.dstUVRows = 8;
+    s.expected = OxaResult::InvalidArgument;
+    EXPECT_EQ(Run(s).second, Bytes(64 * 8, 0xA5));
+}
 
 // Levels 1 and 2 read the vectors as words and the luma from packed words.
 TEST_F(FrcInterpolation, ZeroVectorsAtTheMiddleGiveTheCrossFadeOnEveryLevel) {

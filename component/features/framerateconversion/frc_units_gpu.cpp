@@ -131,6 +131,13 @@ OxaResult FrcVIInterpolateGPU::Interpolate(const FrcInterpolateInputs& in) {
     const oxa_int32 width = in.dstY->GetWidth(), height = in.dstY->GetHeight();
     const oxa_int32 fieldWidth = in.forward->GetWidth(), fieldHeight = in.forward->GetHeight();
     const oxa_int32 words = (width + 3) / 4;
+    // Each even luma row writes `words` chroma words into row / 2 of dstUV.
+    if (in.dstY->GetPitch() % 4 != 0 || in.dstUV->GetPitch() % 4 != 0 || in.dstUV->GetPitch() / 4 < words ||
+        in.dstUV->GetHeight() < (height + 1) / 2) {
+        OxaTraceCondition(kFrcUnitsFile, __LINE__, kFrcUnitsFacility,
+                          L"pDstUV holds (height + 1) / 2 rows of (width + 3) / 4 words && pitches % 4 == 0");
+        return OxaResult::InvalidArgument;
+    }
     FrcKernelArgs args(pKernel, kFrcUnitsFile, kFrcUnitsFacility);
     args.Image(in.newerY, R, OxaChannelType::UnsignedInt8Norm).Image(in.olderY, R, OxaChannelType::UnsignedInt8Norm);
     args.Image(in.newerUV, RG, OxaChannelType::UnsignedInt8Norm)
