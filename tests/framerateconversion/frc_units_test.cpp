@@ -168,6 +168,26 @@ TEST_F(FrcUnits, KernelUnitsRefuseMissingInputs) {
     EXPECT_EQ(interpolate.Interpolate(noMask), OxaResult::InvalidArgument);
 }
 
+// The records and the gain map are written as buffers: a smaller one would be written past its end.
+TEST_F(FrcUnits, KernelUnitsRefuseRecordsAndMapsTooSmallForTheirWrites) {
+    OxaInterfacePtr<OxaImage> field = Field(8, 4, 0), record = Record({}), shortRecord = Field(16, 1, 0);
+    OxaInterfacePtr<OxaBuffer> scene = Scene(0.0f);
+    FRCVIFallbackAnalysisGPU fallback(device, 0);
+    const FrcFallbackInputs shortStatistics{field.Get(),       field.Get(),  field.Get(), field.Get(), field.Get(),
+                                            field.Get(),       field.Get(),  field.Get(), field.Get(), field.Get(),
+                                            shortRecord.Get(), record.Get(), scene.Get(), record.Get(), field.Get(),
+                                            6,                 25,           50,          200,          24,
+                                            true,              0};
+    EXPECT_EQ(fallback.Analyse(shortStatistics), OxaResult::InvalidArgument);
+
+    OxaInterfacePtr<OxaImage> low = Plane(64, 16, Bytes(64 * 16, 90)), history = Field(16, 16, 0);
+    OxaInterfacePtr<OxaImage> gain = Field(16, 8, 0x5A5A5A5Au);
+    FRCVICalculateStaticGainGPU staticGain(device, 0);
+    EXPECT_EQ(staticGain.Calculate(low.Get(), low.Get(), field.Get(), field.Get(), history.Get(), gain.Get(), 8, 2.0f),
+              OxaResult::InvalidArgument);
+    EXPECT_EQ(AsWords(ReadPlane(gain.Get())), Words(16 * 8, 0x5A5A5A5Au));
+}
+
 // ---- interpolation ----
 
 // Two references, their vectors and the output of one interpolation.
