@@ -44,12 +44,7 @@ protected:
         if (!device) GTEST_SKIP() << "no OpenCL device";
     }
     OxaInterfacePtr<OxaImage> Image(OxaChannelOrder order, int width, int height, const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     width, height, &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
+        return NewPlaneWith(device, width, height, bytes, order);
     }
     OxaInterfacePtr<OxaImage> Plane(int width, int height, const Bytes& bytes) {
         return Image(OxaChannelOrder::R, width, height, bytes);
