@@ -44,12 +44,7 @@ protected:
         if (!device) GTEST_SKIP() << "no OpenCL device";
     }
     OxaInterfacePtr<OxaImage> Image(OxaChannelOrder order, int width, int height, const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     width, height, &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
+        return NewPlaneWith(device, width, height, bytes, order);
     }
     OxaInterfacePtr<OxaImage> Plane(int width, int height, const Bytes& bytes) {
         return Image(OxaChannelOrder::R, width, height, bytes);
@@ -80,8 +75,10 @@ TEST_F(FrcUnits, BlurKernelMatchesItsCpuTwin) {
     const struct {
         int width, height;
         bool flat;
-    } cases[] = {{4, 1, true},  {8, 3, true},    {400, 9, true}, {4, 1, false},
-                 {8, 3, false}, {400, 9, false}, {64, 13, false}};
+    } cases[] = {{4, 1, true},   {8, 3, true},    {400, 9, true}, {4, 1, false}, {8, 3, false},
+                 {400, 9, false}, {64, 13, false},
+                 // Rows that end inside a word: its other bytes are padding, not pixels.
+                 {6, 3, true}, {10, 5, false}};
     std::mt19937 random(7);
     for (const auto& c : cases) {
         Bytes in(static_cast<std::size_t>(c.width) * c.height);
@@ -166,6 +163,26 @@ TEST_F(FrcUnits, KernelUnitsRefuseMissingInputs) {
     EXPECT_EQ(interpolate.Interpolate(noMask), OxaResult::InvalidArgument);
 }
 
+// The records and the gain map are written as buffers: a smaller one would be written past its end.
+TEST_F(FrcUnits, KernelUnitsRefuseRecordsAndMapsTooSmallForTheirWrites) {
+    OxaInterfacePtr<OxaImage> field = Field(8, 4, 0), record = Record({}), shortRecord = Field(16, 1, 0);
+    OxaInterfacePtr<OxaBuffer> scene = Scene(0.0f);
+    FRCVIFallbackAnalysisGPU fallback(device, 0);
+    const FrcFallbackInputs shortStatistics{field.Get(),       field.Get(),  field.Get(), field.Get(), field.Get(),
+                                            field.Get(),       field.Get(),  field.Get(), field.Get(), field.Get(),
+                                            shortRecord.Get(), record.Get(), scene.Get(), record.Get(), field.Get(),
+                                            6,                 25,           50,          200,          24,
+                                            true,              0};
+    EXPECT_EQ(fallback.Analyse(shortStatistics), OxaResult::InvalidArgument);
+
+    OxaInterfacePtr<OxaImage> low = Plane(64, 16, Bytes(64 * 16, 90)), history = Field(16, 16, 0);
+    OxaInterfacePtr<OxaImage> gain = Field(16, 8, 0x5A5A5A5Au);
+    FRCVICalculateStaticGainGPU staticGain(device, 0);
+    EXPECT_EQ(staticGain.Calculate(low.Get(), low.Get(), field.Get(), field.Get(), history.Get(), gain.Get(), 8, 2.0f),
+              OxaResult::InvalidArgument);
+    EXPECT_EQ(AsWords(ReadPlane(gain.Get())), Words(16 * 8, 0x5A5A5A5Au));
+}
+
 // ---- interpolation ----
 
 // Two references, their vectors and the output of one interpolation.
@@ -177,6 +194,8 @@ struct Interpolation {
     float c = 0.5f;
     bool drawDebugRect = false;
     int level = 0;
+    int dstUVRows = 0;  // 0: height / 2
+    OxaResult expected = OxaResult::Ok;
 };
 
 class FrcInterpolation : public FrcUnits {
@@ -189,8 +208,9 @@ protected:
         OxaInterfacePtr<OxaImage> olderUV = Image(OxaChannelOrder::RG, s.width / 2, s.height / 2, s.olderUV);
         OxaInterfacePtr<OxaImage> newerUV = Image(OxaChannelOrder::RG, s.width / 2, s.height / 2, s.newerUV);
         OxaInterfacePtr<OxaImage> dstY = Plane(s.width, s.height, Bytes(s.olderY.size(), 0xA5));
-        OxaInterfacePtr<OxaImage> dstUV =
-            Image(OxaChannelOrder::RG, s.width / 2, s.height / 2, Bytes(s.olderUV.size(), 0xA5));
+        const int uvRows = s.dstUVRows ? s.dstUVRows : s.height / 2;
+        OxaInterfacePtr<OxaImage> dstUV = Image(OxaChannelOrder::RG, s.width / 2, uvRows,
+                                                Bytes(static_cast<std::size_t>(s.width) * uvRows, 0xA5));
         OxaInterfacePtr<OxaImage> gain = Image(OxaChannelOrder::RGBA, s.width / 8, s.height / 2,
                                                Bytes(static_cast<std::size_t>(s.width / 2) * (s.height / 2), 0));
         OxaInterfacePtr<OxaImage> forward = Field(fw, fh, s.forward);
@@ -202,7 +222,7 @@ protected:
                                       dstUV.Get(),   gain.Get(),   backward.Get(),  forward.Get(), backward.Get(),
                                       forward.Get(), result.Get(), mask.Get(),      s.c,           8,
                                       false,         true,         s.drawDebugRect, s.level};
-        EXPECT_EQ(unit.Interpolate(in), OxaResult::Ok);
+        EXPECT_EQ(unit.Interpolate(in), s.expected);
         EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
         return {ReadPlane(dstY.Get()), ReadPlane(dstUV.Get())};
     }
@@ -224,6 +244,16 @@ Bytes Texture(int width, int height, int shift, int seed) {
 }
 
 Bytes Flat(int width, int height, std::uint8_t value) { return Bytes(static_cast<std::size_t>(width) * height, value); }
+
+// A chroma plane with fewer rows than half the luma's would be written past its end.
+TEST_F(FrcInterpolation, RefusesAChromaPlaneTooSmallForTheLuma) {
+    Interpolation s{64, 32};
+    s.olderY = s.newerY = Flat(64, 32, 50);
+    s.olderUV = s.newerUV = Flat(64, 16, 60);
+    s.dstUVRows = 8;
+    s.expected = OxaResult::InvalidArgument;
+    EXPECT_EQ(Run(s).second, Bytes(64 * 8, 0xA5));
+}
 
 // Levels 1 and 2 read the vectors as words and the luma from packed words.
 TEST_F(FrcInterpolation, ZeroVectorsAtTheMiddleGiveTheCrossFadeOnEveryLevel) {

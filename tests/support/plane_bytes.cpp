@@ -28,9 +28,9 @@ void WritePlane(oxa::OxaImage* image, const std::vector<std::uint8_t>& bytes) {
 }
 
 oxa::OxaInterfacePtr<oxa::OxaImage> NewPlaneWith(oxa::OxaDevice* device, int width, int height,
-                                                const std::vector<std::uint8_t>& bytes) {
+                                                const std::vector<std::uint8_t>& bytes, oxa::OxaChannelOrder order) {
     oxa::OxaInterfacePtr<oxa::OxaImage> image;
-    EXPECT_EQ(device->AllocImage(oxa::OxaChannelOrder::R, oxa::OxaChannelType::UnsignedInt8, oxa::OxaTilingMode::Linear,
+    EXPECT_EQ(device->AllocImage(order, oxa::OxaChannelType::UnsignedInt8, oxa::OxaTilingMode::Linear,
                                  oxa::OxaMemoryFlags::None, width, height, &image),
               oxa::OxaResult::Ok);
     if (!image.IsNull()) WritePlane(image.Get(), bytes);

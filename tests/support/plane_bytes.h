@@ -12,9 +12,11 @@ namespace testing_support {
 std::vector<std::uint8_t> ReadPlane(oxa::OxaImage* image);
 // bytes: exactly the image's packed size.
 void WritePlane(oxa::OxaImage* image, const std::vector<std::uint8_t>& bytes);
-// A new R8 image of width x height holding bytes (packed rows).
+// A new 8-bit image (R unless order says otherwise) of width x height holding
+// bytes (packed rows).
 oxa::OxaInterfacePtr<oxa::OxaImage> NewPlaneWith(oxa::OxaDevice* device, int width, int height,
-                                                const std::vector<std::uint8_t>& bytes);
+                                                const std::vector<std::uint8_t>& bytes,
+                                                oxa::OxaChannelOrder order = oxa::OxaChannelOrder::R);
 // The image's packed size filled with a pattern that differs per seed.
 std::vector<std::uint8_t> PatternFor(oxa::OxaImage* image, int seed);
 

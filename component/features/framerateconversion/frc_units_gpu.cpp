@@ -37,6 +37,15 @@ OxaResult CheckImages(std::initializer_list<const void*> images) {
     return OxaResult::Ok;
 }
 
+// Ok when every row of image reaches rowBytes bytes (pitch) and it has rows
+// rows: what a kernel writes into it bound as a buffer; otherwise traced with
+// text and InvalidArgument (2).
+OxaResult CheckHolds(OxaImage* image, oxa_int32 rowBytes, oxa_int32 rows, const wchar_t* text) {
+    if (image->GetPitch() >= rowBytes && image->GetHeight() >= rows) return OxaResult::Ok;
+    OxaTraceCondition(kFrcUnitsFile, __LINE__, kFrcUnitsFacility, text);
+    return OxaResult::InvalidArgument;
+}
+
 InterpolationKernel KernelOfLevel(oxa_int32 level) {
     switch (level) {
         case 0:
@@ -61,6 +70,9 @@ OxaResult FRCVIFallbackAnalysisGPU::Analyse(const FrcFallbackInputs& in) {
                          CheckImages({in.forward, in.backward, in.forwardInfo, in.backwardInfo, in.forwardOut,
                                       in.backwardOut, in.forwardPrev, in.backwardPrev, in.forwardPrevPrev,
                                       in.statistics, in.analysis, in.scene, in.result, in.blockMask}));
+    for (OxaImage* record : {in.statistics, in.analysis, in.result})
+        OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
+                             CheckHolds(record, 4 * 256, 1, L"the statistics, state and result hold 256 words"));
     OxaKernel* pKernel =
         FrcUnitKernel(m_pDevice, OXA_KERNEL_ID(FRCVI_Fallback), L"pKernel = m_pDevice->GetKernel( kernelId )");
     if (!pKernel) return OxaResult::Fail;
@@ -92,7 +104,7 @@ OxaResult FrcVIBlurImageGPU::Blur(OxaImage* pSrc, OxaImage* pDst) {
     const oxa_int32 wordsPerRow = (pDst->GetWidth() * pDst->GetPixelSize() + 3) / 4;
     const oxa_int32 height = pSrc->GetHeight();
     FrcKernelArgs args(pKernel, kFrcUnitsFile, kFrcUnitsFacility);
-    args.AsBuffer(pSrc).AsBuffer(pDst).Int(0).Int(wordsPerRow).Int(height);
+    args.Words(pSrc).AsBuffer(pDst).Int(0).Int(wordsPerRow).Int(height);
     args.Int(pDst->GetPitch() / 4).Int(pSrc->GetPitch() / 4).Float(1.0f);
     const qor_size local[3] = {64, 4, 1};
     const qor_size global[3] = {(static_cast<qor_size>(wordsPerRow) + 61) / 62 * 64,
@@ -104,6 +116,10 @@ OxaResult FRCVICalculateStaticGainGPU::Calculate(OxaImage* prev, OxaImage* next,
                                                  OxaImage* history, OxaImage* gain, oxa_int32 blockSize,
                                                  oxa_float downscaleRatio) {
     OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile, CheckImages({prev, next, forward, backward, history, gain}));
+    const oxa_int32 historyWords = (history->GetWidth() * history->GetPixelSize() + 3) / 4;
+    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
+                         CheckHolds(gain, 4 * historyWords, history->GetHeight(),
+                                    L"pStaticMaskGain covers pStaticMaskHistory"));
     OxaKernel* pKernel = FrcUnitKernel(m_pDevice, OXA_KERNEL_ID(FRCVI_CalculateStaticGain),
                                        L"pKernel = m_pDevice->GetKernel( kernelId )");
     if (!pKernel) return OxaResult::Fail;
@@ -111,7 +127,7 @@ OxaResult FRCVICalculateStaticGainGPU::Calculate(OxaImage* prev, OxaImage* next,
     args.Words(prev).Words(next);
     args.Image(prev, R, OxaChannelType::UnsignedInt8Norm).Image(next, R, OxaChannelType::UnsignedInt8Norm);
     args.Image(forward, RG, OxaChannelType::SignedInt16Norm).Image(backward, RG, OxaChannelType::SignedInt16Norm);
-    args.AsBuffer(history).Int(history->GetPitch()).Int((history->GetWidth() * history->GetPixelSize() + 3) / 4);
+    args.AsBuffer(history).Int(history->GetPitch()).Int(historyWords);
     args.Int(history->GetHeight()).AsBuffer(gain).Int(gain->GetPitch()).Int(blockSize).Float(downscaleRatio);
     const qor_size rowBytes = static_cast<qor_size>(prev->GetWidth()) * static_cast<qor_size>(prev->GetPixelSize());
     const qor_size local[3] = {8, 8, 1};
@@ -131,6 +147,15 @@ OxaResult FrcVIInterpolateGPU::Interpolate(const FrcInterpolateInputs& in) {
     const oxa_int32 width = in.dstY->GetWidth(), height = in.dstY->GetHeight();
     const oxa_int32 fieldWidth = in.forward->GetWidth(), fieldHeight = in.forward->GetHeight();
     const oxa_int32 words = (width + 3) / 4;
+    if (in.dstY->GetPitch() % 4 != 0 || in.dstUV->GetPitch() % 4 != 0) {
+        OxaTraceCondition(kFrcUnitsFile, __LINE__, kFrcUnitsFacility,
+                          L"pDstY->GetPitch() % 4 == 0 && pDstUV->GetPitch() % 4 == 0");
+        return OxaResult::InvalidArgument;
+    }
+    // Each even luma row writes `words` chroma words into row / 2 of dstUV.
+    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
+                         CheckHolds(in.dstUV, 4 * words, (height + 1) / 2,
+                                    L"pDstUV holds (height + 1) / 2 rows of (width + 3) / 4 words"));
     FrcKernelArgs args(pKernel, kFrcUnitsFile, kFrcUnitsFacility);
     args.Image(in.newerY, R, OxaChannelType::UnsignedInt8Norm).Image(in.olderY, R, OxaChannelType::UnsignedInt8Norm);
     args.Image(in.newerUV, RG, OxaChannelType::UnsignedInt8Norm)

@@ -1,7 +1,9 @@
 // FRCVI_BlurSeparate: a 3 x 3 binomial blur of an 8-bit plane, one 32-bit word
 // (four pixels) per work item. A group of 64 x 4 items loads 64 words of its
 // four rows and of the four rows above and below into local memory and writes
-// the 62 inner words; outside the picture the edge pixel repeats.
+// the 62 inner words; outside the picture the edge pixel repeats. The source
+// is an R/UnsignedInt32 view (its row bytes give the last pixel), the
+// destination a buffer.
 
 #define BLUR_GROUP_X 64
 #define BLUR_GROUP_Y 4
@@ -11,11 +13,17 @@ static inline __attribute__((always_inline)) uint blur_repeat(uint byte) { retur
 
 static inline __attribute__((always_inline)) uint blur_byte(uint w, int k) { return (w >> (8 * k)) & 0xFFu; }
 
-// Word wx of a row of `words` words; left of it the first pixel repeats, right of it the last.
-static inline __attribute__((always_inline)) uint blur_load(__global const uint* row, int wx, int words) {
+// Word wx of a row of `words` words whose last pixel is byte `last` of its
+// last word; left of the row the first pixel repeats, right of it (and in the
+// last word's padding) the last.
+static inline __attribute__((always_inline)) uint blur_load(__global const uint* row, int wx, int words, int last) {
     if (wx < 0) return blur_repeat(row[0] & 0xFFu);
-    if (wx >= words) return blur_repeat(row[words - 1] >> 24);
-    return row[wx];
+    const uint end = row[words - 1];
+    const uint edge = blur_repeat(blur_byte(end, last));
+    if (wx >= words) return edge;
+    if (wx < words - 1) return row[wx];
+    const uint kept = 0xFFFFFFFFu >> (8 * (3 - last));
+    return (end & kept) | (edge & ~kept);
 }
 
 // (a + 2b + c) * 0.25 per byte, then scaled and packed.
@@ -41,16 +49,19 @@ static inline __attribute__((always_inline)) uint blur_horizontal(uint l, uint w
 }
 
 __kernel __attribute__((reqd_work_group_size(BLUR_GROUP_X, BLUR_GROUP_Y, 1)))
-void FRCVI_BlurSeparate(__global const uint* pInput, __global uint* pOutput, int outputOffset, int widthInt,
+void FRCVI_BlurSeparate(__global const uchar* pInput, __global uint* pOutput, int outputOffset, int widthInt,
                         int height, int outputPitchInt, int inputPitchInt, float scaler) {
     __local uint tile[3 * BLUR_GROUP_Y][BLUR_GROUP_X];
     __local uint vertical[BLUR_GROUP_Y][BLUR_GROUP_X];
     const int lx = (int)get_local_id(0), ly = (int)get_local_id(1);
     const int wx = (int)get_group_id(0) * BLUR_INNER - 1 + lx;
     const int y = (int)get_global_id(1);
+    const qor_desc in = qor_load_desc(pInput);
+    __global const uint* rows = (__global const uint*)in.rows;
+    const int last = (in.row_bytes - 1) & 3;
     for (int band = 0; band < 3; ++band) {
         const int row = clamp(y + (band - 1) * BLUR_GROUP_Y, 0, height - 1);
-        tile[band * BLUR_GROUP_Y + ly][lx] = blur_load(pInput + (size_t)row * (size_t)inputPitchInt, wx, widthInt);
+        tile[band * BLUR_GROUP_Y + ly][lx] = blur_load(rows + (size_t)row * (size_t)inputPitchInt, wx, widthInt, last);
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     const int r = BLUR_GROUP_Y + ly;
