@@ -77,7 +77,8 @@ typedef struct {
 } blt_adjust_pass;
 
 // The word of columns xw to xw + 3 of the row pair from y0, at the rectangle's or the planes' edge.
-__attribute__((always_inline)) static inline void blt_adjust_edge(const blt_adjust_pass* j, int base, int xw, int y0) {
+// Not inlined: its four gamma words would otherwise take most of the program's build time.
+__attribute__((noinline)) static void blt_adjust_edge(const blt_adjust_pass* j, int base, int xw, int y0) {
     const int width = j->width, height = j->height;
     const int x0 = base + ((xw - base) & ~7), h = (xw - x0) / 4;
     if ((float)x0 < j->left - 7.0f || (float)x0 >= j->right || (float)y0 < j->top || (float)y0 >= j->bottom) return;
