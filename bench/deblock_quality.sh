@@ -5,8 +5,8 @@
 # filter; blockiness and luma PSNR against the uncompressed clip, and the
 # speed of each job.
 # The footage: vtest.avi (768x576, people walking in a hall) from the
-# examples of Debian's opencv-doc package, fetched with apt-get download and
-# unpacked with dpkg -x (nothing installed).
+# examples of Debian's opencv-doc package (fetched once into
+# ~/.cache/pixmill-footage, not installed).
 # Usage: bench/deblock_quality.sh [FRAMES [REPETITIONS]]   (not run by CI)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,22 +15,17 @@ repetitions="${2:-3}"
 
 # shellcheck source=bench/debian.sh
 source "$here/bench/debian.sh"
-for tool in ffmpeg:ffmpeg cjpeg:libjpeg-turbo-progs; do
-  command -v "${tool%%:*}" > /dev/null || apt-get install -y -qq "${tool#*:}" > /dev/null
-done
+ensure_ffmpeg
+command -v cjpeg > /dev/null || as_root apt-get install -y -qq libjpeg-turbo-progs > /dev/null
+footage="$(ensure_footage)"
+clip="$footage/opencv-doc/usr/share/doc/opencv-doc/examples/data/vtest.avi"
 run="$(build_pixmill_run "$here")"
 
 work="$here/build/deblock-quality"
 mkdir -p "$work"
 cd "$work"
-if [ ! -f vtest.avi ]; then
-  rm -rf pkg && mkdir pkg
-  (cd pkg && apt-get download -qq opencv-doc 2> /dev/null && dpkg -x opencv-doc_*.deb .)
-  cp pkg/usr/share/doc/opencv-doc/examples/data/vtest.avi .
-  rm -rf pkg
-fi
 
-ffmpeg -v error -y -i vtest.avi -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe original.y4m
+ffmpeg -v error -y -i "$clip" -frames:v "$frames" -pix_fmt yuv420p -f yuv4mpegpipe original.y4m
 rm -rf jpeg && mkdir jpeg
 ffmpeg -v error -i original.y4m -pix_fmt rgb24 jpeg/%04d.ppm
 # Quality 10 needs tables beyond baseline JPEG's 8 bits, of which cjpeg warns on every frame.

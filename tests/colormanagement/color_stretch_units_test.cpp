@@ -44,14 +44,6 @@ protected:
         EXPECT_EQ(buffer->CopyFromHost(OxaSync::Blocking, size, bytes), OxaResult::Ok);
         return buffer;
     }
-    OxaInterfacePtr<OxaImage> NewPlane(OxaChannelOrder order, int width, int height, const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     width, height, &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
-    }
     // The regions as the filter sets them for strength percent.
     OxaInterfacePtr<OxaBuffer> Regions(int strength) {
         RegionParameters regions[RegionsNumber];
@@ -90,10 +82,11 @@ protected:
         OxaInterfacePtr<OxaBuffer> regions = Regions(strength);
         const RegionParameters blue = DefaultBlueStretchRegion();
         OxaInterfacePtr<OxaBuffer> blueRegion = NewBuffer(sizeof(blue), &blue);
-        OxaInterfacePtr<OxaImage> srcY = NewPlane(OxaChannelOrder::R, width, height, in.y);
-        OxaInterfacePtr<OxaImage> srcUV = NewPlane(OxaChannelOrder::RG, width / 2, height / 2, in.uv);
-        OxaInterfacePtr<OxaImage> dstY = NewPlane(OxaChannelOrder::R, width, height, Bytes(in.y.size(), 0x5A));
-        OxaInterfacePtr<OxaImage> dstUV = NewPlane(OxaChannelOrder::RG, width / 2, height / 2, Bytes(in.uv.size(), 0x5A));
+        OxaInterfacePtr<OxaImage> srcY = NewPlaneWith(device, width, height, in.y);
+        OxaInterfacePtr<OxaImage> srcUV = NewPlaneWith(device, width / 2, height / 2, in.uv, OxaChannelOrder::RG);
+        OxaInterfacePtr<OxaImage> dstY = NewPlaneWith(device, width, height, Bytes(in.y.size(), 0x5A));
+        OxaInterfacePtr<OxaImage> dstUV =
+            NewPlaneWith(device, width / 2, height / 2, Bytes(in.uv.size(), 0x5A), OxaChannelOrder::RG);
         ColorStretchApplyLUTCL unit(device, 0);
         EXPECT_EQ(unit.ApplyLUT(dstUV.Get(), dstY.Get(), skinLut.Get(), lut.Get(), addLut.Get(), srcUV.Get(),
                                 srcY.Get(), on.skin, on.vibrance, on.whites, 0, dstUV->GetPitch(), 0,
@@ -210,9 +203,9 @@ TEST_F(ColorStretchUnits, TheSkinTableReplacesChromaBeforeVibrance) {
 }
 
 TEST_F(ColorStretchUnits, MissingOrMismatchedPlanesAreRefused) {
-    OxaInterfacePtr<OxaImage> y = NewPlane(OxaChannelOrder::R, 16, 8, Bytes(128, 0));
-    OxaInterfacePtr<OxaImage> uv = NewPlane(OxaChannelOrder::RG, 8, 4, Bytes(64, 0));
-    OxaInterfacePtr<OxaImage> smallUV = NewPlane(OxaChannelOrder::RG, 4, 4, Bytes(32, 0));
+    OxaInterfacePtr<OxaImage> y = NewPlaneWith(device, 16, 8, Bytes(128, 0));
+    OxaInterfacePtr<OxaImage> uv = NewPlaneWith(device, 8, 4, Bytes(64, 0), OxaChannelOrder::RG);
+    OxaInterfacePtr<OxaImage> smallUV = NewPlaneWith(device, 4, 4, Bytes(32, 0), OxaChannelOrder::RG);
     Bytes table(262144, 0);
     OxaInterfacePtr<OxaBuffer> b = NewBuffer(table.size(), table.data());
     ColorStretchApplyLUTCL apply(device, 0);

@@ -40,20 +40,13 @@ protected:
     }
     // The raw histograms of a 32 x 16 frame of one luma and chroma pair.
     std::vector<oxa_uint32> Histogram(std::uint8_t y, std::uint8_t u, std::uint8_t v) {
-        OxaInterfacePtr<OxaImage> planeY, planeUV;
-        EXPECT_EQ(device->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                     OxaMemoryFlags::None, 32, 16, &planeY),
-                  OxaResult::Ok);
-        EXPECT_EQ(device->AllocImage(OxaChannelOrder::RG, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                     OxaMemoryFlags::None, 16, 8, &planeUV),
-                  OxaResult::Ok);
-        WritePlane(planeY.Get(), Bytes(512, y));
         Bytes uv(256);
         for (size_t k = 0; k < uv.size(); k += 2) {
             uv[k] = u;
             uv[k + 1] = v;
         }
-        WritePlane(planeUV.Get(), uv);
+        OxaInterfacePtr<OxaImage> planeY = NewPlaneWith(device, 32, 16, Bytes(512, y));
+        OxaInterfacePtr<OxaImage> planeUV = NewPlaneWith(device, 16, 8, uv, OxaChannelOrder::RG);
         OxaInterfacePtr<OxaBuffer> hist = NewBuffer(std::vector<oxa_uint32>(768, 0));
         SkinToneCalcHistCL unit(device, 0);
         EXPECT_EQ(unit.CalcHist(planeUV.Get(), planeY.Get(), hist.Get(), 0, 32 / 4 * 4 / 2, 0, 8), OxaResult::Ok);

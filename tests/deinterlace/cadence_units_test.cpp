@@ -57,13 +57,8 @@ protected:
     }
 
     OxaInterfacePtr<OxaImage> Field(const HostPlane& plane, bool chroma = false) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(chroma ? OxaChannelOrder::RG : OxaChannelOrder::R, OxaChannelType::UnsignedInt8,
-                                     OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     chroma ? plane.width / 2 : plane.width, plane.rows, &image),
-                  OxaResult::Ok);
-        if (!image.IsNull()) WritePlane(image.Get(), plane.bytes);
-        return image;
+        return NewPlaneWith(device, chroma ? plane.width / 2 : plane.width, plane.rows, plane.bytes,
+                            chroma ? OxaChannelOrder::RG : OxaChannelOrder::R);
     }
 
     // The unit's statistics over a buffer that starts as start.

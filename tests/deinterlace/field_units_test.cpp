@@ -66,14 +66,9 @@ protected:
 
     // A plane of the case's format, rows high, holding bytes (or the guard).
     OxaInterfacePtr<OxaImage> NewPlane(int rows, const Bytes* bytes = nullptr) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(GetParam().chroma ? OxaChannelOrder::RG : OxaChannelOrder::R,
-                                     OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     GetParam().width, rows, &image),
-                  OxaResult::Ok);
-        if (!image.IsNull())
-            WritePlane(image.Get(), bytes ? *bytes : Bytes(static_cast<std::size_t>(RowBytes()) * rows, kGuard));
-        return image;
+        return NewPlaneWith(device, GetParam().width, rows,
+                            bytes ? *bytes : Bytes(static_cast<std::size_t>(RowBytes()) * rows, kGuard),
+                            GetParam().chroma ? OxaChannelOrder::RG : OxaChannelOrder::R);
     }
 
     Plane RandomPlane(int rows) {

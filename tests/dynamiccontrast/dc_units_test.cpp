@@ -24,14 +24,6 @@ protected:
         device = SharedDevice();
         if (!device) GTEST_SKIP() << "no OpenCL device";
     }
-    OxaInterfacePtr<OxaImage> NewPlane(OxaChannelOrder order, int width, int height, const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     width, height, &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
-    }
     OxaInterfacePtr<OxaBuffer> NewBuffer(qor_size size, const void* bytes) {
         OxaInterfacePtr<OxaBuffer> buffer;
         EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::None, size, &buffer), OxaResult::Ok);
@@ -48,8 +40,8 @@ protected:
     // The luma bytes the unit writes over a guard-filled plane.
     Bytes Table(FloatLUTUnit& unit, int width, int height, const Bytes& in, const std::vector<float>& table,
                 oxa_uint32 startX = 0, oxa_uint32 startY = 0) {
-        OxaInterfacePtr<OxaImage> src = NewPlane(OxaChannelOrder::R, width, height, in);
-        OxaInterfacePtr<OxaImage> dst = NewPlane(OxaChannelOrder::R, width, height, Bytes(in.size(), 0xA5));
+        OxaInterfacePtr<OxaImage> src = NewPlaneWith(device, width, height, in);
+        OxaInterfacePtr<OxaImage> dst = NewPlaneWith(device, width, height, Bytes(in.size(), 0xA5));
         OxaInterfacePtr<OxaBuffer> lut = NewBuffer(1024, table.data());
         EXPECT_EQ(unit.FloatLUT(lut.Get(), src.Get(), dst.Get(), startX, startY), OxaResult::Ok);
         EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
@@ -57,8 +49,9 @@ protected:
     }
     Bytes Gain(GainUVUnit& unit, int uvWidth, int uvHeight, const Bytes& in, float gain, oxa_uint32 startX = 0,
                oxa_uint32 startY = 0) {
-        OxaInterfacePtr<OxaImage> src = NewPlane(OxaChannelOrder::RG, uvWidth, uvHeight, in);
-        OxaInterfacePtr<OxaImage> dst = NewPlane(OxaChannelOrder::RG, uvWidth, uvHeight, Bytes(in.size(), 0xA5));
+        OxaInterfacePtr<OxaImage> src = NewPlaneWith(device, uvWidth, uvHeight, in, OxaChannelOrder::RG);
+        OxaInterfacePtr<OxaImage> dst =
+            NewPlaneWith(device, uvWidth, uvHeight, Bytes(in.size(), 0xA5), OxaChannelOrder::RG);
         OxaInterfacePtr<OxaBuffer> g = NewBuffer(4, &gain);
         EXPECT_EQ(unit.GainUV(src.Get(), dst.Get(), g.Get(), startX, startY), OxaResult::Ok);
         EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
@@ -85,7 +78,7 @@ TEST_F(DcUnits, HistogramsCountEveryByteOfTheRegionOnce) {
     } cases[] = {{1366, 10, 0, 0}, {1366, 300, 0, 0}, {13, 3, 0, 0}, {1, 1, 0, 0}, {64, 130, 8, 5}, {70, 9, 68, 8}};
     for (const auto& c : cases) {
         const Bytes in = RandomBytes(random, static_cast<std::size_t>(c.width) * c.height);
-        OxaInterfacePtr<OxaImage> plane = NewPlane(OxaChannelOrder::R, c.width, c.height, in);
+        OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, c.width, c.height, in);
         std::vector<oxa_uint32> expected(256, 0);
         for (int y = static_cast<int>(c.startY); y < c.height; ++y)
             for (int x = static_cast<int>(c.startX); x < c.width; ++x) ++expected[in[y * c.width + x]];
@@ -98,7 +91,7 @@ TEST_F(DcUnits, HistogramsCountEveryByteOfTheRegionOnce) {
 // host twin at the column itself.
 TEST_F(DcUnits, AStartInsideATexelStartsTheKernelAtTheNextTexel) {
     const Bytes in(16 * 2, 50);
-    OxaInterfacePtr<OxaImage> plane = NewPlane(OxaChannelOrder::R, 16, 2, in);
+    OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, 16, 2, in);
     GatherHistogramUnitCL cl(device, 0);
     GatherHistogramUnitCPU cpu(device, 0);
     EXPECT_EQ(Histogram(cl, plane.Get(), 5, 0)[50], 2u * 8);
@@ -177,8 +170,8 @@ TEST_F(DcUnits, ChromaGainKernelAndHostTwinWriteTheSameBytes) {
 }
 
 TEST_F(DcUnits, BadArgumentsAreRefusedAndTraced) {
-    OxaInterfacePtr<OxaImage> a = NewPlane(OxaChannelOrder::R, 8, 4, Bytes(32, 1));
-    OxaInterfacePtr<OxaImage> b = NewPlane(OxaChannelOrder::R, 12, 4, Bytes(48, 1));
+    OxaInterfacePtr<OxaImage> a = NewPlaneWith(device, 8, 4, Bytes(32, 1));
+    OxaInterfacePtr<OxaImage> b = NewPlaneWith(device, 12, 4, Bytes(48, 1));
     std::vector<float> table(256, 0.0f);
     OxaInterfacePtr<OxaBuffer> lut = NewBuffer(1024, table.data());
     FloatLUTUnitCL lutCl(device, 0);

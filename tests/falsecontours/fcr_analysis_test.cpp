@@ -90,11 +90,8 @@ TEST_F(FcrAnalysis, GatherCountsTheBinsTheAnalysisReads) {
     const int width = 70, height = 37;
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>((i * 7) % 251);
-    OxaInterfacePtr<OxaImage> plane;
-    ASSERT_EQ(device->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                 OxaMemoryFlags::None, width, height, &plane),
-              OxaResult::Ok);
-    WritePlane(plane.Get(), picture);
+    OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width, height, picture);
+    ASSERT_FALSE(plane.IsNull());
     Bins expected(256, 0);
     for (std::uint8_t v : picture) ++expected[v];
     FCGatherHistogramUnitCL cl(device, 0);

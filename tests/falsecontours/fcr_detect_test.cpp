@@ -32,14 +32,6 @@ protected:
         device = SharedDevice();
         if (!device) GTEST_SKIP() << "no OpenCL device";
     }
-    OxaInterfacePtr<OxaImage> NewPlane(OxaChannelOrder order, int width, int height, const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     width, height, &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
-    }
     OxaInterfacePtr<OxaBuffer> NewBuffer(const void* bytes, qor_size size) {
         OxaInterfacePtr<OxaBuffer> buffer;
         EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::None, size, &buffer), OxaResult::Ok);
@@ -59,7 +51,7 @@ protected:
     // The luma map of a width x height picture at the given strength.
     Map DetectY(FCRDetectYUnit& unit, int width, int height, const Bytes& picture, int strength) {
         const int pitch = FcrMapPitch(width);
-        OxaInterfacePtr<OxaImage> plane = NewPlane(OxaChannelOrder::R, width, height, picture);
+        OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width, height, picture);
         OxaInterfacePtr<OxaBuffer> map = NewMap((height + 3) / 4, pitch);
         OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&strength, 4);
         EXPECT_EQ(unit.FCRDetectY(plane.Get(), map.Get(), width, height, pitch, slider.Get()), OxaResult::Ok);
@@ -75,7 +67,7 @@ protected:
     // The chroma map of the UV plane (uvRows rows of width bytes) of a picture width wide.
     Map DetectUV(FCRDetectUVUnit& unit, int width, int uvRows, const Bytes& uv) {
         const int pitch = FcrMapPitch(width);
-        OxaInterfacePtr<OxaImage> plane = NewPlane(OxaChannelOrder::RG, width / 2, uvRows, uv);
+        OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width / 2, uvRows, uv, OxaChannelOrder::RG);
         OxaInterfacePtr<OxaBuffer> map = NewMap((uvRows + 3) / 4, pitch);
         EXPECT_EQ(unit.FCRDetectUV(plane.Get(), map.Get(), width, uvRows, pitch), OxaResult::Ok);
         return Read(map.Get());
@@ -257,7 +249,7 @@ TEST_F(FcrDetect, KernelsMatchTheirTwinsAndStayInsideTheMaps) {
 
 TEST_F(FcrDetect, BadArgumentsAreRefusedWithATrace) {
     const int width = 64, height = 32, pitch = FcrMapPitch(width);
-    OxaInterfacePtr<OxaImage> plane = NewPlane(OxaChannelOrder::R, width, height, Bytes(width * height, 1));
+    OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width, height, Bytes(width * height, 1));
     OxaInterfacePtr<OxaBuffer> map = NewMap(height / 4, pitch);
     const Map shortBytes(static_cast<std::size_t>(height / 4) * pitch / 4 - 1);
     OxaInterfacePtr<OxaBuffer> shortMap = NewBuffer(shortBytes.data(), shortBytes.size() * 4);

@@ -33,15 +33,6 @@ protected:
         if (!device) GTEST_SKIP() << "no OpenCL device";
         dither = NewBuffer(fcr::NoiseDithering16R, sizeof(fcr::NoiseDithering16R));
     }
-    OxaInterfacePtr<OxaImage> NewPlane(bool chroma, int width, int height, const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(chroma ? OxaChannelOrder::RG : OxaChannelOrder::R, OxaChannelType::UnsignedInt8,
-                                     OxaTilingMode::Linear, OxaMemoryFlags::None, chroma ? width / 2 : width, height,
-                                     &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
-    }
     OxaInterfacePtr<OxaBuffer> NewBuffer(const void* bytes, qor_size size) {
         OxaInterfacePtr<OxaBuffer> buffer;
         EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::None, size, &buffer), OxaResult::Ok);
@@ -56,7 +47,8 @@ protected:
     // The smoothed plane (width bytes by rows) with its padding, over a guard of 0xA5.
     Bytes Smooth(bool onCl, bool chroma, int width, int rows, const Bytes& in, OxaBuffer* map, int strength,
                  int tweak = 0) {
-        OxaInterfacePtr<OxaImage> src = NewPlane(chroma, width, rows, in);
+        const OxaChannelOrder order = chroma ? OxaChannelOrder::RG : OxaChannelOrder::R;
+        OxaInterfacePtr<OxaImage> src = NewPlaneWith(device, chroma ? width / 2 : width, rows, in, order);
         PaddedPlane dst(device, chroma, chroma ? width / 2 : width, rows);
         dst.Fill(0xA5);
         const int pitch = dst.Pitch(), mapPitch = FcrMapPitch(width);

@@ -53,13 +53,8 @@ protected:
     }
     int RowBytes() const { return GetParam().width * (GetParam().chroma ? 2 : 1); }
     OxaInterfacePtr<OxaImage> NewPlane(const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(GetParam().chroma ? OxaChannelOrder::RG : OxaChannelOrder::R,
-                                     OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None,
-                                     GetParam().width, GetParam().height, &image),
-                  OxaResult::Ok);
-        if (!image.IsNull()) WritePlane(image.Get(), bytes);
-        return image;
+        return NewPlaneWith(device, GetParam().width, GetParam().height, bytes,
+                            GetParam().chroma ? OxaChannelOrder::RG : OxaChannelOrder::R);
     }
     // Bytes near base: small differences, so that blends and clamps both matter.
     Bytes Near(const Bytes& base, int spread) {
@@ -139,14 +134,7 @@ protected:
         device = SharedDevice();
         if (!device) GTEST_SKIP() << "no OpenCL device";
     }
-    OxaInterfacePtr<OxaImage> NewPlane(const Bytes& bytes) {
-        OxaInterfacePtr<OxaImage> image;
-        EXPECT_EQ(device->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                     OxaMemoryFlags::None, kWidth, kRows, &image),
-                  OxaResult::Ok);
-        WritePlane(image.Get(), bytes);
-        return image;
-    }
+    OxaInterfacePtr<OxaImage> NewPlane(const Bytes& bytes) { return NewPlaneWith(device, kWidth, kRows, bytes); }
     static constexpr int kWidth = 16, kRows = 13, kX = 8, kY = 6;
     OxaDeviceImpl* device = nullptr;
 };
