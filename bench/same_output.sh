@@ -83,6 +83,8 @@ jobs=(
   "weave-bottom-scaled|bottom|bgra|DeinterlacingMode=Weave OutputWidth=640 OutputHeight=360 ScaleType=1"
   "directional|top|y4m|DeinterlacingMode=5"
   "directional-bottom|bottom|y4m|DeinterlacingMode=5"
+  "ma2|top|y4m|DeinterlacingMode=3"
+  "ma2-bottom|bottom|y4m|DeinterlacingMode=3"
   "stabilised|top|y4m|DeinterlacingMode=BOB VelmoVideoEnable=true"
   "false-contours|hd|y4m|FalseContoursRemovalEnable=true"
   "false-contours-odd|odd|y4m|FalseContoursRemovalEnable=true FalseContoursRemovalStrength=100"

@@ -24,14 +24,15 @@ __attribute__((always_inline)) float ma_value(__global const uchar* img, int row
 __attribute__((always_inline)) float ma_max(float a, float b) { return a < b ? b : a; }
 __attribute__((always_inline)) float ma_min(float a, float b) { return b < a ? b : a; }
 
-// The work item's byte x and field row r. A group wholly inside the rows uses
-// its ids; an edge group clamps them onto the last byte and row, which its
-// items past the edge compute and write again with the same values.
+// The work item's byte x and field row r; items past the last row take that
+// row. A group past the row's end moves back to end on it, so that its bytes
+// stay consecutive (the bytes it shares with the group before get the same
+// values again); in a row narrower than a group, the items before the row's
+// start take its first byte.
 __attribute__((always_inline)) void ma_position(int width, int rows, int* x, int* r) {
-    const bool inside = (int)((get_group_id(0) + 1) * get_local_size(0)) <= width &&
-                        (int)((get_group_id(1) + 1) * get_local_size(1)) <= rows;
-    *x = inside ? (int)get_global_id(0) : min((int)get_global_id(0), width - 1);
-    *r = inside ? (int)get_global_id(1) : min((int)get_global_id(1), rows - 1);
+    const int past = max(0, (int)((get_group_id(0) + 1) * get_local_size(0)) - width);
+    *x = max((int)get_global_id(0) - past, 0);
+    *r = min((int)get_global_id(1), rows - 1);
 }
 
 // Field row B next to the missing row; its output row 2B + isOdd indexes the map.
