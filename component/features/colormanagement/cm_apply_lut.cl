@@ -36,6 +36,14 @@ __attribute__((always_inline)) static inline void CmBrighterWhites(float y, floa
     *v = ((cv * 0.5f + 0.5f) + 0.7f * (-0.0087890625f) * g) * 224.0f + 16.0f;
 }
 
+// A luma word with every byte scaled by its sample's gain (bytes 0 and 1 by g0,
+// 2 and 3 by g1); the saturating conversion keeps each byte in 0..255.
+__attribute__((always_inline)) static inline uint CmScaledLuma(uint word, float g0, float g1) {
+    return (uint)convert_uchar_sat(tovek_unpack0(word) * g0) | (uint)convert_uchar_sat(tovek_unpack1(word) * g0) << 8 |
+           (uint)convert_uchar_sat(tovek_unpack2(word) * g1) << 16 |
+           (uint)convert_uchar_sat(tovek_unpack3(word) * g1) << 24;
+}
+
 __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
 void ApplyLut(__global uint* outUV, __global uint* outY, __global const uchar* colorStretchLUT,
               __global const uchar* skinToneLUT, __global const uchar* colorStretchAddLUT,
@@ -52,10 +60,8 @@ void ApplyLut(__global uint* outUV, __global uint* outY, __global const uchar* c
     uint bottom = ((__global const uint*)qor_row(inY, bottomRow))[j];
     float u0 = tovek_unpack0(uvWord), v0 = tovek_unpack1(uvWord);
     float u1 = tovek_unpack2(uvWord), v1 = tovek_unpack3(uvWord);
-    float4 t = (float4)(tovek_unpack0(top), tovek_unpack1(top), tovek_unpack2(top), tovek_unpack3(top));
-    float4 b = (float4)(tovek_unpack0(bottom), tovek_unpack1(bottom), tovek_unpack2(bottom), tovek_unpack3(bottom));
-    const float y0 = (t.x + t.y + b.x + b.y) / 4.0f;
-    const float y1 = (t.z + t.w + b.z + b.w) / 4.0f;
+    const float y0 = (tovek_unpack0(top) + tovek_unpack1(top) + tovek_unpack0(bottom) + tovek_unpack1(bottom)) / 4.0f;
+    const float y1 = (tovek_unpack2(top) + tovek_unpack3(top) + tovek_unpack2(bottom) + tovek_unpack3(bottom)) / 4.0f;
     if (skinToneEnable) {
         const int e0 = (int)u0 * 256 + (int)v0;
         const int e1 = (int)u1 * 256 + (int)v1;
@@ -67,9 +73,8 @@ void ApplyLut(__global uint* outUV, __global uint* outY, __global const uchar* c
     if (colorStretchEnable) {
         const float g0 = CmVibrance(colorStretchLUT, colorStretchAddLUT, regions, y0, &u0, &v0);
         const float g1 = CmVibrance(colorStretchLUT, colorStretchAddLUT, regions, y1, &u1, &v1);
-        const float4 gain = (float4)(g0, g0, g1, g1);
-        top = tovek_pack(clamp(t * gain, 0.0f, 255.0f));
-        bottom = tovek_pack(clamp(b * gain, 0.0f, 255.0f));
+        top = CmScaledLuma(top, g0, g1);
+        bottom = CmScaledLuma(bottom, g0, g1);
     }
     if (blueStretchEnable) {
         CmBrighterWhites(y0, &u0, &v0);
