@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "component_library.h"
+#include "device_threads.h"
 #include "frame_output.h"
 #include "input_surfaces.h"
 #include "output_file.h"
@@ -255,6 +256,10 @@ void RunTool(const ToolOptions& options) {
         input = std::make_unique<Input>(options.input);
         out = std::make_unique<OutputFile>(options.output);
     }
+    // Unpinned, PoCL's threads run short kernels at half their rate in some
+    // runs; pinned, beside CPUs left to the tool's threads, they run them
+    // steadily faster (bench/README.md).
+    PlaceDeviceThreads();
     Host host(traces);
     if (options.listProperties) {
         PrintProperties(host.Descriptions(), std::cout);
