@@ -64,7 +64,6 @@ std::vector<OxaKernelDesc*> Kernels() {
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
     for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::NV12CSCTable,
                                  &kernels::NV12CSCTableNoGamma, &kernels::BltScaleWeights,
-                                 &kernels::NV12BicubicVertical, &kernels::NV12CSCBicubicVertical,
                                  &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
         if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;

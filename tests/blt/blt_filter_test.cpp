@@ -401,9 +401,8 @@ TEST_F(BltTest, KeptWeightsFollowTheirPositionsAndCoefficients) {
     auto src = NewFrame(NV12, 64, 32);
     Write(src.get(), Y, Pattern(src.get(), Y, 7));
     Write(src.get(), UV, Pattern(src.get(), UV, 8));
-    // Besides the weights: the vertical and horizontal luma passes and the chroma copy, or the
-    // vertical pass and the final pass with chroma.
-    for (const auto& [format, passes] : {std::pair{NV12, 3}, std::pair{OxaFrameFormat::BGRA, 2}}) {
+    // Besides the weights: the luma pass and the chroma copy, or one pass with chroma.
+    for (const auto& [format, passes] : {std::pair{NV12, 2}, std::pair{OxaFrameFormat::BGRA, 1}}) {
         const OxaPlaneId out = format == NV12 ? Y : BGRA;
         for (size_t i = 0; i < std::size(frames); ++i) {
             const Frame& f = frames[i];

@@ -20,7 +20,6 @@ TEST(BltKernels, EveryKernelBuildsWithItsCompileWorkgroupSize) {
                                 {&kernels::NV12AdjustColorsFast, 16, 16}, {&kernels::NV12AdjustColors, 16, 16},
                                 {&kernels::NV12Bicubic, 0, 0},       {&kernels::NV12CSC, 8, 8},
                                 {&kernels::NV12CSCBicubic, 0, 0},    {&kernels::BltScaleWeights, 0, 0},
-                                {&kernels::NV12BicubicVertical, 0, 0}, {&kernels::NV12CSCBicubicVertical, 0, 0},
                                 {&kernels::NV12CSCBicubicNoGamma, 0, 0},
                                 {&kernels::NV12CSCBicubicRotated, 0, 0}, {&kernels::CopyBltTable, 0, 0},
                                 {&kernels::CopyBltExTable, 0, 0}, {&kernels::NV12CSCTable, 0, 0},

@@ -13,16 +13,33 @@ static inline __global const uchar* blt_clamped_row(qor_desc src, int y) {
     return qor__row_d(src, clamp(y, 0, src.height - 1));
 }
 
-// The horizontal pass's sum for the destination column of local item lx from a row s of vertical
-// sums: the four sums at the columns of words k * width + lx of positions, with weights[k * width +
-// lx] (both from the group's first column).
-static inline float blt_row_sum(__global const float* s, __global const int* positions,
-                                __global const float* weights, int width, size_t lx) {
+// The four bytes of row r from column at on, in one load.
+static inline uint blt_window(__global const uchar* r, int at) { return *(__global const blt_unaligned_uint*)(r + at); }
+
+// The byte at shift s of each of four rows' windows weighed with the four weights at w, summed as
+// blt_column_sum sums.
+static inline float blt_window_sum(uint t0, uint t1, uint t2, uint t3, uint s, __global const float* w) {
+    return w[0] * (float)((t0 >> s) & 0xFF) + w[1] * (float)((t1 >> s) & 0xFF) + w[2] * (float)((t2 >> s) & 0xFF) +
+           w[3] * (float)((t3 >> s) & 0xFF);
+}
+
+// The sum of the destination column of local item lx from source rows r0..r3: each of its taps'
+// four bytes weighed vertically with wv, the taps weighed with weights[k * width + lx] (as
+// bltScaleWeights leaves them). positions from the group's first column, width columns: the taps'
+// shifts at words k * width + lx (k = 0..3), the window's first column at word 5 * width + lx.
+static inline float blt_window_pixel(__global const uchar* r0, __global const uchar* r1, __global const uchar* r2,
+                                     __global const uchar* r3, __global const int* positions,
+                                     __global const float* weights, int width, size_t lx, __global const float* wv) {
+    const int at = (positions + 5 * width)[lx];
+    const uint t0 = blt_window(r0, at), t1 = blt_window(r1, at), t2 = blt_window(r2, at), t3 = blt_window(r3, at);
     __global const int* p1 = positions + width;
     __global const int* p2 = p1 + width;
     __global const int* p3 = p2 + width;
     __global const float* w1 = weights + width;
     __global const float* w2 = w1 + width;
     __global const float* w3 = w2 + width;
-    return weights[lx] * s[positions[lx]] + w1[lx] * s[p1[lx]] + w2[lx] * s[p2[lx]] + w3[lx] * s[p3[lx]];
+    return weights[lx] * blt_window_sum(t0, t1, t2, t3, (uint)positions[lx], wv) +
+           w1[lx] * blt_window_sum(t0, t1, t2, t3, (uint)p1[lx], wv) +
+           w2[lx] * blt_window_sum(t0, t1, t2, t3, (uint)p2[lx], wv) +
+           w3[lx] * blt_window_sum(t0, t1, t2, t3, (uint)p3[lx], wv);
 }

@@ -66,9 +66,6 @@ OxaKernelDesc NV12CSCTable{L"NV12CSCTable", "NV12CSCTable", kCsc.c_str(), kCsc.s
 OxaKernelDesc NV12CSCTableNoGamma{L"NV12CSCTableNoGamma", "NV12CSCTableNoGamma", kCsc.c_str(), kCsc.size(),
                                   "-DWRITE_TO_IMAGE"};
 OxaKernelDesc BltScaleWeights{L"BltScaleWeights", "bltScaleWeights", kBicubic.c_str(), kBicubic.size(), ""};
-OxaKernelDesc NV12BicubicVertical{L"NV12BicubicVertical", "nv12BicubicVertical", kBicubic.c_str(), kBicubic.size(), ""};
-OxaKernelDesc NV12CSCBicubicVertical{L"NV12CSCBicubicVertical", "NV12CSCBicubicVertical", kCscBicubic.c_str(),
-                                     kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCBicubicNoGamma{L"NV12CSCBicubicNoGamma", "NV12CSCBicubicNoGamma", kCscBicubic.c_str(),
                                     kCscBicubic.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCBicubicRotated{L"NV12CSCBicubicRotated", "NV12CSCBicubicRotated", kCscBicubic.c_str(),

@@ -20,12 +20,9 @@ extern OxaKernelDesc CopyBltTable;
 extern OxaKernelDesc CopyBltExTable;
 extern OxaKernelDesc NV12CSCTable;
 extern OxaKernelDesc NV12CSCTableNoGamma;
-// The horizontal weights of both table scalers (in NV12Bicubic's program); NV12Bicubic's first
-// pass; NV12CSCBicubic's first pass, its form for gamma 1 and its one-pass form for rotated maps
-// (in its program).
+// The horizontal weights of both table scalers (in NV12Bicubic's program); NV12CSCBicubic's form
+// for gamma 1 and its form for rotated maps (in its program).
 extern OxaKernelDesc BltScaleWeights;
-extern OxaKernelDesc NV12BicubicVertical;
-extern OxaKernelDesc NV12CSCBicubicVertical;
 extern OxaKernelDesc NV12CSCBicubicNoGamma;
 extern OxaKernelDesc NV12CSCBicubicRotated;
 

@@ -1,16 +1,16 @@
 // NV12 to BGRA with bicubic (or Lanczos, by its table) luma scaling, bilinear chroma and colour
 // conversion, one destination pixel per work item, over the destination pixels at (left, top) of
 // size width x rows that the rectangle writes. coefficients: rows of four weights, the horizontal
-// table at rows 0..phases, the vertical one after it. Unrotated maps run as a vertical luma pass,
-// and a final pass with the chroma over the host's positions table: for destination column x,
-// words k * width + x (k = 0..3) are its four source columns, clamped into the plane and counted
-// from the first column the vertical pass filters, word 4 * width + x its phase, words
-// k * width + x (k = 5..8) its chroma texel pair (first texel, the shifts of its two texels, the
-// weight of the second); for destination row y, word rowsAt + y is its normalised source row and word
-// rowsAt + rows + y its chroma row (both before the allocated rows' factor).
+// table at rows 0..phases, the vertical one after it. Unrotated maps run over the host's positions
+// table: for destination column x, words k * width + x (k = 0..3) are the shifts of its four source
+// columns in the 32-bit word that word 5 * width + x, the first column of its window, begins, word
+// 4 * width + x its phase, words k * width + x (k = 6..9) its chroma texel pair (first texel, the
+// shifts of its two texels, the weight of the second); for destination row y, word rowsAt + y is its
+// normalised source row and word rowsAt + rows + y its chroma row (both before the allocated rows'
+// factor).
 
 // The first of the chroma column words.
-#define BLT_CHROMA_COLUMNS 5
+#define BLT_CHROMA_COLUMNS 6
 
 // Luma sum s (0..255 before clamping) and chroma (u, v) as a BGRA word, through the gamma stage
 // when gammaStage.
@@ -26,26 +26,6 @@ __attribute__((always_inline)) static inline uint blt_converted(float s, float u
 static inline __global const float* blt_vertical_weights(__global const float* coefficients, uint phases, float p,
                                                          int p0) {
     return coefficients + 4 * (phases + 1 + min((uint)((float)phases * (p - (float)p0)), phases));
-}
-
-// Destination row r, source column first + c: the four rows' sum at that column, rows of cols
-// entries.
-__kernel void NV12CSCBicubicVertical(__global const uchar* srcY, int srcHeight, int srcYRows, int first, int cols,
-                                     __global const int* positions, int rowsAt, __global const float* coefficients,
-                                     uint phases, __global float* sums) {
-    const size_t c0 = blt_group_first(cols), lc = get_local_id(0);
-    const int r = get_global_id(1);
-    const qor_desc luma = qor_load_desc(srcY);
-    const float factorY = blt_rows_factor(srcY, srcHeight, srcYRows, 1);
-    const float p = as_float(positions[rowsAt + r]) * factorY * (float)srcHeight + 0.000061f;
-    const int y = (int)qor_floor(p);
-    const size_t x0 = (size_t)first + c0;
-    __global const uchar* r0 = blt_clamped_row(luma, y - 1) + x0;
-    __global const uchar* r1 = blt_clamped_row(luma, y) + x0;
-    __global const uchar* r2 = blt_clamped_row(luma, y + 1) + x0;
-    __global const uchar* r3 = blt_clamped_row(luma, y + 2) + x0;
-    (sums + (size_t)r * cols + c0)[lc] =
-        blt_column_sum(r0, r1, r2, r3, lc, blt_vertical_weights(coefficients, phases, p, y));
 }
 
 // Chroma (u, v) of destination pixel x0 + lx of row y, bilinear between two rows as a linear
@@ -65,36 +45,51 @@ static inline void blt_bicubic_chroma(__global const uchar* srcUV, int srcUVHeig
                     u, v);
 }
 
-// Destination pixel (x, y): the row's vertical sums weighed horizontally (weights as
+// Destination pixel (x, y): its columns' vertical sums weighed horizontally (weights as
 // bltScaleWeights leaves them) with its chroma, through the colour stage.
 __attribute__((always_inline)) static inline void blt_converted_pixel(
-    __global const float* sums, int cols, __global const int* positions, __global const float* weights,
-    __global const uchar* srcUV, int srcUVHeight, int srcUVRows, int rowsAt, int rows, __global uchar* dst,
-    int dstPitch, int left, int top, int width, __global const float* matrix, bool gammaStage, float gamma) {
+    __global const uchar* restrict srcY, int srcHeight, int srcYRows, __global const int* restrict positions,
+    __global const float* restrict coefficients, uint phases, __global const float* restrict weights,
+    __global const uchar* restrict srcUV, int srcUVHeight, int srcUVRows, int rowsAt, int rows,
+    __global uchar* restrict dst, int dstPitch, int left, int top, int width, __global const float* restrict matrix,
+    bool gammaStage, float gamma) {
     const size_t x0 = blt_group_first(width), lx = get_local_id(0);
     const int y = get_global_id(1);
-    const float sum = blt_row_sum(sums + (size_t)y * cols, positions + x0, weights + x0, width, lx);
+    const qor_desc luma = qor_load_desc(srcY);
+    const float factorY = blt_rows_factor(srcY, srcHeight, srcYRows, 1);
+    const float p = as_float(positions[rowsAt + y]) * factorY * (float)srcHeight + 0.000061f;
+    const int y0 = (int)qor_floor(p);
+    const float sum = blt_window_pixel(blt_clamped_row(luma, y0 - 1), blt_clamped_row(luma, y0),
+                                       blt_clamped_row(luma, y0 + 1), blt_clamped_row(luma, y0 + 2), positions + x0,
+                                       weights + x0, width, lx, blt_vertical_weights(coefficients, phases, p, y0));
     float u, v;
     blt_bicubic_chroma(srcUV, srcUVHeight, srcUVRows, positions, width, rowsAt, rows, y, x0, lx, &u, &v);
     ((__global uint*)blt_image_row(dst, top + y, dstPitch) + left + x0)[lx] =
         blt_converted(sum, u, v, matrix, gammaStage, gamma);
 }
 
-__kernel void NV12CSCBicubic(__global const float* sums, int cols, __global const int* positions,
-                             __global const float* weights, __global const uchar* srcUV, int srcUVHeight,
-                             int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left, int top,
-                             int width, __global const float* matrix, float gamma) {
-    blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
-                        left, top, width, matrix, true, gamma);
+// The pointers are restrict so that the row's entries load once per group, not once per item
+// behind the stores.
+__kernel void NV12CSCBicubic(__global const uchar* restrict srcY, int srcHeight, int srcYRows,
+                             __global const int* restrict positions, __global const float* restrict coefficients,
+                             uint phases, __global const float* restrict weights, __global const uchar* restrict srcUV,
+                             int srcUVHeight, int srcUVRows, int rowsAt, int rows, __global uchar* restrict dst,
+                             int dstPitch, int left, int top, int width, __global const float* restrict matrix,
+                             float gamma) {
+    blt_converted_pixel(srcY, srcHeight, srcYRows, positions, coefficients, phases, weights, srcUV, srcUVHeight,
+                        srcUVRows, rowsAt, rows, dst, dstPitch, left, top, width, matrix, true, gamma);
 }
 
 // NV12CSCBicubic with gamma 1, without the gamma stage.
-__kernel void NV12CSCBicubicNoGamma(__global const float* sums, int cols, __global const int* positions,
-                                    __global const float* weights, __global const uchar* srcUV, int srcUVHeight,
-                                    int srcUVRows, int rowsAt, int rows, __global uchar* dst, int dstPitch, int left,
-                                    int top, int width, __global const float* matrix) {
-    blt_converted_pixel(sums, cols, positions, weights, srcUV, srcUVHeight, srcUVRows, rowsAt, rows, dst, dstPitch,
-                        left, top, width, matrix, false, 1.0f);
+__kernel void NV12CSCBicubicNoGamma(__global const uchar* restrict srcY, int srcHeight, int srcYRows,
+                                    __global const int* restrict positions,
+                                    __global const float* restrict coefficients, uint phases,
+                                    __global const float* restrict weights, __global const uchar* restrict srcUV,
+                                    int srcUVHeight, int srcUVRows, int rowsAt, int rows,
+                                    __global uchar* restrict dst, int dstPitch, int left, int top, int width,
+                                    __global const float* restrict matrix) {
+    blt_converted_pixel(srcY, srcHeight, srcYRows, positions, coefficients, phases, weights, srcUV, srcUVHeight,
+                        srcUVRows, rowsAt, rows, dst, dstPitch, left, top, width, matrix, false, 1.0f);
 }
 
 // A rotated map, not separable in destination rows and columns: each pixel maps its position with

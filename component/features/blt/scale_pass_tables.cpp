@@ -35,20 +35,20 @@ oxa::oxa_int32 Phase(float p, oxa::oxa_uint32 phases) {
                                                         : static_cast<oxa::oxa_int32>(phases);
 }
 
-// The column entries of positions ps into t: for each of the four taps, the source column of each
-// position clamped into a plane srcWidth wide and counted from the first one any position reads,
-// then the phases; with t's source column span.
-void AddColumns(const std::vector<float>& ps, int srcWidth, oxa::oxa_uint32 phases, BltPassTable* t) {
-    int lowest = srcWidth - 1, highest = 0;
-    for (float p : ps) {
-        lowest = std::min(lowest, std::clamp(Floor(p) - 1, 0, srcWidth - 1));
-        highest = std::max(highest, std::clamp(Floor(p) + 2, 0, srcWidth - 1));
-    }
-    t->sourceFirst = lowest;
-    t->sourceColumns = highest - lowest + 1;
+// The column entries of positions ps into t: each column's four taps floor(p) - 1 + k (k = 0..3)
+// clamped into a plane srcWidth wide lie in one 32-bit load from the column's window, which stays
+// inside the row (within the pitch, which holds whole words, when the row is narrower than four).
+// For each tap k in turn, its shift in the window's word (0, 8, 16 or 24); the phases; the windows'
+// first columns.
+void AddWindows(const std::vector<float>& ps, int srcWidth, oxa::oxa_uint32 phases, BltPassTable* t) {
+    const int lastWindow = std::max(0, srcWidth - 4);
+    std::vector<oxa::oxa_int32> windows(ps.size());
+    for (size_t c = 0; c < ps.size(); ++c) windows[c] = std::min(std::clamp(Floor(ps[c]) - 1, 0, srcWidth - 1), lastWindow);
     for (int k = 0; k < 4; ++k)
-        for (float p : ps) t->words.push_back(std::clamp(Floor(p) - 1 + k, 0, srcWidth - 1) - lowest);
+        for (size_t c = 0; c < ps.size(); ++c)
+            t->words.push_back(8 * (std::clamp(Floor(ps[c]) - 1 + k, 0, srcWidth - 1) - windows[c]));
     for (float p : ps) t->words.push_back(Phase(p, phases));
+    t->words.insert(t->words.end(), windows.begin(), windows.end());
 }
 
 // The texel index of an integral (or NaN) f on an axis of n texels, clamped into it, NaN as 0.
@@ -68,13 +68,7 @@ BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcW
     t.pixels = {Trunc(dst.left), Trunc(dst.top), dW, dH};
     std::vector<float> xs(static_cast<size_t>(dW));
     for (int x = 0; x < dW; ++x) xs[x] = static_cast<float>(x) * fx + src.left + kNudge;
-    AddColumns(xs, srcWidth, phases, &t);
-    // The middle taps' ranges in one 32-bit load: its first range q, then each tap's shift in it.
-    const size_t count = xs.size();
-    for (size_t c = 0; c < count; ++c)
-        t.words.push_back(std::max(0, std::min(t.words[count + c], t.sourceColumns - 2)));
-    for (size_t c = 0; c < count; ++c) t.words.push_back(16 * (t.words[count + c] - t.words[5 * count + c]));
-    for (size_t c = 0; c < count; ++c) t.words.push_back(16 * (t.words[2 * count + c] - t.words[5 * count + c]));
+    AddWindows(xs, srcWidth, phases, &t);
     t.rowsAt = static_cast<int>(t.words.size());
     std::vector<float> ys(static_cast<size_t>(dH));
     for (int y = 0; y < dH; ++y) ys[y] = static_cast<float>(y) * fy + src.top + kNudge;
@@ -101,7 +95,7 @@ BltPassTable BuildConversionPassTable(const BltAffineMap& m, const BltRect& dstR
         sx[x] = m.m0 + m.rs00 * dx + m.rs01 * 0.0f;
         xs[x] = sx[x] * static_cast<float>(srcWidth) + kNudge;
     }
-    AddColumns(xs, srcWidth, phases, &t);
+    AddWindows(xs, srcWidth, phases, &t);
     // Chroma half a sample right, read as a linear sampler with clamped edges would.
     const float halfX = 0.5f / static_cast<float>(srcWidth / 2), halfY = 0.5f / static_cast<float>(srcHeight / 2);
     std::vector<float> us(sx.size());

@@ -1,6 +1,6 @@
-// Position tables of the two-pass table scalers: for each destination column its four source
-// columns and the phase of its weights, for each destination row its source position, computed in
-// single precision in the order the one-pass kernels used.
+// Position tables of the table scalers: for each destination column its four source columns and
+// the phase of its weights, for each destination row its source position, computed in single
+// precision in the order the map forms use.
 #pragma once
 
 #include <vector>
@@ -19,17 +19,15 @@ struct BltPassTable {
     std::vector<oxa::oxa_int32> words;
     BltPixels pixels;
     int rowsAt = 0;
-    int sourceFirst = 0;    // the first source column the vertical pass filters
-    int sourceColumns = 0;  // and how many
 };
 
-// Columns, both kinds: for each tap k (0..3) in turn, each destination column's source column
-// floor(x) - 1 + k clamped into the plane and counted from sourceFirst; then the phases.
+// Columns, both kinds: each destination column's taps are the source columns floor(x) - 1 + k
+// (k = 0..3) clamped into the plane, which one 32-bit load from the column's window holds. For each
+// tap k in turn, its shift in the window's word (0, 8, 16 or 24); the phases; the windows' first
+// columns.
 
 // Luma scaling of src onto dst (both inside their planes, dst at least one pixel), srcWidth the
-// source plane's width. Columns go on with the first range q of a 32-bit load of two 16-bit ranges
-// that holds taps 1 and 2, and the shift (0 or 16) of each in it. Rows: first source row
-// (floor(y) - 1, before clamping), then phases.
+// source plane's width. Rows: first source row (floor(y) - 1, before clamping), then phases.
 BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases);
 
 // NV12-to-BGRA through the unrotated map m (m.rs01 and m.rs10 zero) onto the pixels of dstRect in a

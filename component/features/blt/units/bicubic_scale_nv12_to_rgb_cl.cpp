@@ -1,5 +1,5 @@
-// BltBicubicScaleNV12toRGBCL: the "NV12CSCBicubic" kernel after its vertical pass, or in one pass
-// for rotated maps.
+// BltBicubicScaleNV12toRGBCL: the "NV12CSCBicubic" kernel over a position table, or its rotated
+// form for rotated maps.
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
 #include "features/blt/units/blt_unit_support.h"
@@ -31,13 +31,9 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
 
     static const oxa_uint64 ScaleNV12RGBId = OXA_KERNEL_ID(NV12CSCBicubic);
     static const oxa_uint64 NoGammaId = OXA_KERNEL_ID(NV12CSCBicubicNoGamma);
-    static const oxa_uint64 VerticalId = OXA_KERNEL_ID(NV12CSCBicubicVertical);
     OxaKernel* pKernel = BltGammaKernel(kFacility, kFile, m_pDevice, gamma, ScaleNV12RGBId, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId )",
                                         NoGammaId, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
     if (!pKernel) return OxaResult::Fail;
-    OxaKernel* pVertical =
-        OxaGetKernelOrTrace(m_pDevice, VerticalId, kFile, __LINE__, kFacility, L"pVertical = m_pDevice->GetKernel( VerticalId )");
-    if (!pVertical) return OxaResult::Fail;
 
     const int chromaWidth = BltViewTexels(pSrcUV, 2);
     const BltTableKey key = {BltKeyWord(m.m0),        BltKeyWord(m.m1),         BltKeyWord(m.rs00),
@@ -56,12 +52,9 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     OxaBuffer* pPositions = nullptr;
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pPositions ));
     const BltPassTable& table = m_passes.Table();
-    const int cols = table.sourceColumns;
-    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height);
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
-    OxaBuffer *pSums = nullptr, *pWeights = nullptr;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
+    OxaBuffer* pWeights = nullptr;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Weights( m_pDevice, weightBytes, &pWeights ));
     if (!m_passes.WeightsHeld(pCoefficients)) {
         const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
         if (weights != OxaResult::Ok) return weights;
@@ -69,23 +62,12 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     }
 
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrcY->GetHeight() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.sourceFirst ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, cols ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.rowsAt ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, phases ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pSums, OxaInOut::Out ));
-    const OxaResult vertical = BltExecuteOverPixels(kFacility, kFile, pVertical, cols, px.height);
-    if (vertical != OxaResult::Ok) return vertical;
-
-    index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pSums, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, cols ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, phases ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetHeight() ));

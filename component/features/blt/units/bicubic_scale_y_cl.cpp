@@ -1,4 +1,4 @@
-// BltBicubicScaleYCL: the "NV12Bicubic" kernel (luma of NV12 output) after its vertical pass.
+// BltBicubicScaleYCL: the "NV12Bicubic" kernel (luma of NV12 output).
 #include "features/blt/blt_kernels.h"
 #include "features/blt/units/blt_unit_support.h"
 #include "features/blt/units/blt_units_cl.h"
@@ -13,13 +13,9 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbicubic
 OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                                      oxa_uint32, oxa_uint32 phases, OxaImage* pCoefficients) {
     static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(NV12Bicubic);
-    static const oxa_uint64 VerticalId = OXA_KERNEL_ID(NV12BicubicVertical);
     OxaKernel* pKernel =
         OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId )");
     if (!pKernel) return OxaResult::Fail;
-    OxaKernel* pVertical =
-        OxaGetKernelOrTrace(m_pDevice, VerticalId, kFile, __LINE__, kFacility, L"pVertical = m_pDevice->GetKernel( VerticalId )");
-    if (!pVertical) return OxaResult::Fail;
     if (!BltCoefficientsHold(pCoefficients, phases)) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"BltCoefficientsHold( pCoefficients, phases )");
         return OxaResult::InvalidArgument;
@@ -43,14 +39,9 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pPositions ));
     const BltPassTable& table = m_passes.Table();
     const BltPixels& px = table.pixels;
-    const int cols = table.sourceColumns;
-    // The ranges' loads of two may reach one entry past the last one.
-    const qor_size items = static_cast<qor_size>(cols) * static_cast<qor_size>(px.height) + 1;
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
-    OxaBuffer *pSums = nullptr, *pRanges = nullptr, *pWeights = nullptr;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Sums, items * sizeof(float), &pSums ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Ranges, items * sizeof(oxa_uint16), &pRanges ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Intermediate( m_pDevice, BltPassBuffer::Weights, weightBytes, &pWeights ));
+    OxaBuffer* pWeights = nullptr;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Weights( m_pDevice, weightBytes, &pWeights ));
     if (!m_passes.WeightsHeld(pCoefficients)) {
         const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
         if (weights != OxaResult::Ok) return weights;
@@ -58,24 +49,12 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     }
 
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.sourceFirst ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, cols ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, table.rowsAt ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, px.height ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgInt ( index++, phases ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pSums, OxaInOut::Out ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pVertical->SetArgBuffer ( index++, pRanges, OxaInOut::Out ));
-    const OxaResult vertical = BltExecuteOverPixels(kFacility, kFile, pVertical, cols, px.height);
-    if (vertical != OxaResult::Ok) return vertical;
-
-    index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pSums, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pRanges, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, cols ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, table.rowsAt ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.height ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, phases ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst, OxaInOut::Out ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));

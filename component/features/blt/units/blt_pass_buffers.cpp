@@ -27,11 +27,10 @@ OxaResult BltPassBuffers::Upload(OxaDevice* device, BltPassTable table, OxaBuffe
     return OxaResult::Ok;
 }
 
-OxaResult BltPassBuffers::Intermediate(OxaDevice* device, BltPassBuffer which, qor_size bytes, OxaBuffer** out) {
-    OxaInterfacePtr<OxaBuffer>& buffer = m_intermediate[static_cast<int>(which)];
-    const OxaBuffer* before = buffer.Get();
-    const OxaResult result = Reserve(device, bytes, buffer);
-    if (which == BltPassBuffer::Weights && buffer.Get() != before) m_weightsFor = nullptr;
-    if (result == OxaResult::Ok) *out = buffer;
+OxaResult BltPassBuffers::Weights(OxaDevice* device, qor_size bytes, OxaBuffer** out) {
+    const OxaBuffer* before = m_weights.Get();
+    const OxaResult result = Reserve(device, bytes, m_weights);
+    if (m_weights.Get() != before) m_weightsFor = nullptr;
+    if (result == OxaResult::Ok) *out = m_weights;
     return result;
 }

@@ -1,5 +1,5 @@
-// The device buffers a two-pass scaler keeps from frame to frame: its position table, uploaded only
-// when it changes, and its intermediate results, reallocated only to grow.
+// The device buffers a table scaler keeps from frame to frame: its position table, uploaded only
+// when it changes, and its horizontal weights, reallocated only to grow.
 #pragma once
 
 #include <cstring>
@@ -18,8 +18,6 @@ inline oxa::oxa_int32 BltKeyWord(float f) {
     return word;
 }
 
-enum class BltPassBuffer { Sums, Ranges, Weights };
-
 class BltPassBuffers {
 public:
     // The device copy of the words of the table that build() makes from key (held by this object),
@@ -37,8 +35,8 @@ public:
         return result;
     }
     const BltPassTable& Table() const { return m_table; }
-    // That intermediate buffer, of at least bytes (held by this object).
-    oxa::OxaResult Intermediate(oxa::OxaDevice* device, BltPassBuffer which, oxa::qor_size bytes, oxa::OxaBuffer** out);
+    // The weights buffer, of at least bytes (held by this object).
+    oxa::OxaResult Weights(oxa::OxaDevice* device, oxa::qor_size bytes, oxa::OxaBuffer** out);
     // Whether the Weights buffer holds the weights of the current table from coefficients, whose
     // contents change only with the rectangles in the table's key: it does once WeightsFilled names
     // them (held, so that no other image takes their address), until the table or the buffer changes.
@@ -55,6 +53,6 @@ private:
     BltTableKey m_key{};
     bool m_keyed = false;
     oxa::OxaInterfacePtr<oxa::OxaBuffer> m_positions;
-    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_intermediate[3];
+    oxa::OxaInterfacePtr<oxa::OxaBuffer> m_weights;
     oxa::OxaInterfacePtr<oxa::OxaImage> m_weightsFor;
 };
