@@ -92,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         // One source column stretched over many.
         ScaleCase{16, 16, {15.0f, 0.0f, 16.0f, 16.0f}, 40, 20, {0, 0, 37, 20}, BltScaleBicubic},
         // Far outside the plane: every tap is an edge pixel.
-        ScaleCase{20, 18, {-400.0f, 300.0f, -380.0f, 310.0f}, 32, 16, {2, 1, 30, 15}, BltScaleLanczos}));
+        ScaleCase{20, 18, {-400.0f, 300.0f, -380.0f, 310.0f}, 32, 16, {2, 1, 30, 15}, BltScaleLanczos},
+        // Planes narrower than a tap's four columns: the loads reach past the row into its padding.
+        ScaleCase{3, 5, {0.0f, 0.0f, 3.0f, 5.0f}, 16, 12, {0, 0, 16, 12}, BltScaleBicubic},
+        ScaleCase{2, 4, {0.0f, 0.0f, 2.0f, 4.0f}, 8, 8, {1, 0, 7, 8}, BltScaleLanczos}));
 
 }  // namespace
