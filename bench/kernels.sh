@@ -28,7 +28,8 @@ run() {  # run OUT.json: the jobs, best of the repetitions
     --benchmark_report_aggregates_only=true --benchmark_out="$1" > /dev/null 2>&1
 }
 POCL_MAX_PTHREAD_COUNT=1 run "$work/one.json"
-run "$work/all.json"
+# Pinned: PoCL's unpinned threads make whole processes fast or slow at random here.
+POCL_AFFINITY=1 run "$work/all.json"
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
      "$(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg); best of $repetitions"
