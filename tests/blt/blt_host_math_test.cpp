@@ -7,6 +7,7 @@
 #include "features/blt/blt_param_storage.h"
 #include "features/blt/blt_rotate.h"
 #include "features/blt/color_conversion.h"
+#include "features/blt/linear_column_tables.h"
 #include "features/blt/scale_tables.h"
 #include "oxa/frame_impl.h"
 #include "support/trace_capture.h"
@@ -134,6 +135,40 @@ TEST(BltRotation, ChromaOffsetPerAngle) {
         AdjustDeltaUVValues(c.angle, src, dst, muv);
         EXPECT_EQ(muv[0], c.x) << c.angle;
         EXPECT_EQ(muv[1], c.y) << c.angle;
+    }
+}
+
+TEST(BltPlainCopy, OnlyUnscaledCopiesOfWholeTexelsAreRectangles) {
+    struct Case {
+        const char* what;
+        int srcW, srcH, dstW, dstH;
+        BltRect src, dst;
+        bool plain;
+        int left, top;
+    };
+    const Case cases[] = {
+        {"1080p 1:1", 1920, 1080, 1920, 1080, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true, 0, 0},
+        {"moved", 70, 38, 90, 50, {5, 4, 65, 34}, {12, 8, 72, 38}, true, 5, 4},
+        {"2160 rows", 3840, 2160, 3840, 2160, {0, 0, 3840, 2160}, {0, 0, 3840, 2160}, true, 0, 0},
+        {"scaled", 64, 8, 32, 8, {0, 0, 64, 8}, {0, 0, 32, 8}, false, 0, 0},
+        {"half a texel right", 70, 38, 70, 38, {0.5f, 0, 60.5f, 38}, {0, 0, 60, 38}, false, 0, 0},
+        {"taller than 4096 rows", 64, 4100, 64, 4100, {0, 0, 64, 4100}, {0, 0, 64, 4100}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const float W = static_cast<float>(c.srcW), H = static_cast<float>(c.srcH);
+        const float dW = static_cast<float>(c.dstW), dH = static_cast<float>(c.dstH);
+        const BltRect sN = {(c.src.left + 0.5f) / W, (c.src.top + 0.5f) / H, (c.src.right + 0.5f) / W,
+                            (c.src.bottom + 0.5f) / H};
+        const BltRect dN = {c.dst.left / dW, c.dst.top / dH, c.dst.right / dW, c.dst.bottom / dH};
+        const BltAffineMap m = Rotate(0, sN, dN, 1.0f / dW, 1.0f / dH);
+        const int left = static_cast<int>(c.dst.left), count = static_cast<int>(c.dst.right) - left;
+        const BltPassTable columns = BuildCopyColumnTable(m, left & ~3, left, count, 4, c.dstW, c.srcW);
+        ASSERT_FALSE(columns.words.empty()) << c.what;
+        int srcLeft = -1, srcTop = -1;
+        const int top = static_cast<int>(c.dst.top), rows = static_cast<int>(c.dst.bottom) - top;
+        EXPECT_EQ(BltPlainCopyOrigin(columns, count, 8, m, top, rows, c.dstH, c.srcH, &srcLeft, &srcTop), c.plain)
+            << c.what;
+        if (c.plain) EXPECT_EQ(std::make_pair(srcLeft, srcTop), std::make_pair(c.left, c.top)) << c.what;
     }
 }
 

@@ -86,3 +86,14 @@ __kernel void CopyBltTable(__global const uchar* restrict src, __global uchar* r
     ((__global ushort*)row + left + x0)[lx] = (ushort)(blt_byte(u) | blt_byte(v) << 8);
 #endif
 }
+
+// The table form where every sample it writes sits on a source texel, which it then copies
+// unchanged: bytes columns of the launch's rows from (srcLeft, srcTop) of src to (dstLeft, dstTop)
+// of dst, both planes' rows from their first byte on (groups of one row, see blt_group_first).
+__kernel void CopyBltRect(__global const uchar* restrict src, int srcPitch, int srcLeft, int srcTop,
+                          __global uchar* restrict dst, int dstPitch, int dstLeft, int dstTop, int bytes) {
+    const size_t x0 = blt_group_first(bytes), lx = get_local_id(0);
+    const int y = get_global_id(1);
+    (dst + (size_t)(dstTop + y) * dstPitch + dstLeft + x0)[lx] =
+        (src + (size_t)(srcTop + y) * srcPitch + srcLeft + x0)[lx];
+}

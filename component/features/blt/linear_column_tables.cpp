@@ -74,6 +74,51 @@ bool AddPairColumns(const float* ps, int count, int n, int shift, BltPassTable* 
     return true;
 }
 
+namespace {
+
+// Weights within this of 0 or 1 move no byte: with the device's rows within a thousandth of a row
+// of the host's, no sample's blend moves by 0.4 of a level.
+constexpr float kOnTexel = 1.0f / 4096.0f;
+
+// The texel that each of count linear samples (texels i0 and i1, weight of i1 as float bits) sits
+// on, as a run from *first on; false when a sample sits between texels or off the run.
+bool OnTexels(const oxa::oxa_int32* i0, const oxa::oxa_int32* i1, const oxa::oxa_int32* weights, int count,
+              int* first) {
+    for (int k = 0; k < count; ++k) {
+        float w;
+        std::memcpy(&w, &weights[k], sizeof(w));
+        const bool near0 = w <= kOnTexel, near1 = w >= 1.0f - kOnTexel;
+        if (!near0 && !near1) return false;
+        const int texel = near0 ? i0[k] : i1[k];
+        if (k == 0) *first = texel;
+        if (texel != *first + k) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BltPlainCopyOrigin(const BltPassTable& columns, int count, int shift, const BltAffineMap& m, int top, int rows,
+                        int dstHeight, int srcHeight, int* srcLeft, int* srcTop) {
+    constexpr int kMaxRows = 4096;
+    if (count < 1 || rows < 1 || srcHeight > kMaxRows || columns.words.size() < 4 * static_cast<size_t>(count))
+        return false;
+    const oxa::oxa_int32* q = columns.words.data();
+    std::vector<oxa::oxa_int32> i0(static_cast<size_t>(count)), i1(i0.size());
+    for (int c = 0; c < count; ++c) {
+        i0[c] = q[c] + q[count + c] / shift;
+        i1[c] = q[c] + q[2 * count + c] / shift;
+    }
+    if (!OnTexels(i0.data(), i1.data(), q + 3 * count, count, srcLeft)) return false;
+    std::vector<float> ps(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        ps[r] = m.m1 + m.rs11 * (static_cast<float>(top + r) / static_cast<float>(dstHeight));
+    BltPassTable linear;
+    AddLinearColumns(ps.data(), rows, srcHeight, &linear);
+    const oxa::oxa_int32* j = linear.words.data();
+    return OnTexels(j, j + rows, j + 2 * rows, rows, srcTop);
+}
+
 BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int count, int dstWidth, float muvx,
                                         int lumaWidth, int chromaWidth) {
     BltPassTable t;

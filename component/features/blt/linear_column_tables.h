@@ -22,6 +22,14 @@ BltPassTable BuildCopyColumnTable(const BltAffineMap& m, int base, int first, in
 // False, with nothing appended, when some position's two texels are not neighbours.
 bool AddPairColumns(const float* ps, int count, int n, int shift, BltPassTable* t);
 
+// Whether a plane copy's table form reads every sample on a source texel, so that its bytes are a
+// source rectangle's: columns, count texel pairs as AddPairColumns leaves them (shift that of their
+// second texels), put each column c on texel *srcLeft + c, and the map's rows top .. top + rows - 1
+// of a destination dstHeight rows high put row r on row *srcTop + r of a source srcHeight rows high
+// (at most 4096, which keeps the device's rows within a thousandth of a row of the host's).
+bool BltPlainCopyOrigin(const BltPassTable& columns, int count, int shift, const BltAffineMap& m, int top, int rows,
+                        int dstHeight, int srcHeight, int* srcLeft, int* srcTop);
+
 // NV12 to BGRA: columns first .. first + count - 1 of a destination dstWidth pixels wide through m
 // (m.rs01 zero), as pairs of the luma columns (lumaWidth texels, 8-bit shifts) and then of the
 // chroma ones (chromaWidth texels, sampled muvx destination pixels right, 16-bit shifts); no words

@@ -17,11 +17,29 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinea
 BltRect Halved(const BltRect& r) { return {r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
 
 // The kernels of one plane: its form of CopyBlt for rotated maps (and rectangles the table form
-// does not take) and its table form.
+// does not take), its table form, and the copy for tables whose samples all sit on texels.
 struct PlaneKernels {
     OxaKernel* map;
     OxaKernel* table;
+    OxaKernel* rect;
 };
+
+// The samples px of dst's plane copied from the texels at (srcLeft, srcTop) of pSrc on, texelBytes
+// bytes each.
+OxaResult CopyRect(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltPixels& px, int srcLeft, int srcTop,
+                   int texelBytes) {
+    oxa_uint32 index = 0;
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrc, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrc->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, srcLeft * texelBytes ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, srcTop ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left * texelBytes ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
+    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width * texelBytes ));
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width * texelBytes, px.height);
+}
 
 // The table form over the samples px of dst's plane, with its column table.
 OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltAffineMap& m, const BltPixels& px,
@@ -38,6 +56,11 @@ OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+}
+
+OxaKernel* RectKernel(OxaDevice* device) {
+    static const oxa_uint64 RectId = OXA_KERNEL_ID(CopyBltRect);
+    return OxaGetKernelOrTrace(device, RectId, kFile, __LINE__, kFacility, L"pRect = m_pDevice->GetKernel( RectId )");
 }
 
 // chroma: rectangles in luma pixels are halved onto the chroma plane.
@@ -60,7 +83,16 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         const auto build = [&] { return BuildCopyColumnTable(m, base, px.left, px.width, samples, width, srcWidth); };
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
-        if (!passes.Table().words.empty()) return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
+        if (!passes.Table().words.empty()) {
+            // Only planes without rows beyond their height: their views are as high as the rows
+            // BltPlainCopyOrigin follows.
+            int srcLeft = 0, srcTop = 0;
+            if (pSrc->GetSlicePitch() == pSrc->GetPitch() * pSrc->GetHeight() &&
+                BltPlainCopyOrigin(passes.Table(), px.width, chroma ? 16 : 8, m, px.top, px.height, pDst->GetHeight(),
+                                   pSrc->GetHeight(), &srcLeft, &srcTop))
+                return CopyRect(kernels.rect, pSrc, pDst, px, srcLeft, srcTop, chroma ? 2 : 1);
+            return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
+        }
     }
 
     OxaKernel* pKernel = kernels.map;
@@ -97,7 +129,9 @@ OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltR
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
     if (!pTable) return OxaResult::Fail;
-    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, false);
+    OxaKernel* pRect = RectKernel(m_pDevice);
+    if (!pRect) return OxaResult::Fail;
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, false);
 }
 
 OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
@@ -108,5 +142,7 @@ OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const Bl
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
     if (!pTable) return OxaResult::Fail;
-    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, true);
+    OxaKernel* pRect = RectKernel(m_pDevice);
+    if (!pRect) return OxaResult::Fail;
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, true);
 }
