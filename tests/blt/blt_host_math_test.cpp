@@ -168,7 +168,9 @@ TEST(BltPlainCopy, OnlyUnscaledCopiesOfWholeTexelsAreRectangles) {
         const int top = static_cast<int>(c.dst.top), rows = static_cast<int>(c.dst.bottom) - top;
         EXPECT_EQ(BltPlainCopyOrigin(columns, count, 8, m, top, rows, c.dstH, c.srcH, &srcLeft, &srcTop), c.plain)
             << c.what;
-        if (c.plain) EXPECT_EQ(std::make_pair(srcLeft, srcTop), std::make_pair(c.left, c.top)) << c.what;
+        if (c.plain) {
+            EXPECT_EQ(std::make_pair(srcLeft, srcTop), std::make_pair(c.left, c.top)) << c.what;
+        }
     }
 }
 

@@ -19,6 +19,9 @@ struct BltPassTable {
     std::vector<oxa::oxa_int32> words;
     BltPixels pixels;
     int rowsAt = 0;
+    // Plane copies: every sample on a source texel, the first at (plainLeft, plainTop) (BltPlainCopyOrigin).
+    bool plainCopy = false;
+    int plainLeft = 0, plainTop = 0;
 };
 
 // Columns, both kinds: each destination column's taps are the source columns floor(x) - 1 + k

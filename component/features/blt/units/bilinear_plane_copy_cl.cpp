@@ -79,20 +79,25 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         if (px.width == 0 || px.height == 0) return OxaResult::Ok;
         const int base = static_cast<int>(dst.left) & ~3;
         const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1), width = pDst->GetWidth();
-        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, px.left, px.width, samples, width, srcWidth};
-        const auto build = [&] { return BuildCopyColumnTable(m, base, px.left, px.width, samples, width, srcWidth); };
+        // Only planes without rows beyond their height take the plain copy: their views are as high
+        // as the rows BltPlainCopyOrigin follows.
+        const bool wholeRows = pSrc->GetSlicePitch() == pSrc->GetPitch() * pSrc->GetHeight();
+        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, px.left, px.width, samples, width,
+                                 srcWidth, BltKeyWord(m.m1), BltKeyWord(m.rs11), px.top, px.height,
+                                 pDst->GetHeight(), pSrc->GetHeight(), wholeRows};
+        const auto build = [&] {
+            BltPassTable t = BuildCopyColumnTable(m, base, px.left, px.width, samples, width, srcWidth);
+            t.plainCopy = wholeRows && !t.words.empty() &&
+                          BltPlainCopyOrigin(t, px.width, chroma ? 16 : 8, m, px.top, px.height, pDst->GetHeight(),
+                                             pSrc->GetHeight(), &t.plainLeft, &t.plainTop);
+            return t;
+        };
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
-        if (!passes.Table().words.empty()) {
-            // Only planes without rows beyond their height: their views are as high as the rows
-            // BltPlainCopyOrigin follows.
-            int srcLeft = 0, srcTop = 0;
-            if (pSrc->GetSlicePitch() == pSrc->GetPitch() * pSrc->GetHeight() &&
-                BltPlainCopyOrigin(passes.Table(), px.width, chroma ? 16 : 8, m, px.top, px.height, pDst->GetHeight(),
-                                   pSrc->GetHeight(), &srcLeft, &srcTop))
-                return CopyRect(kernels.rect, pSrc, pDst, px, srcLeft, srcTop, chroma ? 2 : 1);
-            return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
-        }
+        const BltPassTable& table = passes.Table();
+        if (table.plainCopy)
+            return CopyRect(kernels.rect, pSrc, pDst, px, table.plainLeft, table.plainTop, chroma ? 2 : 1);
+        if (!table.words.empty()) return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
     }
 
     OxaKernel* pKernel = kernels.map;
