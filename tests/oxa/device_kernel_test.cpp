@@ -4,6 +4,7 @@
 
 #include "oxa/kernel_registry.h"
 #include "support/fake_device_fixture.h"
+#include "support/recording_progress.h"
 #include "support/trace_capture.h"
 
 using namespace oxa;
@@ -154,15 +155,6 @@ TEST_F(KernelTest, ExecuteAndWorkgroupSizeReachTheFrameworkKernel) {
     EXPECT_EQ(Samples("ExecuteKernel"), 2u);
 }
 
-class RecordingProgress : public OxaProgressCallback {
-public:
-    OxaResult ReportProgress(oxa_uint32 percent) override {
-        reports.push_back(percent);
-        return OxaResult::Ok;
-    }
-    std::vector<oxa_uint32> reports;
-};
-
 OxaKernelDesc progressRows[7] = {MakeDesc(L"P1"), MakeDesc(L"P2"), MakeDesc(L"P3"), MakeDesc(L"P4"),
                                  MakeDesc(L"P5"), MakeDesc(L"P6"), MakeDesc(L"P7")};
 OxaKernelDesc* const kProgressTable[] = {&progressRows[0], &progressRows[1], &progressRows[2], &progressRows[3],
@@ -171,7 +163,7 @@ OxaKernelDesc* const kProgressTable[] = {&progressRows[0], &progressRows[1], &pr
 TEST(PrepareAllKernels, RegistersInTableOrderAndReportsEachKernel) {
     qor::QORPtr<testing_support::FakeContext> context(new testing_support::FakeContext);
     OxaDeviceImpl device(context.Get(), OxaKernelTable{kProgressTable, 7});
-    RecordingProgress progress;
+    testing_support::RecordingProgress progress;
     ASSERT_EQ(device.Init(qor::QOR_MEMORY_OPENCL, nullptr, &progress), OxaResult::Ok);
     EXPECT_EQ(progress.reports, (std::vector<oxa_uint32>{14, 28, 42, 57, 71, 85, 100}));
     for (int i = 1; i < 7; ++i) EXPECT_EQ(progressRows[i].id, progressRows[0].id + static_cast<oxa_uint64>(i));
