@@ -3,7 +3,9 @@
 #                   synthetic 1280x720 clip scaled to 1920x1080 with Lanczos and
 #                   a colour adjustment, written to build/out/main-job.y4m.
 # ./run.sh ARGS...  runs build/bin/pixmill-run ARGS..., rebuilding it first when
-#                   the sources changed (quiet when nothing did).
+#                   the sources changed (quiet when nothing did); what the build
+#                   says goes to standard error, so that standard output is the
+#                   tool's alone (./run.sh in.y4m - > out.y4m).
 # After a build that changed the component, pixmill-run --optimize fills the
 # kernel cache once, so that the next job starts warm.
 set -euo pipefail
@@ -51,8 +53,7 @@ optimize_once() {
 }
 
 if [ $# -gt 0 ]; then
-  [ -x "$here/build/bin/pixmill-run" ] || install_missing
-  build
+  { [ -x "$here/build/bin/pixmill-run" ] || install_missing; build; } >&2
   exec "$here/build/bin/pixmill-run" "$@"
 fi
 
