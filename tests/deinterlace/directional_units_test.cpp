@@ -1,9 +1,12 @@
 // The directional deinterlacer's units, CL and CPU: the angle codes of a flat
-// field, the pull-down record's countdown and normalisation, the four units
-// chained on the same random fields at real sizes (every byte of every store
-// alike), and planes that do not fit.
+// field and of diagonal edges, the pull-down record's countdown and
+// normalisation, chosen missing pixels of the temporal pass (angle choice,
+// motion decision and band) and of the chroma pass, the four units chained
+// on the same random fields at real sizes (every byte of every store alike),
+// and planes that do not fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -145,6 +148,195 @@ TEST_F(DirectionalUnits, AFlatFieldGetsAngle24AndTheEdgeRowsAngle0) {
                 }
             }
         }
+    }
+}
+
+// Edges leaning two pixels per field row, one way and the other: at the
+// pixel of the missing row where the edge crosses, angle 2 matches every row
+// pair exactly (all four SADs 0) while the smoothness terms are still 0, so
+// the chosen code is +2 (0x0B) for an edge moving left downwards and -2
+// (0xFB) for one moving right; the gradient of 160 there keeps the low search
+// out.
+TEST_F(DirectionalUnits, ADiagonalEdgeGetsTheAngleOfItsLean) {
+    constexpr int kWidth = 32, kRows = 6, kRow = 2, kX = 16;
+    struct Case {
+        const char* name;
+        int edgeAtRow0, step;  // the edge of field row r is at edgeAtRow0 + step x r
+        int code;
+    };
+    const Case cases[] = {{"moving left", 21, -2, 0x0B}, {"moving right", 11, 2, 0xFB}};
+    for (const Case& c : cases) {
+        Bytes field(kWidth * kRows);
+        for (int r = 0; r < kRows; ++r)
+            for (int x = 0; x < kWidth; ++x) field[r * kWidth + x] = x >= c.edgeAtRow0 + c.step * r ? 200 : 40;
+        for (Units& units : BothUnits(device)) {
+            SCOPED_TRACE(testing::Message() << units.name << " " << c.name);
+            OxaInterfacePtr<OxaImage> in = Plane(false, kWidth, kRows, field);
+            OxaInterfacePtr<OxaImage> out = Plane(false, kWidth, 2 * kRows, Bytes(kWidth * 2 * kRows, 0));
+            const int pitch = out->GetPitch();
+            OxaInterfacePtr<OxaImage> store = Plane(false, pitch, 2 * kRows, {});
+            ASSERT_EQ(units.spatial->SpatialProcessing(out.Get(), store.Get(), in.Get(), 0), OxaResult::Ok);
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            EXPECT_EQ(int{ReadPlane(store.Get())[2 * kRow * pitch + kX]}, c.code);
+        }
+    }
+}
+
+// Fields of 24 x 6 pixels (six texels) around the missing row of a top
+// field; codes and the past difference map, kSceneWidth wide, are spread
+// over the stores' pitch.
+constexpr int kSceneWidth = 24, kSceneRows = 6;
+
+struct TemporalScene {
+    Bytes curr, prev1, next1, next2, codes, pastDiff;
+    oxa_int32 mode;
+};
+
+TemporalScene UniformScene(std::uint8_t curr, std::uint8_t prev1, std::uint8_t next1, oxa_int32 mode) {
+    const size_t size = kSceneWidth * kSceneRows;
+    return {Bytes(size, curr), Bytes(size, prev1), Bytes(size, next1), Bytes(size, curr),
+            Bytes(2 * size, 0x03), Bytes(size, 0), mode};
+}
+
+struct TemporalRun {
+    Bytes out;       // kSceneWidth x 2 kSceneRows
+    Bytes motion;    // rows of pitch / 4 bytes
+    Bytes futrDiff;  // rows of pitch bytes
+    int pitch;
+    int Code(int i, int x) const { return (motion[i * (pitch / 4) + x / 4] >> (2 * (x % 4))) & 3; }
+};
+
+Bytes SpreadRows(const Bytes& packed, int pitch, std::uint8_t fill) {
+    const int rows = static_cast<int>(packed.size()) / kSceneWidth;
+    Bytes spread(static_cast<size_t>(pitch) * rows, fill);
+    for (int r = 0; r < rows; ++r)
+        std::copy_n(packed.begin() + r * kSceneWidth, kSceneWidth, spread.begin() + r * pitch);
+    return spread;
+}
+
+class DirectionalTemporal : public DirectionalUnits {
+protected:
+    TemporalRun Run(Units& units, const TemporalScene& scene) {
+        OxaInterfacePtr<OxaImage> curr = Plane(false, kSceneWidth, kSceneRows, scene.curr);
+        OxaInterfacePtr<OxaImage> prev1 = Plane(false, kSceneWidth, kSceneRows, scene.prev1);
+        OxaInterfacePtr<OxaImage> prev2 = Plane(false, kSceneWidth, kSceneRows, scene.curr);
+        OxaInterfacePtr<OxaImage> next1 = Plane(false, kSceneWidth, kSceneRows, scene.next1);
+        OxaInterfacePtr<OxaImage> next2 = Plane(false, kSceneWidth, kSceneRows, scene.next2);
+        OxaInterfacePtr<OxaImage> out = Plane(false, kSceneWidth, 2 * kSceneRows, Bytes(2 * scene.curr.size(), 0));
+        TemporalRun run;
+        run.pitch = out->GetPitch();
+        Stores s = NewStores(run.pitch, kSceneRows);
+        WritePlane(s.spatial.Get(), SpreadRows(scene.codes, run.pitch, 0x03));
+        WritePlane(s.diff[0][0].Get(), SpreadRows(scene.pastDiff, run.pitch, 0));
+        EXPECT_EQ(units.temporal->TemporalProcessing(out.Get(), s.spatial.Get(), s.motion[0].Get(), s.diff[0][0].Get(),
+                                                     s.diff[1][0].Get(), s.record.Get(), curr.Get(), prev1.Get(),
+                                                     prev2.Get(), next1.Get(), next2.Get(), scene.mode),
+                  OxaResult::Ok);
+        run.out = ReadPlane(out.Get());
+        run.motion = Read(s.motion[0].Get());
+        run.futrDiff = ReadPlane(s.diff[1][0].Get());
+        return run;
+    }
+};
+
+constexpr oxa_int32 kWarmUp = 4 << 1;
+
+// Isolated angle-4 codes (0x13) among angle-0 codes, alternatives all angle
+// 0: an interior pixel whose best angle no neighbour shares takes its
+// alternative, one with two neighbours of its sign keeps its best, and edge
+// texels and edge rows always keep their best. Row T is 40 but 200 two
+// pixels right of each marked pixel, row B 200, so angle 4 interpolates 200
+// and angle 0 (40 + 200) / 2 = 120. Warm-up in a bright area outputs the
+// interpolation itself.
+TEST_F(DirectionalTemporal, EdgeTexelsAndRowsKeepTheirBestAngle) {
+    struct Marked {
+        const char* name;
+        int i, x;
+        int expected;
+    };
+    const Marked marked[] = {
+        {"interior, alone", 2, 8, 120},    {"interior, two alike", 2, 16, 200}, {"first texel", 2, 2, 200},
+        {"last texel", 2, 21, 200},        {"first row", 0, 8, 200},
+    };
+    TemporalScene scene = UniformScene(200, 200, 200, kWarmUp);
+    for (int x = 0; x < kSceneWidth; ++x) scene.curr[x] = scene.curr[2 * kSceneWidth + x] = 40;
+    for (const Marked& m : marked) {
+        scene.curr[m.i * kSceneWidth + m.x + 2] = 200;
+        scene.codes[2 * m.i * kSceneWidth + m.x] = 0x13;
+    }
+    scene.codes[2 * 2 * kSceneWidth + 15] = scene.codes[2 * 2 * kSceneWidth + 17] = 0x13;
+    for (Units& units : BothUnits(device)) {
+        const TemporalRun run = Run(units, scene);
+        for (const Marked& m : marked)
+            EXPECT_EQ(int{run.out[(2 * m.i + 1) * kSceneWidth + m.x]}, m.expected) << units.name << ", " << m.name;
+    }
+}
+
+// One pixel (field row 2, x 8) in uniform fields, its motion made by the
+// next-but-one field (one byte of 170 in its window: fd = 80 >> 2 = 20) and
+// by the past difference map (pd). Curr 90, prev1 105, next1 110: lum 91,
+// contrast 1, thr 11, cc 20; below 16 a difference counts as still. The
+// output, the motion code (2 F + P) and the future difference (fd).
+TEST_F(DirectionalTemporal, TheMotionDecisionPicksTheWeaveAndItsBand) {
+    struct Case {
+        const char* name;
+        oxa_int32 mode;
+        bool nextMoves;
+        std::uint8_t pd;
+        int out, code, fd;
+        std::uint8_t curr = 90, prev1 = 105, next1 = 110;
+    };
+    const Case cases[] = {
+        {"still both ways: the average +- 5", 0, false, 0, 103, 3, 0},
+        {"still toward next: next1 - 5", 0, false, 20, 105, 2, 0},
+        {"still toward prev: prev1 - 5", 0, true, 0, 100, 1, 20},
+        {"moving both ways: the interpolation", 0, true, 20, 90, 0, 20},
+        {"warm-up, bright: the interpolation", kWarmUp, false, 0, 90, 0, 0},
+        {"warm-up, dark (lum 21): the average 35 - 10", kWarmUp, false, 0, 25, 3, 0, 20, 30, 40},
+    };
+    constexpr int kI = 2, kX = 8;
+    for (const Case& c : cases) {
+        TemporalScene scene = UniformScene(c.curr, c.prev1, c.next1, c.mode);
+        if (c.nextMoves) scene.next2[kI * kSceneWidth + kX] = 170;
+        scene.pastDiff[kI * kSceneWidth + kX] = c.pd;
+        for (Units& units : BothUnits(device)) {
+            SCOPED_TRACE(testing::Message() << units.name << ", " << c.name);
+            const TemporalRun run = Run(units, scene);
+            EXPECT_EQ(int{run.out[(2 * kI + 1) * kSceneWidth + kX]}, c.out);
+            EXPECT_EQ(run.Code(kI, kX), c.code);
+            EXPECT_EQ(int{run.futrDiff[kI * run.pitch + kX]}, c.fd);
+        }
+    }
+}
+
+// The missing chroma row of a top field between rows of 40 and 80 (spatial
+// 60), prev 100, next 140. Each word's pairs take the AND of the motion codes
+// of their two luma pixels in both map rows: all 0 -> spatial; 3 -> (next +
+// prev) / 2; 2 -> next; 1 -> prev; codes set in one row only -> spatial.
+TEST_F(DirectionalUnits, ChromaFollowsTheMotionCodesOfItsLumaPixels) {
+    constexpr int kPairs = 8, kRows = 3;
+    const std::uint8_t row0[4] = {0x00, 0x6F, 0x5B, 0xF0};  // lane codes (0 0 0 0) (3 3 2 1) (3 2 1 1) (0 0 3 3)
+    const std::uint8_t row1[4] = {0x00, 0xFF, 0xFF, 0x0F};  //            (0 0 0 0) (3 3 3 3) (3 3 3 3) (3 3 0 0)
+    const Bytes expected = {60, 60, 60, 60, 120, 120, 60, 60, 140, 140, 100, 100, 60, 60, 60, 60};
+    Bytes curr(2 * kPairs * kRows);
+    for (int r = 0; r < kRows; ++r) std::fill_n(curr.begin() + r * 2 * kPairs, 2 * kPairs, 40 + 40 * r);
+    for (Units& units : BothUnits(device)) {
+        SCOPED_TRACE(units.name);
+        OxaInterfacePtr<OxaImage> field = Plane(true, 2 * kPairs, kRows, curr);
+        OxaInterfacePtr<OxaImage> prev = Plane(true, 2 * kPairs, kRows, Bytes(curr.size(), 100));
+        OxaInterfacePtr<OxaImage> next = Plane(true, 2 * kPairs, kRows, Bytes(curr.size(), 140));
+        OxaInterfacePtr<OxaImage> out = Plane(true, 2 * kPairs, 2 * kRows, Bytes(2 * curr.size(), 0));
+        const int rowBytes = out->GetPitch() / 4;
+        OxaInterfacePtr<OxaBuffer> map = Buffer(static_cast<qor_size>(rowBytes) * 2 * kRows);
+        Bytes mapBytes(map->GetSize(), 0);
+        std::copy_n(row0, 4, mapBytes.begin());
+        std::copy_n(row1, 4, mapBytes.begin() + rowBytes);
+        ASSERT_EQ(map->CopyFromHost(OxaSync::Blocking, mapBytes.size(), mapBytes.data()), OxaResult::Ok);
+        ASSERT_EQ(units.chroma->TemporalChromaProcessing(out.Get(), map.Get(), field.Get(), prev.Get(), next.Get(), 0),
+                  OxaResult::Ok);
+        ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+        const Bytes plane = ReadPlane(out.Get());
+        EXPECT_EQ(Bytes(plane.begin() + 2 * kPairs, plane.begin() + 4 * kPairs), expected);
     }
 }
 
