@@ -567,6 +567,8 @@ void RunSceneChange(benchmark::State& state) {
 // analysis of two 240x135 vector fields, the blur and static gain of the
 // 960x540 luma, and the interpolation at c = 0.5 on each level's kernel.
 void RunFrameRateConversion(benchmark::State& state) {
+    constexpr const wchar_t* kFacility = L"bench";
+    constexpr const wchar_t* kFile = L"bench";
     if (!Device()) return state.SkipWithError("no OpenCL device");
     auto image = [](OxaChannelOrder order, int width, int height) {
         OxaInterfacePtr<OxaImage> made;
@@ -601,10 +603,9 @@ void RunFrameRateConversion(benchmark::State& state) {
                                        25,              50,              256,             32,
                                        true,            0};
     TimeFrames(state, [&]() -> OxaResult {
-        OXA_RETURN_IF_FAILED(L"bench", L"bench", fallback.Analyse(fallbackIn));
-        OXA_RETURN_IF_FAILED(L"bench", L"bench", blur.Blur(low.Get(), blurred[0].Get()));
-        OXA_RETURN_IF_FAILED(L"bench", L"bench",
-                             staticGain.Calculate(blurred[0].Get(), blurred[1].Get(), fields[4].Get(), fields[5].Get(),
+        OXA_RETURN_IF_FAILED(fallback.Analyse(fallbackIn));
+        OXA_RETURN_IF_FAILED(blur.Blur(low.Get(), blurred[0].Get()));
+        OXA_RETURN_IF_FAILED(staticGain.Calculate(blurred[0].Get(), blurred[1].Get(), fields[4].Get(), fields[5].Get(),
                                                   history.Get(), gain.Get(), 8, 2.0f));
         for (oxa_int32 level = 0; level < 3; ++level) {
             const FrcInterpolateInputs in{newer->GetPlane(OxaPlaneId::PlaneY), older->GetPlane(OxaPlaneId::PlaneY),
@@ -617,7 +618,7 @@ void RunFrameRateConversion(benchmark::State& state) {
                                           8,                                    true,
                                           true,                                 false,
                                           level};
-            OXA_RETURN_IF_FAILED(L"bench", L"bench", interpolate.Interpolate(in));
+            OXA_RETURN_IF_FAILED(interpolate.Interpolate(in));
         }
         return OxaResult::Ok;
     });

@@ -8,9 +8,17 @@
 #include "oxa/feature_params.h"
 #include "oxa/filter.h"
 #include "oxa/pipeline.h"
+#include "oxa/trace.h"
 
 // A feature's registration name as a narrow literal.
 #define OXA_FEATURE_ID(Name) #Name
+
+// A pipeline creates the feature registered as Name into its member; a failure
+// is traced with the call's text and returned, as OXA_CHECKED does.
+#define OXA_CREATE_FEATURE(Name, member)                                                                    \
+    OXA_CHECKED(L"GetProcessor()->CreateFeature( OXA_FEATURE_ID( " OXA_TEXT(Name) L" ), &" OXA_TEXT(member) \
+                    L" )",                                                                                  \
+                GetProcessor()->CreateFeature(OXA_FEATURE_ID(Name), &member))
 
 namespace oxa {
 

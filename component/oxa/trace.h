@@ -35,15 +35,19 @@ void OxaTraceCondition(const wchar_t* file, oxa_uint32 line, const wchar_t* faci
 // The source text of an expression as a wide literal.
 #define OXA_TEXT(x) OXA_WIDEN(#x)
 
+// The checking forms below trace at the caller's site: the names kFacility (the
+// class name) and kFile (the source path in traces) that each file declares
+// once at file scope, or a function shadows with its own.
+
 // Runs call; a failure is traced in the result form with text and returned.
-#define OXA_CHECKED(facility, file, text, call)                                  \
+#define OXA_CHECKED(text, call)                                                  \
     do {                                                                         \
         const ::oxa::OxaResult oxaResult_ = (call);                              \
         if (oxaResult_ != ::oxa::OxaResult::Ok) {                                \
-            ::oxa::OxaTraceResult(file, __LINE__, facility, oxaResult_, text);   \
+            ::oxa::OxaTraceResult(kFile, __LINE__, kFacility, oxaResult_, text); \
             return oxaResult_;                                                   \
         }                                                                        \
     } while (0)
 
 // The same, traced with the call's own source text.
-#define OXA_RETURN_IF_FAILED(facility, file, call) OXA_CHECKED(facility, file, OXA_TEXT(call), call)
+#define OXA_RETURN_IF_FAILED(call) OXA_CHECKED(OXA_TEXT(call), call)

@@ -40,13 +40,6 @@ struct TaskArray {
 
 }  // namespace
 
-// Fails the set-up when a driver call fails.
-#define ZTR_CHECK(call)                                       \
-    do {                                                      \
-        const DriverResult hr_ = (call);                      \
-        if (hr_ < 0) return Failed(hr_, __LINE__);            \
-    } while (0)
-
 void ZTRCapabilityManagerImpl::ReleaseDX9() {
     m_dx9Processor.Reset();
     m_dx9QuerySurface.Reset();
@@ -86,7 +79,8 @@ bool ZTRCapabilityManagerImpl::SetupDX9(void* device) {
     if (!create) return Failed(platform::kDriverFail, __LINE__);
 
     void* service = nullptr;
-    ZTR_CHECK(create(device, platform::IDirectXVideoProcessorService::IID(), &service));
+    if (const DriverResult hr = create(device, platform::IDirectXVideoProcessorService::IID(), &service); hr < 0)
+        return Failed(hr, __LINE__);
     m_dx9Service = QORPtr<platform::IDirectXVideoProcessorService>(
         static_cast<platform::IDirectXVideoProcessorService*>(service), false);
 
@@ -95,10 +89,15 @@ bool ZTRCapabilityManagerImpl::SetupDX9(void* device) {
     int line = 0;
     if (const DriverResult hr = PickDX9DeviceGuid(content, &processorDevice, &line); hr < 0) return Failed(hr, line);
     platform::DXVA2VideoProcessorCaps caps{};
-    ZTR_CHECK(m_dx9Service->GetVideoProcessorCaps(processorDevice, &content, platform::kFormatNV12, &caps));
-    ZTR_CHECK(m_dx9Service->CreateSurface(m_width, m_height, 0, platform::kFormatNV12, caps.InputPool, 0,
-                                          platform::kSurfaceVideoProcessorRenderTarget, &m_dx9QuerySurface,
-                                          nullptr));
+    if (const DriverResult hr =
+            m_dx9Service->GetVideoProcessorCaps(processorDevice, &content, platform::kFormatNV12, &caps);
+        hr < 0)
+        return Failed(hr, __LINE__);
+    if (const DriverResult hr =
+            m_dx9Service->CreateSurface(m_width, m_height, 0, platform::kFormatNV12, caps.InputPool, 0,
+                                        platform::kSurfaceVideoProcessorRenderTarget, &m_dx9QuerySurface, nullptr);
+        hr < 0)
+        return Failed(hr, __LINE__);
     const platform::DXVA2VideoDesc minimal{1, 1, 0, platform::kFormatNV12};
     return m_dx9Service->CreateVideoProcessor(ZTRExtensionGuid, &minimal, 0, kProcessorSubStreams,
                                               &m_dx9Processor) >= 0;
@@ -149,12 +148,14 @@ bool ZTRCapabilityManagerImpl::SetupDX11(void* device) {
                                                            m_height,
                                                            platform::kUsageOptimalQuality};
     QORPtr<platform::ID3D11VideoProcessorEnumerator> enumerator;
-    ZTR_CHECK(videoDevice->CreateVideoProcessorEnumerator(&content, &enumerator));
+    if (const DriverResult hr = videoDevice->CreateVideoProcessorEnumerator(&content, &enumerator); hr < 0)
+        return Failed(hr, __LINE__);
     qor_uint32 index = 0;
     int line = 0;
     if (const DriverResult hr = PickRateConversion(enumerator.Get(), &index, &line); hr < 0) return Failed(hr, line);
     QORPtr<platform::ID3D11VideoProcessor> processor;
-    ZTR_CHECK(videoDevice->CreateVideoProcessor(enumerator.Get(), index, &processor));
+    if (const DriverResult hr = videoDevice->CreateVideoProcessor(enumerator.Get(), index, &processor); hr < 0)
+        return Failed(hr, __LINE__);
     m_dx11VideoContext = videoContext;
     m_dx11Processor = processor;
     return true;

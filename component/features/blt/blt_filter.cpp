@@ -79,14 +79,14 @@ OxaResult BltFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutput
 
 OxaResult BltFilter::ReadColorAdjust(BltColorAdjust* colorAdjust, oxa_int32* scale) {
     oxa_int32 ival = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyBrightness, &colorAdjust->brightness ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyContrast, &colorAdjust->contrast ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyHue, &colorAdjust->hue ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertySaturation, &colorAdjust->saturation ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyGamma, &colorAdjust->gamma ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyDynamicRange, &ival ));
+    OXA_RETURN_IF_FAILED(GetProperty( PropertyBrightness, &colorAdjust->brightness ));
+    OXA_RETURN_IF_FAILED(GetProperty( PropertyContrast, &colorAdjust->contrast ));
+    OXA_RETURN_IF_FAILED(GetProperty( PropertyHue, &colorAdjust->hue ));
+    OXA_RETURN_IF_FAILED(GetProperty( PropertySaturation, &colorAdjust->saturation ));
+    OXA_RETURN_IF_FAILED(GetProperty( PropertyGamma, &colorAdjust->gamma ));
+    OXA_RETURN_IF_FAILED(GetProperty( PropertyDynamicRange, &ival ));
     colorAdjust->range = ival;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetProperty( PropertyScaling, &ival ));
+    OXA_RETURN_IF_FAILED(GetProperty( PropertyScaling, &ival ));
     *scale = ival;
     return OxaResult::Ok;
 }
@@ -96,7 +96,7 @@ OxaResult BltFilter::ReadRect(const wchar_t* const keys[4], const wchar_t* const
     float* edges[4] = {&rect->left, &rect->top, &rect->right, &rect->bottom};
     for (int i = 0; i < 4; ++i) {
         oxa_int32 ival = 0;
-        OXA_CHECKED(kFacility, kFile, texts[i], GetProperty(keys[i], &ival));
+        OXA_CHECKED(texts[i], GetProperty(keys[i], &ival));
         *edges[i] = static_cast<float>(ival);
     }
     if (rect->right == 0) rect->right = static_cast<float>(frame->GetWidth());
@@ -131,7 +131,7 @@ OxaResult BltFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pSource, Ox
     if (result != OxaResult::Ok) return result;
 
     const oxa_uint32 angle = 0;
-    OXA_CHECKED(kFacility, kFile, L"ExecuteBlt(pSource, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
+    OXA_CHECKED(L"ExecuteBlt(pSource, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
                 ExecuteBlt(pSource, pDestination, srcRect, dstRect, &angle, &scale, &colorAdjust));
     return DrawExtraBlits(pContext, pDestination);
 }
@@ -145,8 +145,8 @@ OxaResult BltFilter::DrawExtraBlits(OxaPropertyStorage* pContext, OxaFrame* pDes
         oxa_uint32 angle = 0;
         oxa_int32 scale = BltScaleAuto;
         BltColorAdjust colorAdjust = {};
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pBltParamStorage->Get(i, &pFrame, &srcRect, &dstRect, &angle, &scale, &colorAdjust));
-        OXA_CHECKED(kFacility, kFile, L"ExecuteBlt(pFrame, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
+        OXA_RETURN_IF_FAILED(pBltParamStorage->Get(i, &pFrame, &srcRect, &dstRect, &angle, &scale, &colorAdjust));
+        OXA_CHECKED(L"ExecuteBlt(pFrame, pDestination, srcRect, dstRect, angle, scale, colorAdjust)",
                     ExecuteBlt(pFrame, pDestination, srcRect, dstRect, &angle, &scale, &colorAdjust));
     }
     return OxaResult::Ok;
@@ -183,28 +183,26 @@ OxaResult BltFilter::ConvertToBGRA(OxaFrame* pSource, OxaFrame* pDestination, co
                                    const BltRect& dstRect, oxa_uint32 angle, oxa_int32 scale,
                                    const BltColorAdjust& colorAdjustCorrected, oxa_float gammaK) {
     OxaInterfacePtr<OxaBuffer> pCSCMatrix;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
+    OXA_RETURN_IF_FAILED(GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
     OxaImage* srcY = pSource->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* srcUV = pSource->GetPlane(OxaPlaneId::PlaneUV);
     OxaImage* dst = pDestination->GetPlane(OxaPlaneId::PlaneBGRA);
     if (scale == BltScaleBicubic || scale == BltScaleLanczos) {
         OxaInterfacePtr<OxaImage> pCoeff;
         if (scale == BltScaleBicubic) {
-            OXA_RETURN_IF_FAILED(kFacility, kFile, GetBicubicTable(&pCoeff));
+            OXA_RETURN_IF_FAILED(GetBicubicTable(&pCoeff));
         } else {
-            OXA_RETURN_IF_FAILED(kFacility, kFile, GetLanczosTable(srcRect, dstRect, &pCoeff));
+            OXA_RETURN_IF_FAILED(GetLanczosTable(srcRect, dstRect, &pCoeff));
         }
         BltBicubicScaleNV12toRGB* unit = ExecutionUnit<BltBicubicScaleNV12toRGB>();
-        OXA_CHECKED(kFacility, kFile,
-                    L"ExecutionUnit<BltBicubicScaleNV12toRGB>()->ScaleNV12toRGB( pSource->GetPlane( OxaPlaneId::PlaneY), pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneBGRA), srcRect, dstRect, angle, gammaK, pCSCMatrix, phases, pCoeff)",
+        OXA_CHECKED(L"ExecutionUnit<BltBicubicScaleNV12toRGB>()->ScaleNV12toRGB( pSource->GetPlane( OxaPlaneId::PlaneY), pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneBGRA), srcRect, dstRect, angle, gammaK, pCSCMatrix, phases, pCoeff)",
                     unit ? unit->ScaleNV12toRGB(srcY, srcUV, dst, srcRect, dstRect, angle, gammaK, pCSCMatrix,
                                                 BltBicubicFilterPhases, pCoeff)
                          : OxaResult::Fail);
         return OxaResult::Ok;
     }
     BltBilinearScaleNV12toRGB* unit = ExecutionUnit<BltBilinearScaleNV12toRGB>();
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<BltBilinearScaleNV12toRGB>()->ScaleNV12toRGB( pSource->GetPlane( OxaPlaneId::PlaneY), pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneBGRA), srcRect, dstRect, angle, gammaK, pCSCMatrix)",
+    OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleNV12toRGB>()->ScaleNV12toRGB( pSource->GetPlane( OxaPlaneId::PlaneY), pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneBGRA), srcRect, dstRect, angle, gammaK, pCSCMatrix)",
                 unit ? unit->ScaleNV12toRGB(srcY, srcUV, dst, srcRect, dstRect, angle, gammaK, pCSCMatrix)
                      : OxaResult::Fail);
     return OxaResult::Ok;
@@ -220,35 +218,31 @@ OxaResult BltFilter::BlitNV12(OxaFrame* pSource, OxaFrame* pDestination, const B
     if ((scale == BltScaleBicubic || scale == BltScaleLanczos) && angle == 0) {
         OxaInterfacePtr<OxaImage> pCoeff;
         if (scale == BltScaleBicubic) {
-            OXA_RETURN_IF_FAILED(kFacility, kFile, GetBicubicTable(&pCoeff));
+            OXA_RETURN_IF_FAILED(GetBicubicTable(&pCoeff));
         } else {
-            OXA_RETURN_IF_FAILED(kFacility, kFile, GetLanczosTable(srcRect, dstRect, &pCoeff));
+            OXA_RETURN_IF_FAILED(GetLanczosTable(srcRect, dstRect, &pCoeff));
         }
         BltBicubicScaleY* unit = ExecutionUnit<BltBicubicScaleY>();
-        OXA_CHECKED(kFacility, kFile,
-                    L"ExecutionUnit<BltBicubicScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle, phases, pCoeff)",
+        OXA_CHECKED(L"ExecutionUnit<BltBicubicScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle, phases, pCoeff)",
                     unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle, BltBicubicFilterPhases, pCoeff)
                          : OxaResult::Fail);
     } else {
         BltBilinearScaleY* unit = ExecutionUnit<BltBilinearScaleY>();
-        OXA_CHECKED(kFacility, kFile,
-                    L"ExecutionUnit<BltBilinearScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle)",
+        OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle)",
                     unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle) : OxaResult::Fail);
     }
     BltBilinearScaleUV* chroma = ExecutionUnit<BltBilinearScaleUV>();
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<BltBilinearScaleUV>()->ScaleUV( pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneUV), srcRect, dstRect, angle)",
+    OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleUV>()->ScaleUV( pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneUV), srcRect, dstRect, angle)",
                 chroma ? chroma->ScaleUV(pSource->GetPlane(OxaPlaneId::PlaneUV),
                                          pDestination->GetPlane(OxaPlaneId::PlaneUV), srcRect, dstRect, angle)
                        : OxaResult::Fail);
     if (IsNeutral(colorAdjust)) return OxaResult::Ok;
 
     OxaInterfacePtr<OxaBuffer> pCSCMatrix, pCSCInvMatrix;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, GetCSCInvMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, gammaK, &pCSCInvMatrix));
+    OXA_RETURN_IF_FAILED(GetCSCMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, &pCSCMatrix));
+    OXA_RETURN_IF_FAILED(GetCSCInvMatrix( colorAdjustCorrected.brightness, colorAdjustCorrected.contrast, colorAdjustCorrected.hue, colorAdjustCorrected.saturation, &colorAdjustCorrected.range, gammaK, &pCSCInvMatrix));
     BltColorAdjustmentNV12* unit = ExecutionUnit<BltColorAdjustmentNV12>();
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<BltColorAdjustmentNV12>()->Adjust( pDestination, pDestination, dstRect, gammaK, pCSCMatrix, pCSCInvMatrix)",
+    OXA_CHECKED(L"ExecutionUnit<BltColorAdjustmentNV12>()->Adjust( pDestination, pDestination, dstRect, gammaK, pCSCMatrix, pCSCInvMatrix)",
                 unit ? unit->Adjust(pDestination, pDestination, dstRect, gammaK, pCSCMatrix, pCSCInvMatrix)
                      : OxaResult::Fail);
     return OxaResult::Ok;

@@ -49,7 +49,7 @@ OxaResult BltFilter::GetCSCInvMatrix(oxa_float brightness, oxa_float contrast, o
 
 OxaResult BltFilter::GetBicubicTable(OxaImage** out) {
     if (!m_bicubicTable) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile, GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None, static_cast<oxa_int>(BltBicubicTableSize*sizeof(oxa_float)), 1, &m_bicubicTable ));
+        OXA_RETURN_IF_FAILED(GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None, static_cast<oxa_int>(BltBicubicTableSize*sizeof(oxa_float)), 1, &m_bicubicTable ));
         BuildBicubicTable(m_bicubicTableHost);
         const OxaResult uploaded = m_bicubicTable->CopyFromHost(OxaSync::NonBlocking, m_bicubicTableHost, BltBicubicTableSize*sizeof(oxa_float), BltBicubicTableSize*sizeof(oxa_float));
         if (uploaded != OxaResult::Ok) {
@@ -68,7 +68,7 @@ OxaResult BltFilter::GetLanczosTable(const BltRect& srcRect, const BltRect& dstR
     BuildLanczosTable(srcRect, dstRect, table);
     const bool allocated = !m_lanczosTable;
     if (allocated) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile, GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None, static_cast<oxa_int>(BltLanczosTableSize*sizeof(oxa_float)), 1, &m_lanczosTable ));
+        OXA_RETURN_IF_FAILED(GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, OxaMemoryFlags::None, static_cast<oxa_int>(BltLanczosTableSize*sizeof(oxa_float)), 1, &m_lanczosTable ));
     }
     if (allocated || std::memcmp(table, m_lanczosTableHost, sizeof(table)) != 0) {
         std::memcpy(m_lanczosTableHost, table, sizeof(table));

@@ -116,44 +116,37 @@ OxaResult ColorManagementFilter::DeclareProperties() {
 }
 
 OxaResult ColorManagementFilter::AllocBuffer(qor_size size, OxaInterfacePtr<OxaBuffer>& buffer, const wchar_t* text) {
-    OXA_CHECKED(kFacility, kFile, text, GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, size, &buffer));
+    OXA_CHECKED(text, GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, size, &buffer));
     return OxaResult::Ok;
 }
 
 OxaResult ColorManagementFilter::AllocateResources() {
     if (m_colorStretchLUT.IsNull())
-        OXA_RETURN_IF_FAILED(kFacility, kFile,
-                             AllocBuffer(kChromaTableBytes, m_colorStretchLUT,
+        OXA_RETURN_IF_FAILED(AllocBuffer(kChromaTableBytes, m_colorStretchLUT,
                                          L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint16) * "
                                          L"LUTSize * LUTSize, &m_colorStretchLUT)"));
     if (m_colorStretchAddLUT.IsNull())
-        OXA_RETURN_IF_FAILED(kFacility, kFile,
-                             AllocBuffer(2 * kChromaTableBytes, m_colorStretchAddLUT,
+        OXA_RETURN_IF_FAILED(AllocBuffer(2 * kChromaTableBytes, m_colorStretchAddLUT,
                                          L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint32) * "
                                          L"LUTSize * LUTSize, &m_colorStretchAddLUT)"));
     if (m_regions.IsNull())
-        OXA_RETURN_IF_FAILED(kFacility, kFile,
-                             AllocBuffer(sizeof(m_colorVibranceRegionParams), m_regions,
+        OXA_RETURN_IF_FAILED(AllocBuffer(sizeof(m_colorVibranceRegionParams), m_regions,
                                          L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, RegionsNumber * "
                                          L"sizeof(RegionParameters), &m_regions)"));
     if (m_blueStretchRegion.IsNull()) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile,
-                             AllocBuffer(sizeof(RegionParameters), m_blueStretchRegion,
+        OXA_RETURN_IF_FAILED(AllocBuffer(sizeof(RegionParameters), m_blueStretchRegion,
                                          L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, "
                                          L"sizeof(RegionParameters), &m_blueStretchRegion)"));
-        OXA_CHECKED(kFacility, kFile,
-                    L"m_blueStretchRegion->CopyFromHost(OxaSync::NonBlocking, sizeof(RegionParameters), "
+        OXA_CHECKED(L"m_blueStretchRegion->CopyFromHost(OxaSync::NonBlocking, sizeof(RegionParameters), "
                     L"&m_blueStretchRegionParams)",
                     m_blueStretchRegion->CopyFromHost(OxaSync::NonBlocking, sizeof(RegionParameters),
                                                       &m_blueStretchRegionParams));
     }
     if (m_skinToneLUTDefault.IsNull()) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile,
-                             AllocBuffer(kChromaTableBytes, m_skinToneLUTDefault,
+        OXA_RETURN_IF_FAILED(AllocBuffer(kChromaTableBytes, m_skinToneLUTDefault,
                                          L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint16) * "
                                          L"LUTSize * LUTSize, &m_skinToneLUTDefault)"));
-        OXA_CHECKED(kFacility, kFile,
-                    L"m_skinToneLUTDefault->CopyFromHost( OxaSync::NonBlocking, LUTSize * LUTSize * 2, "
+        OXA_CHECKED(L"m_skinToneLUTDefault->CopyFromHost( OxaSync::NonBlocking, LUTSize * LUTSize * 2, "
                     L"&m_skinToneLUTDefaultHost)",
                     m_skinToneLUTDefault->CopyFromHost(OxaSync::NonBlocking, kChromaTableBytes,
                                                        m_skinToneLUTDefaultHost.data()));
@@ -182,17 +175,15 @@ OxaResult ColorManagementFilter::AllocateResources() {
     };
     for (const Zeroed& z : zeroed) {
         if (!z.buffer.IsNull()) continue;
-        OXA_RETURN_IF_FAILED(kFacility, kFile, AllocBuffer(z.size, z.buffer, z.text));
-        OXA_CHECKED(kFacility, kFile, L"Zero()", z.buffer->Zero());
+        OXA_RETURN_IF_FAILED(AllocBuffer(z.size, z.buffer, z.text));
+        OXA_CHECKED(L"Zero()", z.buffer->Zero());
         if (z.normalized) m_calculatedHistogramIndex = 0;
     }
     if (m_skinToneLUT.IsNull()) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile,
-                             AllocBuffer(kChromaTableBytes, m_skinToneLUT,
+        OXA_RETURN_IF_FAILED(AllocBuffer(kChromaTableBytes, m_skinToneLUT,
                                          L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint16) * "
                                          L"LUTSize * LUTSize, &m_skinToneLUT)"));
-        OXA_CHECKED(kFacility, kFile,
-                    L"m_skinToneLUT->CopyFromHost(OxaSync::NonBlocking, LUTSize * LUTSize * 2, &m_skinToneLUTDefaultHost)",
+        OXA_CHECKED(L"m_skinToneLUT->CopyFromHost(OxaSync::NonBlocking, LUTSize * LUTSize * 2, &m_skinToneLUTDefaultHost)",
                     m_skinToneLUT->CopyFromHost(OxaSync::NonBlocking, kChromaTableBytes, m_skinToneLUTDefaultHost.data()));
     }
     struct Uploaded {
@@ -210,7 +201,7 @@ OxaResult ColorManagementFilter::AllocateResources() {
     };
     for (const Uploaded& u : uploaded) {
         if (!u.buffer.IsNull()) continue;
-        OXA_RETURN_IF_FAILED(kFacility, kFile, AllocBuffer(u.size, u.buffer, u.text));
+        OXA_RETURN_IF_FAILED(AllocBuffer(u.size, u.buffer, u.text));
         u.buffer->CopyFromHost(OxaSync::NonBlocking, u.size, u.values);
     }
     return OxaResult::Ok;
@@ -220,7 +211,7 @@ OxaResult ColorManagementFilter::UpdateSkinTone(OxaImage* srcUV, OxaImage* srcY)
     const oxa_int32 stopX = ((srcY->GetWidth() / 4) * srcY->GetPixelSize() * 4) / 2;
     const oxa_int32 stopY = srcY->GetHeight() / 2;
     oxa_int32 skinToneGain = 0;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(SkinToneCorrectionStrength, &skinToneGain)",
+    OXA_CHECKED(L"GetProperty(SkinToneCorrectionStrength, &skinToneGain)",
                 GetProperty(SkinToneCorrectionStrength, &skinToneGain));
     SkinToneCalcHistUnit* calc = Traced(ExecutionUnit<SkinToneCalcHistUnit>(), L"ExecutionUnit<SkinToneCalcHistUnit>()");
     SkinToneNormalizeHistogramUnit* normalize =
@@ -229,30 +220,26 @@ OxaResult ColorManagementFilter::UpdateSkinTone(OxaImage* srcUV, OxaImage* srcY)
     SkinToneGenerateLUTUnit* table =
         Traced(ExecutionUnit<SkinToneGenerateLUTUnit>(), L"ExecutionUnit<SkinToneGenerateLUTUnit>()");
     if (!calc || !normalize || !fit || !table) return OxaResult::Fail;
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<SkinToneCalcHistUnit>()->CalcHist( pSource->GetPlane(OxaPlaneId::PlaneUV), "
+    OXA_CHECKED(L"ExecutionUnit<SkinToneCalcHistUnit>()->CalcHist( pSource->GetPlane(OxaPlaneId::PlaneUV), "
                 L"pSource->GetPlane(OxaPlaneId::PlaneY), m_pHistogramBuffer.Get(), startX, stopX, startY, stopY)",
                 calc->CalcHist(srcUV, srcY, m_pHistogramBuffer.Get(), 0, stopX, 0, stopY));
     // The divisor that keeps every normalised bin within 16 bits.
     const oxa_uint32 scaleFactor = static_cast<oxa_uint32>(std::ceil(
         static_cast<oxa_float>(srcUV->GetHeight() * (srcUV->GetPitch() / 2)) / 65535.0f));
     OxaBuffer* analysed = m_pNormalizedHistogramBuffer[m_calculatedHistogramIndex].Get();
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<SkinToneNormalizeHistogramUnit>()->NormalizeHistogram( m_pHistogramBuffer.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<SkinToneNormalizeHistogramUnit>()->NormalizeHistogram( m_pHistogramBuffer.Get(), "
                 L"m_pNormalizedHistogramBuffer[1 - m_calculatedHistogramIndex].Get(), scaleFactor)",
                 normalize->NormalizeHistogram(m_pHistogramBuffer.Get(),
                                               m_pNormalizedHistogramBuffer[1 - m_calculatedHistogramIndex].Get(),
                                               scaleFactor));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<SkinToneFindGaussUnit>()->FindGauss( "
+    OXA_CHECKED(L"ExecutionUnit<SkinToneFindGaussUnit>()->FindGauss( "
                 L"m_pNormalizedHistogramBuffer[m_calculatedHistogramIndex].Get(), m_accumulatedHueHist.Get(), "
                 L"m_accumulatedSatHist.Get(), m_smoothedHueHist.Get(), scaleFactor, alphaFactor, smoothFactor, "
                 L"m_lumaFactor.Get(), m_hueGaussParams.Get(), m_satGaussParams.Get())",
                 fit->FindGauss(analysed, m_accumulatedHueHist.Get(), m_accumulatedSatHist.Get(),
                                m_smoothedHueHist.Get(), scaleFactor, 128.0f, 1.0f, m_lumaFactor.Get(),
                                m_hueGaussParams.Get(), m_satGaussParams.Get()));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<SkinToneGenerateLUTUnit>()->GenerateLUT( m_skinToneLUT.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<SkinToneGenerateLUTUnit>()->GenerateLUT( m_skinToneLUT.Get(), "
                 L"m_pNormalizedHistogramBuffer[m_calculatedHistogramIndex].Get(), scaleFactor, LUTSize * 2, "
                 L"skinToneGain / 100.0f, m_lumaFactor.Get(), m_hueGaussParams.Get(), m_satGaussParams.Get())",
                 table->GenerateLUT(m_skinToneLUT.Get(), analysed, scaleFactor, static_cast<oxa_int32>(LUTSize * 2),
@@ -264,7 +251,7 @@ OxaResult ColorManagementFilter::UpdateSkinTone(OxaImage* srcUV, OxaImage* srcY)
 
 OxaResult ColorManagementFilter::UpdateVibrance() {
     oxa_int32 strength = 0;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(ColorVibranceStrength, &strength)",
+    OXA_CHECKED(L"GetProperty(ColorVibranceStrength, &strength)",
                 GetProperty(ColorVibranceStrength, &strength));
     const oxa_float s = static_cast<oxa_float>(strength) / 100.0f;
     if (s == m_lastVibranceStrength) return OxaResult::Ok;
@@ -272,13 +259,11 @@ OxaResult ColorManagementFilter::UpdateVibrance() {
         Traced(ExecutionUnit<ColorStretchGenerateLUTUnit>(), L"ExecutionUnit<ColorStretchGenerateLUTUnit>()");
     if (!unit) return OxaResult::Fail;
     for (RegionParameters& region : m_colorVibranceRegionParams) region.satGain = 1.0f + 0.25f * s;
-    OXA_CHECKED(kFacility, kFile,
-                L"m_regions->CopyFromHost(OxaSync::NonBlocking, RegionsNumber * sizeof(RegionParameters), "
+    OXA_CHECKED(L"m_regions->CopyFromHost(OxaSync::NonBlocking, RegionsNumber * sizeof(RegionParameters), "
                 L"m_colorVibranceRegionParams)",
                 m_regions->CopyFromHost(OxaSync::NonBlocking, sizeof(m_colorVibranceRegionParams),
                                         m_colorVibranceRegionParams));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<ColorStretchGenerateLUTUnit>()->GenerateLUT( m_colorStretchLUT.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<ColorStretchGenerateLUTUnit>()->GenerateLUT( m_colorStretchLUT.Get(), "
                 L"m_colorStretchAddLUT.Get(), m_regions.Get())",
                 unit->GenerateLUT(m_colorStretchLUT.Get(), m_colorStretchAddLUT.Get(), m_regions.Get()));
     // Recorded only once its tables exist, so that a failed build is retried.
@@ -303,25 +288,24 @@ OxaResult ColorManagementFilter::Process(OxaPropertyStorage*, OxaFrame* pSource,
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pSource != pDestination");
         return OxaResult::InvalidArgument;
     }
-    OXA_CHECKED(kFacility, kFile, L"AllocateResources()", AllocateResources());
+    OXA_CHECKED(L"AllocateResources()", AllocateResources());
     bool enableSkinTone = false;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(SkinToneCorrectionEnable, &enableSkinTone)",
+    OXA_CHECKED(L"GetProperty(SkinToneCorrectionEnable, &enableSkinTone)",
                 GetProperty(SkinToneCorrectionEnable, &enableSkinTone));
-    if (enableSkinTone) OXA_RETURN_IF_FAILED(kFacility, kFile, UpdateSkinTone(srcUV, srcY));
+    if (enableSkinTone) OXA_RETURN_IF_FAILED(UpdateSkinTone(srcUV, srcY));
     OxaBuffer* skinToneLUT = enableSkinTone ? m_skinToneLUT.Get() : m_skinToneLUTDefault.Get();
     bool enableColorVibrance = false;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(ColorVibranceEnable, &enableColorVibrance)",
+    OXA_CHECKED(L"GetProperty(ColorVibranceEnable, &enableColorVibrance)",
                 GetProperty(ColorVibranceEnable, &enableColorVibrance));
-    if (enableColorVibrance) OXA_RETURN_IF_FAILED(kFacility, kFile, UpdateVibrance());
+    if (enableColorVibrance) OXA_RETURN_IF_FAILED(UpdateVibrance());
     bool enableBlueStretch = false;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(BrighterWhitesEnable, &enableBlueStretch)",
+    OXA_CHECKED(L"GetProperty(BrighterWhitesEnable, &enableBlueStretch)",
                 GetProperty(BrighterWhitesEnable, &enableBlueStretch));
     ColorStretchApplyLUTUnit* apply =
         Traced(ExecutionUnit<ColorStretchApplyLUTUnit>(), L"ExecutionUnit<ColorStretchApplyLUTUnit>()");
     if (!apply) return OxaResult::Fail;
     // With every switch off the pass copies the source.
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<ColorStretchApplyLUTUnit>()->ApplyLUT( pDestination->GetPlane(OxaPlaneId::PlaneUV), "
+    OXA_CHECKED(L"ExecutionUnit<ColorStretchApplyLUTUnit>()->ApplyLUT( pDestination->GetPlane(OxaPlaneId::PlaneUV), "
                 L"pDestination->GetPlane(OxaPlaneId::PlaneY), skinToneLUT, m_colorStretchLUT.Get(), "
                 L"m_colorStretchAddLUT.Get(), pSource->GetPlane(OxaPlaneId::PlaneUV), "
                 L"pSource->GetPlane(OxaPlaneId::PlaneY), enableSkinTone, enableColorVibrance, enableBlueStretch, 0, "

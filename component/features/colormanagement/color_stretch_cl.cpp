@@ -30,15 +30,15 @@ OxaResult ColorStretchGenerateLUTCL::GenerateLUT(OxaBuffer* outputLUT, OxaBuffer
                                              L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID(ColorManagementLutGeneration))");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(index++, outputLUT, OxaInOut::Out)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(index++, outputLUT, OxaInOut::Out)",
                 pKernel->SetArgBuffer(index++, outputLUT, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(index++, outputAddLUT, OxaInOut::Out)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(index++, outputAddLUT, OxaInOut::Out)",
                 pKernel->SetArgBuffer(index++, outputAddLUT, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(index++, regions, OxaInOut::In)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(index++, regions, OxaInOut::In)",
                 pKernel->SetArgBuffer(index++, regions, OxaInOut::In));
     const qor_size global[3] = {256, 256, 1};
     const qor_size local[3] = {8, 8, 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(2, NULL, global, local)",
+    OXA_CHECKED(L"pKernel->Execute(2, NULL, global, local)",
                 pKernel->Execute(2, nullptr, global, local));
     return OxaResult::Ok;
 }
@@ -57,49 +57,47 @@ OxaResult ColorStretchApplyLUTCL::ApplyLUT(OxaImage* outUVPlane, OxaImage* outYP
                                              kFacility,
                                              L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID(ColorManagementApplyLUT))");
     if (!pKernel) return OxaResult::Fail;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAsBuffer( 0, outUVBuffer)",
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer( 0, outUVBuffer)",
                 pKernel->SetArgImageAsBuffer(0, outUVPlane, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAsBuffer( 1, outYBuffer)",
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer( 1, outYBuffer)",
                 pKernel->SetArgImageAsBuffer(1, outYPlane, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( 2, colorStretchLUT)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( 2, colorStretchLUT)",
                 pKernel->SetArgBuffer(2, colorStretchLUT, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( 3, skinToneLUT)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( 3, skinToneLUT)",
                 pKernel->SetArgBuffer(3, skinToneLUT, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( 4, colorStretchAddLUT)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( 4, colorStretchAddLUT)",
                 pKernel->SetArgBuffer(4, colorStretchAddLUT, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( 5, regions)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( 5, regions)",
                 pKernel->SetArgBuffer(5, regions, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( 6, blueStretchRegion)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( 6, blueStretchRegion)",
                 pKernel->SetArgBuffer(6, blueStretchRegion, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile,
-                L"pKernel->SetArgImageAs( 7, inputUVPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+    OXA_CHECKED(L"pKernel->SetArgImageAs( 7, inputUVPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
                 pKernel->SetArgImageAs(7, inputUVPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32,
                                        OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile,
-                L"pKernel->SetArgImageAs( 8, inputYPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+    OXA_CHECKED(L"pKernel->SetArgImageAs( 8, inputYPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
                 pKernel->SetArgImageAs(8, inputYPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32,
                                        OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 9, skinToneEnable)",
+    OXA_CHECKED(L"pKernel->SetArgInt( 9, skinToneEnable)",
                 pKernel->SetArgInt(9, oxa_int32{skinToneEnable ? 1 : 0}));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 10, colorStretchEnable)",
+    OXA_CHECKED(L"pKernel->SetArgInt( 10, colorStretchEnable)",
                 pKernel->SetArgInt(10, oxa_int32{colorStretchEnable ? 1 : 0}));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 11, blueStretchEnable)",
+    OXA_CHECKED(L"pKernel->SetArgInt( 11, blueStretchEnable)",
                 pKernel->SetArgInt(11, oxa_int32{blueStretchEnable ? 1 : 0}));
     // Rows are written at the destination's pitches, whatever the source's.
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 12, pitchUV / 4)",
+    OXA_CHECKED(L"pKernel->SetArgInt( 12, pitchUV / 4)",
                 pKernel->SetArgInt(12, outUVPlane->GetPitch() / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 13, pitchY / 4)",
+    OXA_CHECKED(L"pKernel->SetArgInt( 13, pitchY / 4)",
                 pKernel->SetArgInt(13, outYPlane->GetPitch() / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 14, startX / 4)", pKernel->SetArgInt(14, startX / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 15, stopX / 4)", pKernel->SetArgInt(15, stopX / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 16, startY)", pKernel->SetArgInt(16, startY));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt( 17, stopY)", pKernel->SetArgInt(17, stopY));
+    OXA_CHECKED(L"pKernel->SetArgInt( 14, startX / 4)", pKernel->SetArgInt(14, startX / 4));
+    OXA_CHECKED(L"pKernel->SetArgInt( 15, stopX / 4)", pKernel->SetArgInt(15, stopX / 4));
+    OXA_CHECKED(L"pKernel->SetArgInt( 16, startY)", pKernel->SetArgInt(16, startY));
+    OXA_CHECKED(L"pKernel->SetArgInt( 17, stopY)", pKernel->SetArgInt(17, stopY));
     const qor_size uvTexels =
         OxaDivUp(static_cast<qor_size>(inputUVPlane->GetWidth()) * static_cast<qor_size>(inputUVPlane->GetPixelSize()), 4);
     const qor_size global[3] = {OxaRoundUp(uvTexels, 8),
                                 OxaRoundUp(static_cast<qor_size>(inputUVPlane->GetHeight()), 8), 1};
     const qor_size local[3] = {8, 8, 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(2, NULL, global, local)",
+    OXA_CHECKED(L"pKernel->Execute(2, NULL, global, local)",
                 pKernel->Execute(2, nullptr, global, local));
     return OxaResult::Ok;
 }

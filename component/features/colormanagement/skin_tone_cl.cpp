@@ -66,20 +66,20 @@ OxaResult SkinToneFindGaussCL::FindGauss(OxaBuffer* histogramsBuffer, OxaBuffer*
                                 L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID(SkinToneFindGauss))");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 i = 0;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, histogramsBuffer)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, histogramsBuffer)",
                 pKernel->SetArgBuffer(i++, histogramsBuffer, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, accumulatedHueHist)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, accumulatedHueHist)",
                 pKernel->SetArgBuffer(i++, accumulatedHueHist, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, accumulatedSatHist)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, accumulatedSatHist)",
                 pKernel->SetArgBuffer(i++, accumulatedSatHist, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, smoothedHueHist)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, smoothedHueHist)",
                 pKernel->SetArgBuffer(i++, smoothedHueHist, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(i++, scaleFactor)", pKernel->SetArgInt(i++, scaleFactor));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pLumaFactor)",
+    OXA_CHECKED(L"pKernel->SetArgInt(i++, scaleFactor)", pKernel->SetArgInt(i++, scaleFactor));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pLumaFactor)",
                 pKernel->SetArgBuffer(i++, pLumaFactor, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pHueGaussParams)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pHueGaussParams)",
                 pKernel->SetArgBuffer(i++, pHueGaussParams, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pSatGaussParams)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSatGaussParams)",
                 pKernel->SetArgBuffer(i++, pSatGaussParams, OxaInOut::InOut));
     const qor_size size[3] = {8, 32, 1};
     pKernel->Execute(2, nullptr, size, size);
@@ -93,22 +93,22 @@ OxaResult SkinToneGenerateLUTCL::GenerateLUT(OxaBuffer* outputLUT, OxaBuffer* hi
     OxaKernel* pKernel = Kernel(m_pDevice, OXA_KERNEL_ID(SkinToneUVCorrection),
                                 L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID(SkinToneUVCorrection))");
     if (!pKernel) return OxaResult::Fail;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(0, outputLUT)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(0, outputLUT)",
                 pKernel->SetArgBuffer(0, outputLUT, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(1, histograms)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(1, histograms)",
                 pKernel->SetArgBuffer(1, histograms, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(2, scaleFactor)", pKernel->SetArgInt(2, scaleFactor));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(3, outputPitch / 4)", pKernel->SetArgInt(3, outputPitch / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgFloat(4, gain)", pKernel->SetArgFloat(4, gain));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(5, pLumaFactor)",
+    OXA_CHECKED(L"pKernel->SetArgInt(2, scaleFactor)", pKernel->SetArgInt(2, scaleFactor));
+    OXA_CHECKED(L"pKernel->SetArgInt(3, outputPitch / 4)", pKernel->SetArgInt(3, outputPitch / 4));
+    OXA_CHECKED(L"pKernel->SetArgFloat(4, gain)", pKernel->SetArgFloat(4, gain));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(5, pLumaFactor)",
                 pKernel->SetArgBuffer(5, pLumaFactor, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(6, pHueGauss)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(6, pHueGauss)",
                 pKernel->SetArgBuffer(6, pHueGauss, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(7, pSatGauss)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(7, pSatGauss)",
                 pKernel->SetArgBuffer(7, pSatGauss, OxaInOut::InOut));
     const qor_size global[3] = {128, 256, 1};
     const qor_size local[3] = {32, 8, 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(2, 0, pGlobalThreads, pLocalThreads)",
+    OXA_CHECKED(L"pKernel->Execute(2, 0, pGlobalThreads, pLocalThreads)",
                 pKernel->Execute(2, nullptr, global, local));
     return OxaResult::Ok;
 }

@@ -12,8 +12,6 @@ namespace {
 const wchar_t kFacility[] = L"DeblockingFilter";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/deblockingfilter";
 
-#define DBK_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
-
 OxaPropertyInfo Setting(const wchar_t* name, const wchar_t* description, oxa_int32 defaultValue, oxa_int32 minimum,
                         oxa_int32 maximum) {
     return OxaPropertyInfo{name, description, OxaVariantType::Int32, OxaVariant(defaultValue), OxaVariant(minimum),
@@ -75,24 +73,24 @@ OxaResult DeblockingFilter::PrepareMaps(DeblockingBlockMap map) {
     // Pooled buffers may hold another frame's entries: every map starts at zero.
     Reset();
     const qor_size sizeInBytes = 4 * map.Blocks();
-    DBK_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclFlagV)",
+    OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclFlagV)",
                 GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclFlagV));
-    DBK_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclFlagH)",
+    OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclFlagH)",
                 GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclFlagH));
-    DBK_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsV)",
+    OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsV)",
                 GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsV));
-    DBK_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsH)",
+    OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsH)",
                 GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsH));
-    DBK_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsVPass2)",
+    OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsVPass2)",
                 GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsVPass2));
-    DBK_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsHPass2)",
+    OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsHPass2)",
                 GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeInBytes, &m_pclWeightsHPass2));
-    DBK_CHECKED(L"m_pclFlagV->Zero()", m_pclFlagV->Zero());
-    DBK_CHECKED(L"m_pclFlagH->Zero()", m_pclFlagH->Zero());
-    DBK_CHECKED(L"m_pclWeightsV->Zero()", m_pclWeightsV->Zero());
-    DBK_CHECKED(L"m_pclWeightsH->Zero()", m_pclWeightsH->Zero());
-    DBK_CHECKED(L"m_pclWeightsVPass2->Zero()", m_pclWeightsVPass2->Zero());
-    DBK_CHECKED(L"m_pclWeightsHPass2->Zero()", m_pclWeightsHPass2->Zero());
+    OXA_CHECKED(L"m_pclFlagV->Zero()", m_pclFlagV->Zero());
+    OXA_CHECKED(L"m_pclFlagH->Zero()", m_pclFlagH->Zero());
+    OXA_CHECKED(L"m_pclWeightsV->Zero()", m_pclWeightsV->Zero());
+    OXA_CHECKED(L"m_pclWeightsH->Zero()", m_pclWeightsH->Zero());
+    OXA_CHECKED(L"m_pclWeightsVPass2->Zero()", m_pclWeightsVPass2->Zero());
+    OXA_CHECKED(L"m_pclWeightsHPass2->Zero()", m_pclWeightsHPass2->Zero());
     m_blockMap = map;
     return OxaResult::Ok;
 }
@@ -111,16 +109,16 @@ OxaResult DeblockingFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pSrc
         return OxaResult::InvalidPointer;
     }
     if (srcY != dstY)
-        DBK_CHECKED(L"pSrcFrame->GetPlane(OxaPlaneId::PlaneY)->Copy(pDstFrame->GetPlane(OxaPlaneId::PlaneY))",
+        OXA_CHECKED(L"pSrcFrame->GetPlane(OxaPlaneId::PlaneY)->Copy(pDstFrame->GetPlane(OxaPlaneId::PlaneY))",
                     srcY->Copy(dstY));
     if (srcUV != dstUV)
-        DBK_CHECKED(L"pSrcFrame->GetPlane(OxaPlaneId::PlaneUV)->Copy(pDstFrame->GetPlane(OxaPlaneId::PlaneUV))",
+        OXA_CHECKED(L"pSrcFrame->GetPlane(OxaPlaneId::PlaneUV)->Copy(pDstFrame->GetPlane(OxaPlaneId::PlaneUV))",
                     srcUV->Copy(dstUV));
     const DeblockingBlockMap map = DeblockingBlockMapOf(pDstFrame->GetWidth(), pDstFrame->GetHeight());
     if (map.Empty()) return OxaResult::Ok;
     const OxaResult prepared = PrepareMaps(map);
     if (prepared != OxaResult::Ok) return prepared;
-    DBK_CHECKED(L"GetProperty(PropertyStrength, &m_strength)", GetProperty(PropertyStrength, &m_strength));
+    OXA_CHECKED(L"GetProperty(PropertyStrength, &m_strength)", GetProperty(PropertyStrength, &m_strength));
 
     auto* detect = UnitOrTrace(ExecutionUnit<DeblockingDetectBlocks>(), L"ExecutionUnit<DeblockingDetectBlocks>()");
     auto* weights =
@@ -130,21 +128,21 @@ OxaResult DeblockingFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pSrc
     auto* horizontal = UnitOrTrace(ExecutionUnit<DeblockingHorizontalEdgesRemoval>(),
                                    L"ExecutionUnit<DeblockingHorizontalEdgesRemoval>()");
     if (!detect || !weights || !vertical || !horizontal) return OxaResult::Fail;
-    DBK_CHECKED(L"ExecutionUnit<DeblockingDetectBlocks>()->DetectBlocks( pDstFrame->GetPlane(OxaPlaneId::PlaneY), "
+    OXA_CHECKED(L"ExecutionUnit<DeblockingDetectBlocks>()->DetectBlocks( pDstFrame->GetPlane(OxaPlaneId::PlaneY), "
                 L"m_pclFlagV.Get(), m_pclFlagH.Get(), m_pclWeightsV.Get(), m_pclWeightsH.Get(), m_strength )",
                 detect->DetectBlocks(dstY, m_pclFlagV.Get(), m_pclFlagH.Get(), m_pclWeightsV.Get(),
                                      m_pclWeightsH.Get(), m_strength));
-    DBK_CHECKED(L"ExecutionUnit<DeblockingProcessWeightMap>()->ProcessWeightMap( m_pclWeightsV.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<DeblockingProcessWeightMap>()->ProcessWeightMap( m_pclWeightsV.Get(), "
                 L"m_pclWeightsH.Get(), m_pclWeightsVPass2.Get(), m_pclWeightsHPass2.Get(), "
                 L"pDstFrame->GetWidth()/BlockSize, pDstFrame->GetHeight()/BlockSize)",
                 weights->ProcessWeightMap(m_pclWeightsV.Get(), m_pclWeightsH.Get(), m_pclWeightsVPass2.Get(),
                                           m_pclWeightsHPass2.Get(), static_cast<oxa_uint32>(map.width),
                                           static_cast<oxa_uint32>(map.height)));
-    DBK_CHECKED(L"ExecutionUnit<DeblockingVerticalEdgesRemoval>()->VerticalEdgesRemoval( "
+    OXA_CHECKED(L"ExecutionUnit<DeblockingVerticalEdgesRemoval>()->VerticalEdgesRemoval( "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneUV), "
                 L"m_pclFlagV.Get(), m_pclWeightsVPass2.Get(), false )",
                 vertical->VerticalEdgesRemoval(dstY, dstUV, m_pclFlagV.Get(), m_pclWeightsVPass2.Get(), false));
-    DBK_CHECKED(L"ExecutionUnit<DeblockingHorizontalEdgesRemoval>()->HorizontalEdgesRemoval( "
+    OXA_CHECKED(L"ExecutionUnit<DeblockingHorizontalEdgesRemoval>()->HorizontalEdgesRemoval( "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneUV), "
                 L"m_pclFlagH.Get(), m_pclWeightsHPass2.Get(), false )",
                 horizontal->HorizontalEdgesRemoval(dstY, dstUV, m_pclFlagH.Get(), m_pclWeightsHPass2.Get(), false));

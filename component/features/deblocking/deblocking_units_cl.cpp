@@ -27,7 +27,7 @@ OxaResult Execute(OxaKernel* pKernel, qor_size a, qor_size b) {
     pKernel->GetCompileWorkgroupSize(sizeLocal);
     if (sizeLocal[0] == 0 || sizeLocal[1] == 0) sizeLocal[0] = sizeLocal[1] = 8;
     const qor_size sizeGlobal[3] = {OxaRoundUp(a, sizeLocal[0]), OxaRoundUp(b, sizeLocal[1]), 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute( paramDim, 0, sizeGlobal, sizeLocal )",
+    OXA_CHECKED(L"pKernel->Execute( paramDim, 0, sizeGlobal, sizeLocal )",
                 pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;
 }

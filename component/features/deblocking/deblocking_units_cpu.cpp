@@ -14,8 +14,6 @@ namespace {
 const wchar_t kFacility[] = L"deblockingcpu";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/deblockingunitscpu";
 
-#define DBK_CPU_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
-
 // One component of a plane seen along the boundaries of a pass: At(pos, line)
 // is the sample at position pos across the boundaries on line line along them
 // (vertical boundaries: column pos of row line; horizontal ones: transposed).
@@ -114,12 +112,12 @@ OxaResult Remove(OxaImage* pYInOut, OxaImage* pUVInOut, OxaBuffer* pFlag, OxaBuf
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> luma, chroma;
     OxaLockedMemory<OxaBuffer> flags, weights;
-    DBK_CPU_CHECKED(L"pYInOut->Lock(OxaLock::ReadWrite, (void**)&pLumaInOutData)",
-                    luma.Lock(pYInOut, OxaLock::ReadWrite));
-    DBK_CPU_CHECKED(L"pUVInOut->Lock(OxaLock::ReadWrite, (void**)&pChromaInOutData)",
-                    chroma.Lock(pUVInOut, OxaLock::ReadWrite));
-    DBK_CPU_CHECKED(L"pFlag->Lock(OxaLock::Read, (void**)&pFlagData)", flags.Lock(pFlag, OxaLock::Read));
-    DBK_CPU_CHECKED(L"pWeights->Lock(OxaLock::Read, (void**)&pWeightsData)", weights.Lock(pWeights, OxaLock::Read));
+    OXA_CHECKED(L"pYInOut->Lock(OxaLock::ReadWrite, (void**)&pLumaInOutData)",
+                luma.Lock(pYInOut, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pUVInOut->Lock(OxaLock::ReadWrite, (void**)&pChromaInOutData)",
+                chroma.Lock(pUVInOut, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pFlag->Lock(OxaLock::Read, (void**)&pFlagData)", flags.Lock(pFlag, OxaLock::Read));
+    OXA_CHECKED(L"pWeights->Lock(OxaLock::Read, (void**)&pWeightsData)", weights.Lock(pWeights, OxaLock::Read));
 
     const DeblockingBlockMap map = DeblockingBlockMapOf(pYInOut->GetWidth(), pYInOut->GetHeight());
     const PassView lumaView(luma.As<oxa_uint8>(), pYInOut->GetPitch(), pYInOut->GetWidth(), pYInOut->GetHeight(), 1,
@@ -145,10 +143,10 @@ OxaResult Remove(OxaImage* pYInOut, OxaImage* pUVInOut, OxaBuffer* pFlag, OxaBuf
             for (oxa_int32 across = 0; across < acrossBlocks / 2 - 1; ++across) SmoothChroma(chromaView, across, along);
     }
 
-    DBK_CPU_CHECKED(L"pYInOut->Unlock()", luma.Unlock());
-    DBK_CPU_CHECKED(L"pUVInOut->Unlock()", chroma.Unlock());
-    DBK_CPU_CHECKED(L"pFlag->Unlock()", flags.Unlock());
-    DBK_CPU_CHECKED(L"pWeights->Unlock()", weights.Unlock());
+    OXA_CHECKED(L"pYInOut->Unlock()", luma.Unlock());
+    OXA_CHECKED(L"pUVInOut->Unlock()", chroma.Unlock());
+    OXA_CHECKED(L"pFlag->Unlock()", flags.Unlock());
+    OXA_CHECKED(L"pWeights->Unlock()", weights.Unlock());
     return OxaResult::Ok;
 }
 
@@ -160,13 +158,13 @@ OxaResult DeblockingDetectBlocksCPU::DetectBlocks(OxaImage* pYIn, OxaBuffer* pFl
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> luma;
     OxaLockedMemory<OxaBuffer> flagV, flagH, weightsV, weightsH;
-    DBK_CPU_CHECKED(L"pYIn->Lock(OxaLock::Read, (void**)&pHostYIn)", luma.Lock(pYIn, OxaLock::Read));
-    DBK_CPU_CHECKED(L"pFlagV->Lock(OxaLock::ReadWrite, (void**)&pHostFlagV)", flagV.Lock(pFlagV, OxaLock::ReadWrite));
-    DBK_CPU_CHECKED(L"pFlagH->Lock(OxaLock::ReadWrite, (void**)&pHostFlagH)", flagH.Lock(pFlagH, OxaLock::ReadWrite));
-    DBK_CPU_CHECKED(L"pWeightsV->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsV)",
-                    weightsV.Lock(pWeightsV, OxaLock::ReadWrite));
-    DBK_CPU_CHECKED(L"pWeightsH->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsH)",
-                    weightsH.Lock(pWeightsH, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pYIn->Lock(OxaLock::Read, (void**)&pHostYIn)", luma.Lock(pYIn, OxaLock::Read));
+    OXA_CHECKED(L"pFlagV->Lock(OxaLock::ReadWrite, (void**)&pHostFlagV)", flagV.Lock(pFlagV, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pFlagH->Lock(OxaLock::ReadWrite, (void**)&pHostFlagH)", flagH.Lock(pFlagH, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pWeightsV->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsV)",
+                weightsV.Lock(pWeightsV, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pWeightsH->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsH)",
+                weightsH.Lock(pWeightsH, OxaLock::ReadWrite));
 
     const DeblockingBlockMap map = DeblockingBlockMapOf(pYIn->GetWidth(), pYIn->GetHeight());
     for (const OxaLockedMemory<OxaBuffer>* m : {&flagV, &flagH, &weightsV, &weightsH})
@@ -186,11 +184,11 @@ OxaResult DeblockingDetectBlocksCPU::DetectBlocks(OxaImage* pYIn, OxaBuffer* pFl
             }
     }
 
-    DBK_CPU_CHECKED(L"pYIn->Unlock()", luma.Unlock());
-    DBK_CPU_CHECKED(L"pFlagV->Unlock()", flagV.Unlock());
-    DBK_CPU_CHECKED(L"pFlagH->Unlock()", flagH.Unlock());
-    DBK_CPU_CHECKED(L"pWeightsV->Unlock()", weightsV.Unlock());
-    DBK_CPU_CHECKED(L"pWeightsH->Unlock()", weightsH.Unlock());
+    OXA_CHECKED(L"pYIn->Unlock()", luma.Unlock());
+    OXA_CHECKED(L"pFlagV->Unlock()", flagV.Unlock());
+    OXA_CHECKED(L"pFlagH->Unlock()", flagH.Unlock());
+    OXA_CHECKED(L"pWeightsV->Unlock()", weightsV.Unlock());
+    OXA_CHECKED(L"pWeightsH->Unlock()", weightsH.Unlock());
     return OxaResult::Ok;
 }
 
@@ -202,12 +200,12 @@ OxaResult DeblockingProcessWeightMapCPU::ProcessWeightMap(OxaBuffer* pWeightsVIn
         DeblockingCheckMaps(kFile, kFacility, map, {pWeightsVIn, pWeightsHIn, pWeightsVOut, pWeightsHOut});
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaBuffer> vIn, hIn, vOut, hOut;
-    DBK_CPU_CHECKED(L"pWeightsVIn->Lock(OxaLock::Read, (void**)&pHostWeightsVIn)", vIn.Lock(pWeightsVIn, OxaLock::Read));
-    DBK_CPU_CHECKED(L"pWeightsHIn->Lock(OxaLock::Read, (void**)&pHostWeightsHIn)", hIn.Lock(pWeightsHIn, OxaLock::Read));
-    DBK_CPU_CHECKED(L"pWeightsVOut->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsVOut)",
-                    vOut.Lock(pWeightsVOut, OxaLock::ReadWrite));
-    DBK_CPU_CHECKED(L"pWeightsHOut->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsHOut)",
-                    hOut.Lock(pWeightsHOut, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pWeightsVIn->Lock(OxaLock::Read, (void**)&pHostWeightsVIn)", vIn.Lock(pWeightsVIn, OxaLock::Read));
+    OXA_CHECKED(L"pWeightsHIn->Lock(OxaLock::Read, (void**)&pHostWeightsHIn)", hIn.Lock(pWeightsHIn, OxaLock::Read));
+    OXA_CHECKED(L"pWeightsVOut->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsVOut)",
+                vOut.Lock(pWeightsVOut, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pWeightsHOut->Lock(OxaLock::ReadWrite, (void**)&pHostWeightsHOut)",
+                hOut.Lock(pWeightsHOut, OxaLock::ReadWrite));
 
     const oxa_int32 w = map.width;
     for (const bool horizontal : {false, true}) {
@@ -223,10 +221,10 @@ OxaResult DeblockingProcessWeightMapCPU::ProcessWeightMap(OxaBuffer* pWeightsVIn
             }
     }
 
-    DBK_CPU_CHECKED(L"pWeightsVIn->Unlock()", vIn.Unlock());
-    DBK_CPU_CHECKED(L"pWeightsHIn->Unlock()", hIn.Unlock());
-    DBK_CPU_CHECKED(L"pWeightsVOut->Unlock()", vOut.Unlock());
-    DBK_CPU_CHECKED(L"pWeightsHOut->Unlock()", hOut.Unlock());
+    OXA_CHECKED(L"pWeightsVIn->Unlock()", vIn.Unlock());
+    OXA_CHECKED(L"pWeightsHIn->Unlock()", hIn.Unlock());
+    OXA_CHECKED(L"pWeightsVOut->Unlock()", vOut.Unlock());
+    OXA_CHECKED(L"pWeightsHOut->Unlock()", hOut.Unlock());
     return OxaResult::Ok;
 }
 

@@ -26,12 +26,12 @@ OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"DeintOutputHoldsFields(pOutImage, width, height)");
         return OxaResult::InvalidArgument;
     }
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (1, pOutImage, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (2, width));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (3, height));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (4, pitch));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (5, isOdd));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer (1, pOutImage, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (2, width));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, height));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, pitch));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, isOdd));
     return DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height), kFile, kFacility);
 }
 

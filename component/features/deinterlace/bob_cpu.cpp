@@ -14,10 +14,10 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/bo
 
 OxaResult BobCPU::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     OxaLockedMemory<OxaImage> in(pInImage, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pInImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInMem))",
+    OXA_CHECKED(L"pInImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInMem))",
                   in.LockResult());
     OxaLockedMemory<OxaImage> out(pOutImage, OxaLock::Write);
-    OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutMem))",
+    OXA_CHECKED(L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutMem))",
                   out.LockResult());
     if (!in.Data() || !out.Data()) {
         OxaTraceCondition(kFile, __LINE__, kFacility, in.Data() ? L"pOutMem != NULL" : L"pInMem != NULL");
@@ -41,8 +41,8 @@ OxaResult BobCPU::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) 
             frame(x, partner) = value;
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pInImage->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pOutImage->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pInImage->Unlock()", in.Unlock());
     return OxaResult::Ok;
 }
 

@@ -32,7 +32,7 @@ OxaResult BobFilter::DeclareProperties() {
 
 OxaResult BobFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
     bool processToFrameStorage = false;
-    OXA_CHECKED(kFacility, kFile, kReadStorageFlag, GetProperty(kProcessToFrameStorage, &processToFrameStorage));
+    OXA_CHECKED(kReadStorageFlag, GetProperty(kProcessToFrameStorage, &processToFrameStorage));
     if (!processToFrameStorage) return DeinterlaceBaseFilter::NegotiateOutput(pInMeta, pOutMeta);
     if (!pInMeta || !pOutMeta) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pInMeta != 0 && pOutMeta != 0");
@@ -55,7 +55,7 @@ OxaResult BobFilter::ExecuteMethod(OxaPropertyStorage* pContext, OxaCircularBuff
     const oxa_int32 isOdd = lastPhase ^ static_cast<oxa_int32>(age);
 
     bool processToFrameStorage = false;
-    OXA_CHECKED(kFacility, kFile, kReadStorageFlag, GetProperty(kProcessToFrameStorage, &processToFrameStorage));
+    OXA_CHECKED(kReadStorageFlag, GetProperty(kProcessToFrameStorage, &processToFrameStorage));
     OxaInterfacePtr<OxaImage> pDestPlaneY;
     OxaInterfacePtr<OxaImage> pDestPlaneUV;
     if (processToFrameStorage) {
@@ -68,10 +68,9 @@ OxaResult BobFilter::ExecuteMethod(OxaPropertyStorage* pContext, OxaCircularBuff
             device->AllocImage(OxaChannelOrder::RG, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
                                OxaMemoryFlags::None, currUV->GetWidth(), currUV->GetHeight() * 2, &pDestPlaneUV);
         if (allocatedUV != OxaResult::Ok) return allocatedUV;
-        OXA_CHECKED(kFacility, kFile, L"pContext->SetProperty(OXA_PROPERTY_ID(\"StoredImageY\"), pDestPlaneY.Get())",
+        OXA_CHECKED(L"pContext->SetProperty(OXA_PROPERTY_ID(\"StoredImageY\"), pDestPlaneY.Get())",
                       pContext->SetProperty(L"StoredImageY", static_cast<OxaInterface*>(pDestPlaneY.Get())));
-        OXA_CHECKED(kFacility, kFile,
-                      L"pContext->SetProperty(OXA_PROPERTY_ID(\"StoredImageUV\"), pDestPlaneUV.Get())",
+        OXA_CHECKED(L"pContext->SetProperty(OXA_PROPERTY_ID(\"StoredImageUV\"), pDestPlaneUV.Get())",
                       pContext->SetProperty(L"StoredImageUV", static_cast<OxaInterface*>(pDestPlaneUV.Get())));
     } else {
         if (!DeintHasNv12Planes(pDstFrame)) {
@@ -86,11 +85,11 @@ OxaResult BobFilter::ExecuteMethod(OxaPropertyStorage* pContext, OxaCircularBuff
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<BobUnit>()");
         return OxaResult::Fail;
     }
-    OXA_CHECKED(kFacility, kFile, L"ExecutionUnit<BobUnit>()->BOB( currY, pDestPlaneY.Get(), isOdd)",
+    OXA_CHECKED(L"ExecutionUnit<BobUnit>()->BOB( currY, pDestPlaneY.Get(), isOdd)",
                   pUnit->BOB( currY, pDestPlaneY.Get(), isOdd));
-    OXA_CHECKED(kFacility, kFile, L"ExecutionUnit<BobUnit>()->BOB( currUV, pDestPlaneUV.Get(), isOdd)",
+    OXA_CHECKED(L"ExecutionUnit<BobUnit>()->BOB( currUV, pDestPlaneUV.Get(), isOdd)",
                   pUnit->BOB( currUV, pDestPlaneUV.Get(), isOdd));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, DeintRepeatLastRow(pDestPlaneUV.Get(), 2 * currUV->GetHeight()));
+    OXA_RETURN_IF_FAILED(DeintRepeatLastRow(pDestPlaneUV.Get(), 2 * currUV->GetHeight()));
     return OxaResult::Ok;
 }
 

@@ -27,13 +27,13 @@ OxaResult CadenceDetectCL::CadenceFeatureExtracting(OxaImage* pPrevField, OxaIma
     const auto asWords = [&](oxa_uint32 index, OxaImage* field) {
         return pKernel->SetArgImageAs(index, field, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In);
     };
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(0, pPrevField));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(1, pCurrField));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(2, pNextField));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(3, size.width));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(4, size.height / 2));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(5, isOddField));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(6, pDetectionResult));
+    OXA_RETURN_IF_FAILED(asWords(0, pPrevField));
+    OXA_RETURN_IF_FAILED(asWords(1, pCurrField));
+    OXA_RETURN_IF_FAILED(asWords(2, pNextField));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(3, size.width));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(4, size.height / 2));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(5, isOddField));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer(6, pDetectionResult));
     return DeintExecute(pKernel, static_cast<qor_size>((size.width + 3) / 4), static_cast<qor_size>(size.height / 2),
                         kFile, kFacility, {16, 16});
 }

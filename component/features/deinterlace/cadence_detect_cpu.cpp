@@ -53,13 +53,13 @@ OxaResult CadenceDetectCPU::CadenceFeatureExtracting(OxaImage* pPrevField, OxaIm
         CadenceCheckDetectArguments(pPrevField, pCurrField, pNextField, pDetectionResult, kFile, kFacility);
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> prev(pPrevField, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pPrevField->Lock(OxaLock::Read, (void**)&pPrev)", prev.LockResult());
+    OXA_CHECKED(L"pPrevField->Lock(OxaLock::Read, (void**)&pPrev)", prev.LockResult());
     OxaLockedMemory<OxaImage> curr(pCurrField, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pCurrField->Lock(OxaLock::Read, (void**)&pCurr)", curr.LockResult());
+    OXA_CHECKED(L"pCurrField->Lock(OxaLock::Read, (void**)&pCurr)", curr.LockResult());
     OxaLockedMemory<OxaImage> next(pNextField, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pNextField->Lock(OxaLock::Read, (void**)&pNext)", next.LockResult());
+    OXA_CHECKED(L"pNextField->Lock(OxaLock::Read, (void**)&pNext)", next.LockResult());
     LockedStatistics stats(pDetectionResult);
-    OXA_CHECKED(kFacility, kFile, L"pDetectionResult->Lock(OxaLock::ReadWrite, (void**)&pResult)",
+    OXA_CHECKED(L"pDetectionResult->Lock(OxaLock::ReadWrite, (void**)&pResult)",
                 stats.LockResult());
     const wchar_t* missing = !prev.Data()    ? L"pPrev != NULL"
                              : !curr.Data()  ? L"pCurr != NULL"
@@ -94,10 +94,10 @@ OxaResult CadenceDetectCPU::CadenceFeatureExtracting(OxaImage* pPrevField, OxaIm
     stats.Data()[0] = maxDiff;
     stats.Data()[1] += diffCount;
     stats.Data()[2] += combCount;
-    OXA_CHECKED(kFacility, kFile, L"pDetectionResult->Unlock()", stats.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pNextField->Unlock()", next.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pCurrField->Unlock()", curr.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pPrevField->Unlock()", prev.Unlock());
+    OXA_CHECKED(L"pDetectionResult->Unlock()", stats.Unlock());
+    OXA_CHECKED(L"pNextField->Unlock()", next.Unlock());
+    OXA_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
+    OXA_CHECKED(L"pPrevField->Unlock()", prev.Unlock());
     return OxaResult::Ok;
 }
 

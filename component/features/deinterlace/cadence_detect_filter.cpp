@@ -51,7 +51,7 @@ OxaResult CadenceDetectFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaF
 OxaResult CadenceDetectFilter::WaitForStatistics() {
     if (!m_copyPending) return OxaResult::Ok;
     m_copyPending = false;
-    OXA_CHECKED(kFacility, kFile, L"GetDevice()->FinishQueue()", GetDevice()->FinishQueue());
+    OXA_CHECKED(L"GetDevice()->FinishQueue()", GetDevice()->FinishQueue());
     return OxaResult::Ok;
 }
 
@@ -66,8 +66,7 @@ OxaResult CadenceDetectFilter::Reset() {
 
 OxaResult CadenceDetectFilter::AllocateResources(OxaFrame*, OxaFrame*) {
     if (!m_detectionResult.IsNull()) return OxaResult::Ok;
-    OXA_CHECKED(kFacility, kFile,
-                L"GetDevice()->AllocBuffer( OxaMemoryFlags::None, sizeof(m_hostPrevDetectionResult), "
+    OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::None, sizeof(m_hostPrevDetectionResult), "
                 L"&m_detectionResult )",
                 GetDevice()->AllocBuffer(OxaMemoryFlags::None, sizeof(m_hostPrevDetectionResult),
                                          &m_detectionResult));
@@ -79,19 +78,17 @@ OxaResult CadenceDetectFilter::Process(OxaPropertyStorage* pContext, OxaFrame* p
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pContext && pSource");
         return OxaResult::InvalidPointer;
     }
-    OXA_CHECKED(kFacility, kFile, L"AllocateResources(pSource, pDestination)",
+    OXA_CHECKED(L"AllocateResources(pSource, pDestination)",
                 AllocateResources(pSource, pDestination));
     oxa_int32 phase = 0;
-    OXA_CHECKED(kFacility, kFile, L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &phase)",
+    OXA_CHECKED(L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &phase)",
                 pContext->GetProperty(kDeintFramePhaseKey, &phase));
-    OXA_CHECKED(kFacility, kFile, L"Detect( pSource, phase, pContext )", Detect(pSource, phase, pContext));
+    OXA_CHECKED(L"Detect( pSource, phase, pContext )", Detect(pSource, phase, pContext));
     OxaInterfacePtr<OxaHostBuffer> pFrameStatisticInfoBuffer;
-    OXA_CHECKED(kFacility, kFile,
-                L"OxaHostBuffer::Create( sizeof(m_frameStatisticInfo), &pFrameStatisticInfoBuffer )",
+    OXA_CHECKED(L"OxaHostBuffer::Create( sizeof(m_frameStatisticInfo), &pFrameStatisticInfoBuffer )",
                 OxaHostBuffer::Create(sizeof(m_frameStatisticInfo), &pFrameStatisticInfoBuffer));
     std::memcpy(pFrameStatisticInfoBuffer->GetData(), &m_frameStatisticInfo, sizeof(m_frameStatisticInfo));
-    OXA_CHECKED(kFacility, kFile,
-                L"pContext->SetProperty( CadenceDetectFilter::PropertyIdResult, pFrameStatisticInfoBuffer.Get() )",
+    OXA_CHECKED(L"pContext->SetProperty( CadenceDetectFilter::PropertyIdResult, pFrameStatisticInfoBuffer.Get() )",
                 pContext->SetProperty(CadenceDetectFilter::PropertyIdResult,
                                       static_cast<OxaInterface*>(pFrameStatisticInfoBuffer.Get())));
     return OxaResult::Ok;
@@ -117,22 +114,20 @@ OxaResult CadenceDetectFilter::Detect(OxaFrame* pSource, oxa_int32 phase, OxaPro
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<CadenceDetect>()");
         return OxaResult::Fail;
     }
-    OXA_RETURN_IF_FAILED(kFacility, kFile, WaitForStatistics());
+    OXA_RETURN_IF_FAILED(WaitForStatistics());
     const oxa_uint32 comb = m_hostPrevDetectionResult[2];
     const oxa_uint32 diffCount = m_hostPrevDetectionResult[1];
     const oxa_uint32 maxDiff = m_hostPrevDetectionResult[0];
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_detectionResult->Zero());
+    OXA_RETURN_IF_FAILED(m_detectionResult->Zero());
     OxaImage* pPrevField = fields[2]->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* pCurrField = fields[1]->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* pNextField = fields[0]->GetPlane(OxaPlaneId::PlaneY);
     const oxa_int32 isOddField = DeintNewestParity(pContext, phase);
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<CadenceDetect>()->CadenceFeatureExtracting( pPrevField, pCurrField, pNextField, "
+    OXA_CHECKED(L"ExecutionUnit<CadenceDetect>()->CadenceFeatureExtracting( pPrevField, pCurrField, pNextField, "
                 L"isOddField, m_detectionResult.Get() )",
                 pUnit->CadenceFeatureExtracting(pPrevField, pCurrField, pNextField, isOddField,
                                                 m_detectionResult.Get()));
-    OXA_CHECKED(kFacility, kFile,
-                L"m_detectionResult->CopyToHost(OxaSync::NonBlocking, sizeof(m_hostPrevDetectionResult), "
+    OXA_CHECKED(L"m_detectionResult->CopyToHost(OxaSync::NonBlocking, sizeof(m_hostPrevDetectionResult), "
                 L"m_hostPrevDetectionResult)",
                 m_detectionResult->CopyToHost(OxaSync::NonBlocking, sizeof(m_hostPrevDetectionResult),
                                               m_hostPrevDetectionResult));

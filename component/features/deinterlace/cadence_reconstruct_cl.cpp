@@ -26,13 +26,13 @@ OxaResult CadenceReconstructCL::ReconstructWeave(OxaImage* pTop, OxaImage* pBott
     const auto asWords = [&](oxa_uint32 index, OxaImage* field) {
         return pKernel->SetArgImageAs(index, field, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In);
     };
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(0, pTop));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, asWords(1, pBottom));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(2, pOut, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(3, size.width));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(4, size.height));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(5, offset));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(6, pOut->GetPitch()));
+    OXA_RETURN_IF_FAILED(asWords(0, pTop));
+    OXA_RETURN_IF_FAILED(asWords(1, pBottom));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(2, pOut, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(3, size.width));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(4, size.height));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(5, offset));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(6, pOut->GetPitch()));
     return DeintExecute(pKernel, static_cast<qor_size>(size.width), static_cast<qor_size>(size.height), kFile,
                         kFacility, {8, 8});
 }

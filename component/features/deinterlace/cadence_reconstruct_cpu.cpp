@@ -16,11 +16,11 @@ OxaResult CadenceReconstructCPU::ReconstructWeave(OxaImage* pTop, OxaImage* pBot
         return OxaResult::InvalidPointer;
     }
     OxaLockedMemory<OxaImage> top(pTop, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pTop->Lock(OxaLock::Read, (void**)&pTopHost)", top.LockResult());
+    OXA_CHECKED(L"pTop->Lock(OxaLock::Read, (void**)&pTopHost)", top.LockResult());
     OxaLockedMemory<OxaImage> bottom(pBottom, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pBottom->Lock(OxaLock::Read, (void**)&pBottomHost)", bottom.LockResult());
+    OXA_CHECKED(L"pBottom->Lock(OxaLock::Read, (void**)&pBottomHost)", bottom.LockResult());
     OxaLockedMemory<OxaImage> out(pOut, OxaLock::Write);
-    OXA_CHECKED(kFacility, kFile, L"pOut->Lock(OxaLock::Write, (void**)&pOutHost)", out.LockResult());
+    OXA_CHECKED(L"pOut->Lock(OxaLock::Write, (void**)&pOutHost)", out.LockResult());
     const wchar_t* missing = !top.Data()      ? L"pTopHost != NULL"
                              : !bottom.Data() ? L"pBottomHost != NULL"
                              : !out.Data()    ? L"pOutHost != NULL"
@@ -39,9 +39,9 @@ OxaResult CadenceReconstructCPU::ReconstructWeave(OxaImage* pTop, OxaImage* pBot
         const Field& field = (y & 1) ? bottomField : topField;
         for (oxa_int32 x = 0; x < size.width; ++x) frame(x, y) = field(x, y / 2);
     }
-    OXA_CHECKED(kFacility, kFile, L"pOut->Unlock()", out.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pBottom->Unlock()", bottom.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pTop->Unlock()", top.Unlock());
+    OXA_CHECKED(L"pOut->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pBottom->Unlock()", bottom.Unlock());
+    OXA_CHECKED(L"pTop->Unlock()", top.Unlock());
     return OxaResult::Ok;
 }
 

@@ -63,7 +63,7 @@ OxaResult CadenceReconstructFilter::Process(OxaPropertyStorage* pContext, OxaFra
     FrameStatisticInfo cadence;
     std::memcpy(&cadence, pCadenceResult->GetData(), sizeof(cadence));
     oxa_int32 phase = 0;
-    OXA_CHECKED(kFacility, kFile, L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &phase)",
+    OXA_CHECKED(L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &phase)",
                 pContext->GetProperty(kDeintFramePhaseKey, &phase));
     if (cadence.state != 1 && cadence.state != 2) return OxaResult::Ok;
     const FieldAges ages = AgesFor(cadence.state, DeintNewestParity(pContext, phase));
@@ -82,18 +82,15 @@ OxaResult CadenceReconstructFilter::Process(OxaPropertyStorage* pContext, OxaFra
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<CadenceReconstruct>()");
         return OxaResult::Fail;
     }
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<CadenceReconstruct>()->ReconstructWeave( pTop->GetPlane(OxaPlaneId::PlaneY), "
+    OXA_CHECKED(L"ExecutionUnit<CadenceReconstruct>()->ReconstructWeave( pTop->GetPlane(OxaPlaneId::PlaneY), "
                 L"pBottom->GetPlane(OxaPlaneId::PlaneY), pDestination->GetPlane(OxaPlaneId::PlaneY), 0 )",
                 pUnit->ReconstructWeave(pTop->GetPlane(OxaPlaneId::PlaneY), pBottom->GetPlane(OxaPlaneId::PlaneY),
                                         pDestination->GetPlane(OxaPlaneId::PlaneY), 0));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<CadenceReconstruct>()->ReconstructWeave( pTop->GetPlane(OxaPlaneId::PlaneUV), "
+    OXA_CHECKED(L"ExecutionUnit<CadenceReconstruct>()->ReconstructWeave( pTop->GetPlane(OxaPlaneId::PlaneUV), "
                 L"pBottom->GetPlane(OxaPlaneId::PlaneUV), pDestination->GetPlane(OxaPlaneId::PlaneUV), 0 )",
                 pUnit->ReconstructWeave(pTop->GetPlane(OxaPlaneId::PlaneUV), pBottom->GetPlane(OxaPlaneId::PlaneUV),
                                         pDestination->GetPlane(OxaPlaneId::PlaneUV), 0));
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         DeintRepeatLastRow(pDestination->GetPlane(OxaPlaneId::PlaneUV),
+    OXA_RETURN_IF_FAILED(DeintRepeatLastRow(pDestination->GetPlane(OxaPlaneId::PlaneUV),
                                             2 * pTop->GetPlane(OxaPlaneId::PlaneUV)->GetHeight()));
     return OxaResult::Ok;
 }

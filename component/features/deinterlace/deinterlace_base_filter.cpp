@@ -24,13 +24,13 @@ OxaResult DeinterlaceBaseFilter::Process(OxaPropertyStorage* pFrameContext, OxaF
         return OxaResult::Fail;
     }
     if (pHistory->GetCurrentSize() < GetRequiredHistorySize()) return OxaResult::Fail;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, InitAlgorithmResources(pSrcFrame, GetDevice() ));
+    OXA_RETURN_IF_FAILED(InitAlgorithmResources(pSrcFrame, GetDevice() ));
     oxa_int32 lastPhase = 0;
-    OXA_CHECKED(kFacility, kFile, L"pFrameContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &lastPhase)",
+    OXA_CHECKED(L"pFrameContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &lastPhase)",
                   pFrameContext->GetProperty(kDeintFramePhaseKey, &lastPhase));
     // The methods' parities count from the newest field's.
     lastPhase = DeintNewestParity(pFrameContext, lastPhase);
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ExecuteMethod(pFrameContext, pHistory, pDstFrame, lastPhase));
+    OXA_RETURN_IF_FAILED(ExecuteMethod(pFrameContext, pHistory, pDstFrame, lastPhase));
     return OxaResult::Ok;
 }
 

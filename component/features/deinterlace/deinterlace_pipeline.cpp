@@ -41,16 +41,6 @@ oxa_uint32 RequiredHistory(oxa_int32 mode) {
 
 }  // namespace
 
-#define DP_RETURN_IF_FAILED(call) OXA_RETURN_IF_FAILED(kFacility, kFile, call)
-
-// Creates a sub-feature by its registration name into its member.
-#define DP_CREATE(Name, member)                                                                              \
-    do {                                                                                                     \
-        const OxaResult dpResult_ = CreateSubFeature(OXA_FEATURE_ID(Name), member, __LINE__,                 \
-            L"GetProcessor()->CreateFeature( OXA_FEATURE_ID( " OXA_TEXT(Name) L" ), &" OXA_TEXT(member) L" )"); \
-        if (dpResult_ != OxaResult::Ok) return dpResult_;                                                    \
-    } while (0)
-
 DeinterlacePipeline::DeinterlacePipeline(const OxaPipelineParams* params) : OxaPipelineImpl(params) {
     if (!GetStorage()) return;
     const OxaPropertyInfo mode{PropertyAlgorithmType, L"Deinterlacing Mode", OxaVariantType::Int32,
@@ -63,13 +53,6 @@ DeinterlacePipeline::DeinterlacePipeline(const OxaPipelineParams* params) : OxaP
     AddPropertyInfo(&pulldown);
 }
 
-OxaResult DeinterlacePipeline::CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member,
-                                                oxa_uint32 line, const wchar_t* call) {
-    const OxaResult result = GetProcessor()->CreateFeature(id, &member);
-    if (result != OxaResult::Ok) OxaTraceResult(kFile, line, kFacility, result, call);
-    return result;
-}
-
 OxaFeature* DeinterlacePipeline::DeinterlacerFor(oxa_int32 mode) const {
     if (mode < 0 || mode >= static_cast<oxa_int32>(kMethodCount))
         return m_pDeinterlaceFilters[DeinterlaceMethodBOB].Get();
@@ -77,16 +60,16 @@ OxaFeature* DeinterlacePipeline::DeinterlacerFor(oxa_int32 mode) const {
 }
 
 OxaResult DeinterlacePipeline::Init() {
-    DP_CREATE(SubfieldSplitter, m_pSubfieldSplitterFilter);
-    DP_CREATE(HistoryQueue, m_pHistoryQueueFilter);
-    DP_CREATE(DeinterlaceWeave, m_pDeinterlaceFilters[DeinterlaceMethodWeave]);
-    DP_CREATE(DeinterlaceBob, m_pDeinterlaceFilters[DeinterlaceMethodBOB]);
-    DP_CREATE(DeinterlaceMA2, m_pDeinterlaceFilters[DeinterlaceMethodMA2]);
-    DP_CREATE(DeinterlaceCAF7, m_pDeinterlaceFilters[DeinterlaceMethodCAF7]);
-    DP_CREATE(DeinterlaceDirectional, m_pDeinterlaceFilters[DeinterlaceMethodDirectional]);
-    DP_CREATE(CadenceDetect, m_pCadenceDetectFilter);
-    DP_CREATE(CadenceReconstruct, m_pCadenceReconstructFilter);
-    DP_CREATE(TemporalDenoise, m_pTemporalDenoiseFilter);
+    OXA_CREATE_FEATURE(SubfieldSplitter, m_pSubfieldSplitterFilter);
+    OXA_CREATE_FEATURE(HistoryQueue, m_pHistoryQueueFilter);
+    OXA_CREATE_FEATURE(DeinterlaceWeave, m_pDeinterlaceFilters[DeinterlaceMethodWeave]);
+    OXA_CREATE_FEATURE(DeinterlaceBob, m_pDeinterlaceFilters[DeinterlaceMethodBOB]);
+    OXA_CREATE_FEATURE(DeinterlaceMA2, m_pDeinterlaceFilters[DeinterlaceMethodMA2]);
+    OXA_CREATE_FEATURE(DeinterlaceCAF7, m_pDeinterlaceFilters[DeinterlaceMethodCAF7]);
+    OXA_CREATE_FEATURE(DeinterlaceDirectional, m_pDeinterlaceFilters[DeinterlaceMethodDirectional]);
+    OXA_CREATE_FEATURE(CadenceDetect, m_pCadenceDetectFilter);
+    OXA_CREATE_FEATURE(CadenceReconstruct, m_pCadenceReconstructFilter);
+    OXA_CREATE_FEATURE(TemporalDenoise, m_pTemporalDenoiseFilter);
     m_pDeinterlaceFilters[DeinterlaceMethodAuto] = m_pDeinterlaceFilters[DeinterlaceMethodBOB];
     return OxaResult::Ok;
 }
@@ -115,18 +98,18 @@ OxaResult DeinterlacePipeline::Terminate() {
 }
 
 OxaResult DeinterlacePipeline::Execute() {
-    DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pSubfieldSplitterFilter.Get()));
-    DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pHistoryQueueFilter.Get()));
+    OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pSubfieldSplitterFilter.Get()));
+    OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pHistoryQueueFilter.Get()));
     bool pullDownDetection = false;
-    DP_RETURN_IF_FAILED(GetProperty(PropertyPulldownDetectionEnable, &pullDownDetection));
+    OXA_RETURN_IF_FAILED(GetProperty(PropertyPulldownDetectionEnable, &pullDownDetection));
     OxaPropertyStorage* pFrameContext = nullptr;
-    DP_RETURN_IF_FAILED(GetProcessor()->FlushQueue(&pFrameContext));
+    OXA_RETURN_IF_FAILED(GetProcessor()->FlushQueue(&pFrameContext));
     if (pullDownDetection) {
-        DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceDetectFilter.Get()));
-        DP_RETURN_IF_FAILED(GetProcessor()->FlushQueue(&pFrameContext));
+        OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceDetectFilter.Get()));
+        OXA_RETURN_IF_FAILED(GetProcessor()->FlushQueue(&pFrameContext));
         return ExecuteCadence(pFrameContext);
     }
-    DP_RETURN_IF_FAILED(ExecuteDeint(pFrameContext));
+    OXA_RETURN_IF_FAILED(ExecuteDeint(pFrameContext));
     return OxaResult::Ok;
 }
 
@@ -140,24 +123,24 @@ OxaResult DeinterlacePipeline::ExecuteCadence(OxaPropertyStorage* pFrameContext)
     std::memcpy(&cadence, pCadenceResult->GetData(), sizeof(cadence));
     // A state outside 0..2 deinterlaces as 0 does: the field still becomes a frame.
     if (cadence.state != 1 && cadence.state != 2) {
-        DP_RETURN_IF_FAILED(ExecuteDeint(pFrameContext));
+        OXA_RETURN_IF_FAILED(ExecuteDeint(pFrameContext));
         return OxaResult::Ok;
     }
     m_pLastDeinterlacer = nullptr;
-    DP_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceReconstructFilter.Get()));
+    OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pCadenceReconstructFilter.Get()));
     return OxaResult::Ok;
 }
 
 OxaResult DeinterlacePipeline::ExecuteDeint(OxaPropertyStorage* pFrameContext) {
     oxa_int32 algorithm = DeinterlaceMethodBOB;
-    DP_RETURN_IF_FAILED(GetProperty(PropertyAlgorithmType, &algorithm));
+    OXA_RETURN_IF_FAILED(GetProperty(PropertyAlgorithmType, &algorithm));
     OxaCircularBuffer* pHistory = GetFrameHistory(pFrameContext);
     if (!pHistory) return OxaResult::Fail;
     if (pHistory->GetCurrentSize() < RequiredHistory(algorithm)) algorithm = DeinterlaceMethodBOB;
     OxaFeature* pDeinterlacer = DeinterlacerFor(algorithm);
     if (pDeinterlacer != m_pLastDeinterlacer && pDeinterlacer) pDeinterlacer->Reset();
     m_pLastDeinterlacer = pDeinterlacer;
-    OXA_CHECKED(kFacility, kFile, L"GetProcessor()->EnqueueFeature( m_pDeinterlaceFilters[algorithm].Get())",
+    OXA_CHECKED(L"GetProcessor()->EnqueueFeature( m_pDeinterlaceFilters[algorithm].Get())",
                   GetProcessor()->EnqueueFeature(pDeinterlacer));
     return OxaResult::Ok;
 }

@@ -34,9 +34,6 @@ public:
     virtual OxaResult ExecuteDeint(OxaPropertyStorage* pFrameContext);
 
 private:
-    // The result of CreateFeature into member, traced when it fails.
-    OxaResult CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member, oxa_uint32 line,
-                               const wchar_t* call);
     // The feature that runs for mode; Bob for a mode out of range.
     OxaFeature* DeinterlacerFor(oxa_int32 mode) const;
     // After the detector: reconstruction for states 1 and 2, a deinterlacer for 0.

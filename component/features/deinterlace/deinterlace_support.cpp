@@ -40,8 +40,8 @@ bool DeintOutputHoldsFields(OxaImage* out, oxa_int32 words, oxa_int32 rows) {
            static_cast<oxa_int64>(out->GetHeight()) >= 2 * static_cast<oxa_int64>(rows);
 }
 
-OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* file,
-                       const wchar_t* facility, DeintLocalSize fallback) {
+OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const wchar_t* kFile,
+                       const wchar_t* kFacility, DeintLocalSize fallback) {
     qor_size localWorkSize[3] = {fallback.x, fallback.y, 1};
     if (pKernel->GetCompileWorkgroupSize(localWorkSize) != OxaResult::Ok || localWorkSize[0] == 0 ||
         localWorkSize[1] == 0) {
@@ -49,8 +49,8 @@ OxaResult DeintExecute(OxaKernel* pKernel, qor_size words, qor_size rows, const 
         localWorkSize[1] = fallback.y;
     }
     const qor_size globalWorkSize[3] = {OxaRoundUp(words, localWorkSize[0]), OxaRoundUp(rows, localWorkSize[1]), 1};
-    OXA_CHECKED(facility, file, L"pKernel->Execute(3, NULL, globalWorkSize, localWorkSize)",
-                  pKernel->Execute(3, nullptr, globalWorkSize, localWorkSize));
+    OXA_CHECKED(L"pKernel->Execute(3, NULL, globalWorkSize, localWorkSize)",
+                pKernel->Execute(3, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
 }
 

@@ -16,8 +16,6 @@ namespace {
 const wchar_t kFacility[] = L"deinterlacedirectionalunitscl";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/deinterlacedirectionalunitscl";
 
-#define DIR_CL_CHECKED(call) OXA_RETURN_IF_FAILED(kFacility, kFile, call)
-
 qor_size RoundUp(oxa_int32 v, qor_size n) { return OxaRoundUp(static_cast<qor_size>(v > 0 ? v : 0), n); }
 
 // Work items of words x rows in groups of local (the kernel's compile size
@@ -33,13 +31,13 @@ OxaResult Launch(OxaKernel* pKernel, oxa_int32 words, oxa_int32 rows, qor_size l
     }
     if (words <= 0 || rows <= 0) return OxaResult::Ok;
     const qor_size globalWorkSize[3] = {RoundUp(words, localWorkSize[0]), RoundUp(rows, localWorkSize[1]), 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(2, 0, globalWorkSize, localWorkSize)",
+    OXA_CHECKED(L"pKernel->Execute(2, 0, globalWorkSize, localWorkSize)",
                 pKernel->Execute(2, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
 }
 
 OxaResult SetImage(OxaKernel* pKernel, oxa_uint32 index, OxaImage* image, OxaInOut inOut) {
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAs (index, image, OxaChannelOrder::R, OxaChannelType::UnsignedInt32 )",
+    OXA_CHECKED(L"pKernel->SetArgImageAs (index, image, OxaChannelOrder::R, OxaChannelType::UnsignedInt32 )",
                 pKernel->SetArgImageAs(index, image, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, inOut));
     return OxaResult::Ok;
 }
@@ -54,10 +52,10 @@ OxaResult PullDownDetectCL::PullDownDetect(OxaBuffer* pPullDownData, OxaImage* p
     if (!pKernel) return OxaResult::Fail;
     if (!DirPullDownFits(kFile, kFacility, pPullDownData, pCurrField, pNextField2)) return OxaResult::InvalidArgument;
     const DirLumaSize size = DirLumaSizeOf(pCurrField, pCurrField);
-    DIR_CL_CHECKED(pKernel->SetArgBuffer (0, pPullDownData, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 1, pCurrField, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 2, pNextField2, OxaInOut::In));
-    DIR_CL_CHECKED(pKernel->SetArgInt (3, top0bot1));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer (0, pPullDownData, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 1, pCurrField, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pNextField2, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, top0bot1));
     // Each row of items covers two field rows.
     return Launch(pKernel, (size.width + 3) / 4, (size.height + 1) / 2, 16, 16, false);
 }
@@ -73,11 +71,11 @@ OxaResult SpatialProcessingCL::SpatialProcessing(OxaImage* pPlaneOut, OxaImage* 
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, kernelIdSpatialProcessing, kFile, __LINE__, kFacility,
                                              L"pKernel = m_pDevice->GetKernel( kernelIdSpatialProcessing )");
     if (!pKernel) return OxaResult::Fail;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 0, pPlaneOut, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 1, pSpatialOut, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 2, pCurrField, OxaInOut::In));
-    DIR_CL_CHECKED(pKernel->SetArgInt (3, DirMotionRowBytes(pPlaneOut)));
-    DIR_CL_CHECKED(pKernel->SetArgInt (4, top0bot1));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 0, pPlaneOut, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 1, pSpatialOut, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pCurrField, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, DirMotionRowBytes(pPlaneOut)));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, top0bot1));
     return Launch(pKernel, size.storeWidth, size.height, 32, 4, false);
 }
 
@@ -98,16 +96,16 @@ OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, kernelIdTemporalProcessing, kFile, __LINE__, kFacility,
                                              L"pKernel = m_pDevice->GetKernel( kernelIdTemporalProcessing )");
     if (!pKernel) return OxaResult::Fail;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 0, pPlaneOut, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 1, pSpatialIn, OxaInOut::In));
-    DIR_CL_CHECKED(pKernel->SetArgBuffer (2, pMotionMap, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 3, pPastDiff, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 4, pFutrDiff, OxaInOut::Out));
-    DIR_CL_CHECKED(pKernel->SetArgBuffer (5, pPullDownData, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 0, pPlaneOut, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 1, pSpatialIn, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer (2, pMotionMap, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 3, pPastDiff, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 4, pFutrDiff, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer (5, pPullDownData, OxaInOut::InOut));
     for (oxa_uint32 k = 0; k < 5; ++k)
-        OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 6 + k, fields[k], OxaInOut::In));
-    DIR_CL_CHECKED(pKernel->SetArgInt (11, DirMotionRowBytes(pPlaneOut)));
-    DIR_CL_CHECKED(pKernel->SetArgInt (12, mode));
+        OXA_RETURN_IF_FAILED(SetImage(pKernel, 6 + k, fields[k], OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (11, DirMotionRowBytes(pPlaneOut)));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (12, mode));
     // At least one item, so that the record is kept up to date.
     return Launch(pKernel, std::max(size.storeWidth / 4, 1), std::max(size.height, 1), 8, 8, true);
 }
@@ -121,14 +119,14 @@ OxaResult TemporalChromaProcessingCL::TemporalChromaProcessing(OxaImage* pPlaneO
     if (!pKernel) return OxaResult::Fail;
     if (!DirChromaFits(kFile, kFacility, pPlaneOut, pMotionMap, pCurrField, pPrevField, pNextField))
         return OxaResult::InvalidArgument;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 0, pPlaneOut, OxaInOut::Out));
-    DIR_CL_CHECKED(pKernel->SetArgBuffer (1, pMotionMap, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 2, pCurrField, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 3, pPrevField, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetImage(pKernel, 4, pNextField, OxaInOut::In));
-    DIR_CL_CHECKED(pKernel->SetArgInt (5, DirMotionRowBytes(pPlaneOut)));
-    DIR_CL_CHECKED(pKernel->SetArgInt (6, DirMotionRowBytes(pPlaneOut)));
-    DIR_CL_CHECKED(pKernel->SetArgInt (7, top0bot1));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 0, pPlaneOut, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer (1, pMotionMap, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pCurrField, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 3, pPrevField, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 4, pNextField, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, DirMotionRowBytes(pPlaneOut)));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (6, DirMotionRowBytes(pPlaneOut)));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (7, top0bot1));
     return Launch(pKernel, DirMotionRowBytes(pPlaneOut), pCurrField->GetHeight(), 8, 8, true);
 }
 

@@ -15,13 +15,11 @@ namespace {
 const wchar_t kFacility[] = L"deinterlacedirectionalunitscpu";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/deinterlacedirectionalunitscpu";
 
-#define DIR_CPU_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
-
 // Locks object, traces a lock that fails or yields no memory.
 template <class T>
 OxaResult LockChecked(OxaLockedMemory<T>& memory, T* object, OxaLock lock, const wchar_t* call,
                       const wchar_t* pointerTest) {
-    DIR_CPU_CHECKED(call, memory.Lock(object, lock));
+    OXA_CHECKED(call, memory.Lock(object, lock));
     if (!memory.template As<void>()) {
         OxaTraceCondition(kFile, __LINE__, kFacility, pointerTest);
         return OxaResult::Fail;
@@ -75,9 +73,9 @@ OxaResult PullDownDetectCPU::PullDownDetect(OxaBuffer* pPullDownData, OxaImage* 
             total += (sums[0] >> 9) + (sums[1] >> 9);
         }
     record.As<oxa_int32>()[4 * top0bot1 + 1] += total;
-    DIR_CPU_CHECKED(L"pNextField2->Unlock()", next2.Unlock());
-    DIR_CPU_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
-    DIR_CPU_CHECKED(L"pPullDownData->Unlock()", record.Unlock());
+    OXA_CHECKED(L"pNextField2->Unlock()", next2.Unlock());
+    OXA_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
+    OXA_CHECKED(L"pPullDownData->Unlock()", record.Unlock());
     return OxaResult::Ok;
 }
 
@@ -91,7 +89,7 @@ OxaResult SpatialProcessingCPU::SpatialProcessing(OxaImage* pPlaneOut, OxaImage*
     if (locked == OxaResult::Ok) locked = LockChecked(field, pCurrField, OxaLock::Read, L"pCurrField->Lock( OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost) )", L"pCurrFieldHost != NULL");
     if (locked != OxaResult::Ok) return locked;
     CopyFieldRows(pPlaneOut, out, pCurrField, field, size.width, size.height, t);
-    DIR_CPU_CHECKED(L"pPlaneOut->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pPlaneOut->Unlock()", out.Unlock());
     locked = LockChecked(store, pSpatialOut, OxaLock::Write, L"pSpatialOut->Lock( OxaLock::Write, reinterpret_cast<void**>(&pSpatialOutHost) )", L"pSpatialOutHost != NULL");
     if (locked != OxaResult::Ok) return locked;
     const DirPlane plane = PlaneOf(pCurrField, field);
@@ -109,8 +107,8 @@ OxaResult SpatialProcessingCPU::SpatialProcessing(OxaImage* pPlaneOut, OxaImage*
             }
         }
     }
-    DIR_CPU_CHECKED(L"pCurrField->Unlock()", field.Unlock());
-    DIR_CPU_CHECKED(L"pSpatialOut->Unlock()", store.Unlock());
+    OXA_CHECKED(L"pCurrField->Unlock()", field.Unlock());
+    OXA_CHECKED(L"pSpatialOut->Unlock()", store.Unlock());
     return OxaResult::Ok;
 }
 
@@ -171,17 +169,17 @@ OxaResult TemporalProcessingCPU::TemporalProcessing(OxaImage* pPlaneOut, OxaImag
             byte = static_cast<oxa_uint8>((byte & ~(3 << shift)) | (r.code << shift));
         }
     }
-    DIR_CPU_CHECKED(L"pNextField2->Unlock()", next2.Unlock());
-    DIR_CPU_CHECKED(L"pNextField1->Unlock()", next1.Unlock());
-    DIR_CPU_CHECKED(L"pPrevField2->Unlock()", prev2.Unlock());
-    DIR_CPU_CHECKED(L"pPrevField1->Unlock()", prev1.Unlock());
-    DIR_CPU_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
-    DIR_CPU_CHECKED(L"pMotionMap->Unlock()", map.Unlock());
-    DIR_CPU_CHECKED(L"pPullDownData->Unlock()", record.Unlock());
-    DIR_CPU_CHECKED(L"pFutrDiff->Unlock()", futrDiff.Unlock());
-    DIR_CPU_CHECKED(L"pPastDiff->Unlock()", pastDiff.Unlock());
-    DIR_CPU_CHECKED(L"pSpatialIn->Unlock()", codes.Unlock());
-    DIR_CPU_CHECKED(L"pPlaneOut->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pNextField2->Unlock()", next2.Unlock());
+    OXA_CHECKED(L"pNextField1->Unlock()", next1.Unlock());
+    OXA_CHECKED(L"pPrevField2->Unlock()", prev2.Unlock());
+    OXA_CHECKED(L"pPrevField1->Unlock()", prev1.Unlock());
+    OXA_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
+    OXA_CHECKED(L"pMotionMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pPullDownData->Unlock()", record.Unlock());
+    OXA_CHECKED(L"pFutrDiff->Unlock()", futrDiff.Unlock());
+    OXA_CHECKED(L"pPastDiff->Unlock()", pastDiff.Unlock());
+    OXA_CHECKED(L"pSpatialIn->Unlock()", codes.Unlock());
+    OXA_CHECKED(L"pPlaneOut->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 
@@ -219,11 +217,11 @@ OxaResult TemporalChromaProcessingCPU::TemporalChromaProcessing(OxaImage* pPlane
                 dir_chroma(dir_at(c, x, 0, i - t), dir_at(c, x, 0, i + 1 - t), dir_at(p, x, 0, i), dir_at(n, x, 0, i), code));
         }
     }
-    DIR_CPU_CHECKED(L"pMotionMap->Unlock()", map.Unlock());
-    DIR_CPU_CHECKED(L"pNextField->Unlock()", next.Unlock());
-    DIR_CPU_CHECKED(L"pPrevField->Unlock()", prev.Unlock());
-    DIR_CPU_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
-    DIR_CPU_CHECKED(L"pPlaneOut->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pMotionMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pNextField->Unlock()", next.Unlock());
+    OXA_CHECKED(L"pPrevField->Unlock()", prev.Unlock());
+    OXA_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
+    OXA_CHECKED(L"pPlaneOut->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 

@@ -9,8 +9,6 @@ namespace oxa {
 namespace {
 const wchar_t kFacility[] = L"DirectionalFilter";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/directionalfilter";
-
-#define DIR_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
 }  // namespace
 
 OxaResult DirectionalFilter::DeclareProperties() {
@@ -69,24 +67,24 @@ OxaResult DirectionalFilter::AllocateResources(oxa_int32 heightY, oxa_int32 pitc
     if (pitchOut == m_pitchOut) return OxaResult::Ok;
     ReleaseResources();
     OxaDevice* pDevice = GetDevice();
-    DIR_CHECKED(L"pDevice->AllocBuffer( OxaMemoryFlags::ReadWrite, 8 * sizeof(oxa_int32), &m_pullDown)",
+    OXA_CHECKED(L"pDevice->AllocBuffer( OxaMemoryFlags::ReadWrite, 8 * sizeof(oxa_int32), &m_pullDown)",
                 pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, 8 * sizeof(oxa_int32), &m_pullDown));
-    DIR_CHECKED(L"m_pullDown->Zero()", m_pullDown->Zero());
-    DIR_CHECKED(L"pDevice->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+    OXA_CHECKED(L"m_pullDown->Zero()", m_pullDown->Zero());
+    OXA_CHECKED(L"pDevice->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
                 L"OxaMemoryFlags::None, pitchOut, heightY * 2, &m_spatial )",
                 pDevice->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
                                     OxaMemoryFlags::None, pitchOut, heightY * 2, &m_spatial));
     for (int i = 0; i < 2; ++i) {
-        DIR_CHECKED(L"pDevice->AllocBuffer( OxaMemoryFlags::ReadWrite, heightY * OxaDivUp(pitchOut, 4) * "
+        OXA_CHECKED(L"pDevice->AllocBuffer( OxaMemoryFlags::ReadWrite, heightY * OxaDivUp(pitchOut, 4) * "
                     L"sizeof(oxa_uint8), &m_motionMap[i])",
                     pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite,
                                          static_cast<qor_size>(heightY) * ((pitchOut + 3) / 4), &m_motionMap[i]));
         for (int j = 0; j < 2; ++j) {
-            DIR_CHECKED(L"pDevice->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, "
+            OXA_CHECKED(L"pDevice->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, "
                         L"OxaTilingMode::Linear, OxaMemoryFlags::None, pitchOut, heightY, &m_diffMap[i][j] )",
                         pDevice->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
                                             OxaMemoryFlags::None, pitchOut, heightY, &m_diffMap[i][j]));
-            DIR_CHECKED(L"m_diffMap[i][j]->Zero()", m_diffMap[i][j]->Zero());
+            OXA_CHECKED(L"m_diffMap[i][j]->Zero()", m_diffMap[i][j]->Zero());
         }
     }
     m_pitchOut = pitchOut;
@@ -120,8 +118,7 @@ OxaResult DirectionalFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffe
         return OxaResult::Fail;
     }
     OxaImage* currY = pCurr->GetPlane(OxaPlaneId::PlaneY);
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         AllocateResources(m_heightY, pDstFrame->GetPlane(OxaPlaneId::PlaneY)->GetPitch()));
+    OXA_RETURN_IF_FAILED(AllocateResources(m_heightY, pDstFrame->GetPlane(OxaPlaneId::PlaneY)->GetPitch()));
     OxaImage* prevY = pPrev->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* prev2Y = pPrev2->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* nextY = pNext->GetPlane(OxaPlaneId::PlaneY);
@@ -143,18 +140,17 @@ OxaResult DirectionalFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffe
                                                               : L"ExecutionUnit<TemporalChromaProcessingUnit>()");
         return OxaResult::Fail;
     }
-    DIR_CHECKED(L"ExecutionUnit<PullDownDetectUnit>()->PullDownDetect( m_pullDown.Get(), currY, next2Y, top0bot1)",
+    OXA_CHECKED(L"ExecutionUnit<PullDownDetectUnit>()->PullDownDetect( m_pullDown.Get(), currY, next2Y, top0bot1)",
                 pPullDown->PullDownDetect( m_pullDown.Get(), currY, next2Y, top0bot1));
-    DIR_CHECKED(L"ExecutionUnit<SpatialProcessingUnit>()->SpatialProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), currY, top0bot1)",
+    OXA_CHECKED(L"ExecutionUnit<SpatialProcessingUnit>()->SpatialProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), currY, top0bot1)",
                 pSpatial->SpatialProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), currY, top0bot1));
     const oxa_uint32 pastDiffIndex = (m_fieldCount / 2) % 2;
     const oxa_uint32 futureDiffIndex = 1 - pastDiffIndex;
-    DIR_CHECKED(L"ExecutionUnit<TemporalProcessingUnit>()->TemporalProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), m_motionMap[top0bot1].Get(), m_diffMap[pastDiffIndex][top0bot1].Get(), m_diffMap[futureDiffIndex][top0bot1].Get(), m_pullDown.Get(), currY, prevY, prev2Y, nextY, next2Y, top0bot1|(pullDownType<<1))",
+    OXA_CHECKED(L"ExecutionUnit<TemporalProcessingUnit>()->TemporalProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), m_motionMap[top0bot1].Get(), m_diffMap[pastDiffIndex][top0bot1].Get(), m_diffMap[futureDiffIndex][top0bot1].Get(), m_pullDown.Get(), currY, prevY, prev2Y, nextY, next2Y, top0bot1|(pullDownType<<1))",
                 pTemporal->TemporalProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), m_motionMap[top0bot1].Get(), m_diffMap[pastDiffIndex][top0bot1].Get(), m_diffMap[futureDiffIndex][top0bot1].Get(), m_pullDown.Get(), currY, prevY, prev2Y, nextY, next2Y, top0bot1|(pullDownType<<1)));
-    DIR_CHECKED(L"ExecutionUnit<TemporalChromaProcessingUnit>()->TemporalChromaProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), m_motionMap[top0bot1].Get(), currUV, prevUV, nextUV, top0bot1)",
+    OXA_CHECKED(L"ExecutionUnit<TemporalChromaProcessingUnit>()->TemporalChromaProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), m_motionMap[top0bot1].Get(), currUV, prevUV, nextUV, top0bot1)",
                 pChroma->TemporalChromaProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), m_motionMap[top0bot1].Get(), currUV, prevUV, nextUV, top0bot1));
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
+    OXA_RETURN_IF_FAILED(DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
     ++m_fieldCount;
     return OxaResult::Ok;
 }

@@ -49,11 +49,11 @@ OxaResult HistoryQueueFilter::Process(OxaPropertyStorage* pContext, OxaFrame* pS
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pContext != 0");
         return OxaResult::InvalidPointer;
     }
-    OXA_CHECKED(kFacility, kFile, L"pContext->SetProperty(OXA_PROPERTY_ID(\"FrameHistory\"), m_pFrameHistory.Get() )",
+    OXA_CHECKED(L"pContext->SetProperty(OXA_PROPERTY_ID(\"FrameHistory\"), m_pFrameHistory.Get() )",
                   pContext->SetProperty(kFrameHistoryKey,
                                         static_cast<OxaInterface*>(m_pFrameHistory.Get())));
     OxaInterfacePtr<OxaFrameStorage> pField;
-    OXA_CHECKED(kFacility, kFile, L"OxaFrameStorage::Create(pSrcFrame, &pField)",
+    OXA_CHECKED(L"OxaFrameStorage::Create(pSrcFrame, &pField)",
                   OxaFrameStorage::Create(pSrcFrame, &pField));
     m_pFrameHistory->Push(pField.Get());
     return OxaResult::Ok;

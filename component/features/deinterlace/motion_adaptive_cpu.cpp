@@ -13,20 +13,19 @@ OxaResult MotionAdaptiveRunCPU(const MotionAdaptiveTrace& trace, const MotionAda
     const wchar_t* const kFile = trace.file;
     if (!MotionAdaptiveCheckPlanes(trace, planes)) return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> prev(planes.prev, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pPrevField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
+    OXA_CHECKED(L"pPrevField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
                 prev.LockResult());
     OxaLockedMemory<OxaImage> curr(planes.curr, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pCurrField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
+    OXA_CHECKED(L"pCurrField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
                 curr.LockResult());
     OxaLockedMemory<OxaImage> next(planes.next, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pNextField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pNextFieldHost))",
+    OXA_CHECKED(L"pNextField->Lock(OxaLock::Read, reinterpret_cast<void**>(&pNextFieldHost))",
                 next.LockResult());
     OxaLockedMemory<OxaImage> map(planes.map, OxaLock::ReadWrite);
-    OXA_CHECKED(kFacility, kFile,
-                L"pMotionMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pMotionMapHost))",
+    OXA_CHECKED(L"pMotionMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pMotionMapHost))",
                 map.LockResult());
     OxaLockedMemory<OxaImage> out(planes.out, OxaLock::Write);
-    OXA_CHECKED(kFacility, kFile, L"pOutFrame->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutFrameHost))",
+    OXA_CHECKED(L"pOutFrame->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutFrameHost))",
                 out.LockResult());
     const wchar_t* missing = !prev.Data()   ? L"pPrevFieldHost != NULL"
                              : !curr.Data() ? L"pCurrFieldHost != NULL"
@@ -74,11 +73,11 @@ OxaResult MotionAdaptiveRunCPU(const MotionAdaptiveTrace& trace, const MotionAda
             motion(x, missingRow) = MotionAdaptiveCode(values.out2);
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"pOutFrame->Unlock()", out.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pMotionMap->Unlock()", map.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pNextField->Unlock()", next.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pCurrField->Unlock()", curr.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pPrevField->Unlock()", prev.Unlock());
+    OXA_CHECKED(L"pOutFrame->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pMotionMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pNextField->Unlock()", next.Unlock());
+    OXA_CHECKED(L"pCurrField->Unlock()", curr.Unlock());
+    OXA_CHECKED(L"pPrevField->Unlock()", prev.Unlock());
     return OxaResult::Ok;
 }
 

@@ -62,11 +62,13 @@ OxaResult MotionAdaptiveFilter::InitAlgorithmResources(OxaFrame* pSrcFrame, OxaD
 
 OxaResult MotionAdaptiveFilter::NewClearedMap(OxaInterfacePtr<OxaImage>& map, oxa_int32 texels, oxa_int32 rows,
                                               const wchar_t* allocCall, const wchar_t* zeroCall) {
+    const wchar_t* const kFacility = m_trace.facility;
+    const wchar_t* const kFile = m_trace.file;
     map.Release();
-    OXA_CHECKED(m_trace.facility, m_trace.file, allocCall,
+    OXA_CHECKED(allocCall,
                 GetDevice()->AllocImage(OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
                                         OxaMemoryFlags::ReadWrite, texels, rows, &map));
-    OXA_CHECKED(m_trace.facility, m_trace.file, zeroCall, map->Zero());
+    OXA_CHECKED(zeroCall, map->Zero());
     return OxaResult::Ok;
 }
 
@@ -97,17 +99,16 @@ OxaResult MotionAdaptiveFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBu
         OxaTraceNull(kFile, __LINE__, kFacility, m_trace.lumaUnit);
         return OxaResult::Fail;
     }
-    OXA_CHECKED(kFacility, kFile, m_trace.lumaCall,
+    OXA_CHECKED(m_trace.lumaCall,
                 pLuma->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), prevY, currY, nextY, m_lumaMotionMap[0].Get(), m_lumaMotionMap[1].Get(), isOdd));
     MA2ChromaProcessingUnit* pChroma = ExecutionUnit<MA2ChromaProcessingUnit>();
     if (!pChroma) {
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<MA2ChromaProcessingUnit>()");
         return OxaResult::Fail;
     }
-    OXA_CHECKED(kFacility, kFile, m_trace.chromaCall,
+    OXA_CHECKED(m_trace.chromaCall,
                 pChroma->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), prevUV, currUV, nextUV, m_chromaMotionMap[0].Get(), m_chromaMotionMap[1].Get(), isOdd));
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
+    OXA_RETURN_IF_FAILED(DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
     return OxaResult::Ok;
 }
 

@@ -21,20 +21,20 @@ OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wch
     const oxa_int32 width = pOutFrame->GetWidth() * pOutFrame->GetPixelSize();
     if (width == 0 || height < 2) return OxaResult::Ok;
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (index++, pOutFrame, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (index++, pTmpMotionMap, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (index++, pTmpMotionMap->GetPitch()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (index++, isOdd));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (index++, width));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (index++, height));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pOutFrame, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer (index++, pTmpMotionMap, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, pTmpMotionMap->GetPitch()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, isOdd));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, width));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, height));
     OxaImage* const inputs[] = {planes.prev, planes.curr, planes.next, pMotionMap};
     for (OxaImage* pInput : inputs)
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (index++, pInput, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::In));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pInput, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::In));
     const qor_size items = static_cast<qor_size>((width + itemBytes - 1) / itemBytes);
     const OxaResult launched =
         DeintExecute(pKernel, items, static_cast<qor_size>(height / 2), kFile, kFacility, DeintLocalSize{16, 4});
     if (launched != OxaResult::Ok) return launched;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pTmpMotionMap->Copy(pMotionMap));
+    OXA_RETURN_IF_FAILED(pTmpMotionMap->Copy(pMotionMap));
     return OxaResult::Ok;
 }
 

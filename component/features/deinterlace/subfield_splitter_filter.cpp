@@ -62,23 +62,21 @@ OxaResult SubfieldSplitterFilter::Process(OxaPropertyStorage* pContext, OxaFrame
         return OxaResult::InvalidPointer;
     }
     oxa_int32 duplicated = 0;
-    OXA_CHECKED(kFacility, kFile, L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &duplicated)",
+    OXA_CHECKED(L"pContext->GetProperty(OXA_PROPERTY_ID(\"DeintFramePhase\"), &duplicated)",
                   pContext->GetProperty(kDeintFramePhaseKey, &duplicated));
     const oxa_int32 top0bot1 = FieldOf(pSrcFrame->GetType(), duplicated);
-    OXA_CHECKED(kFacility, kFile, L"pContext->SetProperty(OXA_PROPERTY_ID(\"DeintFieldParity\"), top0bot1)",
+    OXA_CHECKED(L"pContext->SetProperty(OXA_PROPERTY_ID(\"DeintFieldParity\"), top0bot1)",
                   pContext->SetProperty(kDeintFieldParityKey, top0bot1));
     SubFieldsSplitter* pUnit = ExecutionUnit<SubFieldsSplitter>();
     if (!pUnit) {
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit< SubFieldsSplitter >()");
         return OxaResult::Fail;
     }
-    OXA_CHECKED(kFacility, kFile,
-                  L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), "
+    OXA_CHECKED(L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), "
                   L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), top0bot1)",
                   pUnit->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY),
                                      top0bot1));
-    OXA_CHECKED(kFacility, kFile,
-                  L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), "
+    OXA_CHECKED(L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), "
                   L"pDstFrame->GetPlane(OxaPlaneId::PlaneUV), top0bot1)",
                   pUnit->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV),
                                      pDstFrame->GetPlane(OxaPlaneId::PlaneUV), top0bot1));

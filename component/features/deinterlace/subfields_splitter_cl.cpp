@@ -18,10 +18,10 @@ OxaResult SubFieldsSplitterCL::SplitFeilds(OxaImage* pInImage, OxaImage* pOutIma
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(SubfieldsSplitter), kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SubfieldsSplitter ) )");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 argIndex = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (argIndex++, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (argIndex++, pOutImage, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (argIndex++, pOutImage->GetPitch() / 4));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (argIndex++, top0bot1));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (argIndex++, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer (argIndex++, pOutImage, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, pOutImage->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, top0bot1));
     return DeintExecute(pKernel, static_cast<qor_size>(DeintRowWords(pOutImage)),
                         static_cast<qor_size>(pOutImage->GetHeight()), kFile, kFacility);
 }

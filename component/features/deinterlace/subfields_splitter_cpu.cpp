@@ -14,10 +14,10 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/su
 
 OxaResult SubFieldsSplitterCPU::SplitFeilds(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 top0bot1) {
     OxaLockedMemory<OxaImage> src(pInImage, OxaLock::ReadWrite);
-    OXA_CHECKED(kFacility, kFile, L"pInImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostSrc))",
+    OXA_CHECKED(L"pInImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostSrc))",
                   src.LockResult());
     OxaLockedMemory<OxaImage> dst(pOutImage, OxaLock::ReadWrite);
-    OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostDst))",
+    OXA_CHECKED(L"pOutImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostDst))",
                   dst.LockResult());
     const qor_size rowBytes = static_cast<qor_size>(pInImage->GetWidth()) * static_cast<qor_size>(pInImage->GetPixelSize());
     const oxa_int32 rows = std::min(pOutImage->GetHeight(), pInImage->GetHeight() / 2);
@@ -25,8 +25,8 @@ OxaResult SubFieldsSplitterCPU::SplitFeilds(OxaImage* pInImage, OxaImage* pOutIm
         std::memcpy(dst.Data() + static_cast<qor_size>(i) * pOutImage->GetPitch(),
                     src.Data() + static_cast<qor_size>(2 * i + top0bot1) * pInImage->GetPitch(),
                     std::min(rowBytes, static_cast<qor_size>(pOutImage->GetPitch())));
-    OXA_CHECKED(kFacility, kFile, L"pInImage->Unlock()", src.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", dst.Unlock());
+    OXA_CHECKED(L"pInImage->Unlock()", src.Unlock());
+    OXA_CHECKED(L"pOutImage->Unlock()", dst.Unlock());
     return OxaResult::Ok;
 }
 

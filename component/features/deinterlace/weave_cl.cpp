@@ -26,13 +26,13 @@ OxaResult WeaveCL::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImag
         OxaTraceCondition(kFile, __LINE__, kFacility, L"DeintOutputHoldsFields(pOutImage, width, height)");
         return OxaResult::InvalidArgument;
     }
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (0, pInPrevImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs (1, pInCurrImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer (2, pOutImage));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (3, width));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (4, height));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (5, pitch));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt (6, isOdd));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (0, pInPrevImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (1, pInCurrImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer (2, pOutImage));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, width));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, height));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, pitch));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (6, isOdd));
     return DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height), kFile, kFacility);
 }
 

@@ -14,13 +14,13 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/we
 
 OxaResult WeaveCPU::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     OxaLockedMemory<OxaImage> prev(pInPrevImage, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pInPrevImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
+    OXA_CHECKED(L"pInPrevImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pPrevFieldHost))",
                   prev.LockResult());
     OxaLockedMemory<OxaImage> curr(pInCurrImage, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pInCurrImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
+    OXA_CHECKED(L"pInCurrImage->Lock(OxaLock::Read, reinterpret_cast<void**>(&pCurrFieldHost))",
                   curr.LockResult());
     OxaLockedMemory<OxaImage> out(pOutImage, OxaLock::Write);
-    OXA_CHECKED(kFacility, kFile, L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutImageHost))",
+    OXA_CHECKED(L"pOutImage->Lock(OxaLock::Write, reinterpret_cast<void**>(&pOutImageHost))",
                   out.LockResult());
     const wchar_t* missing = !prev.Data()   ? L"pPrevFieldHost != NULL"
                              : !curr.Data() ? L"pCurrFieldHost != NULL"
@@ -48,9 +48,9 @@ OxaResult WeaveCPU::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaIma
             frame(x, partner) = prevField(x, r / 2);
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"pOutImage->Unlock()", out.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pInCurrImage->Unlock()", curr.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pInPrevImage->Unlock()", prev.Unlock());
+    OXA_CHECKED(L"pOutImage->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pInCurrImage->Unlock()", curr.Unlock());
+    OXA_CHECKED(L"pInPrevImage->Unlock()", prev.Unlock());
     return OxaResult::Ok;
 }
 

@@ -36,14 +36,11 @@ OxaResult WeaveFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffer* pHi
     OxaImage* currY = pCurr->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* prevUV = pPrev->GetPlane(OxaPlaneId::PlaneUV);
     OxaImage* currUV = pCurr->GetPlane(OxaPlaneId::PlaneUV);
-    OXA_CHECKED(kFacility, kFile,
-                  L"ExecutionUnit<WeaveUnit>()->Weave( prevY, currY, pDstFrame->GetPlane( OxaPlaneId::PlaneY ), isOdd)",
+    OXA_CHECKED(L"ExecutionUnit<WeaveUnit>()->Weave( prevY, currY, pDstFrame->GetPlane( OxaPlaneId::PlaneY ), isOdd)",
                   pUnit->Weave( prevY, currY, pDstFrame->GetPlane( OxaPlaneId::PlaneY ), isOdd));
-    OXA_CHECKED(kFacility, kFile,
-                  L"ExecutionUnit<WeaveUnit>()->Weave( prevUV, currUV, pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), isOdd)",
+    OXA_CHECKED(L"ExecutionUnit<WeaveUnit>()->Weave( prevUV, currUV, pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), isOdd)",
                   pUnit->Weave( prevUV, currUV, pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), isOdd));
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                           DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
+    OXA_RETURN_IF_FAILED(DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
     return OxaResult::Ok;
 }
 

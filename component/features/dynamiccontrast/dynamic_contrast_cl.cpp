@@ -37,7 +37,7 @@ void LumaGrid(OxaImage* plane, const qor_size local[3], qor_size global[3]) {
 }
 
 OxaResult Launch(OxaKernel* pKernel, const qor_size global[3], const qor_size local[3]) {
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(paramDim, NULL, sizeGlobal, sizeLocal)",
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, sizeGlobal, sizeLocal)",
                 pKernel->Execute(kParamDim, nullptr, global, local));
     return OxaResult::Ok;
 }
@@ -47,21 +47,20 @@ OxaResult Launch(OxaKernel* pKernel, const qor_size global[3], const qor_size lo
 OxaResult GatherHistogramUnitCL::GatherHistogram(OxaImage* inPlaneY, OxaBuffer* outHist, oxa_uint32 startX,
                                                  oxa_uint32 startY) {
     if (!DcPresent(kFile, kFacility, inPlaneY, outHist)) return OxaResult::InvalidPointer;
-    OXA_CHECKED(kFacility, kFile, L"outHist->Zero()", outHist->Zero());
+    OXA_CHECKED(L"outHist->Zero()", outHist->Zero());
     qor_size local[3] = {8, 8, 1};
     OxaResult err;
     OxaKernel* pKernel = KernelWithLocal(m_pDevice, OXA_KERNEL_ID(DCHistogram), local, err);
     if (!pKernel) return err;
     qor_size global[3];
     LumaGrid(inPlaneY, local, global);
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(0, outHist, OxaInOut::InOut)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(0, outHist, OxaInOut::InOut)",
                 pKernel->SetArgBuffer(0, outHist, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile,
-                L"pKernel->SetArgImageAs(1, inPlaneY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In)",
+    OXA_CHECKED(L"pKernel->SetArgImageAs(1, inPlaneY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In)",
                 pKernel->SetArgImageAs(1, inPlaneY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(2, OxaDivUp(startX, 4))",
+    OXA_CHECKED(L"pKernel->SetArgInt(2, OxaDivUp(startX, 4))",
                 pKernel->SetArgInt(2, static_cast<oxa_int32>(OxaDivUp(startX, 4))));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(3, startY)", pKernel->SetArgInt(3, static_cast<oxa_int32>(startY)));
+    OXA_CHECKED(L"pKernel->SetArgInt(3, startY)", pKernel->SetArgInt(3, static_cast<oxa_int32>(startY)));
     return Launch(pKernel, global, local);
 }
 
@@ -74,22 +73,22 @@ OxaResult AdjustHistogramUnitCL::AdjustHistogram(OxaBuffer* histogram, OxaBuffer
     OxaKernel* pKernel = KernelWithLocal(m_pDevice, OXA_KERNEL_ID(DCAlgorithm), local, err);
     if (!pKernel) return err;
     oxa_uint32 i = 0;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, histogram, OxaInOut::In)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, histogram, OxaInOut::In)",
                 pKernel->SetArgBuffer(i++, histogram, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, lut, OxaInOut::Out)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, lut, OxaInOut::Out)",
                 pKernel->SetArgBuffer(i++, lut, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, uvGain, OxaInOut::Out)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, uvGain, OxaInOut::Out)",
                 pKernel->SetArgBuffer(i++, uvGain, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, totalPix)",
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, totalPix)",
                 pKernel->SetArgInt(i++, static_cast<oxa_int32>(totalPix)));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgFloat (i++, strength)", pKernel->SetArgFloat(i++, strength));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgFloat (i++, linearStrength)",
+    OXA_CHECKED(L"pKernel->SetArgFloat (i++, strength)", pKernel->SetArgFloat(i++, strength));
+    OXA_CHECKED(L"pKernel->SetArgFloat (i++, linearStrength)",
                 pKernel->SetArgFloat(i++, linearStrength));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, enableProtection)",
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, enableProtection)",
                 pKernel->SetArgInt(i++, oxa_int32{enableProtection ? 1 : 0}));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pModelState)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pModelState)",
                 pKernel->SetArgBuffer(i++, pModelState, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(paramDim, NULL, sizeLocal, sizeLocal)",
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, sizeLocal, sizeLocal)",
                 pKernel->Execute(kParamDim, nullptr, local, local));
     return OxaResult::Ok;
 }
@@ -104,18 +103,17 @@ OxaResult FloatLUTUnitCL::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage*
     if (!pKernel) return err;
     qor_size global[3];
     LumaGrid(inPlaneY, local, global);
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAsBuffer(0, outPlaneY, OxaInOut::Out)",
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer(0, outPlaneY, OxaInOut::Out)",
                 pKernel->SetArgImageAsBuffer(0, outPlaneY, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(1, lut, OxaInOut::In)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(1, lut, OxaInOut::In)",
                 pKernel->SetArgBuffer(1, lut, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile,
-                L"pKernel->SetArgImageAs(2, inPlaneY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In)",
+    OXA_CHECKED(L"pKernel->SetArgImageAs(2, inPlaneY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In)",
                 pKernel->SetArgImageAs(2, inPlaneY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(3, outPlaneY->GetPitch()/4)",
+    OXA_CHECKED(L"pKernel->SetArgInt(3, outPlaneY->GetPitch()/4)",
                 pKernel->SetArgInt(3, outPlaneY->GetPitch() / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(4, OxaDivUp(startX, 4))",
+    OXA_CHECKED(L"pKernel->SetArgInt(4, OxaDivUp(startX, 4))",
                 pKernel->SetArgInt(4, static_cast<oxa_int32>(OxaDivUp(startX, 4))));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt(5, startY)", pKernel->SetArgInt(5, static_cast<oxa_int32>(startY)));
+    OXA_CHECKED(L"pKernel->SetArgInt(5, startY)", pKernel->SetArgInt(5, static_cast<oxa_int32>(startY)));
     return Launch(pKernel, global, local);
 }
 
@@ -132,21 +130,20 @@ OxaResult GainUVUnitCL::GainUV(OxaImage* inPlaneUV, OxaImage* outPlaneUV, OxaBuf
                                 OxaRoundUp(static_cast<qor_size>(inPlaneUV->GetHeight()), local[1]), 1};
     const oxa_float gain = 0.0f;
     oxa_uint32 i = 0;
-    OXA_CHECKED(kFacility, kFile,
-                L"pKernel->SetArgImageAs(i++, inPlaneUV, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, "
+    OXA_CHECKED(L"pKernel->SetArgImageAs(i++, inPlaneUV, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, "
                 L"OxaInOut::In)",
                 pKernel->SetArgImageAs(i++, inPlaneUV, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8,
                                        OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAsBuffer(i++, outPlaneUV, OxaInOut::Out)",
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer(i++, outPlaneUV, OxaInOut::Out)",
                 pKernel->SetArgImageAsBuffer(i++, outPlaneUV, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, outPlaneUV->GetPitch()/4)",
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, outPlaneUV->GetPitch()/4)",
                 pKernel->SetArgInt(i++, outPlaneUV->GetPitch() / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgFloat (i++, gain)", pKernel->SetArgFloat(i++, gain));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, OxaDivUp(startX, 4))",
+    OXA_CHECKED(L"pKernel->SetArgFloat (i++, gain)", pKernel->SetArgFloat(i++, gain));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, OxaDivUp(startX, 4))",
                 pKernel->SetArgInt(i++, static_cast<oxa_int32>(OxaDivUp(startX, 4))));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, startY)",
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, startY)",
                 pKernel->SetArgInt(i++, static_cast<oxa_int32>(startY)));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, uvGain, OxaInOut::In)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, uvGain, OxaInOut::In)",
                 pKernel->SetArgBuffer(i++, uvGain, OxaInOut::In));
     return Launch(pKernel, global, local);
 }

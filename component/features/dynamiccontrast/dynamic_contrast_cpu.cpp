@@ -33,8 +33,8 @@ OxaResult GatherHistogramUnitCPU::GatherHistogram(OxaImage* inPlaneY, OxaBuffer*
     if (!DcPresent(kFile, kFacility, inPlaneY, outHist)) return OxaResult::InvalidPointer;
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> out;
-    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(inPlaneY, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"outHist->Lock(OxaLock::Write, (void**)&pOut)", out.Lock(outHist, OxaLock::Write));
+    OXA_CHECKED(L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(inPlaneY, OxaLock::Read));
+    OXA_CHECKED(L"outHist->Lock(OxaLock::Write, (void**)&pOut)", out.Lock(outHist, OxaLock::Write));
     oxa_uint32* hist = out.As<oxa_uint32>();
     std::fill(hist, hist + kBins, 0u);
     const oxa_uint32 width = DcRowBytes(inPlaneY);
@@ -44,8 +44,8 @@ OxaResult GatherHistogramUnitCPU::GatherHistogram(OxaImage* inPlaneY, OxaBuffer*
         const oxa_uint8* row = in.As<const oxa_uint8>() + y * pitch;
         for (oxa_uint32 x = startX; x < width; ++x) ++hist[row[x]];
     }
-    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"outHist->Unlock()", out.Unlock());
+    OXA_CHECKED(L"inPlaneY->Unlock()", in.Unlock());
+    OXA_CHECKED(L"outHist->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 
@@ -54,7 +54,7 @@ OxaResult AdjustHistogramUnitCPU::AdjustHistogram(OxaBuffer* histogram, OxaBuffe
                                                   bool enableProtection, OxaBuffer*) {
     if (!DcPresent(kFile, kFacility, histogram, lut, uvGain)) return OxaResult::InvalidPointer;
     oxa_uint32 hostHist[kBins];
-    OXA_CHECKED(kFacility, kFile, L"histogram->CopyToHost(OxaSync::Blocking, sizeof(hostHist), hostHist)",
+    OXA_CHECKED(L"histogram->CopyToHost(OxaSync::Blocking, sizeof(hostHist), hostHist)",
                 histogram->CopyToHost(OxaSync::Blocking, sizeof(hostHist), hostHist));
     m_algorithm.totalPix = totalPix;
     std::copy(hostHist, hostHist + kBins, m_algorithm.hist);
@@ -62,10 +62,10 @@ OxaResult AdjustHistogramUnitCPU::AdjustHistogram(OxaBuffer* histogram, OxaBuffe
     m_algorithm.ComputeUVGain();
     m_algorithm.UpdateTemporalModel();
     const oxa_float* hostLut = m_algorithm.lut;
-    OXA_CHECKED(kFacility, kFile, L"lut->CopyFromHost(OxaSync::Blocking, sizeof(hostLut), hostLut)",
+    OXA_CHECKED(L"lut->CopyFromHost(OxaSync::Blocking, sizeof(hostLut), hostLut)",
                 lut->CopyFromHost(OxaSync::Blocking, sizeof(m_algorithm.lut), hostLut));
     const oxa_float hostGain = std::clamp(m_algorithm.uvGainModel, 0.8f, 1.2f);
-    OXA_CHECKED(kFacility, kFile, L"uvGain->CopyFromHost(OxaSync::Blocking, sizeof(hostGain), &hostGain)",
+    OXA_CHECKED(L"uvGain->CopyFromHost(OxaSync::Blocking, sizeof(hostGain), &hostGain)",
                 uvGain->CopyFromHost(OxaSync::Blocking, sizeof(hostGain), &hostGain));
     return OxaResult::Ok;
 }
@@ -75,10 +75,10 @@ OxaResult FloatLUTUnitCPU::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage
     if (!DcPresent(kFile, kFacility, lut, inPlaneY, outPlaneY) || !DcSameSize(inPlaneY, outPlaneY, kFile, kFacility)) return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> in, out;
     OxaLockedMemory<OxaBuffer> table;
-    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(inPlaneY, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"outPlaneY->Lock(OxaLock::Write, (void**)&pOutDstData)",
+    OXA_CHECKED(L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(inPlaneY, OxaLock::Read));
+    OXA_CHECKED(L"outPlaneY->Lock(OxaLock::Write, (void**)&pOutDstData)",
                 out.Lock(outPlaneY, OxaLock::Write));
-    OXA_CHECKED(kFacility, kFile, L"lut->Lock(OxaLock::Read, (void**)&pLut)", table.Lock(lut, OxaLock::Read));
+    OXA_CHECKED(L"lut->Lock(OxaLock::Read, (void**)&pLut)", table.Lock(lut, OxaLock::Read));
     const oxa_float* values = table.As<const oxa_float>();
     const oxa_uint32 width = DcRowBytes(inPlaneY);
     const oxa_uint32 height = static_cast<oxa_uint32>(inPlaneY->GetHeight());
@@ -94,9 +94,9 @@ OxaResult FloatLUTUnitCPU::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage
             dst[x] = static_cast<oxa_uint8>(std::clamp(static_cast<int>(values[src[x]] + dither), 0, 255));
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"outPlaneY->Unlock()", out.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"lut->Unlock()", table.Unlock());
+    OXA_CHECKED(L"inPlaneY->Unlock()", in.Unlock());
+    OXA_CHECKED(L"outPlaneY->Unlock()", out.Unlock());
+    OXA_CHECKED(L"lut->Unlock()", table.Unlock());
     return OxaResult::Ok;
 }
 
@@ -104,12 +104,12 @@ OxaResult GainUVUnitCPU::GainUV(OxaImage* inPlaneUV, OxaImage* outPlaneUV, OxaBu
                                 oxa_uint32 startY) {
     if (!DcPresent(kFile, kFacility, inPlaneUV, outPlaneUV, uvGain) || !DcSameSize(inPlaneUV, outPlaneUV, kFile, kFacility)) return OxaResult::InvalidArgument;
     oxa_float gain = 0.0f;
-    OXA_CHECKED(kFacility, kFile, L"uvGain->CopyToHost(OxaSync::Blocking, sizeof(gain), &gain)",
+    OXA_CHECKED(L"uvGain->CopyToHost(OxaSync::Blocking, sizeof(gain), &gain)",
                 uvGain->CopyToHost(OxaSync::Blocking, sizeof(gain), &gain));
     OxaLockedMemory<OxaImage> in, out;
-    OXA_CHECKED(kFacility, kFile, L"inPlaneUV->Lock(OxaLock::Read, reinterpret_cast<void**>(&pMemIn))",
+    OXA_CHECKED(L"inPlaneUV->Lock(OxaLock::Read, reinterpret_cast<void**>(&pMemIn))",
                 in.Lock(inPlaneUV, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"outPlaneUV->Lock(OxaLock::Write, reinterpret_cast<void**>(&pMemOut))",
+    OXA_CHECKED(L"outPlaneUV->Lock(OxaLock::Write, reinterpret_cast<void**>(&pMemOut))",
                 out.Lock(outPlaneUV, OxaLock::Write));
     const oxa_uint32 width = DcRowBytes(inPlaneUV);
     const oxa_uint32 height = static_cast<oxa_uint32>(inPlaneUV->GetHeight());
@@ -122,8 +122,8 @@ OxaResult GainUVUnitCPU::GainUV(OxaImage* inPlaneUV, OxaImage* outPlaneUV, OxaBu
             dst[x] = static_cast<oxa_uint8>(std::clamp(static_cast<int>(v), 0, 255));
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"inPlaneUV->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"outPlaneUV->Unlock()", out.Unlock());
+    OXA_CHECKED(L"inPlaneUV->Unlock()", in.Unlock());
+    OXA_CHECKED(L"outPlaneUV->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 

@@ -80,39 +80,36 @@ OxaResult DynamicContrastFilter::AllocateResources(bool* fresh) {
     constexpr qor_size kBins = OstrelDynamicContrastVer2Algorithm::GetNumBins();
     *fresh = m_modelState.IsNull();
     if (m_imageHistBuf.IsNull())
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint) * "
+        OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint) * "
                     L"OstrelDynamicContrastVer2Algorithm::GetNumBins(), &m_imageHistBuf)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint32) * kBins, &m_imageHistBuf));
     if (m_lutBuf.IsNull())
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float) * "
+        OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float) * "
                     L"OstrelDynamicContrastVer2Algorithm::GetNumBins(), &m_lutBuf)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float) * kBins, &m_lutBuf));
     if (m_gainUVBuf.IsNull())
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float), &m_gainUVBuf)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float), &m_gainUVBuf)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float), &m_gainUVBuf));
     if (*fresh) {
-        OXA_CHECKED(kFacility, kFile, L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 2052, &m_modelState)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 2052, &m_modelState)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, kModelStateBytes, &m_modelState));
-        OXA_CHECKED(kFacility, kFile, L"m_modelState->Zero()", m_modelState->Zero());
+        OXA_CHECKED(L"m_modelState->Zero()", m_modelState->Zero());
     }
     return OxaResult::Ok;
 }
 
 OxaResult DynamicContrastFilter::ReadParams() {
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(OXA_PROPERTY_ID(\"StartX\"), &m_startX)",
+    OXA_CHECKED(L"GetProperty(OXA_PROPERTY_ID(\"StartX\"), &m_startX)",
                 GetProperty(L"StartX", &m_startX));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(OXA_PROPERTY_ID(\"StartY\"), &m_startY)",
+    OXA_CHECKED(L"GetProperty(OXA_PROPERTY_ID(\"StartY\"), &m_startY)",
                 GetProperty(L"StartY", &m_startY));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(OXA_PROPERTY_ID(\"AnalyzePrev\"), &m_analyzePrevHist)",
+    OXA_CHECKED(L"GetProperty(OXA_PROPERTY_ID(\"AnalyzePrev\"), &m_analyzePrevHist)",
                 GetProperty(L"AnalyzePrev", &m_analyzePrevHist));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(OXA_PROPERTY_ID(\"FilterStrength\"), &m_strength)",
+    OXA_CHECKED(L"GetProperty(OXA_PROPERTY_ID(\"FilterStrength\"), &m_strength)",
                 GetProperty(L"FilterStrength", &m_strength));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(OXA_PROPERTY_ID(\"LinearStrength\"), &m_linearStrength)",
+    OXA_CHECKED(L"GetProperty(OXA_PROPERTY_ID(\"LinearStrength\"), &m_linearStrength)",
                 GetProperty(L"LinearStrength", &m_linearStrength));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(OXA_PROPERTY_ID(\"Protection\"), &m_protection)",
+    OXA_CHECKED(L"GetProperty(OXA_PROPERTY_ID(\"Protection\"), &m_protection)",
                 GetProperty(L"Protection", &m_protection));
     return OxaResult::Ok;
 }
@@ -120,8 +117,7 @@ OxaResult DynamicContrastFilter::ReadParams() {
 OxaResult DynamicContrastFilter::Gather(OxaImage* planeY) {
     GatherHistogramUnit* unit = Traced(ExecutionUnit<GatherHistogramUnit>(), L"ExecutionUnit<GatherHistogramUnit>()");
     if (!unit) return OxaResult::Fail;
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<GatherHistogramUnit>()->GatherHistogram( planeYIn.Get(), m_imageHistBuf.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<GatherHistogramUnit>()->GatherHistogram( planeYIn.Get(), m_imageHistBuf.Get(), "
                 L"m_startX, m_startY)",
                 unit->GatherHistogram(planeY, m_imageHistBuf.Get(), static_cast<oxa_uint32>(m_startX),
                                       static_cast<oxa_uint32>(m_startY)));
@@ -131,8 +127,7 @@ OxaResult DynamicContrastFilter::Gather(OxaImage* planeY) {
 OxaResult DynamicContrastFilter::Adjust(oxa_uint32 totalPix) {
     AdjustHistogramUnit* unit = Traced(ExecutionUnit<AdjustHistogramUnit>(), L"ExecutionUnit<AdjustHistogramUnit>()");
     if (!unit) return OxaResult::Fail;
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<AdjustHistogramUnit>()->AdjustHistogram( m_imageHistBuf.Get(), m_lutBuf.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<AdjustHistogramUnit>()->AdjustHistogram( m_imageHistBuf.Get(), m_lutBuf.Get(), "
                 L"m_gainUVBuf.Get(), (width - m_startX)*(height - m_startY), static_cast<oxa_float>(m_strength), "
                 L"static_cast<oxa_float>(m_linearStrength), m_protection, m_modelState.Get())",
                 unit->AdjustHistogram(m_imageHistBuf.Get(), m_lutBuf.Get(), m_gainUVBuf.Get(), totalPix,
@@ -147,12 +142,10 @@ OxaResult DynamicContrastFilter::Apply(OxaImage* planeYIn, OxaImage* planeYOut, 
     GainUVUnit* gain = Traced(ExecutionUnit<GainUVUnit>(), L"ExecutionUnit<GainUVUnit>()");
     if (!lut || !gain) return OxaResult::Fail;
     const oxa_uint32 startX = static_cast<oxa_uint32>(m_startX), startY = static_cast<oxa_uint32>(m_startY);
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FloatLUTUnit>()->FloatLUT( m_lutBuf.Get(), planeYIn.Get(), planeYOut.Get(), m_startX, "
+    OXA_CHECKED(L"ExecutionUnit<FloatLUTUnit>()->FloatLUT( m_lutBuf.Get(), planeYIn.Get(), planeYOut.Get(), m_startX, "
                 L"m_startY)",
                 lut->FloatLUT(m_lutBuf.Get(), planeYIn, planeYOut, startX, startY));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<GainUVUnit>()->GainUV( planeUVIn.Get(), planeUVOut.Get(), m_gainUVBuf.Get(), m_startX, "
+    OXA_CHECKED(L"ExecutionUnit<GainUVUnit>()->GainUV( planeUVIn.Get(), planeUVOut.Get(), m_gainUVBuf.Get(), m_startX, "
                 L"m_startY)",
                 gain->GainUV(planeUVIn, planeUVOut, m_gainUVBuf.Get(), startX, startY));
     return OxaResult::Ok;
@@ -164,10 +157,10 @@ OxaResult DynamicContrastFilter::Process(OxaPropertyStorage* pContext, OxaFrame*
         return OxaResult::InvalidPointer;
     }
     bool fresh = false;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, AllocateResources(&fresh));
+    OXA_RETURN_IF_FAILED(AllocateResources(&fresh));
     AdjustHistogramUnit* adjust = ExecutionUnit<AdjustHistogramUnit>();
     if (fresh && adjust) adjust->ResetModel();
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ReadParams());
+    OXA_RETURN_IF_FAILED(ReadParams());
     OxaImage* planeYOut = pDestination->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* planeUVOut = pDestination->GetPlane(OxaPlaneId::PlaneUV);
     OxaImage* sourceY = pSource->GetPlane(OxaPlaneId::PlaneY);
@@ -179,9 +172,9 @@ OxaResult DynamicContrastFilter::Process(OxaPropertyStorage* pContext, OxaFrame*
     }
     // In place, the units read a pooled copy of the source.
     OxaInterfacePtr<OxaImage> planeYIn, planeUVIn;
-    OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( sourceY, planeYOut, planeYIn )",
+    OXA_CHECKED(L"SourceApartFrom( sourceY, planeYOut, planeYIn )",
                 SourceApartFrom(sourceY, planeYOut, planeYIn));
-    OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( sourceUV, planeUVOut, planeUVIn )",
+    OXA_CHECKED(L"SourceApartFrom( sourceUV, planeUVOut, planeUVIn )",
                 SourceApartFrom(sourceUV, planeUVOut, planeUVIn));
     const oxa_int32 width = planeYIn->GetWidth();
     const oxa_int32 height = planeYIn->GetHeight();
@@ -189,10 +182,10 @@ OxaResult DynamicContrastFilter::Process(OxaPropertyStorage* pContext, OxaFrame*
     m_startY = std::clamp(m_startY, 0, height - 1);
     const oxa_uint32 totalPix = static_cast<oxa_uint32>(width - m_startX) * static_cast<oxa_uint32>(height - m_startY);
     // With AnalyzePrev the first frame has no earlier histogram: it takes its own.
-    if (!m_analyzePrevHist || fresh) OXA_RETURN_IF_FAILED(kFacility, kFile, Gather(planeYIn.Get()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, Adjust(totalPix));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, Apply(planeYIn.Get(), planeYOut, planeUVIn.Get(), planeUVOut));
-    if (m_analyzePrevHist) OXA_RETURN_IF_FAILED(kFacility, kFile, Gather(planeYIn.Get()));
+    if (!m_analyzePrevHist || fresh) OXA_RETURN_IF_FAILED(Gather(planeYIn.Get()));
+    OXA_RETURN_IF_FAILED(Adjust(totalPix));
+    OXA_RETURN_IF_FAILED(Apply(planeYIn.Get(), planeYOut, planeUVIn.Get(), planeUVOut));
+    if (m_analyzePrevHist) OXA_RETURN_IF_FAILED(Gather(planeYIn.Get()));
     return OxaResult::Ok;
 }
 

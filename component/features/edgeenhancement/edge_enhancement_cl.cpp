@@ -23,13 +23,13 @@ OxaResult EdgeEnhancementCL::Enhance(OxaImage* pInputPlaneY, OxaImage* pOutputPl
     if (!pKernel) return OxaResult::Fail;
     const oxa_int32 width = pInputPlaneY->GetWidth() * pInputPlaneY->GetPixelSize();
     const oxa_int32 height = pInputPlaneY->GetHeight();
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(0, pInputPlaneY, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(1, pOutputPlaneY, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat(2, strength));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(3, width));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(4, height));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(5, pInputPlaneY->GetPitch()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(6, pOutputPlaneY->GetPitch()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(0, pInputPlaneY, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(1, pOutputPlaneY, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat(2, strength));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(3, width));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(4, height));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(5, pInputPlaneY->GetPitch()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(6, pOutputPlaneY->GetPitch()));
     // Every word of a row, the last one possibly partial.
     const qor_size local[3] = {8, 8, 1};
     const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(width + 3) / 4, 8),

@@ -31,9 +31,9 @@ OxaResult EdgeEnhancementCPU::Enhance(OxaImage* pInputPlaneY, OxaImage* pOutputP
     const OxaResult fits = CheckEnhancePlanes(pInputPlaneY, pOutputPlaneY, kFile, kFacility);
     if (fits != OxaResult::Ok) return fits;
     OxaLockedMemory<OxaImage> in(pInputPlaneY, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pInputPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.LockResult());
+    OXA_CHECKED(L"pInputPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.LockResult());
     OxaLockedMemory<OxaImage> out(pOutputPlaneY, OxaLock::ReadWrite);
-    OXA_CHECKED(kFacility, kFile, L"pOutputPlaneY->Lock(OxaLock::ReadWrite, (void**)&pOutDstData)", out.LockResult());
+    OXA_CHECKED(L"pOutputPlaneY->Lock(OxaLock::ReadWrite, (void**)&pOutDstData)", out.LockResult());
     const oxa_int32 width = pInputPlaneY->GetWidth() * pInputPlaneY->GetPixelSize();
     const oxa_int32 height = pInputPlaneY->GetHeight();
     const OxaMatrix2DAccessor<const oxa_uint8, AddressClamp> src(width, height, pInputPlaneY->GetPitch(), in.Data());
@@ -49,8 +49,8 @@ OxaResult EdgeEnhancementCPU::Enhance(OxaImage* pInputPlaneY, OxaImage* pOutputP
             dst(x, y) = static_cast<oxa_uint8>(std::min(static_cast<int>(std::max(value, 0.0f) + 0.5f), 255));
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"pInputPlaneY->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pOutputPlaneY->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pInputPlaneY->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pOutputPlaneY->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 

@@ -35,7 +35,7 @@ OxaResult EdgeEnhancementFilter::DeclareProperties() {
 
 OxaResult EdgeEnhancementFilter::ReadParams() {
     oxa_int32 strength = 0;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyStrength, &strength)", GetProperty(PropertyStrength, &strength));
+    OXA_CHECKED(L"GetProperty(PropertyStrength, &strength)", GetProperty(PropertyStrength, &strength));
     m_strength = (static_cast<oxa_float>(strength) - 1.0f) / 99.0f;
     return OxaResult::Ok;
 }
@@ -45,7 +45,7 @@ OxaResult EdgeEnhancementFilter::Process(OxaPropertyStorage*, OxaFrame* pSrcFram
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pSrcFrame != 0 && pDstFrame != 0");
         return OxaResult::InvalidArgument;
     }
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ReadParams());
+    OXA_RETURN_IF_FAILED(ReadParams());
     OxaImage* pPlaneY = pSrcFrame->GetPlane(OxaPlaneId::PlaneY);
     if (!pPlaneY) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pPlaneY != 0");
@@ -57,7 +57,7 @@ OxaResult EdgeEnhancementFilter::Process(OxaPropertyStorage*, OxaFrame* pSrcFram
         return OxaResult::Fail;
     }
     OxaInterfacePtr<OxaImage> source;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SourceApartFrom(pPlaneY, pDstPlaneY, source));
+    OXA_RETURN_IF_FAILED(SourceApartFrom(pPlaneY, pDstPlaneY, source));
     EdgeEnhancement* pUnit = ExecutionUnit<EdgeEnhancement>();
     const OxaResult err = pUnit ? pUnit->Enhance(source.Get(), pDstPlaneY, m_strength) : OxaResult::Fail;
     if (err != OxaResult::Ok) {

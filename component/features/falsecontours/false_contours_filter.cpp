@@ -43,8 +43,8 @@ OxaResult FalseContoursRemovalFilter::NegotiateOutput(const OxaFrameMeta* pInMet
         return OxaResult::InvalidPointer;
     }
     bool useY = true, useUV = true;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseY, &useY)", GetProperty(PropertyUseY, &useY));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseUV, &useUV)", GetProperty(PropertyUseUV, &useUV));
+    OXA_CHECKED(L"GetProperty(PropertyUseY, &useY)", GetProperty(PropertyUseY, &useY));
+    OXA_CHECKED(L"GetProperty(PropertyUseUV, &useUV)", GetProperty(PropertyUseUV, &useUV));
     pOutMeta->format = OxaFrameFormat::NV12;
     pOutMeta->type = OxaFrameType::Progressive;
     pOutMeta->width = pInMeta->width;
@@ -94,10 +94,10 @@ OxaResult FalseContoursRemovalFilter::DeclareProperties() {
 }
 
 OxaResult FalseContoursRemovalFilter::ReadParams() {
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertySliderValue, &m_sliderValue)",
+    OXA_CHECKED(L"GetProperty(PropertySliderValue, &m_sliderValue)",
                 GetProperty(PropertySliderValue, &m_sliderValue));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseY, &m_useY)", GetProperty(PropertyUseY, &m_useY));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyUseUV, &m_useUV)", GetProperty(PropertyUseUV, &m_useUV));
+    OXA_CHECKED(L"GetProperty(PropertyUseY, &m_useY)", GetProperty(PropertyUseY, &m_useY));
+    OXA_CHECKED(L"GetProperty(PropertyUseUV, &m_useUV)", GetProperty(PropertyUseUV, &m_useUV));
     return OxaResult::Ok;
 }
 
@@ -124,39 +124,33 @@ OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
         m_pYMap.Release();
         m_pDitheringMatrix.Release();
         m_pUVMap.Release();
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYIntermediateMap)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYIntermediateMap)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, mapSize, &m_pYIntermediateMap));
-        OXA_CHECKED(kFacility, kFile, L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYMap)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYMap)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, mapSize, &m_pYMap));
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, fcr::DitheringSize * "
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, fcr::DitheringSize * "
                     L"fcr::DitheringSize * sizeof(oxa_float), &m_pDitheringMatrix)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(fcr::NoiseDithering16R),
                                              &m_pDitheringMatrix));
-        OXA_CHECKED(kFacility, kFile,
-                    L"m_pDitheringMatrix.Get()->CopyFromHost( OxaSync::NonBlocking, fcr::DitheringSize * "
+        OXA_CHECKED(L"m_pDitheringMatrix.Get()->CopyFromHost( OxaSync::NonBlocking, fcr::DitheringSize * "
                     L"fcr::DitheringSize * sizeof(oxa_float), fcr::NoiseDithering16R)",
                     m_pDitheringMatrix->CopyFromHost(OxaSync::NonBlocking, sizeof(fcr::NoiseDithering16R),
                                                      fcr::NoiseDithering16R));
-        OXA_CHECKED(kFacility, kFile, L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize / 2, &m_pUVMap)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize / 2, &m_pUVMap)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, uvMapSize, &m_pUVMap));
     }
     if (m_histogram.IsNull()) {
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, 256*sizeof(oxa_uint), &m_histogram)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, 256*sizeof(oxa_uint), &m_histogram)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 256 * sizeof(oxa_uint32), &m_histogram));
-        OXA_CHECKED(kFacility, kFile, L"m_histogram.Get()->Zero()", m_histogram->Zero());
+        OXA_CHECKED(L"m_histogram.Get()->Zero()", m_histogram->Zero());
     }
     if (m_sliderBuffer.IsNull())
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_int), &m_sliderBuffer)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_int), &m_sliderBuffer)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_int32), &m_sliderBuffer));
     if (m_history.IsNull()) {
-        OXA_CHECKED(kFacility, kFile,
-                    L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint), &m_history)",
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint), &m_history)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint32), &m_history));
-        OXA_CHECKED(kFacility, kFile, L"m_history.Get()->Zero()", m_history->Zero());
+        OXA_CHECKED(L"m_history.Get()->Zero()", m_history->Zero());
     }
     return OxaResult::Ok;
 }
@@ -171,23 +165,18 @@ OxaResult FalseContoursRemovalFilter::ProcessY(OxaImage* pPlaneY, OxaImage* pDst
     FCRRemoveYUnit* remove = Traced(ExecutionUnit<FCRRemoveYUnit>(), L"ExecutionUnit<FCRRemoveYUnit>()");
     if (!gather || !analyze || !detect || !lowPass || !remove) return OxaResult::Fail;
     const int dstPitch = pDstY->GetPitch();
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FCGatherHistogramUnit>()->FCRGatherHistogramY( m_histogram.Get(), pPlaneY.Get(), 0, 0)",
+    OXA_CHECKED(L"ExecutionUnit<FCGatherHistogramUnit>()->FCRGatherHistogramY( m_histogram.Get(), pPlaneY.Get(), 0, 0)",
                 gather->FCRGatherHistogramY(m_histogram.Get(), pPlaneY, 0, 0));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()->FCRAnalyzeHistogramY( m_histogram.Get(), m_sliderValue, "
+    OXA_CHECKED(L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()->FCRAnalyzeHistogramY( m_histogram.Get(), m_sliderValue, "
                 L"m_sliderBuffer.Get(), m_history.Get())",
                 analyze->FCRAnalyzeHistogramY(m_histogram.Get(), m_sliderValue, m_sliderBuffer.Get(), m_history.Get()));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FCRDetectYUnit>()->FCRDetectY( pPlaneY.Get(), m_pYIntermediateMap.Get(), width, "
+    OXA_CHECKED(L"ExecutionUnit<FCRDetectYUnit>()->FCRDetectY( pPlaneY.Get(), m_pYIntermediateMap.Get(), width, "
                 L"height, mapPitch, m_sliderBuffer.Get())",
                 detect->FCRDetectY(pPlaneY, m_pYIntermediateMap.Get(), width, height, mapPitch, m_sliderBuffer.Get()));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FCRLowPassFilterUnit>()->FCRLowPassFilter( m_pYIntermediateMap.Get(), m_pYMap.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<FCRLowPassFilterUnit>()->FCRLowPassFilter( m_pYIntermediateMap.Get(), m_pYMap.Get(), "
                 L"width, height, mapPitch)",
                 lowPass->FCRLowPassFilter(m_pYIntermediateMap.Get(), m_pYMap.Get(), width, height, mapPitch));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FCRRemoveYUnit>()->FCRRemoveY( pPlaneY.Get(), m_pYMap.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<FCRRemoveYUnit>()->FCRRemoveY( pPlaneY.Get(), m_pYMap.Get(), "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), m_pDitheringMatrix.Get(), width, height, mapPitch, "
                 L"m_sliderBuffer.Get(), 0, 0, width, height, 0, dstPitch, 0)",
                 remove->FCRRemoveY(pPlaneY, m_pYMap.Get(), pDstY, m_pDitheringMatrix.Get(), width, height, mapPitch,
@@ -201,12 +190,10 @@ OxaResult FalseContoursRemovalFilter::ProcessUV(OxaImage* pPlaneUV, OxaImage* pD
     FCRRemoveUVUnit* remove = Traced(ExecutionUnit<FCRRemoveUVUnit>(), L"ExecutionUnit<FCRRemoveUVUnit>()");
     if (!detect || !remove) return OxaResult::Fail;
     const int dstPitch = pDstUV->GetPitch();
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FCRDetectUVUnit>()->FCRDetectUV( pPlaneUV.Get(), m_pUVMap.Get(), width, height / 2, "
+    OXA_CHECKED(L"ExecutionUnit<FCRDetectUVUnit>()->FCRDetectUV( pPlaneUV.Get(), m_pUVMap.Get(), width, height / 2, "
                 L"mapPitch)",
                 detect->FCRDetectUV(pPlaneUV, m_pUVMap.Get(), width, height / 2, mapPitch));
-    OXA_CHECKED(kFacility, kFile,
-                L"ExecutionUnit<FCRRemoveUVUnit>()->FCRRemoveUV( pPlaneUV.Get(), m_pUVMap.Get(), "
+    OXA_CHECKED(L"ExecutionUnit<FCRRemoveUVUnit>()->FCRRemoveUV( pPlaneUV.Get(), m_pUVMap.Get(), "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneUV), m_pDitheringMatrix.Get(), width, height / 2, mapPitch, "
                 L"m_sliderValue, 0, 0, width, height, 0, dstPitch, 0)",
                 remove->FCRRemoveUV(pPlaneUV, m_pUVMap.Get(), pDstUV, m_pDitheringMatrix.Get(), width, height / 2,
@@ -219,8 +206,8 @@ OxaResult FalseContoursRemovalFilter::Process(OxaPropertyStorage* pContext, OxaF
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pContext != 0 && pSrcFrame != 0 && pDstFrame != 0");
         return OxaResult::InvalidPointer;
     }
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ReadParams());
-    OXA_RETURN_IF_FAILED(kFacility, kFile, InitResource(pSrcFrame));
+    OXA_RETURN_IF_FAILED(ReadParams());
+    OXA_RETURN_IF_FAILED(InitResource(pSrcFrame));
     OxaImage* sourceY = pSrcFrame->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* sourceUV = pSrcFrame->GetPlane(OxaPlaneId::PlaneUV);
     OxaImage* dstY = pDstFrame->GetPlane(OxaPlaneId::PlaneY);
@@ -234,15 +221,15 @@ OxaResult FalseContoursRemovalFilter::Process(OxaPropertyStorage* pContext, OxaF
     // In place, the units read a pooled copy of the source.
     if (m_useY) {
         OxaInterfacePtr<OxaImage> pPlaneY;
-        OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( sourceY, dstY, pPlaneY )",
+        OXA_CHECKED(L"SourceApartFrom( sourceY, dstY, pPlaneY )",
                     SourceApartFrom(sourceY, dstY, pPlaneY));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, ProcessY(pPlaneY.Get(), dstY, width, height, mapPitch));
+        OXA_RETURN_IF_FAILED(ProcessY(pPlaneY.Get(), dstY, width, height, mapPitch));
     }
     if (m_useUV) {
         OxaInterfacePtr<OxaImage> pPlaneUV;
-        OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )",
+        OXA_CHECKED(L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )",
                     SourceApartFrom(sourceUV, dstUV, pPlaneUV));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, ProcessUV(pPlaneUV.Get(), dstUV, width, height, mapPitch));
+        OXA_RETURN_IF_FAILED(ProcessUV(pPlaneUV.Get(), dstUV, width, height, mapPitch));
     }
     return OxaResult::Ok;
 }

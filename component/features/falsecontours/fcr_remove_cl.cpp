@@ -18,19 +18,19 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionart
 OxaResult SetTailAndExecute(OxaKernel* pKernel, oxa_uint32 i, OxaImage* pOutputFrame, int dstPitch, int dstLeft,
                             int dstRight, int dstTop, int dstBottom, int dstOffset, int tweakParam, qor_size global0,
                             qor_size global1) {
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAsBuffer(i++, pOutputFrame)",
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer(i++, pOutputFrame)",
                 pKernel->SetArgImageAsBuffer(i++, pOutputFrame, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, dstPitch)", pKernel->SetArgInt(i++, dstPitch));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, dstLeft)", pKernel->SetArgInt(i++, dstLeft));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, dstRight)", pKernel->SetArgInt(i++, dstRight));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, dstTop)", pKernel->SetArgInt(i++, dstTop));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, dstBottom)", pKernel->SetArgInt(i++, dstBottom));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, dstOffset)", pKernel->SetArgInt(i++, dstOffset));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, tweakParam)", pKernel->SetArgInt(i++, tweakParam));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, dstPitch)", pKernel->SetArgInt(i++, dstPitch));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, dstLeft)", pKernel->SetArgInt(i++, dstLeft));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, dstRight)", pKernel->SetArgInt(i++, dstRight));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, dstTop)", pKernel->SetArgInt(i++, dstTop));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, dstBottom)", pKernel->SetArgInt(i++, dstBottom));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, dstOffset)", pKernel->SetArgInt(i++, dstOffset));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, tweakParam)", pKernel->SetArgInt(i++, tweakParam));
     const oxa_uint32 paramDim = 2;
     const qor_size globalWorkSize[3] = {global0, global1, 1};
     const qor_size localWorkSize[3] = {16, 4, 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(paramDim, 0, globalWorkSize, localWorkSize)",
+    OXA_CHECKED(L"pKernel->Execute(paramDim, 0, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
 }
@@ -38,15 +38,14 @@ OxaResult SetTailAndExecute(OxaKernel* pKernel, oxa_uint32 i, OxaImage* pOutputF
 // The arguments before the strength.
 OxaResult SetHead(OxaKernel* pKernel, oxa_uint32& i, OxaImage* pInputPlane, OxaBuffer* pFCMap, int mapPitch,
                   OxaBuffer* pDitheringMatrix, int width, int height) {
-    OXA_CHECKED(kFacility, kFile,
-                L"pKernel->SetArgImageAs (i++, pInputPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+    OXA_CHECKED(L"pKernel->SetArgImageAs (i++, pInputPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
                 pKernel->SetArgImageAs(i++, pInputPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pDitheringMatrix)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pDitheringMatrix)",
                 pKernel->SetArgBuffer(i++, pDitheringMatrix, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
     return OxaResult::Ok;
 }
 
@@ -73,7 +72,7 @@ OxaResult FCRRemoveYUnitCL::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap,
     oxa_uint32 i = 0;
     const OxaResult head = SetHead(pKernel, i, pInputPlane, pFCMap, mapPitch, pDitheringMatrix, width, height);
     if (head != OxaResult::Ok) return head;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pSliderValue)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSliderValue)",
                 pKernel->SetArgBuffer(i++, pSliderValue, OxaInOut::In));
     return SetTailAndExecute(pKernel, i, pOutputFrame, dstPitch, dstLeft, dstRight, dstTop, dstBottom, dstOffset,
                              tweakParam, DivUp(pInputPlane->GetWidth(), 64) * 16, DivUp(pInputPlane->GetHeight(), 16) * 4);
@@ -94,7 +93,7 @@ OxaResult FCRRemoveUVUnitCL::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMa
     oxa_uint32 i = 0;
     const OxaResult head = SetHead(pKernel, i, pInputPlane, pFCMap, mapPitch, pDitheringMatrix, width, height);
     if (head != OxaResult::Ok) return head;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt ( i++, sliderValue)", pKernel->SetArgInt(i++, sliderValue));
+    OXA_CHECKED(L"pKernel->SetArgInt ( i++, sliderValue)", pKernel->SetArgInt(i++, sliderValue));
     return SetTailAndExecute(pKernel, i, pOutputFrame, dstPitch, dstLeft, dstRight, dstTop, dstBottom, dstOffset,
                              tweakParam, DivUp(width, 128) * 16, DivUp(height, 16) * 4);
 }

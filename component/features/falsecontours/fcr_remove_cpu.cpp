@@ -36,11 +36,11 @@ FcrMeans PlaneMeans(const FcrPlane& plane, int margin, std::vector<oxa_uint8>& b
 // Locks the input for reading, the output for writing and the map for reading.
 OxaResult LockPlanes(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaImage>& out, OxaLockedMemory<OxaBuffer>& map,
                      OxaImage* pInputPlane, OxaImage* pOutputFrame, OxaBuffer* pFCMap) {
-    OXA_CHECKED(kFacility, kFile, L"pInputPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
+    OXA_CHECKED(L"pInputPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
                 in.Lock(pInputPlane, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"pOutputFrame->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pOutputData))",
+    OXA_CHECKED(L"pOutputFrame->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pOutputData))",
                 out.Lock(pOutputFrame, OxaLock::ReadWrite));
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::Read, reinterpret_cast<void**>(&pFCMapData))",
+    OXA_CHECKED(L"pFCMap->Lock(OxaLock::Read, reinterpret_cast<void**>(&pFCMapData))",
                 map.Lock(pFCMap, OxaLock::Read));
     return OxaResult::Ok;
 }
@@ -60,8 +60,8 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
     OxaLockedMemory<OxaImage> out;
     OxaLockedMemory<OxaBuffer> map;
     OxaLockedMemory<OxaBuffer> slider;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, LockPlanes(in, out, map, pInputPlane, pOutputFrame, pFCMap));
-    OXA_CHECKED(kFacility, kFile, L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
+    OXA_RETURN_IF_FAILED(LockPlanes(in, out, map, pInputPlane, pOutputFrame, pFCMap));
+    OXA_CHECKED(L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
                 slider.Lock(pSliderValue, OxaLock::Read));
     const FcrPlane plane = HostPlane(in.As<const oxa_uint8>(), pInputPlane->GetPitch(), width, height, 1, 0);
     const int strength = *slider.As<const oxa_int32>();
@@ -89,10 +89,10 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
                     fcr_write_block(dst, dstPitch, plane, bx, by, values);
                 }
         }
-    OXA_CHECKED(kFacility, kFile, L"pInputPlane->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pOutputFrame->Unlock()", out.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Unlock()", map.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pSliderValue->Unlock()", slider.Unlock());
+    OXA_CHECKED(L"pInputPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pOutputFrame->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pSliderValue->Unlock()", slider.Unlock());
     return OxaResult::Ok;
 }
 
@@ -108,7 +108,7 @@ OxaResult FCRRemoveUVUnitCPU::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCM
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaImage> out;
     OxaLockedMemory<OxaBuffer> map;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, LockPlanes(in, out, map, pInputPlane, pOutputFrame, pFCMap));
+    OXA_RETURN_IF_FAILED(LockPlanes(in, out, map, pInputPlane, pOutputFrame, pFCMap));
     const int pairs = width / 2;
     oxa_uint8* dst = out.As<oxa_uint8>() + 4 * static_cast<qor_size>(dstOffset);
     std::vector<oxa_uint8> meanBytes;
@@ -123,9 +123,9 @@ OxaResult FCRRemoveUVUnitCPU::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCM
                 fcr_write_block(dst, dstPitch, plane, bx, by, values);
             }
     }
-    OXA_CHECKED(kFacility, kFile, L"pInputPlane->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pOutputFrame->Unlock()", out.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pInputPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pOutputFrame->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
     return OxaResult::Ok;
 }
 

@@ -25,7 +25,7 @@ qor_size DivUp(int a, int b) { return static_cast<qor_size>((a + b - 1) / b); }
 OxaResult Execute(OxaKernel* pKernel, qor_size global0, qor_size global1) {
     const qor_size globalWorkSize[3] = {global0, global1, 1};
     const qor_size localWorkSize[3] = {16, 16, 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
 }
@@ -33,12 +33,12 @@ OxaResult Execute(OxaKernel* pKernel, qor_size global0, qor_size global1) {
 // The detection kernels' first five arguments.
 OxaResult SetDetectArgs(OxaKernel* pKernel, oxa_uint32& i, OxaImage* pPlane, int width, int height, OxaBuffer* pFCMap,
                         int mapPitch) {
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImageAs (i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+    OXA_CHECKED(L"pKernel->SetArgImageAs (i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
                 pKernel->SetArgImageAs(i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
     return OxaResult::Ok;
 }
 
@@ -52,18 +52,18 @@ OxaResult FCGatherHistogramUnitCL::FCRGatherHistogramY(OxaBuffer* histogram, Oxa
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
     qor_size localWorkSize[3] = {32, 8, 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->GetCompileWorkgroupSize(localWorkSize)",
+    OXA_CHECKED(L"pKernel->GetCompileWorkgroupSize(localWorkSize)",
                 pKernel->GetCompileWorkgroupSize(localWorkSize));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( 0, histogram, OxaInOut::InOut)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( 0, histogram, OxaInOut::InOut)",
                 pKernel->SetArgBuffer(0, histogram, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgImage ( 1, imageIn, OxaInOut::In )",
+    OXA_CHECKED(L"pKernel->SetArgImage ( 1, imageIn, OxaInOut::In )",
                 pKernel->SetArgImageAs(1, imageIn, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt ( 2, startX )", pKernel->SetArgInt(2, (startX + 3) / 4));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt ( 3, startY )", pKernel->SetArgInt(3, startY));
+    OXA_CHECKED(L"pKernel->SetArgInt ( 2, startX )", pKernel->SetArgInt(2, (startX + 3) / 4));
+    OXA_CHECKED(L"pKernel->SetArgInt ( 3, startY )", pKernel->SetArgInt(3, startY));
     const qor_size texels = DivUp(static_cast<int>(DcRowBytes(imageIn)), 4);
     const qor_size globalWorkSize[3] = {(texels + localWorkSize[0] - 1) & ~(localWorkSize[0] - 1),
                                         16 * localWorkSize[1], 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
 }
@@ -75,16 +75,16 @@ OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaBuffer* histogram,
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 argIdx = 0;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( argIdx++, histogram, OxaInOut::InOut)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, histogram, OxaInOut::InOut)",
                 pKernel->SetArgBuffer(argIdx++, histogram, OxaInOut::InOut));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt ( argIdx++, sliderValueIn )",
+    OXA_CHECKED(L"pKernel->SetArgInt ( argIdx++, sliderValueIn )",
                 pKernel->SetArgInt(argIdx++, sliderValueIn));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( argIdx++, sliderValueOut, OxaInOut::Out )",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, sliderValueOut, OxaInOut::Out )",
                 pKernel->SetArgBuffer(argIdx++, sliderValueOut, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer( argIdx++, history, OxaInOut::InOut )",
+    OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, history, OxaInOut::InOut )",
                 pKernel->SetArgBuffer(argIdx++, history, OxaInOut::InOut));
     const qor_size local[3] = {256, 1, 1};
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute( paramDim, 0, local, local)",
+    OXA_CHECKED(L"pKernel->Execute( paramDim, 0, local, local)",
                 pKernel->Execute(paramDim, nullptr, local, local));
     return OxaResult::Ok;
 }
@@ -101,7 +101,7 @@ OxaResult FCRDetectYUnitCL::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int 
     oxa_uint32 i = 0;
     const OxaResult set = SetDetectArgs(pKernel, i, pPlane, width, height, pFCMap, mapPitch);
     if (set != OxaResult::Ok) return set;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pSliderValue)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSliderValue)",
                 pKernel->SetArgBuffer(i++, pSliderValue, OxaInOut::In));
     return Execute(pKernel, DivUp(pPlane->GetWidth(), 224) * 16, DivUp(pPlane->GetHeight(), 224) * 64);
 }
@@ -117,12 +117,12 @@ OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuf
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 i = 0;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pSrcBuffer)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSrcBuffer)",
                 pKernel->SetArgBuffer(i++, pSrcBuffer, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapWidth)", pKernel->SetArgInt(i++, mapWidth));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapHeight)", pKernel->SetArgInt(i++, mapHeight));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgBuffer(i++, pDstBuffer)",
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapWidth)", pKernel->SetArgInt(i++, mapWidth));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapHeight)", pKernel->SetArgInt(i++, mapHeight));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pDstBuffer)",
                 pKernel->SetArgBuffer(i++, pDstBuffer, OxaInOut::Out));
     return Execute(pKernel, DivUp(mapWidth, 56) * 16, DivUp(mapHeight, 13) * 16);
 }

@@ -57,9 +57,9 @@ float LumaEntry(const HostPlane& plane, int x0, int y0, int width, int height, i
 // Locks the plane for reading and the map for writing, and clears the map's rows.
 OxaResult LockDetection(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaBuffer>& map, OxaImage* pPlane,
                         OxaBuffer* pFCMap, int rows, int mapPitch) {
-    OXA_CHECKED(kFacility, kFile, L"pPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
+    OXA_CHECKED(L"pPlane->Lock(OxaLock::Read, reinterpret_cast<void**>(&pInputData))",
                 in.Lock(pPlane, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pFCMapData))",
+    OXA_CHECKED(L"pFCMap->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pFCMapData))",
                 map.Lock(pFCMap, OxaLock::ReadWrite));
     std::memset(map.As<oxa_uint8>(), 0, static_cast<qor_size>(rows) * static_cast<qor_size>(mapPitch));
     return OxaResult::Ok;
@@ -73,16 +73,16 @@ OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, Ox
     if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> out;
-    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(imageIn, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"histogramOut->Lock(OxaLock::Write, (void**)&pOut)", out.Lock(histogram, OxaLock::Write));
+    OXA_CHECKED(L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(imageIn, OxaLock::Read));
+    OXA_CHECKED(L"histogramOut->Lock(OxaLock::Write, (void**)&pOut)", out.Lock(histogram, OxaLock::Write));
     oxa_uint32* bins = out.As<oxa_uint32>();
     std::fill(bins, bins + 256, 0u);
     const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(imageIn->GetPitch())};
     const int width = static_cast<int>(DcRowBytes(imageIn));
     for (int y = startY; y < imageIn->GetHeight(); ++y)
         for (int x = startX; x < width; ++x) ++bins[plane.At(x, y)];
-    OXA_CHECKED(kFacility, kFile, L"inPlaneY->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"histogramOut->Unlock()", out.Unlock());
+    OXA_CHECKED(L"inPlaneY->Unlock()", in.Unlock());
+    OXA_CHECKED(L"histogramOut->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 
@@ -92,19 +92,19 @@ OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaBuffer* histogram
     OxaLockedMemory<OxaBuffer> bins;
     OxaLockedMemory<OxaBuffer> hist;
     OxaLockedMemory<OxaBuffer> slider;
-    OXA_CHECKED(kFacility, kFile, L"histogram->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistogram))",
+    OXA_CHECKED(L"histogram->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistogram))",
                 bins.Lock(histogram, OxaLock::ReadWrite));
-    OXA_CHECKED(kFacility, kFile, L"history->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistory))",
+    OXA_CHECKED(L"history->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistory))",
                 hist.Lock(history, OxaLock::ReadWrite));
-    OXA_CHECKED(kFacility, kFile, L"sliderValueOut->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&slider))",
+    OXA_CHECKED(L"sliderValueOut->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&slider))",
                 slider.Lock(sliderValueOut, OxaLock::ReadWrite));
     oxa_uint32* h = bins.As<oxa_uint32>();
     const FcrPeaks peaks = FcrScanPeaks(h);
     *slider.As<oxa_int32>() = FcrAdvanceHistory(*hist.As<oxa_uint32>(), peaks, sliderValueIn);
     std::fill(h, h + 256, 0u);
-    OXA_CHECKED(kFacility, kFile, L"histogram->Unlock()", bins.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"history->Unlock()", hist.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"sliderValueOut->Unlock()", slider.Unlock());
+    OXA_CHECKED(L"histogram->Unlock()", bins.Unlock());
+    OXA_CHECKED(L"history->Unlock()", hist.Unlock());
+    OXA_CHECKED(L"sliderValueOut->Unlock()", slider.Unlock());
     return OxaResult::Ok;
 }
 
@@ -118,8 +118,8 @@ OxaResult FCRDetectYUnitCPU::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> map;
     OxaLockedMemory<OxaBuffer> slider;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, LockDetection(in, map, pPlane, pFCMap, mapHeight, mapPitch));
-    OXA_CHECKED(kFacility, kFile, L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
+    OXA_RETURN_IF_FAILED(LockDetection(in, map, pPlane, pFCMap, mapHeight, mapPitch));
+    OXA_CHECKED(L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
                 slider.Lock(pSliderValue, OxaLock::Read));
     oxa_uint8* out = map.As<oxa_uint8>();
     const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
@@ -128,9 +128,9 @@ OxaResult FCRDetectYUnitCPU::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int
     for (int my = 0; my < mapHeight; ++my)
         for (int mx = 0; mx < (width + 3) / 4; ++mx)
             *Entry(out, mapPitch, mx, my) = LumaEntry(plane, 4 * mx + 2, 4 * my + 2, width, height, strength, sizeClamp);
-    OXA_CHECKED(kFacility, kFile, L"pPlane->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Unlock()", map.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pSliderValue->Unlock()", slider.Unlock());
+    OXA_CHECKED(L"pPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pSliderValue->Unlock()", slider.Unlock());
     return OxaResult::Ok;
 }
 
@@ -143,9 +143,9 @@ OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBu
         return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaBuffer> src;
     OxaLockedMemory<OxaBuffer> dst;
-    OXA_CHECKED(kFacility, kFile, L"pSrcBuffer->Lock(OxaLock::Read, reinterpret_cast<void**>(&pSrcData))",
+    OXA_CHECKED(L"pSrcBuffer->Lock(OxaLock::Read, reinterpret_cast<void**>(&pSrcData))",
                 src.Lock(pSrcBuffer, OxaLock::Read));
-    OXA_CHECKED(kFacility, kFile, L"pDstBuffer->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pDstData))",
+    OXA_CHECKED(L"pDstBuffer->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pDstData))",
                 dst.Lock(pDstBuffer, OxaLock::ReadWrite));
     oxa_uint8* in = src.As<oxa_uint8>();
     oxa_uint8* out = dst.As<oxa_uint8>();
@@ -160,8 +160,8 @@ OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBu
             *Entry(out, mapPitch, x, y) = sum / 16.0f;
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"pSrcBuffer->Unlock()", src.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pDstBuffer->Unlock()", dst.Unlock());
+    OXA_CHECKED(L"pSrcBuffer->Unlock()", src.Unlock());
+    OXA_CHECKED(L"pDstBuffer->Unlock()", dst.Unlock());
     return OxaResult::Ok;
 }
 
@@ -173,7 +173,7 @@ OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, i
         return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> map;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, LockDetection(in, map, pPlane, pFCMap, mapRows, mapPitch));
+    OXA_RETURN_IF_FAILED(LockDetection(in, map, pPlane, pFCMap, mapRows, mapPitch));
     oxa_uint8* out = map.As<oxa_uint8>();
     const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
     for (int my = 0; my < mapRows; ++my) {
@@ -188,8 +188,8 @@ OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, i
             *Entry(out, mapPitch, e, my) = entry;
         }
     }
-    OXA_CHECKED(kFacility, kFile, L"pPlane->Unlock()", in.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pFCMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
     return OxaResult::Ok;
 }
 

@@ -7,6 +7,11 @@
 
 namespace oxa {
 
+namespace {
+constexpr const wchar_t* kFacility = kFrcUnitsFacility;
+constexpr const wchar_t* kFile = kFrcUnitsFile;
+}  // namespace
+
 OxaResult CheckBlurImages(OxaImage* pSrc, OxaImage* pDst, const wchar_t* file, const wchar_t* facility) {
     if (!pSrc || !pDst) {
         OxaTraceCondition(file, __LINE__, facility, L"pSrc != 0 && pDst != 0");
@@ -24,9 +29,9 @@ OxaResult FrcVIBlurImageCPU::Blur(OxaImage* pSrc, OxaImage* pDst) {
     const OxaResult fits = CheckBlurImages(pSrc, pDst, kFrcUnitsFile, kFrcUnitsFacility);
     if (fits != OxaResult::Ok) return fits;
     OxaLockedMemory<OxaImage> in(pSrc, OxaLock::Read);
-    OXA_CHECKED(kFrcUnitsFacility, kFrcUnitsFile, L"pSrc->Lock(OxaLock::Read, &pSrcData)", in.LockResult());
+    OXA_CHECKED(L"pSrc->Lock(OxaLock::Read, &pSrcData)", in.LockResult());
     OxaLockedMemory<OxaImage> out(pDst, OxaLock::Write);
-    OXA_CHECKED(kFrcUnitsFacility, kFrcUnitsFile, L"pDst->Lock(OxaLock::Write, &pDstData)", out.LockResult());
+    OXA_CHECKED(L"pDst->Lock(OxaLock::Write, &pDstData)", out.LockResult());
     const oxa_int32 width = pSrc->GetWidth() * pSrc->GetPixelSize();
     const oxa_int32 height = pSrc->GetHeight();
     const OxaMatrix2DAccessor<const oxa_uint8, AddressClamp> src(width, height, pSrc->GetPitch(), in.Data());
@@ -37,8 +42,8 @@ OxaResult FrcVIBlurImageCPU::Blur(OxaImage* pSrc, OxaImage* pDst) {
             const int corners = src(x - 1, y - 1) + src(x + 1, y - 1) + src(x - 1, y + 1) + src(x + 1, y + 1);
             dst(x, y) = static_cast<oxa_uint8>((4 * src(x, y) + 2 * edges + corners + 8) / 16);
         }
-    OXA_CHECKED(kFrcUnitsFacility, kFrcUnitsFile, L"pSrc->Unlock()", in.Unlock());
-    OXA_CHECKED(kFrcUnitsFacility, kFrcUnitsFile, L"pDst->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pSrc->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pDst->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 

@@ -110,22 +110,20 @@ void FrcVICompensator::UpdateParameters(oxa_int32 width) {
 }
 
 OxaResult FrcVICompensator::AttachPlanes(OxaImage* pY, OxaImage* pUV, OxaFrame* pDst) {
-    OXA_CHECKED(kFacility, kFile, L"pDst->AttachPlane(OxaPlaneId::PlaneY, pSrcY)",
+    OXA_CHECKED(L"pDst->AttachPlane(OxaPlaneId::PlaneY, pSrcY)",
                 pDst->AttachPlane(OxaPlaneId::PlaneY, pY));
-    OXA_CHECKED(kFacility, kFile, L"pDst->AttachPlane(OxaPlaneId::PlaneUV, pSrcUV)",
+    OXA_CHECKED(L"pDst->AttachPlane(OxaPlaneId::PlaneUV, pSrcUV)",
                 pDst->AttachPlane(OxaPlaneId::PlaneUV, pUV));
     return OxaResult::Ok;
 }
 
 OxaResult FrcVICompensator::InterpolateOutput(OxaImage* pSrcY, OxaImage* pSrcUV, OxaInterfacePtr<OxaImage>& dstY,
                                               OxaInterfacePtr<OxaImage>& dstUV) {
-    OXA_CHECKED(kFacility, kFile,
-                L"GetDevice()->AllocImage(pSrcY->GetChannelOrder(),pSrcY->GetChannelType(), pSrcY->GetTilingMode(), "
+    OXA_CHECKED(L"GetDevice()->AllocImage(pSrcY->GetChannelOrder(),pSrcY->GetChannelType(), pSrcY->GetTilingMode(), "
                 L"pSrcY->GetMemoryFlags(), pSrcY->GetWidth(), pSrcY->GetHeight(), &pDstY)",
                 GetDevice()->AllocImage(pSrcY->GetChannelOrder(), pSrcY->GetChannelType(), pSrcY->GetTilingMode(),
                                         pSrcY->GetMemoryFlags(), pSrcY->GetWidth(), pSrcY->GetHeight(), &dstY));
-    OXA_CHECKED(kFacility, kFile,
-                L"GetDevice()->AllocImage(pSrcUV->GetChannelOrder(),pSrcUV->GetChannelType(), "
+    OXA_CHECKED(L"GetDevice()->AllocImage(pSrcUV->GetChannelOrder(),pSrcUV->GetChannelType(), "
                 L"pSrcUV->GetTilingMode(), pSrcUV->GetMemoryFlags(), pSrcUV->GetWidth(), pSrcUV->GetHeight(), "
                 L"&pDstUV)",
                 GetDevice()->AllocImage(pSrcUV->GetChannelOrder(), pSrcUV->GetChannelType(), pSrcUV->GetTilingMode(),

@@ -37,15 +37,14 @@ bool SameShape(OxaImage* a, OxaImage* b) {
 OxaResult EnsureImage(OxaDevice* device, OxaInterfacePtr<OxaImage>& image, OxaChannelOrder order, OxaChannelType type,
                       OxaMemoryFlags flags, oxa_int32 width, oxa_int32 height) {
     if (!image.IsNull()) return OxaResult::Ok;
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         device->AllocImage(order, type, OxaTilingMode::Linear, flags, width, height, &image));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, image->Zero());
+    OXA_RETURN_IF_FAILED(device->AllocImage(order, type, OxaTilingMode::Linear, flags, width, height, &image));
+    OXA_RETURN_IF_FAILED(image->Zero());
     return OxaResult::Ok;
 }
 
 OxaResult EnsureRing(OxaInterfacePtr<OxaCircularBuffer>& ring) {
     if (!ring.IsNull()) return OxaResult::Ok;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, OxaCircularBuffer::Create(3, &ring));
+    OXA_RETURN_IF_FAILED(OxaCircularBuffer::Create(3, &ring));
     return OxaResult::Ok;
 }
 
@@ -80,21 +79,18 @@ OxaResult FrcVICompensator::PrepareResources(OxaFrame* pSrcFrame, oxa_int32 bloc
     constexpr OxaChannelType U8 = OxaChannelType::UnsignedInt8;
     constexpr OxaMemoryFlags HostWrite = OxaMemoryFlags::HostWriteOnly, ReadWrite = OxaMemoryFlags::ReadWrite;
     OxaDevice* device = GetDevice();
-    OXA_RETURN_IF_FAILED(kFacility, kFile, EnsureRing(m_preparedVectors[0]));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, EnsureRing(m_preparedVectors[1]));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, EnsureRing(m_bluredImages));
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         EnsureImage(device, m_pBlockTypeMask, R, U8, HostWrite, blockMapWidth, blockMapHeight));
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         EnsureImage(device, m_pStaticGain, RGBA, U8, HostWrite, staticMapWidth, staticMapHeight));
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         EnsureImage(device, m_pStaticHistory, RGBA, U8, HostWrite, staticMapWidth, staticMapHeight));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, EnsureImage(device, m_pFallbackStatistics, RGBA, U8, ReadWrite, 256, 1));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, EnsureImage(device, m_pFallbackAnalysis, RGBA, U8, ReadWrite, 256, 1));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, EnsureImage(device, m_pFallbackResult, RGBA, U8, ReadWrite, 256, 1));
+    OXA_RETURN_IF_FAILED(EnsureRing(m_preparedVectors[0]));
+    OXA_RETURN_IF_FAILED(EnsureRing(m_preparedVectors[1]));
+    OXA_RETURN_IF_FAILED(EnsureRing(m_bluredImages));
+    OXA_RETURN_IF_FAILED(EnsureImage(device, m_pBlockTypeMask, R, U8, HostWrite, blockMapWidth, blockMapHeight));
+    OXA_RETURN_IF_FAILED(EnsureImage(device, m_pStaticGain, RGBA, U8, HostWrite, staticMapWidth, staticMapHeight));
+    OXA_RETURN_IF_FAILED(EnsureImage(device, m_pStaticHistory, RGBA, U8, HostWrite, staticMapWidth, staticMapHeight));
+    OXA_RETURN_IF_FAILED(EnsureImage(device, m_pFallbackStatistics, RGBA, U8, ReadWrite, 256, 1));
+    OXA_RETURN_IF_FAILED(EnsureImage(device, m_pFallbackAnalysis, RGBA, U8, ReadWrite, 256, 1));
+    OXA_RETURN_IF_FAILED(EnsureImage(device, m_pFallbackResult, RGBA, U8, ReadWrite, 256, 1));
     if (m_pTmpScene.IsNull()) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile, device->AllocBuffer(ReadWrite, 12, &m_pTmpScene));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, m_pTmpScene->Zero());
+        OXA_RETURN_IF_FAILED(device->AllocBuffer(ReadWrite, 12, &m_pTmpScene));
+        OXA_RETURN_IF_FAILED(m_pTmpScene->Zero());
     }
     return OxaResult::Ok;
 }

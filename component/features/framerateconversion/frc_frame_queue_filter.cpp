@@ -105,8 +105,8 @@ OxaResult FrcFrameQueueFilter::CreateQueues() {
 OxaResult FrcFrameQueueFilter::PlanesToPush(OxaImage* pY, OxaImage* pUV, OxaInterfacePtr<OxaImage>& pushY,
                                             OxaInterfacePtr<OxaImage>& pushUV) {
     if (m_isReferenceFrame || m_pInputPlaneYQueue->GetCurrentSize() == 0) {
-        OXA_CHECKED(kFacility, kFile, L"KeepPlane(pSrcY, pPlaneToPushY)", KeepPlane(pY, pushY));
-        OXA_CHECKED(kFacility, kFile, L"KeepPlane(pSrcUV, pPlaneToPushUV)", KeepPlane(pUV, pushUV));
+        OXA_CHECKED(L"KeepPlane(pSrcY, pPlaneToPushY)", KeepPlane(pY, pushY));
+        OXA_CHECKED(L"KeepPlane(pSrcUV, pPlaneToPushUV)", KeepPlane(pUV, pushUV));
         m_pRefPlaneYQueue->Push(pushY.Get());
         m_pRefPlaneUVQueue->Push(pushUV.Get());
         return OxaResult::Ok;
@@ -151,9 +151,9 @@ OxaResult FrcFrameQueueFilter::Process(OxaPropertyStorage* pContext, OxaFrame* p
         pContext->SetProperty(kRefYKey, static_cast<OxaInterface*>(m_pRefPlaneYQueue.Get()));
         pContext->SetProperty(kRefUVKey, static_cast<OxaInterface*>(m_pRefPlaneUVQueue.Get()));
     }
-    OXA_CHECKED(kFacility, kFile, L"pDstFrame->AttachPlane(OxaPlaneId::PlaneY, pCurFrameToPassY)",
+    OXA_CHECKED(L"pDstFrame->AttachPlane(OxaPlaneId::PlaneY, pCurFrameToPassY)",
                 pDstFrame->AttachPlane(OxaPlaneId::PlaneY, passY.Get()));
-    OXA_CHECKED(kFacility, kFile, L"pDstFrame->AttachPlane(OxaPlaneId::PlaneUV, pCurFrameToPassUV)",
+    OXA_CHECKED(L"pDstFrame->AttachPlane(OxaPlaneId::PlaneUV, pCurFrameToPassUV)",
                 pDstFrame->AttachPlane(OxaPlaneId::PlaneUV, passUV.Get()));
     return OxaResult::Ok;
 }

@@ -110,16 +110,15 @@ OxaResult FrcViPipeline::Terminate() {
 }
 
 OxaResult FrcViPipeline::ReadParams() {
-    OXA_CHECKED(kFacility, kFile, L"GetProperty( OXA_PROPERTY_ID(\"FRC_Strength\"), &m_frcStrenght)",
+    OXA_CHECKED(L"GetProperty( OXA_PROPERTY_ID(\"FRC_Strength\"), &m_frcStrenght)",
                 GetProperty(kStrength, &m_frcStrenght));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty( OXA_PROPERTY_ID(\"FRC_Enable\"), &m_isFrcEnabled)",
+    OXA_CHECKED(L"GetProperty( OXA_PROPERTY_ID(\"FRC_Enable\"), &m_isFrcEnabled)",
                 GetProperty(kEnable, &m_isFrcEnabled));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty( OXA_PROPERTY_ID(\"FRC_Preset\"), &m_preset)",
+    OXA_CHECKED(L"GetProperty( OXA_PROPERTY_ID(\"FRC_Preset\"), &m_preset)",
                 GetProperty(kPreset, &m_preset));
-    OXA_CHECKED(kFacility, kFile,
-                L"GetProperty( OXA_PROPERTY_ID(\"FRC_Draw_Interpolation_Rect\"), &m_drawFrcInterpolatingRect)",
+    OXA_CHECKED(L"GetProperty( OXA_PROPERTY_ID(\"FRC_Draw_Interpolation_Rect\"), &m_drawFrcInterpolatingRect)",
                 GetProperty(kDrawRect, &m_drawFrcInterpolatingRect));
-    OXA_CHECKED(kFacility, kFile, L"GetProperty( OXA_PROPERTY_ID(\"FRC_Draw_Fallback\"), &m_drawFallbackResult)",
+    OXA_CHECKED(L"GetProperty( OXA_PROPERTY_ID(\"FRC_Draw_Fallback\"), &m_drawFallbackResult)",
                 GetProperty(kDrawFallback, &m_drawFallbackResult));
     return OxaResult::Ok;
 }

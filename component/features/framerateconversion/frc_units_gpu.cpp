@@ -11,6 +11,8 @@ namespace oxa {
 
 namespace {
 
+constexpr const wchar_t* kFacility = kFrcUnitsFacility;
+constexpr const wchar_t* kFile = kFrcUnitsFile;
 constexpr OxaChannelOrder R = OxaChannelOrder::R;
 constexpr OxaChannelOrder RG = OxaChannelOrder::RG;
 
@@ -66,13 +68,11 @@ InterpolationKernel KernelOfLevel(oxa_int32 level) {
 }  // namespace
 
 OxaResult FRCVIFallbackAnalysisGPU::Analyse(const FrcFallbackInputs& in) {
-    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
-                         CheckImages({in.forward, in.backward, in.forwardInfo, in.backwardInfo, in.forwardOut,
+    OXA_RETURN_IF_FAILED(CheckImages({in.forward, in.backward, in.forwardInfo, in.backwardInfo, in.forwardOut,
                                       in.backwardOut, in.forwardPrev, in.backwardPrev, in.forwardPrevPrev,
                                       in.statistics, in.analysis, in.scene, in.result, in.blockMask}));
     for (OxaImage* record : {in.statistics, in.analysis, in.result})
-        OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
-                             CheckHolds(record, 4 * 256, 1, L"the statistics, state and result hold 256 words"));
+        OXA_RETURN_IF_FAILED(CheckHolds(record, 4 * 256, 1, L"the statistics, state and result hold 256 words"));
     OxaKernel* pKernel =
         FrcUnitKernel(m_pDevice, OXA_KERNEL_ID(FRCVI_Fallback), L"pKernel = m_pDevice->GetKernel( kernelId )");
     if (!pKernel) return OxaResult::Fail;
@@ -115,10 +115,9 @@ OxaResult FrcVIBlurImageGPU::Blur(OxaImage* pSrc, OxaImage* pDst) {
 OxaResult FRCVICalculateStaticGainGPU::Calculate(OxaImage* prev, OxaImage* next, OxaImage* forward, OxaImage* backward,
                                                  OxaImage* history, OxaImage* gain, oxa_int32 blockSize,
                                                  oxa_float downscaleRatio) {
-    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile, CheckImages({prev, next, forward, backward, history, gain}));
+    OXA_RETURN_IF_FAILED(CheckImages({prev, next, forward, backward, history, gain}));
     const oxa_int32 historyWords = (history->GetWidth() * history->GetPixelSize() + 3) / 4;
-    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
-                         CheckHolds(gain, 4 * historyWords, history->GetHeight(),
+    OXA_RETURN_IF_FAILED(CheckHolds(gain, 4 * historyWords, history->GetHeight(),
                                     L"pStaticMaskGain covers pStaticMaskHistory"));
     OxaKernel* pKernel = FrcUnitKernel(m_pDevice, OXA_KERNEL_ID(FRCVI_CalculateStaticGain),
                                        L"pKernel = m_pDevice->GetKernel( kernelId )");
@@ -137,10 +136,9 @@ OxaResult FRCVICalculateStaticGainGPU::Calculate(OxaImage* prev, OxaImage* next,
 }
 
 OxaResult FrcVIInterpolateGPU::Interpolate(const FrcInterpolateInputs& in) {
-    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
-                         CheckImages({in.newerY, in.olderY, in.dstY, in.newerUV, in.olderUV, in.dstUV, in.staticGain,
+    OXA_RETURN_IF_FAILED(CheckImages({in.newerY, in.olderY, in.dstY, in.newerUV, in.olderUV, in.dstUV, in.staticGain,
                                       in.next, in.forward, in.backward, in.previous, in.fallbackResult}));
-    if (in.level == 2) OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile, CheckImages({in.blockMask}));
+    if (in.level == 2) OXA_RETURN_IF_FAILED(CheckImages({in.blockMask}));
     const InterpolationKernel kernel = KernelOfLevel(in.level);
     OxaKernel* pKernel = FrcUnitKernel(m_pDevice, kernel.id, kernel.call);
     if (!pKernel) return OxaResult::Fail;
@@ -153,8 +151,7 @@ OxaResult FrcVIInterpolateGPU::Interpolate(const FrcInterpolateInputs& in) {
         return OxaResult::InvalidArgument;
     }
     // Each even luma row writes `words` chroma words into row / 2 of dstUV.
-    OXA_RETURN_IF_FAILED(kFrcUnitsFacility, kFrcUnitsFile,
-                         CheckHolds(in.dstUV, 4 * words, (height + 1) / 2,
+    OXA_RETURN_IF_FAILED(CheckHolds(in.dstUV, 4 * words, (height + 1) / 2,
                                     L"pDstUV holds (height + 1) / 2 rows of (width + 3) / 4 words"));
     FrcKernelArgs args(pKernel, kFrcUnitsFile, kFrcUnitsFacility);
     args.Image(in.newerY, R, OxaChannelType::UnsignedInt8Norm).Image(in.olderY, R, OxaChannelType::UnsignedInt8Norm);

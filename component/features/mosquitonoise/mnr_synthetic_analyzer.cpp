@@ -14,13 +14,11 @@ namespace {
 const wchar_t kFacility[] = L"SythethicAnalyzer";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/mnrsynthethicanalyzer";
 
-#define MNR_ANALYZER_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
-
 }  // namespace
 
 OxaResult MNRSynthethicAnalyzer::Analyze(OxaFrame* pSurface, OxaDevice* pDevice, oxa_float* pResult) {
-    MNR_ANALYZER_CHECKED(L"ComputeHistogram(pSurface, pDevice)", ComputeHistogram(pSurface, pDevice));
-    if (computeCount > 0) MNR_ANALYZER_CHECKED(L"AnalyzeHistogram(pResult)", AnalyzeHistogram(pResult));
+    OXA_CHECKED(L"ComputeHistogram(pSurface, pDevice)", ComputeHistogram(pSurface, pDevice));
+    if (computeCount > 0) OXA_CHECKED(L"AnalyzeHistogram(pResult)", AnalyzeHistogram(pResult));
     ++computeCount;
     return OxaResult::Ok;
 }
@@ -29,32 +27,32 @@ OxaResult MNRSynthethicAnalyzer::ComputeHistogram(OxaFrame* pSurface, OxaDevice*
     const oxa_uint32 histogram2ComputeIdx = computeCount % 2;
     OxaInterfacePtr<OxaBuffer>& histogram = m_pHistogram[histogram2ComputeIdx];
     histogram.Release();
-    MNR_ANALYZER_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, HistogramBinsCount*sizeof(oxa_uint), "
-                         L"&m_pHistogram[histogram2ComputeIdx])",
-                         pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, HistogramBinsCount * sizeof(oxa_uint32),
-                                              &histogram));
+    OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, HistogramBinsCount*sizeof(oxa_uint), "
+                L"&m_pHistogram[histogram2ComputeIdx])",
+                pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, HistogramBinsCount * sizeof(oxa_uint32),
+                                     &histogram));
     void* pHistogramHostMem = nullptr;
-    MNR_ANALYZER_CHECKED(L"m_pHistogram[histogram2ComputeIdx]->Lock(OxaLock::Write, "
-                         L"reinterpret_cast<void**>(&pHistogramHostMem))",
-                         histogram->Lock(OxaLock::Write, &pHistogramHostMem));
+    OXA_CHECKED(L"m_pHistogram[histogram2ComputeIdx]->Lock(OxaLock::Write, "
+                L"reinterpret_cast<void**>(&pHistogramHostMem))",
+                histogram->Lock(OxaLock::Write, &pHistogramHostMem));
     std::memset(pHistogramHostMem, 0, HistogramBinsCount * sizeof(oxa_uint32));
-    MNR_ANALYZER_CHECKED(L"m_pHistogram[histogram2ComputeIdx]->Unlock()", histogram->Unlock());
+    OXA_CHECKED(L"m_pHistogram[histogram2ComputeIdx]->Unlock()", histogram->Unlock());
     OxaKernel* pKernel = OxaGetKernelOrTrace(pDevice, OXA_KERNEL_ID(DCHistogram), kFile, __LINE__, kFacility,
                                              L"pKernel = pDevice->GetKernel( OXA_KERNEL_ID( DCHistogram ))");
     if (!pKernel) return OxaResult::Fail;
     qor_size sizeLocal[3] = {8, 8, 1};
-    MNR_ANALYZER_CHECKED(L"pKernel->GetCompileWorkgroupSize(sizeLocal)", pKernel->GetCompileWorkgroupSize(sizeLocal));
+    OXA_CHECKED(L"pKernel->GetCompileWorkgroupSize(sizeLocal)", pKernel->GetCompileWorkgroupSize(sizeLocal));
     OxaImage* planeY = pSurface->GetPlane(OxaPlaneId::PlaneY);
-    MNR_ANALYZER_CHECKED(L"pKernel->SetArgBuffer(0, m_pHistogram[histogram2ComputeIdx].Get())",
-                         pKernel->SetArgBuffer(0, histogram.Get(), OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(0, m_pHistogram[histogram2ComputeIdx].Get())",
+                pKernel->SetArgBuffer(0, histogram.Get(), OxaInOut::InOut));
     pKernel->SetArgImageAs(1, planeY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In);
-    MNR_ANALYZER_CHECKED(L"pKernel->SetArgInt ( 2, 0)", pKernel->SetArgInt(2, oxa_int32{0}));
-    MNR_ANALYZER_CHECKED(L"pKernel->SetArgInt ( 3, 0)", pKernel->SetArgInt(3, oxa_int32{0}));
+    OXA_CHECKED(L"pKernel->SetArgInt ( 2, 0)", pKernel->SetArgInt(2, oxa_int32{0}));
+    OXA_CHECKED(L"pKernel->SetArgInt ( 3, 0)", pKernel->SetArgInt(3, oxa_int32{0}));
     const oxa_uint32 paramDim = 3;
     const qor_size words = static_cast<qor_size>((pSurface->GetWidth() + 3) / 4);
     const qor_size sizeGlobal[3] = {OxaRoundUp(words, sizeLocal[0]), sizeLocal[1] * 16, 1};
-    MNR_ANALYZER_CHECKED(L"pKernel->Execute(paramDim, NULL, sizeGlobal, sizeLocal)",
-                         pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, sizeGlobal, sizeLocal)",
+                pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;
 }
 
@@ -65,8 +63,8 @@ OxaResult MNRSynthethicAnalyzer::AnalyzeHistogram(oxa_float* pResult) {
         OxaTraceNull(kFile, __LINE__, kFacility, L"m_pHistogram[1 - histogram2ComputeIdx]");
         return OxaResult::Fail;
     }
-    MNR_ANALYZER_CHECKED(L"m_pHistogram[1 - histogram2ComputeIdx]->CopyToHost(OxaSync::Blocking, sizeof(bins), bins)",
-                         previous->CopyToHost(OxaSync::Blocking, sizeof(bins), bins));
+    OXA_CHECKED(L"m_pHistogram[1 - histogram2ComputeIdx]->CopyToHost(OxaSync::Blocking, sizeof(bins), bins)",
+                previous->CopyToHost(OxaSync::Blocking, sizeof(bins), bins));
     flags[flagIndex] = LooksSynthetic(bins);
     *pResult = static_cast<oxa_float>(flags[0] + flags[1] + flags[2] + flags[3]) * 0.25f;
     flagIndex = (flagIndex + 1) % 4;

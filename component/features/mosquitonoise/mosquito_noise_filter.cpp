@@ -18,8 +18,6 @@ namespace {
 const wchar_t kFacility[] = L"MosquitoNoiseFilter";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/mosquitonoiseremovalfilter";
 
-#define MNR_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
-
 const OxaEnumEntry kSynthDetectionModes[] = {{0, L"Off"}, {1, L"Smooth"}, {2, L"Strong"}, {-1, nullptr}};
 
 template <class T>
@@ -99,10 +97,10 @@ OxaResult MosquitoNoiseFilter::DeclareProperties() {
 OxaResult MosquitoNoiseFilter::InitResource(OxaFrame* pSrcFrame, OxaDevice* pDevice) {
     if (!m_initialized) {
         m_pLut.Release();
-        MNR_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(oxa_float)*MNR_REMOVAL_LUT_SIZE, &m_pLut)",
+        OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(oxa_float)*MNR_REMOVAL_LUT_SIZE, &m_pLut)",
                     pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(oxa_float) * MNR_REMOVAL_LUT_SIZE, &m_pLut));
         m_pTextureClassified.Release();
-        MNR_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(MnrStrengthInfo), &m_pTextureClassified)",
+        OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(MnrStrengthInfo), &m_pTextureClassified)",
                     pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(MnrStrengthInfo), &m_pTextureClassified));
         m_pTextureClassified->CopyFromHost(OxaSync::NonBlocking, sizeof(m_initialStrengthInfo), &m_initialStrengthInfo);
         m_initialized = true;
@@ -124,20 +122,20 @@ OxaResult MosquitoNoiseFilter::InitResource(OxaFrame* pSrcFrame, OxaDevice* pDev
     // The half-resolution maps hold (height + 1) / 2 rows: the flag map is written for odd heights too.
     const qor_size smallMap = static_cast<qor_size>(m_strideSmallMap) * static_cast<qor_size>(MnrCellRows(height));
     const qor_size fullMap = static_cast<qor_size>(m_strideMap) * static_cast<qor_size>(height);
-    MNR_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideMap * height, &m_pGainMap)",
+    OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideMap * height, &m_pGainMap)",
                 pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, fullMap, &m_pGainMap));
-    MNR_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideMap * height, &m_pEdgeMap)",
+    OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideMap * height, &m_pEdgeMap)",
                 pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, fullMap, &m_pEdgeMap));
-    MNR_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideSmallMap * ((height + 1) / 2), &m_pFlagMap)",
+    OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideSmallMap * ((height + 1) / 2), &m_pFlagMap)",
                 pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, smallMap, &m_pFlagMap));
-    MNR_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideSmallMap * ((height + 1) / 2), &m_pMosqMap)",
+    OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideSmallMap * ((height + 1) / 2), &m_pMosqMap)",
                 pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, smallMap, &m_pMosqMap));
-    MNR_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideBlockMap * height * sizeof(float), &m_pBlockMap)",
+    OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, m_strideBlockMap * height * sizeof(float), &m_pBlockMap)",
                 pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite,
                                      static_cast<qor_size>(m_strideBlockMap) * static_cast<qor_size>(height) *
                                          sizeof(float),
                                      &m_pBlockMap));
-    MNR_CHECKED(L"pDevice->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+    OXA_CHECKED(L"pDevice->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
                 L"OxaMemoryFlags::ReadWrite, width, height, &m_pInterm)",
                 pDevice->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
                                     OxaMemoryFlags::ReadWrite, width, height, &m_pInterm));
@@ -170,7 +168,7 @@ OxaResult MosquitoNoiseFilter::ReadParams() {
 
 OxaResult MosquitoNoiseFilter::AdjustStrength(OxaFrame* pSrcFrame, OxaResult& analyzerResult) {
     OxaLockedMemory<OxaBuffer> record;
-    MNR_CHECKED(L"m_pTextureClassified->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pStrengthInfo) )",
+    OXA_CHECKED(L"m_pTextureClassified->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pStrengthInfo) )",
                 record.Lock(m_pTextureClassified.Get(), OxaLock::ReadWrite));
     MnrStrengthInfo* info = record.As<MnrStrengthInfo>();
     if (!m_adaptiveFiltration) info->adaptiveStrength = 1.0f;
@@ -192,7 +190,7 @@ OxaResult MosquitoNoiseFilter::AdjustStrength(OxaFrame* pSrcFrame, OxaResult& an
             }
         }
     }
-    MNR_CHECKED(L"m_pTextureClassified->Unlock()", record.Unlock());
+    OXA_CHECKED(L"m_pTextureClassified->Unlock()", record.Unlock());
     return OxaResult::Ok;
 }
 
@@ -206,10 +204,10 @@ OxaResult MosquitoNoiseFilter::RemovalPasses(OxaImage* source, OxaImage* destina
     oxa_float gain = static_cast<oxa_float>(m_settings.gainPercent) / 100.0f + 1.0f;
     // In place, the first pass reads a copy: its 5 x 5 reads never see its own writes.
     OxaInterfacePtr<OxaImage> input;
-    MNR_CHECKED(L"SourceApartFrom( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY), "
+    OXA_CHECKED(L"SourceApartFrom( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY), "
                 L"input )",
                 SourceApartFrom(source, destination, input));
-    MNR_CHECKED(L"(ExecutionUnit<MNRemove>()->*pPass0)( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), m_pGainMap.Get(), 0, "
+    OXA_CHECKED(L"(ExecutionUnit<MNRemove>()->*pPass0)( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), m_pGainMap.Get(), 0, "
                 L"m_pLut.Get(), pDstFrame->GetPlane(OxaPlaneId::PlaneY), 0, width, height, m_strideMap, "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneY)->GetPitch(), gain, MNR_LUT_FIRST_PASS_OFFSET, "
                 L"(m_settings.filterOrder > 0 ? false : m_isDrawGain), 0, 0 )",
@@ -218,8 +216,8 @@ OxaResult MosquitoNoiseFilter::RemovalPasses(OxaImage* source, OxaImage* destina
                                   m_settings.filterOrder > 0 ? false : m_isDrawGain, 0, 0));
     if (m_settings.filterOrder <= 0) return OxaResult::Ok;
     if (type == MnrBilateralTwice) gain *= 0.5f;
-    MNR_CHECKED(L"pDstFrame->GetPlane(OxaPlaneId::PlaneY)->Copy(m_pInterm.Get())", destination->Copy(m_pInterm.Get()));
-    MNR_CHECKED(L"(ExecutionUnit<MNRemove>()->*pPass1)( m_pInterm.Get(), m_pGainMap.Get(), 0, m_pLut.Get(), "
+    OXA_CHECKED(L"pDstFrame->GetPlane(OxaPlaneId::PlaneY)->Copy(m_pInterm.Get())", destination->Copy(m_pInterm.Get()));
+    OXA_CHECKED(L"(ExecutionUnit<MNRemove>()->*pPass1)( m_pInterm.Get(), m_pGainMap.Get(), 0, m_pLut.Get(), "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), 0, width, height, m_strideMap, "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneY)->GetPitch(), gain, MNR_LUT_SECOND_PASS_OFFSET, "
                 L"m_isDrawGain, 0, 0 )",
@@ -242,9 +240,9 @@ OxaResult MosquitoNoiseFilter::Process(OxaPropertyStorage*, OxaFrame* pSrcFrame,
     }
     const oxa_int32 width = pSrcFrame->GetWidth();
     const oxa_int32 height = pSrcFrame->GetHeight();
-    MNR_CHECKED(L"InitResource( pSrcFrame, GetDevice() )", InitResource(pSrcFrame, GetDevice()));
+    OXA_CHECKED(L"InitResource( pSrcFrame, GetDevice() )", InitResource(pSrcFrame, GetDevice()));
     MnrDeriveSettings(static_cast<oxa_float>(m_strength) / 100.0f, width, height, &m_settings);
-    MNR_CHECKED(L"UpdateLut(&m_settings)", UpdateLut(&m_settings));
+    OXA_CHECKED(L"UpdateLut(&m_settings)", UpdateLut(&m_settings));
     ReadParams();
 
     auto* pixel = UnitOrTrace(ExecutionUnit<MNPixelClassify>(), L"ExecutionUnit<MNPixelClassify>()");
@@ -252,17 +250,17 @@ OxaResult MosquitoNoiseFilter::Process(OxaPropertyStorage*, OxaFrame* pSrcFrame,
     auto* sector = UnitOrTrace(ExecutionUnit<MNSectorClassify>(), L"ExecutionUnit<MNSectorClassify>()");
     auto* maximum = UnitOrTrace(ExecutionUnit<MNMaximum>(), L"ExecutionUnit<MNMaximum>()");
     if (!pixel || !block || !sector || !maximum) return OxaResult::Fail;
-    MNR_CHECKED(L"ExecutionUnit<MNPixelClassify>()->PixelClassify( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), 0, 0, "
+    OXA_CHECKED(L"ExecutionUnit<MNPixelClassify>()->PixelClassify( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), 0, 0, "
                 L"m_pEdgeMap.Get(), m_strideMap, m_pFlagMap.Get(), m_strideSmallMap, m_settings.absFlatThres, "
                 L"m_settings.highDetailThres, m_settings.midDetailThres, width, height )",
                 pixel->PixelClassify(srcY, 0, 0, m_pEdgeMap.Get(), m_strideMap, m_pFlagMap.Get(), m_strideSmallMap,
                                      m_settings.absFlatThres, m_settings.highDetailThres, m_settings.midDetailThres,
                                      width, height));
-    MNR_CHECKED(L"ExecutionUnit<MNBlockClassify>()->BlockClassify( m_pEdgeMap.Get(), m_pBlockMap.Get(), width, "
+    OXA_CHECKED(L"ExecutionUnit<MNBlockClassify>()->BlockClassify( m_pEdgeMap.Get(), m_pBlockMap.Get(), width, "
                 L"height, m_strideMap, m_strideBlockMap, &m_settings.classifyThresholds, m_pTextureClassified.Get() )",
                 block->BlockClassify(m_pEdgeMap.Get(), m_pBlockMap.Get(), width, height, m_strideMap,
                                      m_strideBlockMap, &m_settings.classifyThresholds, m_pTextureClassified.Get()));
-    MNR_CHECKED(L"ExecutionUnit<MNSectorClassify>()->SectorClassify( m_pFlagMap.Get(), m_pMosqMap.Get(), width/2, "
+    OXA_CHECKED(L"ExecutionUnit<MNSectorClassify>()->SectorClassify( m_pFlagMap.Get(), m_pMosqMap.Get(), width/2, "
                 L"height/2, 0, m_strideSmallMap, m_strideSmallMap, m_settings.sectorEdgenessThres, "
                 L"m_settings.sectorFirstFlatnessThres, m_settings.sectorSecondFlatnessThres, "
                 L"m_settings.sectorThirdFlatnessThres )",
@@ -272,14 +270,14 @@ OxaResult MosquitoNoiseFilter::Process(OxaPropertyStorage*, OxaFrame* pSrcFrame,
                                        m_settings.sectorThirdFlatnessThres));
     OxaResult analyzerResult = OxaResult::Ok;
     if (m_synthDetection != 0 || !m_adaptiveFiltration)
-        MNR_CHECKED(L"AdjustStrength( pSrcFrame, analyzerResult )", AdjustStrength(pSrcFrame, analyzerResult));
-    MNR_CHECKED(L"ExecutionUnit<MNMaximum>()->Maximum( m_pEdgeMap.Get(), m_pMosqMap.Get(), m_pGainMap.Get(), width, "
+        OXA_CHECKED(L"AdjustStrength( pSrcFrame, analyzerResult )", AdjustStrength(pSrcFrame, analyzerResult));
+    OXA_CHECKED(L"ExecutionUnit<MNMaximum>()->Maximum( m_pEdgeMap.Get(), m_pMosqMap.Get(), m_pGainMap.Get(), width, "
                 L"height, m_strideMap, m_strideSmallMap, m_strideMap, m_settings.highDetailThres, m_pBlockMap.Get(), "
                 L"m_strideBlockMap, m_pTextureClassified.Get() )",
                 maximum->Maximum(m_pEdgeMap.Get(), m_pMosqMap.Get(), m_pGainMap.Get(), width, height, m_strideMap,
                                  m_strideSmallMap, m_strideMap, m_settings.highDetailThres, m_pBlockMap.Get(),
                                  m_strideBlockMap, m_pTextureClassified.Get()));
-    MNR_CHECKED(L"RemovalPasses( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY), "
+    OXA_CHECKED(L"RemovalPasses( pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY), "
                 L"width, height )",
                 RemovalPasses(srcY, dstY, width, height));
     return analyzerResult;

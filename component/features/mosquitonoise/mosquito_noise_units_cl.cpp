@@ -48,7 +48,7 @@ OxaResult MNPixelClassifyCL::PixelClassify(OxaImage* src, oxa_int32 offsetX, oxa
     pKernel->SetArgInt(13, flagStride / 4);
     const qor_size sizeLocal[3] = {64, 4, 1};
     const qor_size sizeGlobal[3] = {(Words(width) + 61) / 62 * 64, OxaRoundUp(static_cast<qor_size>(height), 4), 1};
-    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(3, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+    OXA_CHECKED(L"(err = pKernel->Execute(3, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
                 pKernel->Execute(3, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;
 }
@@ -68,7 +68,7 @@ OxaResult MNBlockClassifyCL::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* blockM
     // The launch adds its counts to cleared counters and its groups count
     // themselves in the reserved word; the queue keeps the clearing first.
     const oxa_uint32 zero = 0;
-    OXA_CHECKED(kFacility, kFile, L"pStrengthInfo->Fill(4, 16, &zero, 4)", strengthInfo->Fill(4, 16, &zero, 4));
+    OXA_CHECKED(L"pStrengthInfo->Fill(4, 16, &zero, 4)", strengthInfo->Fill(4, 16, &zero, 4));
     pKernel->SetArgBuffer(0, edgeMap, OxaInOut::In);
     pKernel->SetArgBuffer(1, blockMap, OxaInOut::Out);
     pKernel->SetArgInt(2, (width + 3) / 4);
@@ -88,7 +88,7 @@ OxaResult MNBlockClassifyCL::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* blockM
     const qor_size sizeLocal[3] = {64, 4, 1};
     const qor_size sizeGlobal[3] = {OxaRoundUp(static_cast<qor_size>(MnrBlocks(width)), 64),
                                     OxaRoundUp(static_cast<qor_size>(MnrBlocks(height)), 4), 1};
-    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+    OXA_CHECKED(L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
                 pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;
 }
@@ -118,7 +118,7 @@ OxaResult MNSectorClassifyCL::SectorClassify(OxaBuffer* flagMap, OxaBuffer* mosq
     const oxa_uint32 paramDim = 3;
     const qor_size sizeLocal[3] = {16, 16, 1};
     const qor_size sizeGlobal[3] = {OxaRoundUp(Words(w2), 16), OxaRoundUp(static_cast<qor_size>(h2), 16), 1};
-    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+    OXA_CHECKED(L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
                 pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;
 }
@@ -154,11 +154,11 @@ OxaResult MNMaximumCL::Maximum(OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffer
     const oxa_uint32 paramDim = 3;
     const qor_size sizeLocal[3] = {64, 4, 1};
     const qor_size sizeGlobal[3] = {(Words(width) + 59) / 60 * 64, OxaRoundUp(static_cast<qor_size>(height), 4), 1};
-    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+    OXA_CHECKED(L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
                 pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     // The next frame's block classification counts from zero; the queue keeps this after the launch.
     const oxa_uint32 zero = 0;
-    OXA_CHECKED(kFacility, kFile, L"pStrengthInfo->Fill(4, 16, &zero, 4)", strengthInfo->Fill(4, 16, &zero, 4));
+    OXA_CHECKED(L"pStrengthInfo->Fill(4, 16, &zero, 4)", strengthInfo->Fill(4, 16, &zero, 4));
     return OxaResult::Ok;
 }
 
@@ -209,7 +209,7 @@ OxaResult MNRemoveCL::Launch(oxa_uint64 kernelId, OxaImage* input, OxaBuffer* ga
     const oxa_uint32 paramDim = 3;
     const qor_size sizeLocal[3] = {64, 4, 1};
     const qor_size sizeGlobal[3] = {(Words(width) + 61) / 62 * 64, OxaRoundUp(static_cast<qor_size>(height), 4), 1};
-    OXA_CHECKED(kFacility, kFile, L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
+    OXA_CHECKED(L"(err = pKernel->Execute(paramDim, 0, sizeGlobal, sizeLocal)) == OxaResult::Ok",
                 pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;
 }

@@ -17,8 +17,6 @@ const wchar_t kFacility[] = L"MosquitoNoiseCPU";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/mosquitonoiseremovalunitscpu";
 const MnrSite kSite{kFile, kFacility};
 
-#define MNR_CPU_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
-
 // Rows of bytes, clamped to the last row and column.
 struct ByteRows {
     const oxa_uint8* data;
@@ -144,13 +142,13 @@ OxaResult RunRemovePass(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> in, out;
     OxaLockedMemory<OxaBuffer> gains, table;
-    MNR_CPU_CHECKED(L"pInput->Lock( OxaLock::Read, reinterpret_cast<void**>(&pInput1) )", in.Lock(input, OxaLock::Read));
+    OXA_CHECKED(L"pInput->Lock( OxaLock::Read, reinterpret_cast<void**>(&pInput1) )", in.Lock(input, OxaLock::Read));
     const OxaResult mapped = NullAfterLock(in.As<void>());
     if (mapped != OxaResult::Ok) return mapped;
-    MNR_CPU_CHECKED(L"pGainMap->Lock( OxaLock::Read, reinterpret_cast<void**>(&pGain) )",
-                    gains.Lock(gainMap, OxaLock::Read));
-    MNR_CPU_CHECKED(L"pLutGlobal->Lock( OxaLock::Read, reinterpret_cast<void**>(&pLut) )", table.Lock(lut, OxaLock::Read));
-    MNR_CPU_CHECKED(L"pOutput->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOut) )", out.Lock(output, OxaLock::Write));
+    OXA_CHECKED(L"pGainMap->Lock( OxaLock::Read, reinterpret_cast<void**>(&pGain) )",
+                gains.Lock(gainMap, OxaLock::Read));
+    OXA_CHECKED(L"pLutGlobal->Lock( OxaLock::Read, reinterpret_cast<void**>(&pLut) )", table.Lock(lut, OxaLock::Read));
+    OXA_CHECKED(L"pOutput->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOut) )", out.Lock(output, OxaLock::Write));
     const RemovePass pass{{in.As<const oxa_uint8>(), input->GetPitch(), width, height},
                           gains.As<const oxa_uint8>(),
                           gainStride,
@@ -164,10 +162,10 @@ OxaResult RunRemovePass(OxaImage* input, OxaBuffer* gainMap, oxa_int32 mapOffset
         pass.Separate();
     else
         pass.Bilateral();
-    MNR_CPU_CHECKED(L"pOutput->Unlock()", out.Unlock());
-    MNR_CPU_CHECKED(L"pLutGlobal->Unlock()", table.Unlock());
-    MNR_CPU_CHECKED(L"pGainMap->Unlock()", gains.Unlock());
-    MNR_CPU_CHECKED(L"pInput->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pOutput->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pLutGlobal->Unlock()", table.Unlock());
+    OXA_CHECKED(L"pGainMap->Unlock()", gains.Unlock());
+    OXA_CHECKED(L"pInput->Unlock()", in.Unlock());
     return OxaResult::Ok;
 }
 
@@ -182,14 +180,14 @@ OxaResult MNPixelClassifyCPU::PixelClassify(OxaImage* src, oxa_int32, oxa_int32,
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> input;
     OxaLockedMemory<OxaBuffer> edges, flags;
-    MNR_CPU_CHECKED(L"pDetectFrame->Lock( OxaLock::Read, reinterpret_cast<void**>(&pInputMem) )",
-                    input.Lock(src, OxaLock::Read));
+    OXA_CHECKED(L"pDetectFrame->Lock( OxaLock::Read, reinterpret_cast<void**>(&pInputMem) )",
+                input.Lock(src, OxaLock::Read));
     const OxaResult mapped = NullAfterLock(input.As<void>());
     if (mapped != OxaResult::Ok) return mapped;
-    MNR_CPU_CHECKED(L"pEdgeMap->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOutputMMDiff) )",
-                    edges.Lock(edgeMap, OxaLock::Write));
-    MNR_CPU_CHECKED(L"pFlagMap->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOutputClassify) )",
-                    flags.Lock(flagMap, OxaLock::Write));
+    OXA_CHECKED(L"pEdgeMap->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOutputMMDiff) )",
+                edges.Lock(edgeMap, OxaLock::Write));
+    OXA_CHECKED(L"pFlagMap->Lock( OxaLock::Write, reinterpret_cast<void**>(&pOutputClassify) )",
+                flags.Lock(flagMap, OxaLock::Write));
     const LumaView luma{{input.As<const oxa_uint8>(), src->GetPitch(), width, height}};
     oxa_uint8* pEdges = edges.As<oxa_uint8>();
     oxa_uint8* pFlags = flags.As<oxa_uint8>();
@@ -207,9 +205,9 @@ OxaResult MNPixelClassifyCPU::PixelClassify(OxaImage* src, oxa_int32, oxa_int32,
             pFlags[static_cast<qor_size>(cy) * flagStride + cx] = static_cast<oxa_uint8>(mnr_cell_flag(
                 std::max({a, b, c, d}), std::min({a, b, c, d}), midDetailThres, absFlatThres));
         }
-    MNR_CPU_CHECKED(L"pFlagMap->Unlock()", flags.Unlock());
-    MNR_CPU_CHECKED(L"pEdgeMap->Unlock()", edges.Unlock());
-    MNR_CPU_CHECKED(L"pDetectFrame->Unlock()", input.Unlock());
+    OXA_CHECKED(L"pFlagMap->Unlock()", flags.Unlock());
+    OXA_CHECKED(L"pEdgeMap->Unlock()", edges.Unlock());
+    OXA_CHECKED(L"pDetectFrame->Unlock()", input.Unlock());
     return OxaResult::Ok;
 }
 
@@ -220,12 +218,12 @@ OxaResult MNBlockClassifyCPU::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* block
                                                     thresholds, strengthInfo);
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaBuffer> edges, blocks, record;
-    MNR_CPU_CHECKED(L"pMapEdges->Lock( OxaLock::Read, reinterpret_cast<void**>(&pEdges) )",
-                    edges.Lock(edgeMap, OxaLock::Read));
-    MNR_CPU_CHECKED(L"pOutMax->Lock( OxaLock::Write, reinterpret_cast<void**>(&pBlockMax) )",
-                    blocks.Lock(blockMap, OxaLock::Write));
-    MNR_CPU_CHECKED(L"pTextureOut->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pTexture) )",
-                    record.Lock(strengthInfo, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pMapEdges->Lock( OxaLock::Read, reinterpret_cast<void**>(&pEdges) )",
+                edges.Lock(edgeMap, OxaLock::Read));
+    OXA_CHECKED(L"pOutMax->Lock( OxaLock::Write, reinterpret_cast<void**>(&pBlockMax) )",
+                blocks.Lock(blockMap, OxaLock::Write));
+    OXA_CHECKED(L"pTextureOut->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pTexture) )",
+                record.Lock(strengthInfo, OxaLock::ReadWrite));
     const oxa_uint8* pEdges = edges.As<const oxa_uint8>();
     oxa_float* pBlocks = blocks.As<oxa_float>();
     MnrStrengthInfo* info = record.As<MnrStrengthInfo>();
@@ -258,9 +256,9 @@ OxaResult MNBlockClassifyCPU::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* block
                                             thresholds->edgedBlocksCountDev);
     info->historyIndex = (index + 1) % 4;
     info->adaptiveStrength = mnr_history_mean(info->history[0], info->history[1], info->history[2], info->history[3]);
-    MNR_CPU_CHECKED(L"pTextureOut->Unlock()", record.Unlock());
-    MNR_CPU_CHECKED(L"pOutMax->Unlock()", blocks.Unlock());
-    MNR_CPU_CHECKED(L"pMapEdges->Unlock()", edges.Unlock());
+    OXA_CHECKED(L"pTextureOut->Unlock()", record.Unlock());
+    OXA_CHECKED(L"pOutMax->Unlock()", blocks.Unlock());
+    OXA_CHECKED(L"pMapEdges->Unlock()", edges.Unlock());
     return OxaResult::Ok;
 }
 
@@ -271,10 +269,10 @@ OxaResult MNSectorClassifyCPU::SectorClassify(OxaBuffer* flagMap, OxaBuffer* mos
     const OxaResult checked = MnrCheckSectorClassify(kSite, flagMap, mosqMap, w2, h2, flagStride, mosqStride);
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaBuffer> flags, mosquitos;
-    MNR_CPU_CHECKED(L"pFlag->Lock( OxaLock::Read, reinterpret_cast<void**>(&pFlagMap) )",
-                    flags.Lock(flagMap, OxaLock::Read));
-    MNR_CPU_CHECKED(L"pMosq->Lock( OxaLock::Write, reinterpret_cast<void**>(&pMosquitoMap) )",
-                    mosquitos.Lock(mosqMap, OxaLock::Write));
+    OXA_CHECKED(L"pFlag->Lock( OxaLock::Read, reinterpret_cast<void**>(&pFlagMap) )",
+                flags.Lock(flagMap, OxaLock::Read));
+    OXA_CHECKED(L"pMosq->Lock( OxaLock::Write, reinterpret_cast<void**>(&pMosquitoMap) )",
+                mosquitos.Lock(mosqMap, OxaLock::Write));
     const oxa_uint8* pFlags = flags.As<const oxa_uint8>();
     oxa_uint8* pMosquitos = mosquitos.As<oxa_uint8>();
     const oxa_int32 cells = MnrSectorRowBytes(w2);
@@ -302,8 +300,8 @@ OxaResult MNSectorClassifyCPU::SectorClassify(OxaBuffer* flagMap, OxaBuffer* mos
             }
             pMosquitos[static_cast<qor_size>(y) * mosqStride + x] = static_cast<oxa_uint8>(level);
         }
-    MNR_CPU_CHECKED(L"pMosq->Unlock()", mosquitos.Unlock());
-    MNR_CPU_CHECKED(L"pFlagMap->Unlock()", flags.Unlock());
+    OXA_CHECKED(L"pMosq->Unlock()", mosquitos.Unlock());
+    OXA_CHECKED(L"pFlagMap->Unlock()", flags.Unlock());
     return OxaResult::Ok;
 }
 
@@ -315,16 +313,16 @@ OxaResult MNMaximumCPU::Maximum(OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffe
                                               mosqStride, gainStride, blockMap, blockStride, strengthInfo);
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaBuffer> edges, mosquitos, blocks, record, gains;
-    MNR_CPU_CHECKED(L"pMapEdges->Lock( OxaLock::Read, reinterpret_cast<void**>(&pEdges) )",
-                    edges.Lock(edgeMap, OxaLock::Read));
-    MNR_CPU_CHECKED(L"pMapMosquitos->Lock( OxaLock::Read, reinterpret_cast<void**>(&pMosquitoFlags) )",
-                    mosquitos.Lock(mosqMap, OxaLock::Read));
-    MNR_CPU_CHECKED(L"pMapBlockMax->Lock( OxaLock::Read, reinterpret_cast<void**>(&pBlockMax) )",
-                    blocks.Lock(blockMap, OxaLock::Read));
-    MNR_CPU_CHECKED(L"pFilterStruct->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pAdaptiveStruct) )",
-                    record.Lock(strengthInfo, OxaLock::ReadWrite));
-    MNR_CPU_CHECKED(L"pMapGain->Lock( OxaLock::Write, reinterpret_cast<void**>(&pGain) )",
-                    gains.Lock(gainMap, OxaLock::Write));
+    OXA_CHECKED(L"pMapEdges->Lock( OxaLock::Read, reinterpret_cast<void**>(&pEdges) )",
+                edges.Lock(edgeMap, OxaLock::Read));
+    OXA_CHECKED(L"pMapMosquitos->Lock( OxaLock::Read, reinterpret_cast<void**>(&pMosquitoFlags) )",
+                mosquitos.Lock(mosqMap, OxaLock::Read));
+    OXA_CHECKED(L"pMapBlockMax->Lock( OxaLock::Read, reinterpret_cast<void**>(&pBlockMax) )",
+                blocks.Lock(blockMap, OxaLock::Read));
+    OXA_CHECKED(L"pFilterStruct->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pAdaptiveStruct) )",
+                record.Lock(strengthInfo, OxaLock::ReadWrite));
+    OXA_CHECKED(L"pMapGain->Lock( OxaLock::Write, reinterpret_cast<void**>(&pGain) )",
+                gains.Lock(gainMap, OxaLock::Write));
     const oxa_int32 columns = MnrEdgeRowBytes(width);
     const ByteRows edge{edges.As<const oxa_uint8>(), edgeStride, columns, height};
     const ByteRows mosquito{mosquitos.As<const oxa_uint8>(), mosqStride, width / 2, height / 2};
@@ -356,11 +354,11 @@ OxaResult MNMaximumCPU::Maximum(OxaBuffer* edgeMap, OxaBuffer* mosqMap, OxaBuffe
     info->edgedBlocks = 0;
     info->mosquitoBlocks = 0;
     info->reserved = 0;
-    MNR_CPU_CHECKED(L"pMapGain->Unlock()", gains.Unlock());
-    MNR_CPU_CHECKED(L"pFilterStruct->Unlock()", record.Unlock());
-    MNR_CPU_CHECKED(L"pMapBlockMax->Unlock()", blocks.Unlock());
-    MNR_CPU_CHECKED(L"pMapMosquitos->Unlock()", mosquitos.Unlock());
-    MNR_CPU_CHECKED(L"pMapEdges->Unlock()", edges.Unlock());
+    OXA_CHECKED(L"pMapGain->Unlock()", gains.Unlock());
+    OXA_CHECKED(L"pFilterStruct->Unlock()", record.Unlock());
+    OXA_CHECKED(L"pMapBlockMax->Unlock()", blocks.Unlock());
+    OXA_CHECKED(L"pMapMosquitos->Unlock()", mosquitos.Unlock());
+    OXA_CHECKED(L"pMapEdges->Unlock()", edges.Unlock());
     return OxaResult::Ok;
 }
 

@@ -23,13 +23,13 @@ OxaResult MEVectorsFiltrationKernelGPU::Filter(OxaImage* inVectors, OxaImage* in
         if (r != OxaResult::Ok) return r;
     const OxaResult sized = MECheckSameFields(kFile, kFacility, inVectors, outVectors);
     if (sized != OxaResult::Ok) return sized;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(0, inVectors, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(1, inAddInfo, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(2, outVectors, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(3, outAddInfo, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(4, outVectors->GetWidth()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(5, outVectors->GetHeight()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(6, outVectors->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(0, inVectors, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(1, inAddInfo, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(2, outVectors, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(3, outAddInfo, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(4, outVectors->GetWidth()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(5, outVectors->GetHeight()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(6, outVectors->GetPitch() / 4));
     const qor_size local[3] = {16, 4, 1};
     const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(outVectors->GetWidth()), 16),
                                 OxaRoundUp(static_cast<qor_size>(outVectors->GetHeight()), 4), 1};

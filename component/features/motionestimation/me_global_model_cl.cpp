@@ -25,8 +25,8 @@ qor_size ModelSearchSize(oxa_uint32 m) { return (2 * m + 16 + ((2 * m + 1) >> 4)
 
 // A zeroed device buffer of size bytes; a failure is traced with text.
 OxaResult ZeroedBuffer(OxaDevice* device, qor_size size, const wchar_t* text, OxaInterfacePtr<OxaBuffer>& out) {
-    OXA_CHECKED(kFacility, kFile, text, device->AllocBuffer(OxaMemoryFlags::None, size, &out));
-    OXA_CHECKED(kFacility, kFile, text, out->Zero());
+    OXA_CHECKED(text, device->AllocBuffer(OxaMemoryFlags::None, size, &out));
+    OXA_CHECKED(text, out->Zero());
     return OxaResult::Ok;
 }
 
@@ -48,9 +48,9 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::ScaleCoefficients(OxaBuffer* g
     if (!pKernel) return OxaResult::Fail;
     const OxaResult checked = MECheckBuffers(kFile, kFacility, {globalCoeffs, sceneChange}, 8);
     if (checked != OxaResult::Ok) return checked;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(0, globalCoeffs, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(1, sceneChange, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(2, level));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer(0, globalCoeffs, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer(1, sceneChange, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(2, level));
     const qor_size one[3] = {1, 1, 1};
     return MEExecute(pKernel, one, one, kFile, kFacility);
 }
@@ -82,50 +82,50 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     const qor_size width = static_cast<qor_size>(vectors->GetWidth()), height = static_cast<qor_size>(vectors->GetHeight());
 
     OxaInterfacePtr<OxaBuffer> histogramHolder, pSumWeightBuffer, numGroupsHolder, maxGroupsHolder;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, static_cast<qor_size>(horzHistSize) * vertHistSize * 4,
+    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, static_cast<qor_size>(horzHistSize) * vertHistSize * 4,
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, horzHistSize * "
                                                         L"vertHistSize * sizeof(oxa_float), &histogramHolder)",
                                                         histogramHolder));
     const qor_size histLocal[3] = {16, 8, 1};
     const qor_size histGlobal[3] = {OxaRoundUp(width, 16), OxaRoundUp(height, 8), 1};
     const qor_size numWorkGroups = std::max<qor_size>(1, histGlobal[0] / 16 * (histGlobal[1] / 8));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, 4 * numWorkGroups,
+    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, 4 * numWorkGroups,
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, sizeof(oxa_uint) "
                                                         L"* numWorkGroups, &pSumWeightBuffer)",
                                                         pSumWeightBuffer));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgImageAsBuffer(0, vectors, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgBuffer(1, histogramHolder, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgBuffer(2, pSumWeightBuffer, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(3, maxHorz));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(4, maxVert));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(5, horzHistSize));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(6, vectors->GetWidth()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(7, vectors->GetHeight()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pHistogram->SetArgInt(8, vectors->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgImageAsBuffer(0, vectors, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgBuffer(1, histogramHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgBuffer(2, pSumWeightBuffer, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(3, maxHorz));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(4, maxVert));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(5, horzHistSize));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(6, vectors->GetWidth()));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(7, vectors->GetHeight()));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(8, vectors->GetPitch() / 4));
     if (Launch(pHistogram, histGlobal, histLocal) != OxaResult::Ok) return OxaResult::Fail;
 
     // One slot (count, position) per group of the search, however many there are.
     const qor_size searchLocal[3] = {16, 16, 1};
     const qor_size searchGlobal[3] = {ModelSearchSize(maxHorz), ModelSearchSize(maxVert), 1};
     const qor_size groups = searchGlobal[0] / 16 * (searchGlobal[1] / 16);
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, sizeof(oxa_uint32),
+    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, sizeof(oxa_uint32),
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, "
                                                         L"sizeof(oxa_uint), &numGroupsHolder)",
                                                         numGroupsHolder));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ZeroedBuffer(m_pDevice, 2 * sizeof(oxa_uint32) * std::max<qor_size>(groups, 256),
+    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, 2 * sizeof(oxa_uint32) * std::max<qor_size>(groups, 256),
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, sizeof(oxa_uint) "
                                                         L"* localWorkSize[0] * localWorkSize[1], &maxGroupsHolder)",
                                                         maxGroupsHolder));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(0, histogramHolder, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(1, numGroupsHolder, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(2, maxGroupsHolder, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(3, globalCoeffs, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgBuffer(4, pSumWeightBuffer, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(5, horzHistSize));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(6, vertHistSize));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(7, horzHistSize));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(8, maxHorz));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pSearch->SetArgInt(9, maxVert));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(0, histogramHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(1, numGroupsHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(2, maxGroupsHolder, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(3, globalCoeffs, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(4, pSumWeightBuffer, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgInt(5, horzHistSize));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgInt(6, vertHistSize));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgInt(7, horzHistSize));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgInt(8, maxHorz));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgInt(9, maxVert));
     return Launch(pSearch, searchGlobal, searchLocal);
 }
 

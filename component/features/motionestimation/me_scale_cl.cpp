@@ -24,19 +24,19 @@ OxaResult MEVectorsScaleAdvancedKernelGPU::Scale(OxaImage* first, OxaImage* seco
                               MECheckField(kFile, kFacility, inVectors, inAddInfo),
                               MECheckField(kFile, kFacility, outVectors, outAddInfo)})
         if (r != OxaResult::Ok) return r;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 0, first, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 1, second, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(2, inVectors, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(3, inAddInfo, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(4, outVectors, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(5, outAddInfo, OxaInOut::Out));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(6, outVectors->GetWidth()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(7, outVectors->GetHeight()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(8, outVectors->GetPitch() / 4));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(9, inVectors->GetWidth()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(10, inVectors->GetHeight()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(11, inVectors->GetPitch() / 4));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(12, inputVectorsGain));
+    OXA_RETURN_IF_FAILED(MESetPictureArg(pKernel, 0, first, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(MESetPictureArg(pKernel, 1, second, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(2, inVectors, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(3, inAddInfo, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(4, outVectors, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(5, outAddInfo, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(6, outVectors->GetWidth()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(7, outVectors->GetHeight()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(8, outVectors->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(9, inVectors->GetWidth()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(10, inVectors->GetHeight()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(11, inVectors->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(12, inputVectorsGain));
     if (inVectors->GetWidth() <= 0 || inVectors->GetHeight() <= 0) return OxaResult::Ok;
     const qor_size local[3] = {8, 8, 4};
     const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(outVectors->GetWidth()), 8),

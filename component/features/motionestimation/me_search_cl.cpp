@@ -26,18 +26,18 @@ OxaResult MEVectorsSearchAdvKernelGPU::Search(OxaImage* first, OxaImage* second,
     const OxaResult checked = MESearchCheckArguments(kFile, kFacility, first, second, vectors, globalCoeffs,
                                                      historyVectors, addInfo, sceneChange);
     if (checked != OxaResult::Ok) return checked;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 0, first, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, MESetPictureArg(pKernel, 1, second, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(2, vectors, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(3, globalCoeffs, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(4, historyVectors, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(5, addInfo, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(6, vectors->GetWidth()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(7, vectors->GetHeight()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(8, vectors->GetPitch() / 4));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(9, direction));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer(10, sceneChange, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(11, halfPelOutput ? 1 : 0));
+    OXA_RETURN_IF_FAILED(MESetPictureArg(pKernel, 0, first, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(MESetPictureArg(pKernel, 1, second, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(2, vectors, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer(3, globalCoeffs, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(4, historyVectors, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(5, addInfo, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(6, vectors->GetWidth()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(7, vectors->GetHeight()));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(8, vectors->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(9, direction));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer(10, sceneChange, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(11, halfPelOutput ? 1 : 0));
     const qor_size local[3] = {4, 16, 1};
     const qor_size global[3] = {static_cast<qor_size>(vectors->GetWidth()) * 4,
                                 static_cast<qor_size>(vectors->GetHeight()) * 16, 1};

@@ -210,20 +210,20 @@ OxaResult MEVectorsSearchAdvKernelCPU::Search(OxaImage* first, OxaImage* second,
         return OxaResult::InvalidArgument;
     }
     OxaLockedMemory<OxaBuffer> scene(sceneChange, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"sceneChange->Lock(OxaLock::Read, &pScene)", scene.LockResult());
+    OXA_CHECKED(L"sceneChange->Lock(OxaLock::Read, &pScene)", scene.LockResult());
     OxaLockedMemory<OxaImage> firstLock(first, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"first->Lock(OxaLock::Read, &pFirst)", firstLock.LockResult());
+    OXA_CHECKED(L"first->Lock(OxaLock::Read, &pFirst)", firstLock.LockResult());
     OxaLockedMemory<OxaImage> secondLock;
     if (second != first)
-        OXA_CHECKED(kFacility, kFile, L"second->Lock(OxaLock::Read, &pSecond)", secondLock.Lock(second, OxaLock::Read));
+        OXA_CHECKED(L"second->Lock(OxaLock::Read, &pSecond)", secondLock.Lock(second, OxaLock::Read));
     OxaLockedMemory<OxaImage> vectorsLock(vectors, OxaLock::ReadWrite);
-    OXA_CHECKED(kFacility, kFile, L"vectors->Lock(OxaLock::ReadWrite, &pVectors)", vectorsLock.LockResult());
+    OXA_CHECKED(L"vectors->Lock(OxaLock::ReadWrite, &pVectors)", vectorsLock.LockResult());
     OxaLockedMemory<OxaImage> historyLock(historyVectors, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"historyVectors->Lock(OxaLock::Read, &pHistory)", historyLock.LockResult());
+    OXA_CHECKED(L"historyVectors->Lock(OxaLock::Read, &pHistory)", historyLock.LockResult());
     OxaLockedMemory<OxaImage> addInfoLock(addInfo, OxaLock::ReadWrite);
-    OXA_CHECKED(kFacility, kFile, L"addInfo->Lock(OxaLock::ReadWrite, &pAddInfo)", addInfoLock.LockResult());
+    OXA_CHECKED(L"addInfo->Lock(OxaLock::ReadWrite, &pAddInfo)", addInfoLock.LockResult());
     OxaLockedMemory<OxaBuffer> coeffs(globalCoeffs, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"globalCoeffs->Lock(OxaLock::Read, &pCoeffs)", coeffs.LockResult());
+    OXA_CHECKED(L"globalCoeffs->Lock(OxaLock::Read, &pCoeffs)", coeffs.LockResult());
 
     const oxa_int32 width = first->GetWidth(), height = first->GetHeight();
     const oxa_int32 fieldW = vectors->GetWidth(), fieldH = vectors->GetHeight(), fieldPitch = vectors->GetPitch();
@@ -247,13 +247,13 @@ OxaResult MEVectorsSearchAdvKernelCPU::Search(OxaImage* first, OxaImage* second,
         for (int bx = 0; bx < fieldW; ++bx) SearchBlock(in, bx, by, map, window);
     }
 
-    OXA_CHECKED(kFacility, kFile, L"globalCoeffs->Unlock()", coeffs.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"addInfo->Unlock()", addInfoLock.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"historyVectors->Unlock()", historyLock.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"vectors->Unlock()", vectorsLock.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"second->Unlock()", secondLock.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"first->Unlock()", firstLock.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"sceneChange->Unlock()", scene.Unlock());
+    OXA_CHECKED(L"globalCoeffs->Unlock()", coeffs.Unlock());
+    OXA_CHECKED(L"addInfo->Unlock()", addInfoLock.Unlock());
+    OXA_CHECKED(L"historyVectors->Unlock()", historyLock.Unlock());
+    OXA_CHECKED(L"vectors->Unlock()", vectorsLock.Unlock());
+    OXA_CHECKED(L"second->Unlock()", secondLock.Unlock());
+    OXA_CHECKED(L"first->Unlock()", firstLock.Unlock());
+    OXA_CHECKED(L"sceneChange->Unlock()", scene.Unlock());
     return OxaResult::Ok;
 }
 

@@ -21,8 +21,6 @@ using namespace me_names;
 
 namespace {
 
-#define ME_CHECKED(text, call) OXA_CHECKED(kFacility, kFile, text, call)
-
 // The call's failure traced in the failed-condition form and returned.
 OxaResult Checked(OxaResult err, oxa_uint32 line) {
     if (err != OxaResult::Ok) OxaTraceCondition(kFile, line, kFacility, L"err == OxaResult::Ok");
@@ -76,52 +74,52 @@ OxaResult MotionEstimationVIFilter::Reset() {
 
 OxaResult MotionEstimationVIFilter::CreateMEVectorsFieldsPyramid(OxaInterfacePtr<OxaPyramidStorage>& pyramid) {
     const oxa_uint32 resized = Resized(), levels = m_levels;
-    ME_CHECKED(L"OxaPyramidStorage::Create(levels + resized, &pPyramid)",
-               OxaPyramidStorage::Create(levels + resized, &pyramid));
+    OXA_CHECKED(L"OxaPyramidStorage::Create(levels + resized, &pPyramid)",
+                OxaPyramidStorage::Create(levels + resized, &pyramid));
     const auto add = [&](oxa_uint32 level, oxa_int32 w, oxa_int32 h, oxa_uint32 block, oxa_float scale) {
         OxaInterfacePtr<VectorsME2> field;
-        ME_CHECKED(L"VectorsME2::Create(GetDevice(), width, height, blockSize, blockSize, scale, &pVectors)",
-                   VectorsME2::Create(GetDevice(), w, h, block, block, scale, &field));
+        OXA_CHECKED(L"VectorsME2::Create(GetDevice(), width, height, blockSize, blockSize, scale, &pVectors)",
+                    VectorsME2::Create(GetDevice(), w, h, block, block, scale, &field));
         return pyramid->Set(level, field.Get());
     };
-    if (resized) ME_CHECKED(L"pPyramid->Set(0, pVectors)", add(0, Blocks8(m_width), Blocks8(m_height), 8, 2.0f));
+    if (resized) OXA_CHECKED(L"pPyramid->Set(0, pVectors)", add(0, Blocks8(m_width), Blocks8(m_height), 8, 2.0f));
     oxa_int32 w = m_width, h = m_height;
     oxa_float scale = 1.0f;
     for (oxa_uint32 k = 0; k < levels; ++k, w /= 2, h /= 2, scale /= 2)
-        ME_CHECKED(L"pPyramid->Set(k + resized, pVectors)", add(k + resized, Blocks16(w), Blocks16(h), 16, scale));
+        OXA_CHECKED(L"pPyramid->Set(k + resized, pVectors)", add(k + resized, Blocks16(w), Blocks16(h), 16, scale));
     return OxaResult::Ok;
 }
 
 OxaResult MotionEstimationVIFilter::InitMEResources(Direction& direction) {
     OxaInterfacePtr<OxaBuffer> pGlobalModelCoeff;
-    ME_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::None, 8, &pGlobalModelCoeff)",
-               GetDevice()->AllocBuffer(OxaMemoryFlags::None, 8, &pGlobalModelCoeff));
-    ME_CHECKED(L"pGlobalModelCoeff->Zero()", pGlobalModelCoeff->Zero());
+    OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::None, 8, &pGlobalModelCoeff)",
+                GetDevice()->AllocBuffer(OxaMemoryFlags::None, 8, &pGlobalModelCoeff));
+    OXA_CHECKED(L"pGlobalModelCoeff->Zero()", pGlobalModelCoeff->Zero());
     direction.globalModelCoeffs = pGlobalModelCoeff;
     for (OxaInterfacePtr<OxaPyramidStorage>& fields : direction.fields)
-        ME_CHECKED(L"CreateMEVectorsFieldsPyramid(pPyramid)", CreateMEVectorsFieldsPyramid(fields));
+        OXA_CHECKED(L"CreateMEVectorsFieldsPyramid(pPyramid)", CreateMEVectorsFieldsPyramid(fields));
     return OxaResult::Ok;
 }
 
 OxaResult MotionEstimationVIFilter::CreateSceneBuffers() {
     if (!m_pSceneChangeBuffer) {
         OxaInterfacePtr<OxaBuffer> buffer;
-        ME_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, SceneChangeDetector::OutputBufferSize * "
-                   L"sizeof(oxa_float), &m_pSceneChangeBuffer)",
-                   GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(SceneChangeRecord), &buffer));
+        OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, SceneChangeDetector::OutputBufferSize * "
+                    L"sizeof(oxa_float), &m_pSceneChangeBuffer)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(SceneChangeRecord), &buffer));
         // Scene value 1 and a cut in the history: the first frames follow a cut.
         SceneChangeRecord startUp{1.0f, 1, 0};
         std::memcpy(&startUp.counter, &startUp.value, sizeof startUp.value);
-        ME_CHECKED(L"m_pSceneChangeBuffer->CopyFromHost(OxaSync::Blocking, 12, values)",
-                   buffer->CopyFromHost(OxaSync::Blocking, sizeof startUp, &startUp));
+        OXA_CHECKED(L"m_pSceneChangeBuffer->CopyFromHost(OxaSync::Blocking, 12, values)",
+                    buffer->CopyFromHost(OxaSync::Blocking, sizeof startUp, &startUp));
         m_pSceneChangeBuffer = buffer;
     }
     if (!m_pSceneChangeBufferZero) {
         OxaInterfacePtr<OxaBuffer> buffer;
-        ME_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, SceneChangeDetector::OutputBufferSize * "
-                   L"sizeof(oxa_float), &m_pSceneChangeBufferZero)",
-                   GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(SceneChangeRecord), &buffer));
-        ME_CHECKED(L"m_pSceneChangeBufferZero->Zero()", buffer->Zero());
+        OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, SceneChangeDetector::OutputBufferSize * "
+                    L"sizeof(oxa_float), &m_pSceneChangeBufferZero)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(SceneChangeRecord), &buffer));
+        OXA_CHECKED(L"m_pSceneChangeBufferZero->Zero()", buffer->Zero());
         m_pSceneChangeBufferZero = buffer;
     }
     return OxaResult::Ok;
@@ -144,16 +142,16 @@ OxaResult MotionEstimationVIFilter::PrepareResources(OxaFrame* pSrcFrame) {
         m_levels = levels;
         m_resized = m_commonSettings.doResize;
         RestartFrameCount();
-        ME_CHECKED(L"CreateMEVectorsFieldsPyramid(m_pMEVectorsFieldsPyramidTemp)",
-                   CreateMEVectorsFieldsPyramid(m_pMEVectorsFieldsPyramidTemp));
+        OXA_CHECKED(L"CreateMEVectorsFieldsPyramid(m_pMEVectorsFieldsPyramidTemp)",
+                    CreateMEVectorsFieldsPyramid(m_pMEVectorsFieldsPyramidTemp));
         if (m_doForward)
-            ME_CHECKED(L"InitMEResources(m_pMEVectorsFieldsPyramidFWD[m_pyramidID], m_pMEVectorsFieldsPyramidFWD[1 - "
-                       L"m_pyramidID], m_globalModelCoeffsFwd)",
-                       InitMEResources(m_directions[0]));
+            OXA_CHECKED(L"InitMEResources(m_pMEVectorsFieldsPyramidFWD[m_pyramidID], m_pMEVectorsFieldsPyramidFWD[1 - "
+                        L"m_pyramidID], m_globalModelCoeffsFwd)",
+                        InitMEResources(m_directions[0]));
         if (m_doBackward)
-            ME_CHECKED(L"InitMEResources(m_pMEVectorsFieldsPyramidBWD[m_pyramidID], m_pMEVectorsFieldsPyramidBWD[1 - "
-                       L"m_pyramidID], m_globalModelCoeffsBwd)",
-                       InitMEResources(m_directions[1]));
+            OXA_CHECKED(L"InitMEResources(m_pMEVectorsFieldsPyramidBWD[m_pyramidID], m_pMEVectorsFieldsPyramidBWD[1 - "
+                        L"m_pyramidID], m_globalModelCoeffsBwd)",
+                        InitMEResources(m_directions[1]));
     }
     return CreateSceneBuffers();
 }

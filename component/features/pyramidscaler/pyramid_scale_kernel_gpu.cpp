@@ -63,11 +63,10 @@ OxaResult PyramidScaleKernelGPU::Scale(const Launch& launch, OxaImage* pInImage,
     }
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, launch.kernelId, kFile, __LINE__, kFacility, launch.lookup);
     if (!pKernel) return OxaResult::Fail;
-    OXA_RETURN_IF_FAILED(kFacility, kFile,
-                         pKernel->SetArgImageAs(0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32,
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs(0, pInImage, OxaChannelOrder::R, OxaChannelType::UnsignedInt32,
                                                 launch.inDirection));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer(1, pOutImage, launch.outDirection));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt(2, pOutImage->GetPitch() / 4));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(1, pOutImage, launch.outDirection));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(2, pOutImage->GetPitch() / 4));
     const qor_size wordsPerRow = static_cast<qor_size>(pOutImage->GetWidth() * launch.pixelSize / 4);
     const qor_size local[3] = {kGroup, kGroup, 1};
     const qor_size global[3] = {OxaRoundUp(wordsPerRow, kGroup),

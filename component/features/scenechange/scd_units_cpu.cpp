@@ -52,13 +52,15 @@ scd_uint RegionShare(const oxa_uint32* counts, const float* previous, int shift)
 }  // namespace
 
 OxaResult SCDHistogramCPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHists, oxa_int32 numHistogramsDim) {
+    constexpr const wchar_t* kFacility = kHistogramFacility;
+    constexpr const wchar_t* kFile = kHistogramFile;
     const OxaResult checked =
         ScdCheckHistogramArgs(pInImage, pOutHists, numHistogramsDim, kHistogramFile, kHistogramFacility);
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> in(pInImage, OxaLock::Read);
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pInImage->Lock(OxaLock::Read, &pIn)", in.LockResult());
+    OXA_CHECKED(L"pInImage->Lock(OxaLock::Read, &pIn)", in.LockResult());
     OxaLockedMemory<OxaBuffer> out(pOutHists, OxaLock::ReadWrite);
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pOutHists->Lock(OxaLock::ReadWrite, &pOut)", out.LockResult());
+    OXA_CHECKED(L"pOutHists->Lock(OxaLock::ReadWrite, &pOut)", out.LockResult());
     const ScdRegionSize region = ScdRegionSizeOf(pInImage, numHistogramsDim);
     const qor_size pitch = static_cast<qor_size>(pInImage->GetPitch());
     const oxa_int32 lastY = pInImage->GetHeight() - 1;
@@ -70,14 +72,16 @@ OxaResult SCDHistogramCPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHi
             for (oxa_int32 x = 4 * region.widthDiv * nx; x < 4 * region.widthDiv * (nx + 1); ++x) ++hist[row[x]];
         }
     }
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pInImage->Unlock()", in.Unlock());
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pOutHists->Unlock()", out.Unlock());
+    OXA_CHECKED(L"pInImage->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pOutHists->Unlock()", out.Unlock());
     return OxaResult::Ok;
 }
 
 OxaResult SCDDivergenceCPU::CompareHistograms(OxaBuffer* pCurrentHistograms, OxaBuffer* pPreviousHistograms,
                                               OxaBuffer* pSceneChangeValues, OxaBuffer* pSceneChangeValuesPrev,
                                               OxaBuffer* pFinalValueAndCounter) {
+    constexpr const wchar_t* kFacility = kDivergenceFacility;
+    constexpr const wchar_t* kFile = kDivergenceFile;
     const OxaResult checked =
         ScdCheckDivergenceArgs(pCurrentHistograms, pPreviousHistograms, pSceneChangeValues, pSceneChangeValuesPrev,
                                pFinalValueAndCounter, kDivergenceFile, kDivergenceFacility);
@@ -88,7 +92,7 @@ OxaResult SCDDivergenceCPU::CompareHistograms(OxaBuffer* pCurrentHistograms, Oxa
     OxaLockedMemory<OxaBuffer> valuesPrev(pSceneChangeValuesPrev, OxaLock::ReadWrite);
     OxaLockedMemory<OxaBuffer> record(pFinalValueAndCounter, OxaLock::ReadWrite);
     for (const OxaLockedMemory<OxaBuffer>* locked : {&current, &previous, &values, &valuesPrev, &record})
-        OXA_CHECKED(kDivergenceFacility, kDivergenceFile, L"pBuffer->Lock(OxaLock::ReadWrite, &pData)",
+        OXA_CHECKED(L"pBuffer->Lock(OxaLock::ReadWrite, &pData)",
                     locked->LockResult());
     oxa_uint32* counts = current.As<oxa_uint32>();
     float* prev = previous.As<float>();
@@ -103,7 +107,7 @@ OxaResult SCDDivergenceCPU::CompareHistograms(OxaBuffer* pCurrentHistograms, Oxa
     std::fill(counts, counts + SCD_REGIONS * SCD_BINS, 0u);
     std::fill(valuesPrev.As<oxa_uint32>(), valuesPrev.As<oxa_uint32>() + SCD_SHIFTS, 0u);
     for (OxaLockedMemory<OxaBuffer>* locked : {&current, &previous, &values, &valuesPrev, &record})
-        OXA_CHECKED(kDivergenceFacility, kDivergenceFile, L"pBuffer->Unlock()", locked->Unlock());
+        OXA_CHECKED(L"pBuffer->Unlock()", locked->Unlock());
     return OxaResult::Ok;
 }
 

@@ -19,6 +19,8 @@ const wchar_t kDivergenceFile[] = L"impl/components/VideoProcessor/features/scen
 }  // namespace
 
 OxaResult SCDHistogramGPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHists, oxa_int32 numHistogramsDim) {
+    constexpr const wchar_t* kFacility = kHistogramFacility;
+    constexpr const wchar_t* kFile = kHistogramFile;
     const OxaResult checked =
         ScdCheckHistogramArgs(pInImage, pOutHists, numHistogramsDim, kHistogramFile, kHistogramFacility);
     if (checked != OxaResult::Ok) return checked;
@@ -30,18 +32,17 @@ OxaResult SCDHistogramGPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHi
     // A plane under one texel per region has nothing to count.
     if (region.widthDiv == 0) return OxaResult::Ok;
     oxa_uint32 argInd = 0;
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pKernel->SetArgBuffer(argInd++, pOutHists)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(argInd++, pOutHists)",
                 pKernel->SetArgBuffer(argInd++, pOutHists));
-    OXA_CHECKED(kHistogramFacility, kHistogramFile,
-                L"pKernel->SetArgImageAs(argInd++, pInImage, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, "
+    OXA_CHECKED(L"pKernel->SetArgImageAs(argInd++, pInImage, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, "
                 L"OxaInOut::InOut)",
                 pKernel->SetArgImageAs(argInd++, pInImage, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8,
                                        OxaInOut::InOut));
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pKernel->SetArgInt(argInd++, widthDiv)",
+    OXA_CHECKED(L"pKernel->SetArgInt(argInd++, widthDiv)",
                 pKernel->SetArgInt(argInd++, region.widthDiv));
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pKernel->SetArgInt(argInd++, heightDiv)",
+    OXA_CHECKED(L"pKernel->SetArgInt(argInd++, heightDiv)",
                 pKernel->SetArgInt(argInd++, region.heightDiv));
-    OXA_CHECKED(kHistogramFacility, kHistogramFile, L"pKernel->SetArgInt(argInd++, numHistogramsDim)",
+    OXA_CHECKED(L"pKernel->SetArgInt(argInd++, numHistogramsDim)",
                 pKernel->SetArgInt(argInd++, numHistogramsDim));
     const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(region.widthDiv), 32), SCD_GRID_ROWS, SCD_REGIONS};
     const qor_size local[3] = {32, 8, 1};
@@ -51,6 +52,8 @@ OxaResult SCDHistogramGPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHi
 OxaResult SCDDivergenceGPU::CompareHistograms(OxaBuffer* pCurrentHistograms, OxaBuffer* pPreviousHistograms,
                                               OxaBuffer* pSceneChangeValues, OxaBuffer* pSceneChangeValuesPrev,
                                               OxaBuffer* pFinalValueAndCounter) {
+    constexpr const wchar_t* kFacility = kDivergenceFacility;
+    constexpr const wchar_t* kFile = kDivergenceFile;
     const OxaResult checked =
         ScdCheckDivergenceArgs(pCurrentHistograms, pPreviousHistograms, pSceneChangeValues, pSceneChangeValuesPrev,
                                pFinalValueAndCounter, kDivergenceFile, kDivergenceFacility);
@@ -60,15 +63,15 @@ OxaResult SCDDivergenceGPU::CompareHistograms(OxaBuffer* pCurrentHistograms, Oxa
                                              L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SCDDivergence ))");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 argInd = 0;
-    OXA_CHECKED(kDivergenceFacility, kDivergenceFile, L"pKernel->SetArgBuffer(argInd++, pCurrentHistograms)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(argInd++, pCurrentHistograms)",
                 pKernel->SetArgBuffer(argInd++, pCurrentHistograms, OxaInOut::InOut));
-    OXA_CHECKED(kDivergenceFacility, kDivergenceFile, L"pKernel->SetArgBuffer(argInd++, pPreviousHistograms)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(argInd++, pPreviousHistograms)",
                 pKernel->SetArgBuffer(argInd++, pPreviousHistograms, OxaInOut::InOut));
-    OXA_CHECKED(kDivergenceFacility, kDivergenceFile, L"pKernel->SetArgBuffer(argInd++, pSceneChangeValues)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(argInd++, pSceneChangeValues)",
                 pKernel->SetArgBuffer(argInd++, pSceneChangeValues, OxaInOut::InOut));
-    OXA_CHECKED(kDivergenceFacility, kDivergenceFile, L"pKernel->SetArgBuffer(argInd++, pSceneChangeValuesPrev)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(argInd++, pSceneChangeValuesPrev)",
                 pKernel->SetArgBuffer(argInd++, pSceneChangeValuesPrev, OxaInOut::InOut));
-    OXA_CHECKED(kDivergenceFacility, kDivergenceFile, L"pKernel->SetArgBuffer(argInd++, pFinalValueAndCounter)",
+    OXA_CHECKED(L"pKernel->SetArgBuffer(argInd++, pFinalValueAndCounter)",
                 pKernel->SetArgBuffer(argInd++, pFinalValueAndCounter, OxaInOut::InOut));
     const qor_size global[3] = {SCD_REGIONS * SCD_BINS, SCD_SHIFTS, 1};
     const qor_size local[3] = {SCD_BINS, 1, 1};

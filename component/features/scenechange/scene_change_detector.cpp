@@ -23,7 +23,7 @@ constexpr qor_size kSumsBytes = SCD_SHIFTS * sizeof(oxa_uint32);
 OxaResult AllocZeroed(OxaDevice* device, OxaInterfacePtr<OxaBuffer>& slot, qor_size size, const wchar_t* allocText,
                       const wchar_t* zeroText) {
     if (!slot.IsNull()) return OxaResult::Ok;
-    OXA_CHECKED(kFacility, kFile, allocText, device->AllocBuffer(OxaMemoryFlags::ReadWrite, size, &slot));
+    OXA_CHECKED(allocText, device->AllocBuffer(OxaMemoryFlags::ReadWrite, size, &slot));
     const OxaResult zeroed = slot->Zero();
     if (zeroed != OxaResult::Ok) {
         OxaTraceResult(kFile, __LINE__, kFacility, zeroed, zeroText);
@@ -110,7 +110,7 @@ OxaResult SceneChangeDetector::Measure(OxaImage* planeY) {
     }
     OxaResult err = Stepped(histogram->BuildHistograms(planeY, m_pOutputBuffer.Get(), NHistogramsDim));
     if (err != OxaResult::Ok) return err;
-    OXA_CHECKED(kFacility, kFile, L"m_pSceneChangeValue->Zero()", m_pSceneChangeValue->Zero());
+    OXA_CHECKED(L"m_pSceneChangeValue->Zero()", m_pSceneChangeValue->Zero());
     err = Stepped(divergence->CompareHistograms(m_pOutputBuffer.Get(), m_pPrevHistograms.Get(),
                                                 m_pSceneChangeValue.Get(), m_pSceneChangeValuePrev.Get(),
                                                 m_pFinalValueAndCounter.Get()));

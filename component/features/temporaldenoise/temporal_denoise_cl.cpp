@@ -45,7 +45,7 @@ OxaResult RunDenoise(OxaDevice* device, oxa_uint64 kernelId, const DenoiseLaunch
     OxaKernel* pKernel = OxaGetKernelOrTrace(device, kernelId, kFile, __LINE__, kFacility, launch.getKernel);
     if (!pKernel) return OxaResult::Fail;
     qor_size local[3] = {16, 4, 1};
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize(local));
+    OXA_RETURN_IF_FAILED(pKernel->GetCompileWorkgroupSize(local));
     if (local[0] == 0 || local[1] == 0) {
         local[0] = 16;
         local[1] = 4;
@@ -55,16 +55,16 @@ OxaResult RunDenoise(OxaDevice* device, oxa_uint64 kernelId, const DenoiseLaunch
     const qor_size global[3] = {OxaRoundUp(rowBytes, 4 * local[0]) / 4,
                                 OxaRoundUp(static_cast<qor_size>(pSrcImage->GetHeight()), local[1]), 1};
     oxa_uint32 argIdx = 0;
-    OXA_CHECKED(kFacility, kFile, launch.setSrc,
+    OXA_CHECKED(launch.setSrc,
                 pKernel->SetArgImageAs(argIdx++, pSrcImage, launch.order, OxaChannelType::UnsignedInt8, OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, launch.setPrev,
+    OXA_CHECKED(launch.setPrev,
                 pKernel->SetArgImageAs(argIdx++, pPrevDstImage, launch.order, OxaChannelType::UnsignedInt8,
                                        OxaInOut::In));
-    OXA_CHECKED(kFacility, kFile, launch.setDst,
+    OXA_CHECKED(launch.setDst,
                 pKernel->SetArgImageAs(argIdx++, pDstImage, launch.order, OxaChannelType::UnsignedInt8, OxaInOut::Out));
-    OXA_CHECKED(kFacility, kFile, L"pKernel->SetArgFloat (argIdx++, coeff)", pKernel->SetArgFloat(argIdx++, coeff));
+    OXA_CHECKED(L"pKernel->SetArgFloat (argIdx++, coeff)", pKernel->SetArgFloat(argIdx++, coeff));
     const oxa_uint32 ParamDim = 3;
-    OXA_CHECKED(kFacility, kFile, L"pKernel->Execute( ParamDim, 0, global, local )",
+    OXA_CHECKED(L"pKernel->Execute( ParamDim, 0, global, local )",
                 pKernel->Execute(ParamDim, nullptr, global, local));
     return OxaResult::Ok;
 }

@@ -68,13 +68,13 @@ OxaResult DenoiseOnHost(OxaImage* pSrcCur, OxaImage* pSrcPrev, OxaImage* pDst, o
     const OxaResult fits = CheckDenoiseImages(pSrcCur, pSrcPrev, pDst, kFile, kFacility);
     if (fits != OxaResult::Ok) return fits;
     OxaLockedMemory<OxaImage> cur(pSrcCur, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pSrcCur->Lock( OxaLock::Read, reinterpret_cast<void**>(&pSrcCurMem) )",
+    OXA_CHECKED(L"pSrcCur->Lock( OxaLock::Read, reinterpret_cast<void**>(&pSrcCurMem) )",
                 cur.LockResult());
     OxaLockedMemory<OxaImage> prev(pSrcPrev, OxaLock::Read);
-    OXA_CHECKED(kFacility, kFile, L"pSrcPrev->Lock( OxaLock::Read, reinterpret_cast<void**>(&pSrcPrevMem) )",
+    OXA_CHECKED(L"pSrcPrev->Lock( OxaLock::Read, reinterpret_cast<void**>(&pSrcPrevMem) )",
                 prev.LockResult());
     OxaLockedMemory<OxaImage> dst(pDst, OxaLock::Write);
-    OXA_CHECKED(kFacility, kFile, L"pDst->Lock( OxaLock::Write, reinterpret_cast<void**>(&pDstMem) )",
+    OXA_CHECKED(L"pDst->Lock( OxaLock::Write, reinterpret_cast<void**>(&pDstMem) )",
                 dst.LockResult());
     const wchar_t* missing = !cur.Data() ? L"pSrcCurMem != NULL" : !prev.Data() ? L"pSrcPrevMem != NULL"
                              : !dst.Data() ? L"pDstMem != NULL" : nullptr;
@@ -88,9 +88,9 @@ OxaResult DenoiseOnHost(OxaImage* pSrcCur, OxaImage* pSrcPrev, OxaImage* pDst, o
                        ConstBytes(rowBytes, rows, pSrcPrev->GetPitch(), prev.Data()),
                        Bytes(rowBytes, rows, pDst->GetPitch(), dst.Data())},
          coeff);
-    OXA_CHECKED(kFacility, kFile, L"pDst->Unlock()", dst.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pSrcPrev->Unlock()", prev.Unlock());
-    OXA_CHECKED(kFacility, kFile, L"pSrcCur->Unlock()", cur.Unlock());
+    OXA_CHECKED(L"pDst->Unlock()", dst.Unlock());
+    OXA_CHECKED(L"pSrcPrev->Unlock()", prev.Unlock());
+    OXA_CHECKED(L"pSrcCur->Unlock()", cur.Unlock());
     return OxaResult::Ok;
 }
 

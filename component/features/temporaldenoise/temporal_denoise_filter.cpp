@@ -45,8 +45,8 @@ OxaResult DenoiseWith(Unit* pUnit, const UnitTexts& texts, OxaImage* srcY, OxaIm
         OxaTraceNull(kFile, __LINE__, kFacility, texts.unit);
         return OxaResult::Fail;
     }
-    OXA_CHECKED(kFacility, kFile, texts.denoiseY, pUnit->Denoise(srcY, prevY, dstY, coeff));
-    OXA_CHECKED(kFacility, kFile, texts.denoiseUV, pUnit->Denoise(srcUV, prevUV, dstUV, coeff));
+    OXA_CHECKED(texts.denoiseY, pUnit->Denoise(srcY, prevY, dstY, coeff));
+    OXA_CHECKED(texts.denoiseUV, pUnit->Denoise(srcUV, prevUV, dstUV, coeff));
     return OxaResult::Ok;
 }
 
@@ -55,10 +55,10 @@ OxaResult EnsurePrevious(OxaDevice* device, OxaChannelOrder order, oxa_int32 wid
                          OxaInterfacePtr<OxaImage>& image, const wchar_t* allocText, const wchar_t* zeroText) {
     if (!image.IsNull() && image->GetWidth() == width && image->GetHeight() == height) return OxaResult::Ok;
     image.Release();
-    OXA_CHECKED(kFacility, kFile, allocText,
+    OXA_CHECKED(allocText,
                 device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
                                    OxaMemoryFlags::HostNoAccess, width, height, &image));
-    OXA_CHECKED(kFacility, kFile, zeroText, image->Zero());
+    OXA_CHECKED(zeroText, image->Zero());
     return OxaResult::Ok;
 }
 
@@ -112,7 +112,7 @@ OxaResult TemporalDenoiseFilter::DeclareProperties() {
 
 OxaResult TemporalDenoiseFilter::ReadParams() {
     oxa_int32 val = 0;
-    OXA_CHECKED(kFacility, kFile, L"GetProperty(PropertyStrength, &val)", GetProperty(PropertyStrength, &val));
+    OXA_CHECKED(L"GetProperty(PropertyStrength, &val)", GetProperty(PropertyStrength, &val));
     m_coeff = MapTemporalDenoiseStrength(static_cast<oxa_float>(val), m_progressiveOrHd);
     return OxaResult::Ok;
 }
@@ -141,9 +141,9 @@ OxaResult TemporalDenoiseFilter::DenoisePlanes(OxaFrame* pSrcFrame, OxaFrame* pD
     OxaImage* dstUV = pDstFrame->GetPlane(OxaPlaneId::PlaneUV);
     OxaInterfacePtr<OxaImage> srcY;
     OxaInterfacePtr<OxaImage> srcUV;
-    OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( pSrcFrame->GetPlane( OxaPlaneId::PlaneY ), dstY, srcY )",
+    OXA_CHECKED(L"SourceApartFrom( pSrcFrame->GetPlane( OxaPlaneId::PlaneY ), dstY, srcY )",
                 SourceApartFrom(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), dstY, srcY));
-    OXA_CHECKED(kFacility, kFile, L"SourceApartFrom( pSrcFrame->GetPlane( OxaPlaneId::PlaneUV ), dstUV, srcUV )",
+    OXA_CHECKED(L"SourceApartFrom( pSrcFrame->GetPlane( OxaPlaneId::PlaneUV ), dstUV, srcUV )",
                 SourceApartFrom(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), dstUV, srcUV));
     if (field)
         return DenoiseWith(ExecutionUnit<FieldTemporalDenoise>(), kFieldTexts, srcY.Get(), m_prevDstY.Get(), dstY,
@@ -153,8 +153,8 @@ OxaResult TemporalDenoiseFilter::DenoisePlanes(OxaFrame* pSrcFrame, OxaFrame* pD
 }
 
 OxaResult TemporalDenoiseFilter::KeepOutput(OxaFrame* pDstFrame) {
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pDstFrame->GetPlane(OxaPlaneId::PlaneY)->Copy(m_prevDstY.Get()));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pDstFrame->GetPlane(OxaPlaneId::PlaneUV)->Copy(m_prevDstUV.Get()));
+    OXA_RETURN_IF_FAILED(pDstFrame->GetPlane(OxaPlaneId::PlaneY)->Copy(m_prevDstY.Get()));
+    OXA_RETURN_IF_FAILED(pDstFrame->GetPlane(OxaPlaneId::PlaneUV)->Copy(m_prevDstUV.Get()));
     return OxaResult::Ok;
 }
 
@@ -173,11 +173,11 @@ OxaResult TemporalDenoiseFilter::Process(OxaPropertyStorage* pContext, OxaFrame*
     m_progressiveOrHd = pSrcFrame->GetType() == OxaFrameType::Progressive ||
                         static_cast<oxa_uint32>(pSrcFrame->GetWidth()) * static_cast<oxa_uint32>(pSrcFrame->GetHeight()) >
                             kSdPixels;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, ReadParams());
-    OXA_RETURN_IF_FAILED(kFacility, kFile, AllocateResources( pSrcFrame ));
+    OXA_RETURN_IF_FAILED(ReadParams());
+    OXA_RETURN_IF_FAILED(AllocateResources( pSrcFrame ));
     const OxaResult denoised = DenoisePlanes(pSrcFrame, pDstFrame);
     if (denoised != OxaResult::Ok) return denoised;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, KeepOutput(pDstFrame));
+    OXA_RETURN_IF_FAILED(KeepOutput(pDstFrame));
     return OxaResult::Ok;
 }
 

@@ -14,7 +14,7 @@ namespace oxa {
 
 namespace {
 
-const wchar_t* const kTraceFile = L"impl/components/VideoProcessor/features/vqrootpipeline/vqrootpipeline";
+const wchar_t* const kFile = L"impl/components/VideoProcessor/features/vqrootpipeline/vqrootpipeline";
 const wchar_t* const kFacility = L"VqRootPipeline";
 
 // Switches declared here.
@@ -43,11 +43,6 @@ constexpr const wchar_t* SkinToneCorrectionStrength = L"SkinToneCorrectionStreng
 constexpr const wchar_t* BrighterWhitesEnable = L"BrighterWhitesEnable";
 constexpr const wchar_t* EdgeEnhancementStrength = L"EdgeEnhancementStrength";
 
-OxaResult Traced(OxaResult result, oxa_uint32 line, const wchar_t* call) {
-    if (result != OxaResult::Ok) OxaTraceResult(kTraceFile, line, kFacility, result, call);
-    return result;
-}
-
 }  // namespace
 
 OxaInterfacePtr<OxaFeature> VqRootPipeline::* const VqRootPipeline::kMembers[kMemberCount] = {
@@ -58,36 +53,6 @@ OxaInterfacePtr<OxaFeature> VqRootPipeline::* const VqRootPipeline::kMembers[kMe
     &VqRootPipeline::m_pDynamicContrast,     &VqRootPipeline::m_pFrcPipeline,
 };
 
-// Runs the call; a failure is traced with the call's text and returned.
-#define VQ_RETURN_IF_FAILED(call)                                                       \
-    do {                                                                                \
-        const OxaResult vqResult = Traced((call), __LINE__, OXA_TEXT(call));            \
-        if (vqResult != OxaResult::Ok) return vqResult;                                 \
-    } while (0)
-
-// Returns the result of a call that traces its own failures.
-#define VQ_RETURN_IF_NOT_OK(expression)                   \
-    do {                                                  \
-        const OxaResult vqResult = (expression);          \
-        if (vqResult != OxaResult::Ok) return vqResult;   \
-    } while (0)
-
-// Creates a sub-feature by its registration name into its member.
-#define VQ_CREATE(Name, member) \
-    VQ_RETURN_IF_NOT_OK(CreateSubFeature(OXA_FEATURE_ID(Name), member, __LINE__, \
-        L"GetProcessor()->CreateFeature( OXA_FEATURE_ID( " OXA_TEXT(Name) L" ), &" OXA_TEXT(member) L" )"))
-
-// Re-exports a setting of a sub-feature.
-#define VQ_BIND(member, Property) VQ_RETURN_IF_FAILED(BindProperty( member.Get(), Property ))
-
-OxaResult VqRootPipeline::CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member, oxa_uint32 line,
-                                           const wchar_t* call) {
-    const OxaResult result = GetProcessor()->CreateFeature(id, &member);
-    if (result == OxaResult::Ok) return result;
-    OxaTraceResult(kTraceFile, line, kFacility, result, call);
-    return result;
-}
-
 OxaResult VqRootPipeline::DeclareSwitch(const wchar_t* name, const wchar_t* description) {
     const OxaPropertyInfo info{name,           description,     OxaVariantType::Bool, OxaVariant(false),
                                OxaVariant(false), OxaVariant(true), 1,                    nullptr};
@@ -95,47 +60,47 @@ OxaResult VqRootPipeline::DeclareSwitch(const wchar_t* name, const wchar_t* desc
 }
 
 OxaResult VqRootPipeline::Init() {
-    VQ_CREATE(DeinterlacePipeline, m_pDeinterlacePipeline);
-    VQ_BIND(m_pDeinterlacePipeline, PulldownDetectionEnable);
-    VQ_BIND(m_pDeinterlacePipeline, DeinterlacingMode);
+    OXA_CREATE_FEATURE(DeinterlacePipeline, m_pDeinterlacePipeline);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pDeinterlacePipeline.Get(), PulldownDetectionEnable ));
+    OXA_RETURN_IF_FAILED(BindProperty( m_pDeinterlacePipeline.Get(), DeinterlacingMode ));
 
-    VQ_CREATE(VelmoVideo2, m_pVelmoVideo2);
+    OXA_CREATE_FEATURE(VelmoVideo2, m_pVelmoVideo2);
     DeclareSwitch(VelmoVideoEnable, L"Velmo Video Enable");
-    VQ_BIND(m_pVelmoVideo2, VelmoVideoStrength);
-    VQ_BIND(m_pVelmoVideo2, VelmoVideoDelay);
-    VQ_BIND(m_pVelmoVideo2, VelmoVideoZoom);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pVelmoVideo2.Get(), VelmoVideoStrength ));
+    OXA_RETURN_IF_FAILED(BindProperty( m_pVelmoVideo2.Get(), VelmoVideoDelay ));
+    OXA_RETURN_IF_FAILED(BindProperty( m_pVelmoVideo2.Get(), VelmoVideoZoom ));
 
-    VQ_CREATE(TemporalDenoise, m_pTemporalDenoise);
+    OXA_CREATE_FEATURE(TemporalDenoise, m_pTemporalDenoise);
     DeclareSwitch(TemporalDenoiseEnable, L"Temporal Denoise Enable");
-    VQ_BIND(m_pTemporalDenoise, TemporalDenoiseStrength);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pTemporalDenoise.Get(), TemporalDenoiseStrength ));
 
-    VQ_CREATE(Deblocking, m_pDeblocking);
+    OXA_CREATE_FEATURE(Deblocking, m_pDeblocking);
     DeclareSwitch(DeblockingEnable, L"Deblocking Enable");
-    VQ_BIND(m_pDeblocking, DeblockingStrength);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pDeblocking.Get(), DeblockingStrength ));
 
-    VQ_CREATE(MosquitoNoiseReduction, m_pMosquitoNoiseReduction);
+    OXA_CREATE_FEATURE(MosquitoNoiseReduction, m_pMosquitoNoiseReduction);
     DeclareSwitch(MosquitoNoiseReductionEnable, L"Mosquito Noise Reduction Enable");
-    VQ_BIND(m_pMosquitoNoiseReduction, MosquitoNoiseReductionStrength);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pMosquitoNoiseReduction.Get(), MosquitoNoiseReductionStrength ));
 
-    VQ_CREATE(FalseContoursRemoval, m_pFalseContoursRemoval);
+    OXA_CREATE_FEATURE(FalseContoursRemoval, m_pFalseContoursRemoval);
     DeclareSwitch(FalseContoursRemovalEnable, L"False Contours Removal Enable");
-    VQ_BIND(m_pFalseContoursRemoval, FalseContoursRemovalStrength);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pFalseContoursRemoval.Get(), FalseContoursRemovalStrength ));
 
-    VQ_CREATE(ColorManagement, m_pColorManagement);
-    VQ_BIND(m_pColorManagement, ColorVibranceEnable);
-    VQ_BIND(m_pColorManagement, ColorVibranceStrength);
-    VQ_BIND(m_pColorManagement, SkinToneCorrectionEnable);
-    VQ_BIND(m_pColorManagement, SkinToneCorrectionStrength);
-    VQ_BIND(m_pColorManagement, BrighterWhitesEnable);
+    OXA_CREATE_FEATURE(ColorManagement, m_pColorManagement);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pColorManagement.Get(), ColorVibranceEnable ));
+    OXA_RETURN_IF_FAILED(BindProperty( m_pColorManagement.Get(), ColorVibranceStrength ));
+    OXA_RETURN_IF_FAILED(BindProperty( m_pColorManagement.Get(), SkinToneCorrectionEnable ));
+    OXA_RETURN_IF_FAILED(BindProperty( m_pColorManagement.Get(), SkinToneCorrectionStrength ));
+    OXA_RETURN_IF_FAILED(BindProperty( m_pColorManagement.Get(), BrighterWhitesEnable ));
 
     DeclareSwitch(EdgeEnhancementEnable, L"Edge Enhancement Enable");
-    VQ_CREATE(EdgeEnhancement, m_pEdgeEnhancement);
-    VQ_BIND(m_pEdgeEnhancement, EdgeEnhancementStrength);
+    OXA_CREATE_FEATURE(EdgeEnhancement, m_pEdgeEnhancement);
+    OXA_RETURN_IF_FAILED(BindProperty( m_pEdgeEnhancement.Get(), EdgeEnhancementStrength ));
 
     DeclareSwitch(DynamicContrastEnable, L"Dynamic Contrast Enable");
-    VQ_CREATE(DynamicContrast, m_pDynamicContrast);
+    OXA_CREATE_FEATURE(DynamicContrast, m_pDynamicContrast);
 
-    VQ_CREATE(FrcPipeline, m_pFrcPipeline);
+    OXA_CREATE_FEATURE(FrcPipeline, m_pFrcPipeline);
     return OxaResult::Ok;
 }
 
@@ -167,7 +132,7 @@ OxaResult VqRootPipeline::SetPatternFromCadence(OxaPropertyStorage* pFrameContex
     }
     frcFramePatternInfo.entries[kFrcPositionEntry] = statistics.phase;
     OxaInterfacePtr<OxaHostBuffer> pFrcFramePatternInfoBuffer;
-    VQ_RETURN_IF_FAILED(OxaHostBuffer::Create( sizeof(frcFramePatternInfo), &pFrcFramePatternInfoBuffer ));
+    OXA_RETURN_IF_FAILED(OxaHostBuffer::Create( sizeof(frcFramePatternInfo), &pFrcFramePatternInfoBuffer ));
     std::memcpy(pFrcFramePatternInfoBuffer->GetData(), &frcFramePatternInfo, sizeof(frcFramePatternInfo));
     pFrameContext->SetProperty(kFrcFramePatternInfoKey, static_cast<OxaInterface*>(pFrcFramePatternInfoBuffer.Get()));
     return OxaResult::Ok;
@@ -175,43 +140,46 @@ OxaResult VqRootPipeline::SetPatternFromCadence(OxaPropertyStorage* pFrameContex
 
 OxaResult VqRootPipeline::Execute() {
     const OxaFrameMeta* pLastInputMeta = nullptr;
-    VQ_RETURN_IF_FAILED(GetProcessor()->GetLastInputMeta(&pLastInputMeta));
+    OXA_RETURN_IF_FAILED(GetProcessor()->GetLastInputMeta(&pLastInputMeta));
     const bool interlaced = pLastInputMeta->type == OxaFrameType::InterlacedTopFieldFirst ||
                             pLastInputMeta->type == OxaFrameType::InterlacedBottomFieldFirst;
     if (interlaced)
-        VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pDeinterlacePipeline.Get()));
+        OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pDeinterlacePipeline.Get()));
 
     OxaPropertyStorage* pFrameContext = nullptr;
     const OxaResult err = GetProcessor()->FlushQueue(&pFrameContext);
     if (err != OxaResult::Ok) {
-        OxaTraceCondition(kTraceFile, __LINE__, kFacility, L"err == OxaResult::Ok");
+        OxaTraceCondition(kFile, __LINE__, kFacility, L"err == OxaResult::Ok");
         return err;
     }
-    if (pFrameContext) VQ_RETURN_IF_NOT_OK(SetPatternFromCadence(pFrameContext));
+    if (pFrameContext) {
+        const OxaResult pattern = SetPatternFromCadence(pFrameContext);
+        if (pattern != OxaResult::Ok) return pattern;
+    }
 
     if (!pFrameContext || !pFrameContext->HasProperty(kFrcFramePatternInfoKey)) {
         m_pFrcPipeline->Reset();
-        VQ_RETURN_IF_FAILED(ExecuteProgressive());
+        OXA_RETURN_IF_FAILED(ExecuteProgressive());
         return OxaResult::Ok;
     }
     OxaHostBuffer* pFrcFramePatternInfoBuffer = GetHostBufferProperty(pFrameContext, kFrcFramePatternInfoKey);
     if (!pFrcFramePatternInfoBuffer || pFrcFramePatternInfoBuffer->GetSize() < sizeof(frcFramePatternInfo)) {
-        OxaTraceFailedCondition(kTraceFile, __LINE__, L"pFrcFramePatternInfoBuffer != NULL");
+        OxaTraceFailedCondition(kFile, __LINE__, L"pFrcFramePatternInfoBuffer != NULL");
         return OxaResult::Fail;
     }
     frcFramePatternInfo pattern;
     std::memcpy(&pattern, pFrcFramePatternInfoBuffer->GetData(), sizeof(pattern));
-    if (FrcStartsGroup(pattern)) VQ_RETURN_IF_FAILED(ExecuteProgressive());
-    VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pFrcPipeline.Get()));
+    if (FrcStartsGroup(pattern)) OXA_RETURN_IF_FAILED(ExecuteProgressive());
+    OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pFrcPipeline.Get()));
     return OxaResult::Ok;
 }
 
 // Reads one switch and enqueues its feature when it is on.
-#define VQ_ENQUEUE_IF(member, Switch, flag)                                        \
-    do {                                                                           \
-        bool flag = false;                                                         \
-        VQ_RETURN_IF_FAILED(GetProperty(Switch, &flag ));                          \
-        if (flag) VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( member.Get())); \
+#define VQ_ENQUEUE_IF(member, Switch, flag)                                            \
+    do {                                                                               \
+        bool flag = false;                                                             \
+        OXA_RETURN_IF_FAILED(GetProperty(Switch, &flag ));                             \
+        if (flag) OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( member.Get())); \
     } while (0)
 
 OxaResult VqRootPipeline::ExecuteProgressive() {
@@ -222,11 +190,11 @@ OxaResult VqRootPipeline::ExecuteProgressive() {
     bool enableColorVibrance = false;
     bool enableSkinToneCorrection = false;
     bool enableBrighterWhites = false;
-    VQ_RETURN_IF_FAILED(GetProperty(ColorVibranceEnable, &enableColorVibrance ));
-    VQ_RETURN_IF_FAILED(GetProperty(SkinToneCorrectionEnable, &enableSkinToneCorrection ));
-    VQ_RETURN_IF_FAILED(GetProperty(BrighterWhitesEnable, &enableBrighterWhites ));
+    OXA_RETURN_IF_FAILED(GetProperty(ColorVibranceEnable, &enableColorVibrance ));
+    OXA_RETURN_IF_FAILED(GetProperty(SkinToneCorrectionEnable, &enableSkinToneCorrection ));
+    OXA_RETURN_IF_FAILED(GetProperty(BrighterWhitesEnable, &enableBrighterWhites ));
     if (enableColorVibrance || enableSkinToneCorrection || enableBrighterWhites)
-        VQ_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pColorManagement.Get()));
+        OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pColorManagement.Get()));
     VQ_ENQUEUE_IF(m_pEdgeEnhancement, EdgeEnhancementEnable, enableEdgeEnhancement);
     VQ_ENQUEUE_IF(m_pDynamicContrast, DynamicContrastEnable, enableDynamicContrast);
     VQ_ENQUEUE_IF(m_pVelmoVideo2, VelmoVideoEnable, enableVelmoVideo);

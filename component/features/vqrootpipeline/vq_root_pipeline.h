@@ -21,10 +21,6 @@ private:
     OxaResult ExecuteProgressive();
     // Turns a detected film cadence into the context's pattern record.
     OxaResult SetPatternFromCadence(OxaPropertyStorage* pFrameContext);
-    // The result of CreateFeature into member; a name the factory does not
-    // offer yet is traced and leaves the member empty (Ok).
-    OxaResult CreateSubFeature(const char* id, OxaInterfacePtr<OxaFeature>& member, oxa_uint32 line,
-                               const wchar_t* call);
     OxaResult DeclareSwitch(const wchar_t* name, const wchar_t* description);
 
     // The members in their order, which Reset and Terminate follow.

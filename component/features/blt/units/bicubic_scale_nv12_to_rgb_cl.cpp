@@ -50,11 +50,11 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
                                         pSrcY->GetHeight(), chromaWidth, phases);
     };
     OxaBuffer* pPositions = nullptr;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pPositions ));
+    OXA_RETURN_IF_FAILED(m_passes.Positions( m_pDevice, key, build, &pPositions ));
     const BltPassTable& table = m_passes.Table();
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
     OxaBuffer* pWeights = nullptr;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Weights( m_pDevice, weightBytes, &pWeights ));
+    OXA_RETURN_IF_FAILED(m_passes.Weights( m_pDevice, weightBytes, &pWeights ));
     if (!m_passes.WeightsHeld(pCoefficients)) {
         const OxaResult weights = BltExpandWeights(kFacility, kFile, m_pDevice, pPositions, px.width, pCoefficients, pWeights);
         if (weights != OxaResult::Ok) return weights;
@@ -62,31 +62,31 @@ OxaResult BltBicubicScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* 
     }
 
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, phases ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetHeight() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, table.rowsAt ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.height ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetPixels( pKernel, &index, px ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pPositions, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, phases ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pWeights, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.rowsAt ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.height ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
+    OXA_RETURN_IF_FAILED(SetPixels( pKernel, &index, px ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 
 OxaResult BltBicubicScaleNV12toRGBCL::SetPixels(OxaKernel* pKernel, oxa_uint32* index, const BltPixels& px) {
     oxa_uint32& i = *index;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.left ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( i++, px.width ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, px.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, px.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, px.width ));
     return OxaResult::Ok;
 }
 
@@ -98,17 +98,17 @@ OxaResult BltBicubicScaleNV12toRGBCL::Rotated(OxaImage* pSrcY, OxaImage* pSrcUV,
         OxaGetKernelOrTrace(m_pDevice, RotatedId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( RotatedId )");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetWidth() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcY->GetWidth() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pDstRGB, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8, OxaInOut::Out ));
     const OxaResult geometry = BltSetConversionGeometry(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV, pDstRGB, m);
     if (geometry != OxaResult::Ok) return geometry;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, SetPixels( pKernel, &index, px ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, phases ));
+    OXA_RETURN_IF_FAILED(SetPixels( pKernel, &index, px ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pCoefficients, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, gamma ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, phases ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }

@@ -29,15 +29,15 @@ struct PlaneKernels {
 OxaResult CopyRect(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltPixels& px, int srcLeft, int srcTop,
                    int texelBytes) {
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrc, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrc->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, srcLeft * texelBytes ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, srcTop ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left * texelBytes ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width * texelBytes ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pSrc, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrc->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, srcLeft * texelBytes ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, srcTop ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDst ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left * texelBytes ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width * texelBytes ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width * texelBytes, px.height);
 }
 
@@ -45,16 +45,16 @@ OxaResult CopyRect(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Blt
 OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltAffineMap& m, const BltPixels& px,
                     int samples, OxaBuffer* pColumns) {
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, samples == 4 ? OxaChannelOrder::R : OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrc, samples == 4 ? OxaChannelOrder::R : OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDst ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.m1 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 
@@ -93,7 +93,7 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
             return t;
         };
         OxaBuffer* pColumns = nullptr;
-        OXA_RETURN_IF_FAILED(kFacility, kFile, passes.Positions( device, key, build, &pColumns ));
+        OXA_RETURN_IF_FAILED(passes.Positions( device, key, build, &pColumns ));
         const BltPassTable& table = passes.Table();
         if (table.plainCopy)
             return CopyRect(kernels.rect, pSrc, pDst, px, table.plainLeft, table.plainTop, chroma ? 2 : 1);
@@ -103,24 +103,24 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
     OxaKernel* pKernel = kernels.map;
     oxa_uint32 index = 0;
     if (chroma) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
     } else {
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrc, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm ));
     }
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDst ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m0 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs00 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs01 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs10 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.left ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.right ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dst.bottom ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDst ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetWidth() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.m0 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.m1 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.rs00 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.rs01 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.rs10 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dst.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dst.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dst.right ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dst.bottom ));
     return BltExecuteOverWords(kFacility, kFile, pKernel, dst, samples);
 }
 

@@ -27,7 +27,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
         const BltPixels px = BltConversionPixels(dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight());
         if (px.width == 0 || px.height == 0) return OxaResult::Ok;
         OxaBuffer* pColumns = nullptr;
-        OXA_RETURN_IF_FAILED(kFacility, kFile, Columns( pSrcY, pSrcUV, m, muv[0], px, pDstRGB->GetWidth(), &pColumns ));
+        OXA_RETURN_IF_FAILED(Columns( pSrcY, pSrcUV, m, muv[0], px, pDstRGB->GetWidth(), &pColumns ));
         if (pColumns) return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
     }
     return Map(pSrcY, pSrcUV, pDstRGB, dstRect, m, muv, gamma, pCSCMatrix);
@@ -42,7 +42,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::Columns(OxaImage* pSrcY, OxaImage* pSrcUV
         return BuildConversionColumnTable(m, px.left, px.width, width, muvx, lumaWidth, chromaWidth);
     };
     OxaBuffer* pColumns = nullptr;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, m_passes.Positions( m_pDevice, key, build, &pColumns ));
+    OXA_RETURN_IF_FAILED(m_passes.Positions( m_pDevice, key, build, &pColumns ));
     *out = m_passes.Table().words.empty() ? nullptr : pColumns;
     return OxaResult::Ok;
 }
@@ -56,22 +56,22 @@ OxaResult BltBilinearScaleNV12toRGBCL::Table(OxaImage* pSrcY, OxaImage* pSrcUV, 
                                         NoGammaId, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstRGB->GetHeight() ));
     const OxaResult rows = BltSetSourceRows(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV);
     if (rows != OxaResult::Ok) return rows;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.m1 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, m.rs11 ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muvy ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.left ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, px.width ));
-    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.m1 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, muvy ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
+    if (gamma != 1.0f) OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 
@@ -83,18 +83,18 @@ OxaResult BltBilinearScaleNV12toRGBCL::Map(OxaImage* pSrcY, OxaImage* pSrcUV, Ox
         OxaGetKernelOrTrace(m_pDevice, ScaleNV12RGBId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12RGBId)");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
     const OxaResult geometry = BltSetConversionGeometry(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV, pDstRGB, m);
     if (geometry != OxaResult::Ok) return geometry;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[0] ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, muv[1] ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.left ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.right ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, dstRect.bottom ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gamma ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, muv[0] ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, muv[1] ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dstRect.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dstRect.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dstRect.right ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, dstRect.bottom ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverWords(kFacility, kFile, pKernel, dstRect, 1);
 }

@@ -38,43 +38,43 @@ bool BltTablePixelsExact(const BltRect& rect) {
     return halves(rect.left) && halves(rect.top) && halves(rect.right) && halves(rect.bottom) && rows;
 }
 
-oxa::OxaResult BltSetSourceRows(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+oxa::OxaResult BltSetSourceRows(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel,
                                 oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV) {
     oxa::oxa_uint32& i = *index;
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, pSrcY->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, pSrcY->GetSlicePitch() / pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, pSrcUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, pSrcUV->GetSlicePitch() / pSrcUV->GetPitch() ));
     return oxa::OxaResult::Ok;
 }
 
-oxa::OxaResult BltSetConversionGeometry(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+oxa::OxaResult BltSetConversionGeometry(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel,
                                         oxa::oxa_uint32* index, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                         oxa::OxaImage* pDstRGB, const BltAffineMap& m) {
     oxa::oxa_uint32& i = *index;
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetWidth() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetHeight() ));
-    const oxa::OxaResult rows = BltSetSourceRows(facility, file, pKernel, index, pSrcY, pSrcUV);
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, pDstRGB->GetWidth() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, pDstRGB->GetHeight() ));
+    const oxa::OxaResult rows = BltSetSourceRows(kFacility, kFile, pKernel, index, pSrcY, pSrcUV);
     if (rows != oxa::OxaResult::Ok) return rows;
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( i++, pDstRGB->GetPitch() ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m0 ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.m1 ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs00 ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs01 ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs10 ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgFloat ( i++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( i++, pDstRGB->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( i++, m.m0 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( i++, m.m1 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( i++, m.rs00 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( i++, m.rs01 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( i++, m.rs10 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( i++, m.rs11 ));
     return oxa::OxaResult::Ok;
 }
 
-oxa::OxaResult BltExecuteOverWords(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel,
+oxa::OxaResult BltExecuteOverWords(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel,
                                    const BltRect& rect, oxa::qor_size perItem) {
     oxa::qor_size local[3] = {8, 8, 1};
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->GetCompileWorkgroupSize( local ));
+    OXA_RETURN_IF_FAILED(pKernel->GetCompileWorkgroupSize( local ));
     const float firstWordPixel = static_cast<float>(static_cast<int>(rect.left) & ~3);
     const oxa::qor_size global[3] = {BltItemsCovering(firstWordPixel, rect.right, perItem, local[0]),
                                      BltItemsCovering(std::trunc(rect.top), rect.bottom, 1, local[1]), 1};
     const oxa::oxa_uint32 ParamDim = 3;
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
+    OXA_RETURN_IF_FAILED(pKernel->Execute( ParamDim, 0, global, local ));
     return oxa::OxaResult::Ok;
 }
 
@@ -87,7 +87,7 @@ int BltWordColumns(const BltRect& rect, int perItem) {
     return perItem * static_cast<int>(BltItemsCovering(firstWordPixel, rect.right, perItem, 1));
 }
 
-oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
+oxa::OxaResult BltExecuteOverPixels(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel, int width,
                                     int height) {
     const auto columns = static_cast<oxa::qor_size>(width);
     // Few distinct group sizes, each compiled once.
@@ -96,23 +96,23 @@ oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file
     const oxa::qor_size local[3] = {group, 1, 1};
     const oxa::qor_size global[3] = {oxa::OxaRoundUp(columns, local[0]), static_cast<oxa::qor_size>(height), 1};
     const oxa::oxa_uint32 ParamDim = 3;
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->Execute( ParamDim, 0, global, local ));
+    OXA_RETURN_IF_FAILED(pKernel->Execute( ParamDim, 0, global, local ));
     return oxa::OxaResult::Ok;
 }
 
-oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
+oxa::OxaResult BltExpandWeights(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaDevice* device,
                                 oxa::OxaBuffer* positions, int width, oxa::OxaImage* pCoefficients,
                                 oxa::OxaBuffer* weights) {
     static const oxa::oxa_uint64 WeightsId = OXA_KERNEL_ID(BltScaleWeights);
     oxa::OxaKernel* pKernel =
-        oxa::OxaGetKernelOrTrace(device, WeightsId, file, __LINE__, facility, L"pKernel = m_pDevice->GetKernel( WeightsId )");
+        oxa::OxaGetKernelOrTrace(device, WeightsId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( WeightsId )");
     if (!pKernel) return oxa::OxaResult::Fail;
     oxa::oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgBuffer ( index++, positions, oxa::OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgInt ( index++, width ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgImageAsBuffer ( index++, pCoefficients, oxa::OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(facility, file, pKernel->SetArgBuffer ( index++, weights, oxa::OxaInOut::Out ));
-    return BltExecuteOverPixels(facility, file, pKernel, width, 1);
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, positions, oxa::OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, width ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pCoefficients, oxa::OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, weights, oxa::OxaInOut::Out ));
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, width, 1);
 }
 
 bool BltCoefficientsHold(oxa::OxaImage* pCoefficients, oxa::oxa_uint32 phases) {

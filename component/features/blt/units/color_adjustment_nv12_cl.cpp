@@ -33,35 +33,35 @@ OxaResult BltColorAdjustmentNV12CL::Adjust(OxaFrame* pSrc, OxaFrame* pDst, const
     if (!pDstY || !pDstUV || !pSrcY || !pSrcUV) return OxaResult::InvalidPointer;
 
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstY, OxaInOut::Out ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstY->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pDstUV, OxaInOut::Out ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDstUV->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcY, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcY->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgImageAsBuffer ( index++, pSrcUV, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pSrcUV->GetPitch() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetWidth() ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgInt ( index++, pDst->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDstY, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDstUV, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pSrcY, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcY->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pSrcUV, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrcUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetWidth() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetHeight() ));
     if (fast) {
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
     } else {
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
-        OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, gammaK ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCInvMatrix, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, gammaK ));
     }
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.left ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.top ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.right ));
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->SetArgFloat ( index++, r.bottom ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, r.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, r.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, r.right ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, r.bottom ));
 
     qor_size local[3] = {16, 16, 1};
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->GetCompileWorkgroupSize( local ));
+    OXA_RETURN_IF_FAILED(pKernel->GetCompileWorkgroupSize( local ));
     const float firstColumn = static_cast<float>(static_cast<int>(r.left) & ~7);
     const float firstRow = static_cast<float>(static_cast<int>(r.top) & ~1);
     const qor_size global[3] = {BltItemsCovering(firstColumn, r.right, 4, local[0]),
                                 BltItemsCovering(firstRow, r.bottom, 2, local[1]), 1};
     const oxa_uint32 ParamDim = 3;
-    OXA_RETURN_IF_FAILED(kFacility, kFile, pKernel->Execute( ParamDim, 0, global, local ));
+    OXA_RETURN_IF_FAILED(pKernel->Execute( ParamDim, 0, global, local ));
     return OxaResult::Ok;
 }
