@@ -171,6 +171,35 @@ TEST_F(ColorStretchUnits, BrighterWhitesShiftsBrightGreysTowardsBlueOnly) {
     }
 }
 
+// Gain 0 (luma at or under 150, or chroma far from grey) keeps every U and V
+// code as it is; the kernel's round trip alone would lower 17 of them.
+TEST_F(ColorStretchUnits, BrighterWhitesKeepsEveryChromaCodeWhereItsGainIsZero) {
+    struct Case {
+        const char* why;
+        std::uint8_t y;
+        int (*u)(int k), (*v)(int k);
+    };
+    const Case cases[] = {
+        {"dark", 100, [](int k) { return k; }, [](int k) { return 255 - k; }},
+        {"luma threshold", 150, [](int k) { return 255 - k; }, [](int k) { return k; }},
+        {"bright, V far from grey", 255, [](int k) { return k; }, [](int) { return 0; }},
+        {"bright, U far from grey", 230, [](int) { return 255; }, [](int k) { return k; }},
+    };
+    for (const Case& c : cases) {
+        Frame in = Flat(64, 16, c.y, 0, 0);  // 256 chroma samples
+        for (int k = 0; k < 256; ++k) {
+            in.uv[2 * k] = static_cast<std::uint8_t>(c.u(k));
+            in.uv[2 * k + 1] = static_cast<std::uint8_t>(c.v(k));
+        }
+        const Frame out = Apply(64, 16, in, {false, false, true});
+        EXPECT_EQ(out.y, in.y) << c.why;
+        for (int k = 0; k < 256; ++k) {
+            ASSERT_EQ(out.uv[2 * k], in.uv[2 * k]) << c.why << " U " << c.u(k) << " V " << c.v(k);
+            ASSERT_EQ(out.uv[2 * k + 1], in.uv[2 * k + 1]) << c.why << " U " << c.u(k) << " V " << c.v(k);
+        }
+    }
+}
+
 TEST_F(ColorStretchUnits, VibranceLeavesGreysBitExactAndSwitchesOffCopy) {
     Frame in = Flat(24, 8, 0, 128, 128);
     for (size_t k = 0; k < in.y.size(); ++k) in.y[k] = static_cast<std::uint8_t>(k * 7);

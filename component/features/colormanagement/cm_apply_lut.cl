@@ -32,8 +32,12 @@ __attribute__((always_inline)) static inline void CmBrighterWhites(float y, floa
     const float yGain = clamp((y - 150.0f) / (192.0f - 150.0f), 0.0f, 1.0f);
     const float cGain = clamp(1.0f - (m - 0.2f) / (0.6f - 0.2f), 0.0f, 1.0f);
     const float g = min(yGain, cGain);
-    *u = ((cu * 0.5f + 0.5f) + 0.7f * 0.03125f * g) * 224.0f + 16.0f;
-    *v = ((cv * 0.5f + 0.5f) + 0.7f * (-0.0087890625f) * g) * 224.0f + 16.0f;
+    const float shiftedU = ((cu * 0.5f + 0.5f) + 0.7f * 0.03125f * g) * 224.0f + 16.0f;
+    const float shiftedV = ((cv * 0.5f + 0.5f) + 0.7f * (-0.0087890625f) * g) * 224.0f + 16.0f;
+    // Gain 0 keeps the sample: the round trip lands just under some codes,
+    // which the truncating pack would lower by one.
+    *u = g > 0.0f ? shiftedU : *u;
+    *v = g > 0.0f ? shiftedV : *v;
 }
 
 // A luma word with every byte scaled by its sample's gain (bytes 0 and 1 by g0,
