@@ -51,11 +51,14 @@ protected:
         FilterHarness<DynamicContrastFilter> h;
     };
     // The output planes (Y, UV) of one frame through the filter.
+    // A separate destination starts filled with 0xA5.
     std::vector<Bytes> Process(DynamicContrastFilter& filter, const Picture& p, bool inPlace) {
         auto src = NewNv12Frame(device, OxaFrameType::Progressive, p.width, p.height);
         auto dst = NewNv12Frame(device, OxaFrameType::Progressive, p.width, p.height);
         WritePlane(src->GetPlane(OxaPlaneId::PlaneY), p.y);
         WritePlane(src->GetPlane(OxaPlaneId::PlaneUV), p.uv);
+        WritePlane(dst->GetPlane(OxaPlaneId::PlaneY), Bytes(p.y.size(), 0xA5));
+        WritePlane(dst->GetPlane(OxaPlaneId::PlaneUV), Bytes(p.uv.size(), 0xA5));
         OxaFrameImpl* out = inPlace ? src.get() : dst.get();
         EXPECT_EQ(filter.Process(&context, src.get(), out), OxaResult::Ok);
         return {ReadPlane(out->GetPlane(OxaPlaneId::PlaneY)), ReadPlane(out->GetPlane(OxaPlaneId::PlaneUV))};
@@ -152,6 +155,40 @@ TEST_F(DcFilter, StartsBeyondThePictureBecomeItsLastColumnAndRow) {
         // Only the last row from column 63 (the kernel: from the next whole texel) may change.
         for (int i = 0; i < 64 * 15; ++i) ASSERT_EQ(out[0][i], p.y[i]) << unit << " " << i;
         for (int i = 0; i < 64 * 8; ++i) ASSERT_EQ(out[1][i], p.uv[i]) << unit << " " << i;
+    }
+}
+
+// Start (6, 6): luma from row 6, chroma from row 3, columns from 6 (the
+// kernels: from 8); every other byte of a separate destination is the source's.
+TEST_F(DcFilter, AStartLeavesTheRestAsTheSourceAndChromaStartsAtHalfTheRow) {
+    const int w = 1366;
+    const Picture warm = Natural(w, 24, 6), p = Natural(w, 24, 5);
+    for (const int unit : {0, 1}) {
+        std::vector<std::vector<Bytes>> outs;
+        for (const bool inPlace : {false, true}) {
+            Run run(device, unit);
+            ASSERT_EQ(run.h.filter.SetProperty(L"StartX", oxa_int32{6}), OxaResult::Ok);
+            ASSERT_EQ(run.h.filter.SetProperty(L"StartY", oxa_int32{6}), OxaResult::Ok);
+            Process(run.h.filter, warm, inPlace);
+            outs.push_back(Process(run.h.filter, p, inPlace));
+        }
+        EXPECT_EQ(outs[0], outs[1]) << unit;
+        const std::vector<Bytes>& out = outs[0];
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < w; ++x)
+                if (y < 6 || x < 6) {
+                    ASSERT_EQ(out[0][y * w + x], p.y[y * w + x]) << unit << " Y " << x << "," << y;
+                }
+        int gainedInRow3 = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (y < 3 || x < 6) {
+                    ASSERT_EQ(out[1][y * w + x], p.uv[y * w + x]) << unit << " UV " << x << "," << y;
+                } else if (y == 3) {
+                    gainedInRow3 += out[1][y * w + x] != p.uv[y * w + x];
+                }
+            }
+        EXPECT_GT(gainedInRow3, w / 4) << unit;
     }
 }
 

@@ -145,9 +145,10 @@ OxaResult DynamicContrastFilter::Apply(OxaImage* planeYIn, OxaImage* planeYOut, 
     OXA_CHECKED(L"ExecutionUnit<FloatLUTUnit>()->FloatLUT( m_lutBuf.Get(), planeYIn.Get(), planeYOut.Get(), m_startX, "
                 L"m_startY)",
                 lut->FloatLUT(m_lutBuf.Get(), planeYIn, planeYOut, startX, startY));
+    // Chroma has half the luma rows: its region starts at row StartY / 2.
     OXA_CHECKED(L"ExecutionUnit<GainUVUnit>()->GainUV( planeUVIn.Get(), planeUVOut.Get(), m_gainUVBuf.Get(), m_startX, "
                 L"m_startY)",
-                gain->GainUV(planeUVIn, planeUVOut, m_gainUVBuf.Get(), startX, startY));
+                gain->GainUV(planeUVIn, planeUVOut, m_gainUVBuf.Get(), startX, startY / 2));
     return OxaResult::Ok;
 }
 
@@ -181,6 +182,13 @@ OxaResult DynamicContrastFilter::Process(OxaPropertyStorage* pContext, OxaFrame*
     m_startX = std::clamp(m_startX, 0, width - 1);
     m_startY = std::clamp(m_startY, 0, height - 1);
     const oxa_uint32 totalPix = static_cast<oxa_uint32>(width - m_startX) * static_cast<oxa_uint32>(height - m_startY);
+    // The units write only the region; a separate destination takes the rest from the source.
+    if (m_startX > 0 || m_startY > 0) {
+        if (sourceY != planeYOut)
+            OXA_CHECKED(L"sourceY->Copy(planeYOut)", sourceY->Copy(planeYOut));
+        if (sourceUV != planeUVOut)
+            OXA_CHECKED(L"sourceUV->Copy(planeUVOut)", sourceUV->Copy(planeUVOut));
+    }
     // With AnalyzePrev the first frame has no earlier histogram: it takes its own.
     if (!m_analyzePrevHist || fresh) OXA_RETURN_IF_FAILED(Gather(planeYIn.Get()));
     OXA_RETURN_IF_FAILED(Adjust(totalPix));
