@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "features/motionestimation/me_search_math.cl.h"
 #include "features/motionestimation/me_search_units.h"
@@ -237,6 +240,53 @@ TEST_F(MESearch, CLRefusesParametricRefinementAndLeavesTheField) {
     MEVectorsSearchAdvKernelCPU cpu(device, 0);
     EXPECT_EQ(s.Run(cpu, 0, true, 0), OxaResult::Ok);
     EXPECT_EQ(s.Vectors(), std::vector<MEVector>(16, MEVector{0, 0}));
+}
+
+// A smooth picture whose content has moved by (sx, sy) pixels.
+Luma SmoothMovedBy(double sx, double sy) {
+    Luma l = FlatLuma(kSide, kSide, 0);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double u = x - sx, v = y - sy;
+            l.At(x, y) = static_cast<std::uint8_t>(
+                std::lround(128.0 + 50.0 * std::sin(0.35 * u + 0.2 * v) + 40.0 * std::cos(0.15 * u - 0.3 * v)));
+        }
+    return l;
+}
+
+// Parametric refinement finds a known half-pixel motion, around a zero and a
+// non-zero centre: the vector (in half pixels) has the motion's sign and size.
+// The spline refinements (CL and CPU), on the quarter-pel grid of the SAD map,
+// come within a half pixel of it.
+TEST_F(MESearch, RefinementsFindAKnownHalfPixelMotion) {
+    struct Case {
+        double sx, sy;
+        MEVector prediction, vector;
+    };
+    const Case cases[] = {
+        {0.5, 0.0, {0, 0}, {1, 0}},   {-0.5, 0.0, {0, 0}, {-1, 0}}, {0.0, 0.5, {0, 0}, {0, 1}},
+        {1.5, -1.5, {0, 0}, {3, -3}}, {4.5, 0.5, {4, 0}, {9, 1}},   {-3.5, 2.5, {-3, 2}, {-7, 5}},
+    };
+    MEVectorsSearchAdvKernelGPU gpu(device, 0);
+    MEVectorsSearchAdvKernelCPU cpu(device, 0);
+    const std::pair<const char*, MEVectorsSearchAdvKernel*> splines[] = {{"CPU", &cpu}, {"CL", &gpu}};
+    for (const Case& c : cases) {
+        const Luma first = SmoothMovedBy(0, 0), second = SmoothMovedBy(c.sx, c.sy);
+        const auto vectorsOf = [&](MEVectorsSearchAdvKernel& unit, oxa_uint32 type) {
+            SearchSetup s(device, first, second, 4, 4, std::vector<MEVector>(16, c.prediction), {}, 0, 0, 0, 0);
+            EXPECT_EQ(s.Run(unit, 0, true, type), OxaResult::Ok);
+            return s.Vectors();
+        };
+        const std::vector<MEVector> parametric = vectorsOf(cpu, 0);
+        for (const auto& [name, unit] : splines) {
+            const std::vector<MEVector> spline = vectorsOf(*unit, kSpline);
+            for (const int inner : {5, 6, 9, 10}) {
+                EXPECT_EQ(parametric[inner], c.vector) << c.sx << "," << c.sy << " block " << inner;
+                EXPECT_LE(std::abs(spline[inner].x - c.vector.x), 1) << name << " " << c.sx << " block " << inner;
+                EXPECT_LE(std::abs(spline[inner].y - c.vector.y), 1) << name << " " << c.sy << " block " << inner;
+            }
+        }
+    }
 }
 
 TEST_F(MESearch, MissingObjectsFailAndTouchNothing) {

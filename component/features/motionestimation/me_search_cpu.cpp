@@ -61,17 +61,20 @@ oxa_uint32 BlockSad(const oxa_uint8* a, int aStride, const oxa_uint8* b, int bSt
 #endif
 }
 
-// Translation, rotation and zoom fitted by least squares around (x0, y0)
-// displaced by (dx, dy); (dx, dy) when the system is singular or a step is
-// 0.75 or more. Pixels outside the pictures repeat the edge.
-MeSubPel Parametric(const Picture& first, const Picture& second, int x0, int y0, int dx, int dy) {
+// Translation, rotation and zoom fitted by least squares to the block at
+// (x0, y0) of first against second at the block search's offset, centre
+// (cx, cy) plus (dx, dy); the refined (dx, dy), or (dx, dy) itself when the
+// system is singular or a step is 0.75 or more. Pixels outside the pictures
+// repeat the edge.
+MeSubPel Parametric(const Picture& first, const Picture& second, int x0, int y0, int cx, int cy, int dx, int dy) {
     float a[4][4] = {}, b[4] = {};
     for (int y = y0; y < y0 + kBlock; ++y)
         for (int x = x0; x < x0 + kBlock; ++x) {
+            const int sx = x + cx + dx, sy = y + cy + dy;
             const float xr = static_cast<float>(x - x0 - 8), yr = static_cast<float>(y - y0 - 8);
-            const float e = static_cast<float>(PixelAt(second, x, y) - PixelAt(first, x + dx, y + dy));
-            const float gx = static_cast<float>(PixelAt(second, x + 1, y) - PixelAt(second, x - 1, y)) / 2.0f;
-            const float gy = static_cast<float>(PixelAt(second, x, y + 1) - PixelAt(second, x, y - 1)) / 2.0f;
+            const float e = static_cast<float>(PixelAt(second, sx, sy) - PixelAt(first, x, y));
+            const float gx = static_cast<float>(PixelAt(second, sx + 1, sy) - PixelAt(second, sx - 1, sy)) / 2.0f;
+            const float gy = static_cast<float>(PixelAt(second, sx, sy + 1) - PixelAt(second, sx, sy - 1)) / 2.0f;
             const float phi[4] = {gx, gy, xr * gy - yr * gx, xr * gx + yr * gy};
             for (int r = 0; r < 4; ++r) {
                 for (int c = 0; c < 4; ++c) a[r][c] += phi[r] * phi[c];
@@ -99,8 +102,9 @@ MeSubPel Parametric(const Picture& first, const Picture& second, int x0, int y0,
         for (int c = k + 1; c < 4; ++c) s -= a[k][c] * p[c];
         p[k] = s / a[k][k];
     }
-    return {std::abs(p[0]) < 0.75f ? static_cast<float>(dx) - p[0] : static_cast<float>(dx),
-            std::abs(p[1]) < 0.75f ? static_cast<float>(dy) - p[1] : static_cast<float>(dy)};
+    // second(s + p) ~ second(s) + g p = first: the block moves by (dx, dy) + p.
+    return {std::abs(p[0]) < 0.75f ? static_cast<float>(dx) + p[0] : static_cast<float>(dx),
+            std::abs(p[1]) < 0.75f ? static_cast<float>(dy) + p[1] : static_cast<float>(dy)};
 }
 
 struct SearchInputs {
@@ -182,7 +186,7 @@ void SearchBlock(const SearchInputs& in, int bx, int by, CandidateMap& map, std:
             const MeSubPel at = me_spline_refine(words);
             f = {static_cast<float>(bdx) + at.x, static_cast<float>(bdy) + at.y};
         } else {
-            f = Parametric(in.first, in.second, x0, y0, bdx, bdy);
+            f = Parametric(in.first, in.second, x0, y0, cx, cy, bdx, bdy);
         }
         vx = me_refined_component(cx, f.x);
         vy = me_refined_component(cy, f.y);
