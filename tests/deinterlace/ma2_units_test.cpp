@@ -1,5 +1,6 @@
 // The MA2 luma and chroma units, CL and CPU: the maths on chosen values, still
-// areas, the fourth byte's bias, the two implementations on the same random
+// areas, the fourth byte's bias, the motion carried in the maps (luma history,
+// chroma decay, the edge rows), the two implementations on the same random
 // fields at real widths with the motion maps carried, and bad planes.
 #include <gtest/gtest.h>
 
@@ -162,24 +163,149 @@ TEST_F(MA2Units, AStillAreaOnFirstUseShowsTheNextField) {
     }
 }
 
+// Fields of kSceneBytes bytes a row, each row one value (curr per field row,
+// prev and next throughout), and the map preset per output row; the
+// temporary map starts equal to it, as the filter keeps the pair. Each run
+// gives the output plane and the map after it; the map carries over.
+constexpr int kSceneBytes = 8;
+
+struct MapScene {
+    bool chroma;
+    oxa_int32 isOdd;
+    std::vector<int> curr;  // per field row
+    int prev, next;
+    std::vector<int> map;   // per output row
+};
+
+struct MapRun {
+    Bytes out, map;
+    int OutAt(int row, int x) const { return out[row * kSceneBytes + x]; }
+    int MapAt(int row, int x) const { return map[row * kSceneBytes + x]; }
+};
+
+Bytes RowsOf(const std::vector<int>& values) {
+    Bytes bytes;
+    for (int v : values) bytes.insert(bytes.end(), kSceneBytes, static_cast<std::uint8_t>(v));
+    return bytes;
+}
+
+class MA2Maps : public MA2Units {
+protected:
+    std::vector<MapRun> Run(MotionAdaptiveUnit& unit, const MapScene& s, int runs) {
+        const int rows = static_cast<int>(s.curr.size());
+        OxaInterfacePtr<OxaImage> prev = Field(s.chroma, kSceneBytes, rows, Bytes(kSceneBytes * rows, s.prev));
+        OxaInterfacePtr<OxaImage> next = Field(s.chroma, kSceneBytes, rows, Bytes(kSceneBytes * rows, s.next));
+        OxaInterfacePtr<OxaImage> curr = Field(s.chroma, kSceneBytes, rows, RowsOf(s.curr));
+        OxaInterfacePtr<OxaImage> out = Field(s.chroma, kSceneBytes, 2 * rows, Bytes(kSceneBytes * 2 * rows, 0));
+        OxaInterfacePtr<OxaImage> map = Map(kSceneBytes / 4, 2 * rows), tmp = Map(kSceneBytes / 4, 2 * rows);
+        WritePlane(map.Get(), RowsOf(s.map));
+        WritePlane(tmp.Get(), RowsOf(s.map));
+        std::vector<MapRun> seen;
+        for (int k = 0; k < runs; ++k) {
+            EXPECT_EQ(unit.Execute(out.Get(), prev.Get(), curr.Get(), next.Get(), map.Get(), tmp.Get(), s.isOdd),
+                      OxaResult::Ok);
+            EXPECT_EQ(device->FinishQueue(), OxaResult::Ok);
+            seen.push_back({ReadPlane(out.Get()), ReadPlane(map.Get())});
+        }
+        return seen;
+    }
+};
+
 // a = 17 and b = 48 average to 32.5: the bias of the first three bytes of each
-// group of four leaves 32, the fourth byte's twice as large one gives 33.
-TEST_F(MA2Units, TheFourthByteOfEachGroupCarriesTheLargerBias) {
-    constexpr int kRowBytes = 11;
-    Bytes curr(kRowBytes * 2, 17);
-    std::fill(curr.begin() + kRowBytes, curr.end(), 48);
-    for (Implementation& impl : Implementations(device, false)) {
+// group of four leaves 32, the fourth byte's twice as large one gives 33. The
+// stored motion carries the same bias: a still pixel whose neighbours hold
+// 178 stores 178 x 144 / 255 = 100.52, of which half precision keeps 100.48
+// plus 0.016 (100) for the first three bytes and 100.54 plus 0.031 (101) for
+// the fourth.
+TEST_F(MA2Maps, TheFourthByteOfEachGroupCarriesTheLargerBias) {
+    struct Case {
+        MapScene scene;
+        int out, outFourth, stored, storedFourth;
+    };
+    const Case cases[] = {
+        {{false, 0, {17, 48}, 0, 16, {0, 0, 0, 0}}, 32, 33, 16, 16},
+        {{false, 0, {100, 100}, 100, 100, {178, 0, 178, 0}}, 100, 100, 100, 101},
+    };
+    for (const Case& c : cases) {
+        for (Implementation& impl : Implementations(device, false)) {
+            SCOPED_TRACE(testing::Message() << impl.name << " stored " << c.stored);
+            const MapRun run = Run(*impl.unit, c.scene, 1)[0];
+            for (int x = 0; x < kSceneBytes; ++x) {
+                EXPECT_EQ(run.OutAt(1, x), x % 4 == 3 ? c.outFourth : c.out) << "byte " << x;
+                EXPECT_EQ(run.MapAt(1, x), x % 4 == 3 ? c.storedFourth : c.stored) << "byte " << x;
+            }
+        }
+    }
+}
+
+// Luma motion history at the missing row 1: the smaller of the two curr rows'
+// stored motions (rows 0 and 2) or the pixel's own (row 1), times 144 / 255.
+// Still fields (prev = next = 100) and a = 160, b = 240, so the output blends
+// from next (100) toward the average (200) by alpha = (motion - 16/255) x 8.
+TEST_F(MA2Maps, TheLumaHistoryIsTheSmallerNeighbourOrTheOwnMotion) {
+    struct Case {
+        const char* name;
+        int m1, m1Other, m2;
+        int out, stored;
+    };
+    const Case cases[] = {
+        {"one neighbour still: no history", 255, 0, 0, 100, 0},
+        {"neighbours 40 and 60: 22.6 of motion, alpha 0.21", 40, 60, 0, 121, 23},
+        {"own 100 above them: 56.5, alpha 1", 40, 60, 100, 200, 56},
+    };
+    for (const Case& c : cases) {
+        for (Implementation& impl : Implementations(device, false)) {
+            SCOPED_TRACE(testing::Message() << impl.name << ", " << c.name);
+            const MapRun run = Run(*impl.unit, {false, 0, {160, 240}, 100, 100, {c.m1, c.m2, c.m1Other, 0}}, 1)[0];
+            EXPECT_EQ(run.OutAt(1, 0), c.out);
+            EXPECT_EQ(run.MapAt(1, 0), c.stored);
+        }
+    }
+}
+
+// Still chroma (prev = next = 100) under a current field of 200 with 200
+// stored: each repetition takes 40/255 off the motion (200, 160, .. 0), and
+// the output, clamped to 100 +- the motion, follows it down once the band is
+// narrower than 100.
+TEST_F(MA2Maps, ChromaMotionDecaysBy40EachRepetition) {
+    const int stored[] = {160, 120, 80, 40, 0};
+    const int out[] = {200, 200, 180, 140, 100};
+    for (Implementation& impl : Implementations(device, true)) {
         SCOPED_TRACE(impl.name);
-        OxaInterfacePtr<OxaImage> prev = Field(false, kRowBytes, 2, Bytes(kRowBytes * 2, 0));
-        OxaInterfacePtr<OxaImage> next = Field(false, kRowBytes, 2, Bytes(kRowBytes * 2, 16));
-        OxaInterfacePtr<OxaImage> field = Field(false, kRowBytes, 2, curr);
-        OxaInterfacePtr<OxaImage> out = Field(false, kRowBytes, 4, Bytes(kRowBytes * 4));
-        OxaInterfacePtr<OxaImage> map = Map(3, 4), tmp = Map(3, 4);
-        ASSERT_EQ(impl.unit->Execute(out.Get(), prev.Get(), field.Get(), next.Get(), map.Get(), tmp.Get(), 0),
-                  OxaResult::Ok);
-        ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
-        const Bytes result = ReadPlane(out.Get());
-        for (int x = 0; x < kRowBytes; ++x) EXPECT_EQ(result[kRowBytes + x], x % 4 == 3 ? 33 : 32) << "byte " << x;
+        const std::vector<MapRun> runs = Run(*impl.unit, {true, 0, {200, 200}, 100, 100, {0, 200, 0, 200}}, 5);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(runs[k].MapAt(1, 0), stored[k]) << "repetition " << k;
+            EXPECT_EQ(runs[k].OutAt(1, 0), out[k]) << "repetition " << k;
+        }
+    }
+}
+
+// Two field rows of 100 and 200: with isOdd 0 the last missing row, with
+// isOdd 1 the first, has only the edge row beside it (B = r), so full motion
+// gives that row's value; between the rows the average is 150. Still fields
+// of 100 with 100 stored in the curr row next to the edge: the edge pixel
+// finds it as both neighbours (motion 56), the other pixel finds 0 beside it.
+TEST_F(MA2Maps, EdgeRowsTakeTheFieldsEdgeRowForB) {
+    struct Case {
+        const char* name;
+        MapScene scene;
+        std::vector<int> out, map;
+    };
+    const Case cases[] = {
+        {"moving, isOdd 0", {false, 0, {100, 200}, 0, 255, {0, 0, 0, 0}}, {100, 150, 200, 200}, {0, 255, 0, 255}},
+        {"moving, isOdd 1", {false, 1, {100, 200}, 0, 255, {0, 0, 0, 0}}, {100, 100, 150, 200}, {255, 0, 255, 0}},
+        {"still, isOdd 0", {false, 0, {100, 100}, 100, 100, {0, 0, 100, 0}}, {100, 100, 100, 100}, {0, 0, 100, 56}},
+        {"still, isOdd 1", {false, 1, {100, 100}, 100, 100, {0, 100, 0, 0}}, {100, 100, 100, 100}, {56, 100, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (Implementation& impl : Implementations(device, false)) {
+            SCOPED_TRACE(testing::Message() << impl.name << ", " << c.name);
+            const MapRun run = Run(*impl.unit, c.scene, 1)[0];
+            for (int row = 0; row < 4; ++row) {
+                EXPECT_EQ(run.OutAt(row, 0), c.out[row]) << "output row " << row;
+                EXPECT_EQ(run.MapAt(row, 0), c.map[row]) << "map row " << row;
+            }
+        }
     }
 }
 
