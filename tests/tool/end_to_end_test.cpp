@@ -43,8 +43,9 @@ struct GoodCase {
     int width, height;
     const char* interlacing = "Ip";
     int outputsPerFrame = 1;  // an interlaced frame gives one output per field
+    int lag = 0;              // outputs the job adds at the end (one field when interlaced)
     int framesIn = kFrames;
-    int framesOut = framesIn * outputsPerFrame;
+    int framesOut = framesIn > 0 ? framesIn * outputsPerFrame + lag : 0;
 };
 
 class EndToEndJob : public EndToEnd, public testing::WithParamInterface<GoodCase> {};
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                              720},
                     GoodCase{"PipedLanczos", {"ScaleType=Lanczos", "OutputWidth=1280"}, "-", false, 1280, 360},
                     GoodCase{"InputSize", {}, "out.y4m", false, kWidth, kHeight},
-                    GoodCase{"TopFieldFirst", {}, "out.y4m", false, kWidth, kHeight, "It", 2},
+                    GoodCase{"TopFieldFirst", {}, "out.y4m", false, kWidth, kHeight, "It", 2, 1},
                     GoodCase{"DeinterlacedDenoisedSharpened",
                              {"TemporalDenoiseEnable=true", "EdgeEnhancementEnable=true", "OutputWidth=1280"},
                              "out.y4m",
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                              1280,
                              kHeight,
                              "It",
-                             2},
+                             2,
+                             1},
                     GoodCase{"BottomFieldFirstWoven",
                              {"DeinterlacingMode=Weave", "OutputWidth=1280", "OutputHeight=720"},
                              "out.bgra",
@@ -109,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                              1280,
                              720,
                              "Ib",
-                             2},
-                    // More outputs than inputs, and none for the first inputs.
+                             2,
+                             1},
+                    // 24 outputs for 10 inputs at 25 fps and the 6 the conversion lags.
                     GoodCase{"FrameRateConversion",
                              {"FrameRateConversion=true"},
                              "out.y4m",
@@ -119,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                              kHeight,
                              "Ip",
                              1,
+                             0,
                              10,
-                             24},
+                             30},
                     GoodCase{"DelayedStabilisation",
                              {"VelmoVideoEnable=true", "VelmoVideoDelay=5"},
                              "-",
@@ -129,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                              kHeight,
                              "Ip",
                              1,
+                             0,
                              10},
-                    GoodCase{"NoFrames", {"OutputWidth=1280"}, "out.y4m", false, 1280, kHeight, "Ip", 1, 0}),
+                    GoodCase{"NoFrames", {"OutputWidth=1280"}, "out.y4m", false, 1280, kHeight, "Ip", 1, 0, 0}),
     [](const testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
 
 std::size_t EntryCount(const fs::path& folder) { return testing_support::ProgramCacheEntries(folder).size(); }

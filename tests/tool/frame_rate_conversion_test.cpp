@@ -1,7 +1,8 @@
 // Frame-rate conversion through pixmill-run: 24, 25 and 30 fps clips of a
 // moving texture become 60 fps, at widths the component uses in place (1280,
 // 1920) and one it copies (720, rows padded); the conversion lags four
-// outputs, and the outputs between the input frames are made pictures.
+// outputs at 30 fps and six at 24 and 25, which the job adds at the end, and
+// the outputs between the input frames are made pictures.
 #include <set>
 
 #include "end_to_end_fixture.h"
@@ -36,7 +37,7 @@ class FrameRateConversion : public EndToEnd, public testing::WithParamInterface<
 
 TEST_P(FrameRateConversion, MakesSixtyFramesASecondWithMadePicturesBetweenTheInputs) {
     const int width = GetParam();
-    const Conversion conversions[] = {{24, kInputs * 5 / 2}, {25, 29}, {30, kInputs * 2}};
+    const Conversion conversions[] = {{24, kInputs * 5 / 2 + 6}, {25, 29 + 6}, {30, kInputs * 2 + 4}};
     for (const Conversion& c : conversions) {
         SCOPED_TRACE(c.rate);
         const std::string clip = MovingClip(width, c.rate);
@@ -51,8 +52,9 @@ TEST_P(FrameRateConversion, MakesSixtyFramesASecondWithMadePicturesBetweenTheInp
         // The first outputs repeat the first input while the references fill.
         EXPECT_EQ(out.frames[0], in.frames[0]);
         std::size_t made = 0;
+        // The last outputs show the last input again.
         for (std::size_t k = 1; k < out.frames.size(); ++k) {
-            if (k >= 8) {
+            if (k >= 8 && k + 6 < out.frames.size()) {
                 EXPECT_NE(out.frames[k], out.frames[k - 1]) << k;
             }
             made += inputs.count(out.frames[k]) == 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "stream_timing.h"
+#include "tool_error.h"
 
 using namespace pixmill_run;
 
@@ -24,26 +25,19 @@ TEST(StreamTiming, DurationsAndTimesRoundToTheNearestUnit) {
     EXPECT_EQ(FramePts(Rate(30000, 1001), 1000000), 333666666667);
 }
 
-TEST(StreamTiming, OutputRateFollowsTheOutputDuration) {
-    struct Case {
-        std::int64_t num, den, outputDuration, wantNum, wantDen;
-    };
-    const Case cases[] = {
-        {24, 1, 166666, 60, 1},            // 3:2 pattern
-        {25, 1, 166666, 60, 1},            // 3:2:3:2:2
-        {30000, 1001, 166833, 60000, 1001},
-        {24000, 1001, 166833, 60000, 1001},
-        {25, 1, 200000, 50, 1},            // one output per field
-        {25, 1, 400000, 25, 1},
-        {50, 2, 400000, 25, 1},            // reduced
-        {25, 1, 0, 25, 1},
-    };
-    for (const Case& c : cases) {
-        std::int64_t num = 0, den = 0;
-        OutputRate(Rate(c.num, c.den), c.outputDuration, &num, &den);
-        EXPECT_EQ(num, c.wantNum) << c.num << "/" << c.den << " " << c.outputDuration;
-        EXPECT_EQ(den, c.wantDen) << c.num << "/" << c.den << " " << c.outputDuration;
+// Times past the 64-bit range are refused, with the rate named.
+TEST(StreamTiming, ATimePastTheRangeIsRefusedNamingTheRate) {
+    const Y4mFormat slowest = Rate(1, 1000000000);
+    EXPECT_EQ(FrameDuration(slowest), 10000000000000000);
+    EXPECT_EQ(FramePts(slowest, 921), 9210000000000000000);
+    try {
+        FramePts(slowest, 922);
+        ADD_FAILURE() << "no error";
+    } catch (const ToolError& e) {
+        EXPECT_NE(std::string(e.what()).find("frame rate 1:1000000000"), std::string::npos) << e.what();
     }
+    EXPECT_EQ(FrameDuration(Rate(1000000000, 1)), 0);
+    EXPECT_EQ(FramePts(Rate(1000000000, 1), 1000000), 10000);
 }
 
 }  // namespace

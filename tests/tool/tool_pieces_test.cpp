@@ -156,7 +156,7 @@ TEST_F(SurfaceFrames, OutputFramesAreWrittenInOrderAndLetGoOnceWritten) {
     std::stringstream want, got;
     {
         Y4mWriter expected(want, format);
-        FrameOutput output(got, OutputKind::Y4m, format, 6, 4);
+        FrameOutput output(got, OutputKind::Y4m, format, format.rateNum, format.rateDen, 6, 4);
         for (int i = 0; i < 8; ++i) {
             surfaces.push_back(AllocInputSurface(context.Get(), format));
             surfaces.back()->SetDuration(400000);

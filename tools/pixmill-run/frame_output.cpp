@@ -2,7 +2,6 @@
 
 #include <numeric>
 
-#include "stream_timing.h"
 #include "surface_frames.h"
 #include "tool_error.h"
 
@@ -15,15 +14,18 @@ constexpr std::size_t kFramesInWriting = 3;
 
 }  // namespace
 
-FrameOutput::FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height)
-    : m_out(out), m_kind(kind), m_input(input), m_width(width), m_height(height),
+FrameOutput::FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, std::int64_t rateNum,
+                         std::int64_t rateDen, int width, int height)
+    : m_out(out), m_kind(kind), m_input(input), m_rateNum(rateNum), m_rateDen(rateDen), m_width(width),
+      m_height(height),
       m_writer([this](Job& job) { return WriteJob(job); }) {}
 
-Y4mFormat FrameOutput::StreamFormat(int width, int height, qor::qor_int64 duration) const {
+Y4mFormat FrameOutput::StreamFormat(int width, int height) const {
     Y4mFormat format;
     format.width = width;
     format.height = height;
-    OutputRate(m_input, duration, &format.rateNum, &format.rateDen);
+    format.rateNum = m_rateNum;
+    format.rateDen = m_rateDen;
     format.chroma = m_input.chroma;
     format.colorRange = m_input.colorRange;
     // The picture is scaled whole: its pixels change shape with it.
@@ -56,7 +58,7 @@ void FrameOutput::Write(qor::QORSurface* surface) {
     m_height = height;
     Job job;
     if (m_kind == OutputKind::Y4m) {
-        if (m_frames == 0) job.start = StreamFormat(width, height, surface->GetDuration());
+        if (m_frames == 0) job.start = StreamFormat(width, height);
         GetNV12Planes(surface, "an output", &job.first, &job.second);
     } else {
         job.first = GetBGRAPlane(surface);
@@ -75,7 +77,7 @@ void FrameOutput::Retire() {
 
 void FrameOutput::Finish() {
     while (!m_held.empty()) Retire();
-    if (m_kind == OutputKind::Y4m && m_frames == 0) Y4mWriter header(m_out, StreamFormat(m_width, m_height, 0));
+    if (m_kind == OutputKind::Y4m && m_frames == 0) Y4mWriter header(m_out, StreamFormat(m_width, m_height));
 }
 
 }  // namespace pixmill_run

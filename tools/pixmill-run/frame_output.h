@@ -18,9 +18,11 @@ enum class OutputKind { Y4m, Bgra };
 
 class FrameOutput {
 public:
-    // input: the stream read; width, height: the output size expected, used
-    // for the header of a stream without frames.
-    FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, int width, int height);
+    // input: the stream read; rateNum:rateDen the output's frame rate;
+    // width, height: the output size expected, used for the header of a
+    // stream without frames.
+    FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, std::int64_t rateNum,
+                std::int64_t rateDen, int width, int height);
 
     // Hands the surface to the writing thread, first waiting for the oldest
     // frame when a few are still being written. Rethrows the error that
@@ -38,7 +40,7 @@ private:
         PlaneBytes second;               // NV12 chroma
     };
 
-    Y4mFormat StreamFormat(int width, int height, qor::qor_int64 duration) const;
+    Y4mFormat StreamFormat(int width, int height) const;
     // On the writing thread.
     bool WriteJob(const Job& job);
     // Waits for the oldest frame handed over and lets its surface go.
@@ -47,6 +49,8 @@ private:
     std::ostream& m_out;
     OutputKind m_kind;
     Y4mFormat m_input;
+    std::int64_t m_rateNum;
+    std::int64_t m_rateDen;
     int m_width;
     int m_height;
     long m_frames = 0;

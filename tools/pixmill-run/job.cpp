@@ -8,10 +8,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "component_library.h"
 #include "device_threads.h"
+#include "frame_accounting.h"
 #include "frame_output.h"
 #include "input_surfaces.h"
 #include "output_file.h"
@@ -79,14 +81,8 @@ public:
     QORPropertyStorage* Storage() const { return m_storage.Get(); }
     QORPropertyStorageEx* Descriptions() const { return m_descriptions.Get(); }
 
-    qor_int64 ReadInteger(const wchar_t* name) const {
-        QORVariant value;
-        const QOR_RESULT result = m_storage->GetProperty(name, &value);
-        if (result != QOR_OK || QORVariantChangeType(&value, &value, QOR_VARIANT_INT64) != QOR_OK)
-            throw ToolError("could not read the property " + qor_from_unicode_to_utf8(name) + " (" +
-                            ResultText(result) + ")");
-        return value.int64Val;
-    }
+    qor_int64 ReadInteger(const wchar_t* name) const { return Read(name, QOR_VARIANT_INT64).int64Val; }
+    bool ReadBool(const wchar_t* name) const { return Read(name, QOR_VARIANT_BOOL).boolVal; }
 
     // The component builds for the devices the host has opened, so OpenCL is opened first.
     void Optimize() const {
@@ -121,6 +117,15 @@ public:
     }
 
 private:
+    QORVariant Read(const wchar_t* name, QOR_VARIANT_TYPE type) const {
+        QORVariant value;
+        const QOR_RESULT result = m_storage->GetProperty(name, &value);
+        if (result != QOR_OK || QORVariantChangeType(&value, &value, type) != QOR_OK)
+            throw ToolError("could not read the property " + qor_from_unicode_to_utf8(name) + " (" +
+                            ResultText(result) + ")");
+        return value;
+    }
+
     TraceCapture& m_traces;
     ComponentLibrary m_library;  // outlives everything made by the component
     QORPtr<QORContext> m_context;
@@ -154,13 +159,15 @@ bool AssignsOutputFormat(const ToolOptions& options) {
     return false;
 }
 
-// Takes outputs until the queue is empty; returns the last result (0, 23 or 24).
-QOR_RESULT Drain(QORComponent* component, FrameOutput& output, ProgressLine& progress, long framesIn) {
+// Takes outputs until the queue is empty, writing those up to the limit'th;
+// returns the last result (0, 23 or 24).
+QOR_RESULT Drain(QORComponent* component, FrameOutput& output, ProgressLine& progress, long framesIn,
+                 long limit = std::numeric_limits<long>::max()) {
     for (;;) {
         QORData* data = nullptr;
         const QOR_RESULT result = component->QueryOutput(&data);
         QORPtr<QORData> held(data, false);
-        if (data) {
+        if (data && output.FramesWritten() < limit) {
             QORPtr<QORSurface> surface = QORQuery<QORSurface>(data);
             if (!surface) throw ToolError("the component returned an output that is not a surface");
             output.Write(surface.Get());
@@ -209,7 +216,12 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mR
     host.Init(format);
     const double initSeconds = SecondsSince(initStart);
 
-    FrameOutput output(out.Stream(), kind, format, width ? static_cast<int>(width) : format.width,
+    const FrameAccounting accounting(format, JobSettings{host.ReadBool(L"FrameRateConversion"),
+                                                         static_cast<int>(host.ReadInteger(L"DeinterlacingMode")),
+                                                         host.ReadBool(L"PulldownDetectionEnable")});
+    std::int64_t rateNum = 0, rateDen = 0;
+    accounting.OutputRate(&rateNum, &rateDen);
+    FrameOutput output(out.Stream(), kind, format, rateNum, rateDen, width ? static_cast<int>(width) : format.width,
                        height ? static_cast<int>(height) : format.height);
     ProgressLine progress;
     const auto runStart = Clock::now();
@@ -218,21 +230,34 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mR
     WorkerThread<InputSlot> reading([&reader](InputSlot& slot) { return reader.ReadNV12(slot.y, slot.uv); });
     for (int i = 0; i < kReadAhead; ++i) reading.Give(inputs.Lend());
     long framesIn = 0;
-    for (InputSlot slot; reading.Take(&slot);) {
-        const long index = framesIn++;
-        QORSurface* surface = inputs.Take(slot);
+    QORPtr<QORSurface> last;
+    const auto submit = [&](QORSurface* surface, long index) {
         SetInputTiming(surface, format, FramePts(format, index), duration);
         const QOR_RESULT submitted = host.Component()->SubmitInput(surface);
         if (submitted != QOR_OK)
             throw ToolError("the component refused frame " + std::to_string(index) + " (" + ResultText(submitted) +
                             ")");
+    };
+    for (InputSlot slot; reading.Take(&slot);) {
+        const long index = framesIn++;
+        last = QORPtr<QORSurface>(inputs.Take(slot));
+        submit(last.Get(), index);
         Drain(host.Component(), output, progress, framesIn);
         reading.Give(inputs.Lend());
     }
+    // The lagging outputs: the last input again, as the frames that follow it.
+    const long outputs = accounting.JobOutputs(framesIn);
+    for (long index = framesIn; output.FramesWritten() < outputs && index <= framesIn + accounting.Lag(); ++index) {
+        submit(last.Get(), index);
+        Drain(host.Component(), output, progress, framesIn, outputs);
+    }
     const QOR_RESULT ended = host.Component()->SignalEndOfInput();
     if (ended != QOR_OK) throw ToolError("the component refused the end of input (" + ResultText(ended) + ")");
-    if (Drain(host.Component(), output, progress, framesIn) != QOR_END_OF_STREAM)
+    if (Drain(host.Component(), output, progress, framesIn, outputs) != QOR_END_OF_STREAM)
         throw ToolError("the component did not end the stream");
+    if (output.FramesWritten() != outputs)
+        throw ToolError("the component gave " + std::to_string(output.FramesWritten()) + " frames of the " +
+                        std::to_string(outputs) + " expected");
     output.Finish();
     out.Commit();
     if (options.timing) {

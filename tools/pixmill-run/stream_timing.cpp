@@ -1,7 +1,10 @@
 #include "stream_timing.h"
 
 #include <cmath>
-#include <numeric>
+#include <limits>
+#include <string>
+
+#include "tool_error.h"
 
 namespace pixmill_run {
 
@@ -9,35 +12,22 @@ namespace {
 
 constexpr long double kUnitsPerSecond = 10000000.0L;
 
-}  // namespace
-
-std::int64_t FrameDuration(const Y4mFormat& format) { return FramePts(format, 1); }
-
-std::int64_t FramePts(const Y4mFormat& format, long index) {
-    return std::llround(index * kUnitsPerSecond * format.rateDen / format.rateNum);
+// Frame index's time as a real number of units; rate terms are at most 10^9,
+// so the long double holds it to well under a unit.
+long double Time(const Y4mFormat& format, long index) {
+    return index * kUnitsPerSecond * format.rateDen / format.rateNum;
 }
 
-void OutputRate(const Y4mFormat& input, std::int64_t outputDuration, std::int64_t* num, std::int64_t* den) {
-    *num = input.rateNum;
-    *den = input.rateDen;
-    if (outputDuration <= 0) return;
-    const long double ratio = static_cast<long double>(FrameDuration(input)) / outputDuration;
-    std::int64_t bestP = 1, bestQ = 1;
-    long double bestError = std::fabs(ratio - 1);
-    for (std::int64_t q = 1; q <= 12; ++q) {
-        const std::int64_t p = std::llround(ratio * q);
-        const long double error = std::fabs(ratio - static_cast<long double>(p) / q);
-        if (p > 0 && error < bestError) {
-            bestP = p;
-            bestQ = q;
-            bestError = error;
-        }
-    }
-    *num = input.rateNum * bestP;
-    *den = input.rateDen * bestQ;
-    const std::int64_t g = std::gcd(*num, *den);
-    *num /= g;
-    *den /= g;
+}  // namespace
+
+std::int64_t FrameDuration(const Y4mFormat& format) { return std::llround(Time(format, 1)); }
+
+std::int64_t FramePts(const Y4mFormat& format, long index) {
+    constexpr long double kLast = static_cast<long double>(std::numeric_limits<std::int64_t>::max());
+    if (Time(format, index) + Time(format, 1) >= kLast)
+        throw ToolError("the frame rate " + std::to_string(format.rateNum) + ":" + std::to_string(format.rateDen) +
+                        " takes frame " + std::to_string(index) + " past the last presentation time");
+    return std::llround(Time(format, index));
 }
 
 }  // namespace pixmill_run
