@@ -40,6 +40,9 @@ TEST(BltScaleTables, LanczosCutoffFollowsTheRatio) {
     const float at2 = 0.913236f + (0.916528f - 0.913236f) * (r - 0.875f) * 8;
     const float at4 = 0.836873f + (0.84358f - 0.836873f) * (r - 0.875f) * 8;
     EXPECT_NEAR(LanczosCutoff(r), at2 + (at4 - at2) * (level + 2) / -2, 1e-5);
+    // Beyond 8x rows 1 and 2 extrapolate; both hold 0.01 in columns -4 and -6.021.
+    for (float upscale : {10.0f, 1040.0f / 64.0f, 17.0f, 1000.0f})
+        EXPECT_NEAR(LanczosCutoff(1.0f / upscale), 0.01f, 1e-6) << upscale;
 }
 
 TEST(BltScaleTables, LanczosDownscaleUsesEqualDirections) {

@@ -76,17 +76,10 @@ float LanczosCutoff(float ratio) {
     int c1 = 1;
     while (c1 < 4 && level < kLevels[c1]) ++c1;
     const int c0 = c1 - 1;
+    // The rows k/8 either side of the ratio, kept within rows 1 to 8: below
+    // 1/8 (an upscale beyond 8x, k = 0 beyond 16x) rows 1 and 2 extrapolate.
     const int k = static_cast<int>(8.0f * ratio + 0.5f);
-    int r0, r1;
-    if (ratio > static_cast<float>(k) / 8.0f) {
-        r0 = k;
-        r1 = k + 1;
-        if (r1 > 8) r0 = 7, r1 = 8;
-    } else {
-        r0 = k - 1;
-        r1 = k;
-        if (r0 < 1) r0 = 1, r1 = 2;
-    }
+    const int r0 = std::clamp(ratio > static_cast<float>(k) / 8.0f ? k : k - 1, 1, 7), r1 = r0 + 1;
     const float x0 = static_cast<float>(r0) / 8.0f, x1 = static_cast<float>(r1) / 8.0f;
     const float atC0 = Lerp(x0, kCutoffs[r0 - 1][c0], x1, kCutoffs[r1 - 1][c0], ratio);
     const float atC1 = Lerp(x0, kCutoffs[r0 - 1][c1], x1, kCutoffs[r1 - 1][c1], ratio);
