@@ -205,6 +205,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotANumber", Clip(1), {"OutputHeight=tall"}, "not a valid integer"},
         BadCase{"UnknownEnumerationName", Clip(1), {"ScaleType=Sharpest"}, "not one of"}),
     [](const testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+// An NV12 output of 1 pixel in either direction is refused before the job
+// starts, with the cause; a BGRA output may be 1 pixel.
+TEST_F(EndToEnd, AnNV12OutputOnePixelWideOrHighIsRefusedBeforeTheJobStarts) {
+    const fs::path input = Write("in.y4m", Clip(1));
+    for (const char* set : {"OutputWidth=1", "OutputHeight=1"}) {
+        SCOPED_TRACE(set);
+        const ToolRun nv12 = Tool({"--set", set, input.string(), (dir / "out.y4m").string()});
+        EXPECT_NE(nv12.exitCode, 0);
+        EXPECT_EQ(nv12.err, std::string("pixmill-run: an NV12 output needs at least 2 x 2 pixels, but ") +
+                                std::string(set, std::string(set).find('=')) + " is 1 (a BGRA output may be 1 pixel)\n");
+        EXPECT_EQ(OtherEntries({"in.y4m"}), std::vector<std::string>{});
+        const ToolRun bgra = Tool({"--set", set, input.string(), (dir / "out.bgra").string()});
+        ASSERT_EQ(bgra.exitCode, 0) << bgra.err;
+        EXPECT_EQ(ReadFile(dir / "out.bgra").size(), 4u * (set[6] == 'W' ? kHeight : kWidth));
+        fs::remove(dir / "out.bgra");
+    }
+}
+
 TEST_F(EndToEnd, FramesComeOutInOrderAndUnchangedAtTheInputSize) {
     const std::string clip = DistinctClip(8);
     const fs::path input = Write("in.y4m", clip);

@@ -211,6 +211,10 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mR
     if (kind == OutputKind::Bgra && outputFormat != QOR_SURFACE_BGRA)
         throw ToolError("a .bgra output needs OutputFormat BGRA");
     const qor_int64 width = host.ReadInteger(L"OutputWidth"), height = host.ReadInteger(L"OutputHeight");
+    // NV12 surfaces start at 2 x 2 (chroma is half size); 0 keeps the input's size.
+    if (outputFormat == QOR_SURFACE_NV12 && (width == 1 || height == 1))
+        throw ToolError(std::string("an NV12 output needs at least 2 x 2 pixels, but ") +
+                        (width == 1 ? "OutputWidth" : "OutputHeight") + " is 1 (a BGRA output may be 1 pixel)");
 
     const auto initStart = Clock::now();
     host.Init(format);
