@@ -3,6 +3,7 @@
 // written past a map's rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -64,12 +65,12 @@ protected:
         EXPECT_EQ(unit.FCRLowPassFilter(src.Get(), dst.Get(), width, height, pitch), OxaResult::Ok);
         return Read(dst.Get());
     }
-    // The chroma map of the UV plane (uvRows rows of width bytes) of a picture width wide.
+    // The chroma map of the UV plane (uvRows rows of width / 2 pairs) of a picture width wide.
     Map DetectUV(FCRDetectUVUnit& unit, int width, int uvRows, const Bytes& uv) {
         const int pitch = FcrMapPitch(width);
         OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width / 2, uvRows, uv, OxaChannelOrder::RG);
         OxaInterfacePtr<OxaBuffer> map = NewMap((uvRows + 3) / 4, pitch);
-        EXPECT_EQ(unit.FCRDetectUV(plane.Get(), map.Get(), width, uvRows, pitch), OxaResult::Ok);
+        EXPECT_EQ(unit.FCRDetectUV(plane.Get(), map.Get(), width & ~1, uvRows, pitch), OxaResult::Ok);
         return Read(map.Get());
     }
     OxaDeviceImpl* device = nullptr;
@@ -224,12 +225,13 @@ TEST_F(FcrDetect, KernelsMatchTheirTwinsAndStayInsideTheMaps) {
         int width, height;
     };
     std::mt19937 random(5);
-    for (const Size s : {Size{960, 540}, Size{720, 576}, Size{1920, 1080}, Size{100, 38}}) {
+    for (const Size s : {Size{960, 540}, Size{720, 576}, Size{1920, 1080}, Size{100, 38}, Size{641, 361},
+                         Size{65, 49}, Size{17, 11}, Size{15, 9}, Size{3, 3}, Size{2, 2}}) {
         SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
         Bytes y(static_cast<std::size_t>(s.width) * s.height);
         for (std::size_t i = 0; i < y.size(); ++i)
             y[i] = static_cast<std::uint8_t>(40 + (i % s.width) / 40 + (i / s.width) / 50 + random() % 3);
-        Bytes uv(static_cast<std::size_t>(s.width) * (s.height / 2));
+        Bytes uv(static_cast<std::size_t>(s.width & ~1) * (s.height / 2));
         for (auto& v : uv) v = static_cast<std::uint8_t>(120 + random() % 4);
         FCRDetectYUnitCL detectCl(device, 0);
         FCRDetectYUnitCPU detectCpu(device, 0);
@@ -244,6 +246,31 @@ TEST_F(FcrDetect, KernelsMatchTheirTwinsAndStayInsideTheMaps) {
         FCRDetectUVUnitCPU uvCpu(device, 0);
         ExpectSameMaps(DetectUV(uvCl, s.width, s.height / 2, uv), DetectUV(uvCpu, s.width, s.height / 2, uv), s.width,
                        (s.height / 2 + 3) / 4, s.width / 4);
+    }
+}
+
+// A map of one or two entries a row: the columns that the low-pass moves by 4
+// are clamped into the map. Two entries (1, 0.5): column 0 averages columns
+// 1, 1, 0, 1 and column 1 averages 1, 0, 1, 0, on every row.
+TEST_F(FcrDetect, TheLowPassOfAMapNarrowerThanFourEntriesStaysInsideIt) {
+    struct Case {
+        int width;
+        Map firstRow;  // the map's entries, the same on each of its two rows
+        Map expected;
+    };
+    const Case cases[] = {{8, {1.0f, 0.5f}, {0.625f, 0.75f}}, {4, {0.5f}, {0.5f}}, {2, {1.0f}, {1.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int pitch = FcrMapPitch(c.width), height = 8;
+        Map in(static_cast<std::size_t>(2) * pitch / 4, kGuard);
+        for (int my = 0; my < 2; ++my) std::copy(c.firstRow.begin(), c.firstRow.end(), in.begin() + my * pitch / 4);
+        FCRLowPassFilterUnitCL cl(device, 0);
+        FCRLowPassFilterUnitCPU cpu(device, 0);
+        const Map low = LowPass(cl, c.width, height, in);
+        ExpectSameMaps(low, LowPass(cpu, c.width, height, in), c.width, 2, static_cast<int>(c.firstRow.size()));
+        for (int my = 0; my < 2; ++my)
+            for (std::size_t mx = 0; mx < c.expected.size(); ++mx)
+                EXPECT_EQ(At(low, c.width, static_cast<int>(mx), my), c.expected[mx]) << mx << "," << my;
     }
 }
 

@@ -25,14 +25,16 @@ struct Picture {
     Bytes y, uv;
 };
 
-// Slow ramps quantised to whole levels in both planes.
+// Slow ramps quantised to whole levels in both planes (width / 2 chroma pairs
+// by height / 2 rows).
 Picture Banded(int width, int height) {
-    Picture p{width, height, Bytes(width * height), Bytes(width * height / 2)};
+    const int uvRow = width & ~1;
+    Picture p{width, height, Bytes(width * height), Bytes(uvRow * (height / 2))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             p.y[y * width + x] = static_cast<std::uint8_t>(std::floor(70.5 + 10.0 * (x + y) / (width + height)));
-            if (y < height / 2)
-                p.uv[y * width + x] = static_cast<std::uint8_t>(std::floor(120.5 + 5.0 * x / width) + (x & 1) * 10);
+            if (y < height / 2 && x < uvRow)
+                p.uv[y * uvRow + x] = static_cast<std::uint8_t>(std::floor(120.5 + 5.0 * x / width) + (x & 1) * 10);
         }
     return p;
 }
@@ -70,17 +72,28 @@ protected:
     OxaPropertyStorageImpl context;
 };
 
+// At odd and small sizes too; a 4 x 4 picture has no detection window inside
+// it, so nothing is smoothed even at strength 100.
 TEST_F(FcrFilter, InPlaceAndApartGiveTheSameBytesAndTheUnitSetsAgree) {
-    const Picture p = Banded(320, 96);
-    std::vector<std::vector<Bytes>> results;
-    for (const int unit : {0, 1})
-        for (const bool inPlace : {false, true}) {
-            Run run(device, unit);
-            results.push_back(Process(run.h.filter, p, inPlace));
-        }
-    EXPECT_NE(results[0][0], p.y);
-    EXPECT_NE(results[0][1], p.uv);
-    for (std::size_t k = 1; k < results.size(); ++k) EXPECT_EQ(results[k], results[0]) << k;
+    struct Case {
+        int width, height, strength;
+        bool changes;
+    };
+    const Case cases[] = {{320, 96, 50, true},  {641, 361, 50, true}, {65, 49, 100, true}, {17, 11, 100, false},
+                          {15, 9, 100, false},  {4, 4, 100, false},   {3, 3, 100, false},  {2, 2, 100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const Picture p = Banded(c.width, c.height);
+        std::vector<std::vector<Bytes>> results;
+        for (const int unit : {0, 1})
+            for (const bool inPlace : {false, true}) {
+                Run run(device, unit);
+                ASSERT_EQ(run.h.filter.SetProperty(L"FalseContoursRemovalStrength", c.strength), OxaResult::Ok);
+                results.push_back(Process(run.h.filter, p, inPlace));
+            }
+        EXPECT_EQ(results[0] != (std::vector<Bytes>{p.y, p.uv}), c.changes);
+        for (std::size_t k = 1; k < results.size(); ++k) EXPECT_EQ(results[k], results[0]) << k;
+    }
 }
 
 TEST_F(FcrFilter, StrengthZeroAndUseYOffKeepTheirPlanes) {

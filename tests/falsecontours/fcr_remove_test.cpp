@@ -128,9 +128,16 @@ TEST_F(FcrRemove, KernelsMatchTheirTwinsAndWriteOnlyInsideThePlanes) {
         int width, rows;
         float entry;
         int strength;
+        bool changes;  // false where no block is flat enough
     };
-    const Case cases[] = {{false, 960, 540, 0.5f, 50},  {false, 720, 576, 0.3f, 100}, {false, 130, 37, 1.0f, 20},
-                          {true, 960, 270, 0.5f, 50},   {true, 720, 288, 0.1f, 100},  {true, 132, 19, 1.0f, 80}};
+    // Odd and small sizes too: chroma rows of 640, 16 and 2 bytes are the UV
+    // planes of pictures 641, 17 and 3 wide.
+    const Case cases[] = {{false, 960, 540, 0.5f, 50, true}, {false, 720, 576, 0.3f, 100, true},
+                          {false, 130, 37, 1.0f, 20, true},  {false, 641, 361, 0.5f, 50, true},
+                          {false, 17, 11, 1.0f, 100, true},  {false, 3, 3, 1.0f, 100, false},
+                          {true, 960, 270, 0.5f, 50, true},  {true, 720, 288, 0.1f, 100, true},
+                          {true, 132, 19, 1.0f, 80, true},   {true, 640, 180, 0.5f, 50, true},
+                          {true, 16, 5, 1.0f, 100, true},    {true, 2, 1, 1.0f, 100, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chroma << " " << c.width << "x" << c.rows);
         const Bytes in = QuantisedRamp(c.width, c.rows, 12.0);
@@ -142,7 +149,7 @@ TEST_F(FcrRemove, KernelsMatchTheirTwinsAndWriteOnlyInsideThePlanes) {
         EXPECT_EQ(insideCl, Inside(cpu, c.width, c.rows, guardCpu));
         EXPECT_TRUE(guardCl);
         EXPECT_TRUE(guardCpu);
-        EXPECT_NE(insideCl, in);
+        EXPECT_EQ(insideCl != in, c.changes);
     }
 }
 

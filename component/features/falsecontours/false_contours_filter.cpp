@@ -229,7 +229,8 @@ OxaResult FalseContoursRemovalFilter::Process(OxaPropertyStorage* pContext, OxaF
         OxaInterfacePtr<OxaImage> pPlaneUV;
         OXA_CHECKED(L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )",
                     SourceApartFrom(sourceUV, dstUV, pPlaneUV));
-        OXA_RETURN_IF_FAILED(ProcessUV(pPlaneUV.Get(), dstUV, width, height, mapPitch));
+        // The UV row holds width / 2 pairs: an odd width's last column has none.
+        OXA_RETURN_IF_FAILED(ProcessUV(pPlaneUV.Get(), dstUV, width & ~1, height, mapPitch));
     }
     return OxaResult::Ok;
 }
