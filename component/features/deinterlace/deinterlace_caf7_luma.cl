@@ -135,7 +135,7 @@ __kernel __attribute__((reqd_work_group_size(16, 4, 1)))
 void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar* restrict tmp, int tmpPitch,
                                    int isOdd, int width, int height, __global const uchar* restrict prev,
                                    __global const uchar* restrict curr, __global const uchar* restrict next,
-                                   __global const uchar* restrict map) {
+                                   __global const uchar* restrict map, int outPitch) {
     const int rows = height / 2;
     // A group wholly inside the rows' whole words uses its ids; an edge group clamps them onto the last
     // word and row, which its items past the edge compute and write again with the same values.

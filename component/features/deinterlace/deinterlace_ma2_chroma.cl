@@ -5,17 +5,18 @@ __kernel __attribute__((reqd_work_group_size(16, 4, 1)))
 void DeinterlaceMA2ChromaProcessing(__global uchar* restrict out, __global uchar* restrict tmp, int tmpPitch,
                                     int isOdd, int width, int height, __global const uchar* restrict prev,
                                     __global const uchar* restrict curr, __global const uchar* restrict next,
-                                    __global const uchar* restrict map) {
+                                    __global const uchar* restrict map, int outPitch) {
     const int rows = height / 2;
-    int x, r;
-    ma_position(width, rows, &x, &r);
+    MaColumn c;
+    int r;
+    ma_position(width, rows, &c, &r);
     float a, b, p, n, m1, m1Other, m2;
-    ma_load(prev, curr, next, map, x, r, rows, isOdd, &a, &b, &p, &n, &m1, &m1Other, &m2);
+    ma_load(prev, curr, next, map, c, r, rows, isOdd, &a, &b, &p, &n, &m1, &m1Other, &m2);
     const float d = fabs(n - p);
     const float gain = d >= 0.0392157f ? 1.5f : 1.0f;
     const float motion = clamp(d * gain + ma_max(0.0f, m2 - 0.156863f), 0.0f, 1.0f);
     const float t = (n + p) * 0.5f;
     const float maxDiff = ma_max(ma_max(m1, m1Other), motion);
     const float bob = (a + b) * 0.5f;
-    ma_write(out, tmp, tmpPitch, curr, x, r, isOdd, clamp(bob, t - maxDiff, t + maxDiff), motion + MA_BIAS);
+    ma_write(out, outPitch, tmp, tmpPitch, curr, c, r, isOdd, clamp(bob, t - maxDiff, t + maxDiff), motion + MA_BIAS);
 }

@@ -30,6 +30,7 @@ OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wch
     OxaImage* const inputs[] = {planes.prev, planes.curr, planes.next, pMotionMap};
     for (OxaImage* pInput : inputs)
         OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pInput, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, pOutFrame->GetPitch()));
     const qor_size items = static_cast<qor_size>((width + itemBytes - 1) / itemBytes);
     const OxaResult launched =
         DeintExecute(pKernel, items, static_cast<qor_size>(height / 2), kFile, kFacility, DeintLocalSize{16, 4});

@@ -33,7 +33,7 @@ struct MotionAdaptiveTrace {
     const wchar_t* file;
 };
 
-// The kernel of id over the planes: arguments 0 .. 9 (deinterlace_motion_adaptive.cl
+// The kernel of id over the planes: arguments 0 .. 10 (deinterlace_motion_adaptive.cl
 // lists them), a work item per itemBytes bytes of a field row (1, or 4 for a
 // kernel that works on 4-byte texels) in groups of 16 x 4, then tmp copied
 // into map. kernelCall is the traced text of a missing kernel. 2 (traced) when
