@@ -1,7 +1,7 @@
 // TemporalDenoiseFilter through Process: the ramp at three strengths, in place
 // and apart, with the CL and the CPU units; its previous output survives the
-// reuse of the frame it was written into; the first frame after Reset is
-// blended against black in both planes; bad calls are refused.
+// reuse of the frame it was written into; the first frame after the start, a
+// Reset or a size change comes out as it is; bad calls are refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,28 +91,50 @@ TEST_F(DenoiseFilter, RampFramesPassFirstThenKeepWhatTheStrengthLets) {
     }
 }
 
-// Pooled chroma memory that held bytes near the picture's: a history filled
-// with one zero per plane instead of per channel would blend V towards them.
-TEST_F(DenoiseFilter, TheFirstFrameAfterResetIsBlendedAgainstBlackInBothPlanes) {
-    FilterHarness<TemporalDenoiseFilter> h(device, "TemporalDenoise");
-    ASSERT_EQ(h.filter.SetProperty(L"TemporalDenoiseStrength", oxa_int32{100}), OxaResult::Ok);
-    auto frame = NewNv12Frame(device, OxaFrameType::Progressive, kWidth, kHeight);
-    for (int round = 0; round < 2; ++round) {
-        {
-            OxaInterfacePtr<OxaImage> used;
-            ASSERT_EQ(device->AllocImage(OxaChannelOrder::RG, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                         OxaMemoryFlags::None, kWidth / 2, kHeight / 2, &used),
-                      OxaResult::Ok);
-            Bytes near = RampUV();
-            for (auto& b : near) b = static_cast<std::uint8_t>(b + 20);
-            WritePlane(used.Get(), near);
+// Noise that the neighbour limit does not hold: a first frame blended against
+// anything but itself would change (dark noise: small values blend slowly).
+Bytes Noise(std::size_t size, unsigned seed) {
+    Bytes b(size);
+    for (auto& v : b) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<std::uint8_t>(16 + (seed >> 16) % 40);
+    }
+    return b;
+}
+
+TEST_F(DenoiseFilter, TheFirstFrameAfterTheStartAResetOrASizeChangeComesOutAsItIs) {
+    for (const int unit : {0, 1}) {
+        SCOPED_TRACE(unit ? "CPU" : "CL");
+        FilterHarness<TemporalDenoiseFilter> h(device, "TemporalDenoise");
+        ASSERT_EQ(h.filter.SetProperty(L"TemporalDenoiseStrength", oxa_int32{100}), OxaResult::Ok);
+        ASSERT_EQ(h.filter.SetProperty(L"FrameTemporalDenoise", oxa_int32{unit}), OxaResult::Ok);
+        const struct {
+            const char* when;
+            int width, height;
+            bool reset;
+        } starts[] = {{"start", kWidth, kHeight, false}, {"reset", kWidth, kHeight, true}, {"size", 32, 12, false}};
+        unsigned seed = 1;
+        for (const auto& start : starts) {
+            SCOPED_TRACE(start.when);
+            if (start.reset) {
+                ASSERT_EQ(h.filter.Reset(), OxaResult::Ok);
+            }
+            auto frame = NewNv12Frame(device, OxaFrameType::Progressive, start.width, start.height);
+            const std::size_t luma = static_cast<std::size_t>(start.width) * start.height;
+            const Bytes y = Noise(luma, seed++), uv = Noise(luma / 2, seed++);
+            WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), y);
+            WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), uv);
+            ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+            EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)), y);
+            EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneUV)), uv);
+            // The next frame, the same noise darker by 2, is smoothed against it.
+            Bytes darker = y;
+            for (auto& v : darker) v = static_cast<std::uint8_t>(v - 2);
+            WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), darker);
+            WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), uv);
+            ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+            EXPECT_NE(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)), darker);
         }
-        WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), RampY(0));
-        WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), RampUV());
-        ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
-        EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)), RampY(0)) << round;
-        EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneUV)), RampUV()) << round;
-        ASSERT_EQ(h.filter.Reset(), OxaResult::Ok);
     }
 }
 
@@ -138,8 +160,8 @@ TEST_F(DenoiseFilter, AFrameOfNoKnownTypeRunsNoUnitButBecomesThePreviousOutput) 
     }
 }
 
-// Each size change gives both previous planes the new size, zero-filled: the
-// first frame at a size passes, and the next one is denoised against it.
+// Each size change gives both previous planes the new size, holding the first
+// frame at it: that frame passes, and the next one is denoised against it.
 TEST_F(DenoiseFilter, ASizeChangeStartsBothPlanesAfresh) {
     FilterHarness<TemporalDenoiseFilter> h(device, "TemporalDenoise");
     const struct {

@@ -50,15 +50,18 @@ OxaResult DenoiseWith(Unit* pUnit, const UnitTexts& texts, OxaImage* srcY, OxaIm
     return OxaResult::Ok;
 }
 
-// Makes image a zero-filled device image of that format unless it already has that size.
-OxaResult EnsurePrevious(OxaDevice* device, OxaChannelOrder order, oxa_int32 width, oxa_int32 height,
-                         OxaInterfacePtr<OxaImage>& image, const wchar_t* allocText, const wchar_t* zeroText) {
+// Makes image a device image of source's format and size holding source's
+// bytes unless it already has that size: the recursion starts from the first
+// frame itself, which then passes unchanged.
+OxaResult EnsurePrevious(OxaDevice* device, OxaChannelOrder order, OxaImage* source, OxaInterfacePtr<OxaImage>& image,
+                         const wchar_t* allocText, const wchar_t* copyText) {
+    const oxa_int32 width = source->GetWidth(), height = source->GetHeight();
     if (!image.IsNull() && image->GetWidth() == width && image->GetHeight() == height) return OxaResult::Ok;
     image.Release();
     OXA_CHECKED(allocText,
                 device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
                                    OxaMemoryFlags::HostNoAccess, width, height, &image));
-    OXA_CHECKED(zeroText, image->Zero());
+    OXA_CHECKED(copyText, source->Copy(image.Get()));
     return OxaResult::Ok;
 }
 
@@ -118,19 +121,18 @@ OxaResult TemporalDenoiseFilter::ReadParams() {
 }
 
 OxaResult TemporalDenoiseFilter::AllocateResources(OxaFrame* pSrcFrame) {
-    const oxa_int32 width = pSrcFrame->GetWidth();
-    const oxa_int32 height = pSrcFrame->GetHeight();
-    const OxaResult y = EnsurePrevious(GetDevice(), OxaChannelOrder::R, width, height, m_prevDstY,
+    const OxaResult y = EnsurePrevious(GetDevice(), OxaChannelOrder::R, pSrcFrame->GetPlane(OxaPlaneId::PlaneY),
+                                       m_prevDstY,
                                        L"GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, "
                                        L"OxaTilingMode::Linear, OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth(), "
                                        L"pSrcFrame->GetHeight(), &m_prevDstY )",
-                                       L"m_prevDstY->Zero()");
+                                       L"pSrcFrame->GetPlane( OxaPlaneId::PlaneY )->Copy( m_prevDstY.Get() )");
     if (y != OxaResult::Ok) return y;
-    return EnsurePrevious(GetDevice(), OxaChannelOrder::RG, width / 2, height / 2, m_prevDstUV,
+    return EnsurePrevious(GetDevice(), OxaChannelOrder::RG, pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), m_prevDstUV,
                           L"GetDevice()->AllocImage( OxaChannelOrder::RG, OxaChannelType::UnsignedInt8, "
                           L"OxaTilingMode::Linear, OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth() / 2, "
                           L"pSrcFrame->GetHeight() / 2, &m_prevDstUV )",
-                          L"m_prevDstUV->Zero()");
+                          L"pSrcFrame->GetPlane( OxaPlaneId::PlaneUV )->Copy( m_prevDstUV.Get() )");
 }
 
 OxaResult TemporalDenoiseFilter::DenoisePlanes(OxaFrame* pSrcFrame, OxaFrame* pDstFrame) {

@@ -17,7 +17,7 @@ public:
     OxaResult NegotiateInput(OxaFrameMeta* pInMeta) override;
     // The input's size and type; the in-place set as the connector proposes it.
     OxaResult NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) override;
-    // Forgets the previous output: the next frame is blended against black.
+    // Forgets the previous output: the next frame starts the recursion afresh.
     OxaResult Reset() override;
     OxaResult Process(OxaPropertyStorage* pContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) override;
     OxaResult DeclareProperties() override;
