@@ -1,5 +1,6 @@
 // The mosquito-noise filter: its settings for a strength and size, the LUT
-// sent only when it changes, the strength read one frame late, CL and CPU
+// sent only when it changes, the strength set before the first frame shaping
+// it and a later one read one frame late, CL and CPU
 // units, in place and apart giving the same bytes, and its synthetic analyzer.
 #include <gtest/gtest.h>
 
@@ -176,17 +177,35 @@ TEST_F(MnrFilter, CLAndCPUInPlaceAndApartGiveTheSameBytes) {
     }
 }
 
-// The first frame runs at the default 68: the strength is read after its settings.
-TEST_F(MnrFilter, StrengthZeroOrMinusOneIsBitExactFromTheSecondFrame) {
+// The strength set before the first frame applies to it: 0 and -1 pass every
+// frame, 100 filters frame 0 otherwise than the default 68; a change after it
+// takes effect one frame late.
+TEST_F(MnrFilter, TheStrengthSetBeforeTheFirstFrameShapesItALaterOneTheFrameAfter) {
     const std::vector<Bytes> frames = {RingingLuma(96, 48, 4), RingingLuma(96, 48, 5), RingingLuma(96, 48, 6)};
     for (const int strength : {0, -1}) {
         SCOPED_TRACE(strength);
-        const std::vector<Bytes> out =
-            Run(frames, 96, 48, strength == 0, false, {{L"MosquitoNoiseReductionStrength", OxaVariant(oxa_int32{strength})}});
-        EXPECT_NE(out[0], frames[0]);
-        EXPECT_EQ(out[1], frames[1]);
-        EXPECT_EQ(out[2], frames[2]);
+        EXPECT_EQ(Run(frames, 96, 48, strength == 0, false,
+                      {{L"MosquitoNoiseReductionStrength", OxaVariant(oxa_int32{strength})}}),
+                  frames);
     }
+    const std::vector<Bytes> byDefault = Run(frames, 96, 48, false, false);
+    EXPECT_NE(byDefault[0], frames[0]);
+    EXPECT_NE(Run(frames, 96, 48, false, false, {{L"MosquitoNoiseReductionStrength", OxaVariant(oxa_int32{100})}})[0],
+              byDefault[0]);
+
+    FilterHarness<MosquitoNoiseFilter> h(device, "MosquitoNoiseReduction");
+    OxaPropertyStorageImpl context;
+    std::vector<Bytes> out;
+    for (const Bytes& luma : frames) {
+        auto frame = NewNv12Frame(device, OxaFrameType::Progressive, 96, 48);
+        WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), luma);
+        ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+        out.push_back(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)));
+        ASSERT_EQ(h.filter.SetProperty(L"MosquitoNoiseReductionStrength", oxa_int32{0}), OxaResult::Ok);
+    }
+    EXPECT_EQ(out[0], byDefault[0]);
+    EXPECT_EQ(out[1], byDefault[1]);
+    EXPECT_EQ(out[2], frames[2]);
 }
 
 // A flat frame classifies no block; with the synthetic analysis on its ratio

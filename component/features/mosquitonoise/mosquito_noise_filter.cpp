@@ -157,6 +157,7 @@ OxaResult MosquitoNoiseFilter::UpdateLut(const MnrSettings* settings) {
 }
 
 OxaResult MosquitoNoiseFilter::ReadParams() {
+    m_paramsRead = true;
     oxa_int32 synthDetection = 0;
     if (GetProperty(PropertySynthDetection, &synthDetection) == OxaResult::Ok) m_synthDetection = synthDetection;
     oxa_int32 strength = 0;
@@ -241,6 +242,9 @@ OxaResult MosquitoNoiseFilter::Process(OxaPropertyStorage*, OxaFrame* pSrcFrame,
     const oxa_int32 width = pSrcFrame->GetWidth();
     const oxa_int32 height = pSrcFrame->GetHeight();
     OXA_CHECKED(L"InitResource( pSrcFrame, GetDevice() )", InitResource(pSrcFrame, GetDevice()));
+    // A strength set before the first frame shapes that frame; a later change
+    // takes effect from the frame after the one that reads it.
+    if (!m_paramsRead) ReadParams();
     MnrDeriveSettings(static_cast<oxa_float>(m_strength) / 100.0f, width, height, &m_settings);
     OXA_CHECKED(L"UpdateLut(&m_settings)", UpdateLut(&m_settings));
     ReadParams();

@@ -44,6 +44,7 @@ private:
     oxa_int32 m_allocatedHeight = 0;
     MnrSettings m_settings{};
     oxa_int32 m_strength = 68;
+    bool m_paramsRead = false;  // once the first frame has read the properties
     bool m_adaptiveFiltration = true;
     oxa_int32 m_strideMap = 0;
     oxa_int32 m_strideBlockMap = 0;
