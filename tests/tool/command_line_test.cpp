@@ -6,17 +6,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "end_to_end_fixture.h"
 #include "support/program_cache_entries.h"
+#include "support/scoped_env.h"
 
 extern char** environ;
 
@@ -57,15 +61,27 @@ public:
         Wait();
     }
     void Signal(int signal) const { kill(m_pid, signal); }
+    pid_t Pid() const { return m_pid; }
+    // True once the run has ended, false when it is still running after limit.
+    bool EndsWithin(std::chrono::seconds limit) {
+        for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     int Wait() {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
+        if (m_pid > 0) waitpid(m_pid, &m_status, 0);
         m_pid = -1;
-        return status;
+        return m_status;
     }
 
 private:
     pid_t m_pid = -1;
+    int m_status = 0;
 };
 
 struct Pipe {
@@ -96,10 +112,13 @@ long WaitForPartialBytes(const fs::path& dir) {
     return -1;
 }
 
-// The reader of the input pipe waits for more frames while the signal comes.
+// The reader of the input pipe waits for more frames while the signal comes,
+// long after OpenCL has started (and its compiler has caught signals of its own).
 TEST_F(EndToEnd, AnInterruptedRunLeavesNoFileAndEndsByItsSignal) {
+    const rlimit noCore{0, 0};  // SIGQUIT's default action dumps core
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
     const std::string clip = Clip(4);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
         SCOPED_TRACE(strsignal(signal));
         Pipe input;
         const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -109,10 +128,56 @@ TEST_F(EndToEnd, AnInterruptedRunLeavesNoFileAndEndsByItsSignal) {
         ASSERT_EQ(write(input.fds[1], clip.data(), clip.size()), static_cast<ssize_t>(clip.size()));
         ASSERT_GT(WaitForPartialBytes(dir), 0);
         tool.Signal(signal);
+        // A run that let the signal pass would wait for more input for ever.
+        if (!tool.EndsWithin(std::chrono::seconds(20))) input.CloseWrite();
         const int status = tool.Wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(OtherEntries({"stderr"}), std::vector<std::string>{});
     }
+}
+
+// The processes whose parent is pid and whose name begins with prefix.
+std::vector<pid_t> ChildrenNamed(pid_t pid, const std::string& prefix) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const std::size_t open = stat.find(" ("), close = stat.rfind(") ");
+        if (open == std::string::npos || close == std::string::npos) continue;
+        char state = 0;
+        pid_t parent = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%c %d", &state, &parent) != 2 || parent != pid) continue;
+        if (stat.compare(open + 2, prefix.size(), prefix) == 0) found.push_back(std::atoi(stat.c_str()));
+    }
+    return found;
+}
+
+// A zombie has ended: only its parent's wait is missing.
+bool Running(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(") ");
+    return close != std::string::npos && stat[close + 2] != 'Z';
+}
+
+TEST_F(EndToEnd, KillingTheToolDuringAFirstBuildLeavesNoWorker) {
+    // Empty caches, PoCL's too, so that the workers build from source for seconds.
+    const testing_support::ScopedEnv programs("QOR_PROGRAM_CACHE_DIR", (dir / "programs").string());
+    const testing_support::ScopedEnv pocl("POCL_CACHE_DIR", (dir / "pocl").string());
+    const fs::path input = Write("in.y4m", Clip(1));
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Spawned tool({input.string(), (dir / "out.y4m").string()}, STDIN_FILENO, devNull, dir / "stderr");
+    close(devNull);
+    std::vector<pid_t> workers;
+    for (const auto end = Clock::now() + std::chrono::seconds(60); workers.empty() && Clock::now() < end;)
+        workers = ChildrenNamed(tool.Pid(), "qorhost-program");  // the name as the kernel keeps it
+    ASSERT_FALSE(workers.empty());
+    tool.Signal(SIGKILL);
+    tool.Wait();
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    const auto anyRunning = [&workers] { return std::any_of(workers.begin(), workers.end(), Running); };
+    while (anyRunning() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(anyRunning());
 }
 
 TEST_F(EndToEnd, AClosedOutputPipeEndsTheRunQuietly) {

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -17,10 +17,11 @@ namespace pixmill_run {
 
 namespace {
 
-// The temporary path that a signal handler removes, written before the file
-// exists and cleared only after it is gone or renamed.
+// The temporary path that the signal thread or handler removes, written before
+// the file exists and cleared only after it is gone or renamed.
 char g_tempPath[PATH_MAX];
-volatile std::sig_atomic_t g_tempPathSet = 0;
+std::atomic<bool> g_tempPathSet{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 std::string Reason() { return std::strerror(errno); }
 
@@ -39,12 +40,12 @@ int CreateTemporary(const std::string& path, std::string* tempPath) {
     char* name = registered ? g_tempPath : own.data();
     if (registered) {
         std::memcpy(g_tempPath, pattern.c_str(), pattern.size() + 1);
-        g_tempPathSet = 1;
+        g_tempPathSet = true;
     }
     const int fd = mkostemp(name, O_CLOEXEC);
     if (fd < 0) {
         const std::string reason = Reason();
-        if (registered) g_tempPathSet = 0;
+        if (registered) g_tempPathSet = false;
         throw ToolError("could not create the output " + path + ": " + reason);
     }
     const mode_t mask = umask(0);
@@ -55,7 +56,7 @@ int CreateTemporary(const std::string& path, std::string* tempPath) {
 }
 
 void ForgetTemporary(const std::string& tempPath) {
-    if (g_tempPathSet && tempPath == g_tempPath) g_tempPathSet = 0;
+    if (g_tempPathSet && tempPath == g_tempPath) g_tempPathSet = false;
 }
 
 // The descriptor to write path through; tempPath is set when it is a temporary file.

@@ -35,7 +35,7 @@ private:
 };
 
 // Removes the temporary file of the first OutputFile still alive, if any.
-// Async-signal-safe: the signal handlers call it.
+// Async-signal-safe: the signal thread and the SIGPIPE handler call it.
 void RemoveTemporaryOutput();
 
 }  // namespace pixmill_run

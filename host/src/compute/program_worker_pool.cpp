@@ -33,17 +33,22 @@ private:
     int m_fd;
 };
 
-class SpawnActions {
+// A posix_spawn file-actions or attributes object, destroyed with its holder.
+template <typename T, int (*Init)(T*), int (*Destroy)(T*)>
+class SpawnObject {
 public:
-    SpawnActions() { posix_spawn_file_actions_init(&m_actions); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
-    posix_spawn_file_actions_t* Get() { return &m_actions; }
+    SpawnObject() { Init(&m_object); }
+    SpawnObject(const SpawnObject&) = delete;
+    SpawnObject& operator=(const SpawnObject&) = delete;
+    ~SpawnObject() { Destroy(&m_object); }
+    T* Get() { return &m_object; }
 
 private:
-    posix_spawn_file_actions_t m_actions;
+    T m_object;
 };
+using SpawnActions =
+    SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_actions_init, posix_spawn_file_actions_destroy>;
+using SpawnAttributes = SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
 // A started worker: its process and this end of its socket. Its requests come
 // on its standard input, its answers go back the same way, and its other
@@ -61,9 +66,18 @@ public:
             posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO) != 0 ||
             posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1) != 0)
             return;
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        // The worker starts with no signal blocked, whatever the starting thread blocks.
+        SpawnAttributes attributes;
+        sigset_t none;
+        sigemptyset(&none);
+        if (posix_spawnattr_setsigmask(attributes.Get(), &none) != 0 ||
+            posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSIGMASK) != 0)
+            return;
+        // It ends with this process: it checks that its parent is the one named.
+        const std::string parent = std::to_string(getpid());
+        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(parent.c_str()), nullptr};
         pid_t pid = -1;
-        if (posix_spawn(&pid, path.c_str(), actions.Get(), nullptr, argv, environ) != 0) return;
+        if (posix_spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv, environ) != 0) return;
         m_pid = pid;
         const timeval limit{kAnswerSeconds, 0};
         setsockopt(m_socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
