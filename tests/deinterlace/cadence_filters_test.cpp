@@ -93,7 +93,7 @@ protected:
     std::mt19937 random{5};
 };
 
-// The first two fields run nothing and publish the initial record; from the
+// The first two fields run nothing, trace nothing and publish the initial record; from the
 // third the kernel runs on ages 2, 1, 0 with the newest field's parity, its
 // statistics reach the host and decide the next field, one field later.
 TEST_F(CadenceFilters, TheDetectorDecidesOneFieldLate) {
@@ -102,7 +102,7 @@ TEST_F(CadenceFilters, TheDetectorDecidesOneFieldLate) {
     for (int i = 0; i < 2; ++i) {
         TraceCapture traces;
         ASSERT_EQ(filter.Process(&context, PushField(64, 16), nullptr), OxaResult::Ok);
-        EXPECT_TRUE(traces.Has(L"(pFieldHistory->GetCurrentSize() >= 3) failed\n"));
+        EXPECT_TRUE(traces.Records().empty());
         FrameStatisticInfo record{9, 9, 9};
         ASSERT_TRUE(GetRecord(&record));
         EXPECT_EQ(record.state, 0u);

@@ -250,6 +250,11 @@ TEST_F(EndToEnd, VerboseShowsTracesButNotTheStagesNotBuiltYet) {
     const ToolRun job = Tool({"--verbose", input.string(), (dir / "out.y4m").string()});
     ASSERT_EQ(job.exitCode, 0) << job.err;
     EXPECT_EQ(job.err, "");
+    // The cadence detector's warm-up is no failure.
+    const ToolRun pullDown = Tool({"--verbose", "--set", "PulldownDetectionEnable=true",
+                                   Write("three.y4m", Clip(3, "It")).string(), (dir / "out.y4m").string()});
+    ASSERT_EQ(pullDown.exitCode, 0) << pullDown.err;
+    EXPECT_EQ(pullDown.err, "");
     const ToolRun noDevice =
         Tool({"--verbose", input.string(), (dir / "out.y4m").string()}, {}, "OCL_ICD_VENDORS='" + dir.string() + "' ");
     EXPECT_NE(noDevice.exitCode, 0);

@@ -100,10 +100,8 @@ OxaResult CadenceDetectFilter::Detect(OxaFrame* pSource, oxa_int32 phase, OxaPro
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pFieldHistory != NULL");
         return OxaResult::Fail;
     }
-    if (pFieldHistory->GetCurrentSize() < 3) {
-        OxaTraceCondition(kFile, __LINE__, kFacility, L"pFieldHistory->GetCurrentSize() >= 3");
-        return OxaResult::Ok;
-    }
+    // The first two fields of a stream are its warm-up, not a failure.
+    if (pFieldHistory->GetCurrentSize() < 3) return OxaResult::Ok;
     OxaFrame* fields[3] = {};
     for (oxa_uint32 age = 0; age < 3; ++age) {
         fields[age] = DeintHistoryField(pFieldHistory, age, kFile, __LINE__, kFacility, L"pField != NULL");
