@@ -2,6 +2,7 @@
 // input (one per field), or the outputs of its place in a frame-rate
 // conversion pattern.
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "features/shared/frc_frame_pattern_info.h"
@@ -23,6 +24,13 @@ std::shared_ptr<oxa::OxaPropertyStorageImpl> NewFrameContext() {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+// time + offset, held at the ends of the 64-bit range instead of overflowing.
+qor_int64 TimeAfter(qor_int64 time, qor_int64 offset) {
+    qor_int64 sum = 0;
+    if (!__builtin_add_overflow(time, offset, &sum)) return sum;
+    return offset > 0 ? std::numeric_limits<qor_int64>::max() : std::numeric_limits<qor_int64>::min();
 }
 
 bool IsInterlaced(QOR_FRAME_TYPE type) {
@@ -48,7 +56,7 @@ QOR_RESULT QORVideoProcessorImpl::QueueFields(QORSurface* surface, qor_int64 pts
     for (oxa::oxa_int32 phase = 0; phase < 2; ++phase) {
         std::shared_ptr<oxa::OxaPropertyStorageImpl> context = NewFrameContext();
         if (context) context->SetProperty(L"DeintFramePhase", phase);
-        if (!AppendEntry(surface, phase == 0, pts + d * phase, d, std::move(context))) {
+        if (!AppendEntry(surface, phase == 0, TimeAfter(pts, d * phase), d, std::move(context))) {
             m_frameQueue.clear();
             return QOR_OUT_OF_MEMORY;
         }
@@ -105,7 +113,8 @@ QOR_RESULT QORVideoProcessorImpl::QueueProgressive(QORSurface* surface, qor_int6
             context->SetProperty(L"Phase", static_cast<oxa::oxa_int32>(m_frcOutputIndex));
             context->SetProperty(L"Pattern", static_cast<oxa::oxa_int32>(p));
         }
-        if (!AppendEntry(surface, i == 0, m_frcBasePts + outputDuration * m_frcOutputIndex, outputDuration,
+        // A pattern's durations are a few hundred thousand units: only the sum can overflow.
+        if (!AppendEntry(surface, i == 0, TimeAfter(m_frcBasePts, outputDuration * m_frcOutputIndex), outputDuration,
                          std::move(context))) {
             QOR_VP_TRACE_ASSERTION(
                 L"OxaHostBuffer::Create( sizeof(frcFramePatternInfo), &pFrcFramePatternInfoBuffer ) == OxaResult::Ok");

@@ -372,6 +372,14 @@ std::string SmallClip(int width, int height, const std::string& interlacing) {
     return clip + "FRAME\n" + std::string(static_cast<std::size_t>(width) * height + chroma, 'a');
 }
 
+// An interlaced clip at the slowest rate a header carries: frame 922's time
+// is past the 64-bit 100-ns range.
+std::string SlowestClip() {
+    std::string clip = "YUV4MPEG2 W8 H4 F1:1000000000 It\n";
+    for (int i = 0; i < 923; ++i) clip += "FRAME\n" + std::string(48, 'a');
+    return clip;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Causes, Message,
     testing::Values(
@@ -384,6 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{"DiskFull", Clip(2), {"{in}", "/dev/full"}, "", "could not write the output /dev/full: No space left on device"},
         CauseCase{"InterlacedTooShort", SmallClip(64, 2, "It"), {"{in}", "{out}"}, "",
                   "an interlaced picture of 2 rows is too short to split into fields (at least 4)"},
+        CauseCase{"TimesPastTheRange", SlowestClip(), {"{in}", "{out}"}, "",
+                  "the frame rate 1:1000000000 takes frame 922 past the last presentation time"},
         CauseCase{"OnePixelWide", SmallClip(1, 64, "Ip"), {"{in}", "{out}"}, "",
                   "a 1x64 picture is not supported (width and height 2 to 16384)"},
         CauseCase{"ControlBytesInTheHeader", "YUV4MPEG2 W64 H64 F25:1 Z\x1b[2J\x07\n", {"{in}", "{out}"}, "",

@@ -1,6 +1,7 @@
 // SubmitInput: admission, fields of interlaced input and the
 // frame-rate-conversion patterns with their times and frame contexts.
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -95,6 +96,25 @@ TEST_F(SubmitInput, InterlacedInputGivesTwoFieldsOfHalfDuration) {
     EXPECT_EQ(Int(0, L"DeintFramePhase"), 0);
     EXPECT_EQ(Int(1, L"DeintFramePhase"), 1);
     EXPECT_FALSE(frameContexts[0]->HasProperty(oxa::kFrcFramePatternInfoKey));
+}
+
+// Times past either end of the 64-bit range stay at that end.
+TEST_F(SubmitInput, TimesAtTheEndsOfTheRangeStayThere) {
+    constexpr qor_int64 kMax = std::numeric_limits<qor_int64>::max(), kMin = std::numeric_limits<qor_int64>::min();
+    ASSERT_EQ(Submit(kMax - 100, 10000000000000000, QOR_FRAME_INTERLEAVED_EVEN_FIRST), QOR_OK);
+    std::vector<Entry> e = Take();
+    EXPECT_EQ(e[0].pts, kMax - 100);
+    EXPECT_EQ(e[1].pts, kMax);
+    EXPECT_EQ(e[1].duration, 5000000000000000);
+    ASSERT_EQ(Submit(kMin + 100, -1000, QOR_FRAME_INTERLEAVED_EVEN_FIRST), QOR_OK);
+    e = Take();
+    EXPECT_EQ(e[1].pts, kMin);
+    ASSERT_EQ(SetBool(L"FrameRateConversion", true), QOR_OK);
+    ASSERT_EQ(Submit(kMax - 100, 333333), QOR_OK);
+    e = Take();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].pts, kMax - 100);
+    EXPECT_EQ(e[1].pts, kMax);
 }
 
 TEST_F(SubmitInput, ProgressiveWithoutConversionIsOneEntry) {
