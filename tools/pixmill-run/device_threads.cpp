@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace pixmill_run {
@@ -22,24 +23,36 @@ std::vector<int> AllowedCpus() {
     return cpus;
 }
 
+// The "some avg10" figure of /proc/pressure/cpu, or -1 where the kernel does not give it.
+double CpuPressure() {
+    std::ifstream file("/proc/pressure/cpu");
+    std::string kind, average;
+    if (!(file >> kind >> average) || kind != "some" || average.rfind("avg10=", 0) != 0) return -1;
+    char* end = nullptr;
+    const double value = std::strtod(average.c_str() + 6, &end);
+    return end && *end == '\0' ? value : -1;
+}
+
 }  // namespace
 
-int PinnedDeviceThreads(bool userChoseThreads, const std::vector<int>& allowedCpus, int onlineCpus) {
-    if (userChoseThreads) return 0;
+DeviceThreads PlaceableDeviceThreads(bool userChoseThreads, const std::vector<int>& allowedCpus, int onlineCpus,
+                                     double cpuPressure) {
+    if (userChoseThreads) return {};
     const int n = static_cast<int>(allowedCpus.size());
-    if (n != onlineCpus) return 0;
+    if (n != onlineCpus) return {};
     for (int i = 0; i < n; ++i)
-        if (allowedCpus[i] != i) return 0;
-    return n - kToolThreads >= kMinDeviceThreads ? n - kToolThreads : 0;
+        if (allowedCpus[i] != i) return {};
+    if (n - kToolThreads < kMinDeviceThreads) return {};
+    return {n - kToolThreads, cpuPressure < kBusyCpuPressure};
 }
 
 void PlaceDeviceThreads() {
     const bool chosen = std::getenv("POCL_AFFINITY") || std::getenv("POCL_MAX_PTHREAD_COUNT");
-    const int threads =
-        PinnedDeviceThreads(chosen, AllowedCpus(), static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
-    if (threads == 0) return;
-    setenv("POCL_AFFINITY", "1", 0);
-    setenv("POCL_MAX_PTHREAD_COUNT", std::to_string(threads).c_str(), 0);
+    const DeviceThreads threads = PlaceableDeviceThreads(chosen, AllowedCpus(),
+                                                         static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)), CpuPressure());
+    if (threads.count == 0) return;
+    if (threads.pinned) setenv("POCL_AFFINITY", "1", 0);
+    setenv("POCL_MAX_PTHREAD_COUNT", std::to_string(threads.count).c_str(), 0);
 }
 
 }  // namespace pixmill_run
