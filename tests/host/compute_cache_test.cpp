@@ -16,6 +16,7 @@
 #include "compute_fixture.h"
 #include "support/program_cache_entries.h"
 #include "support/scoped_env.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ TEST_F(ComputeCache, AnEntryIsReadBackOnlyIntactAndForItsOwnIdentity) {
     const std::vector<unsigned char> binary = {1, 2, 3, 250, 0, 7};
     std::vector<unsigned char> loaded;
     EXPECT_FALSE(cache.Load("device\0program A", &loaded));
-    cache.Store("program A", binary);
+    std::string problem;
+    ASSERT_TRUE(cache.Store("program A", binary, &problem)) << problem;
     ASSERT_TRUE(cache.Load("program A", &loaded));
     EXPECT_EQ(loaded, binary);
 
@@ -88,7 +90,7 @@ TEST_F(ComputeCache, AnEntryIsReadBackOnlyIntactAndForItsOwnIdentity) {
     EXPECT_FALSE(cache.Load("program A", &loaded));
 
     const ProgramBinaryCache off{std::string()};
-    off.Store("program C", binary);
+    EXPECT_FALSE(off.Store("program C", binary, &problem));
     EXPECT_FALSE(off.Load("program C", &loaded));
 }
 
@@ -212,6 +214,29 @@ TEST_F(ComputeCache, ADamagedEntryIsRebuiltThroughTheWorkers) {
     builder.Prepare(programs);
     ASSERT_TRUE(AwaitWholeEntries(programs.size()));
     ExpectEveryProgramBuiltAndStored(builder, programs, folder);
+}
+
+// A folder that cannot be made (it would lie below a file, which holds even
+// for root): every program is built here and runs, and one warning names it.
+TEST_F(ComputeCache, AFolderThatCannotBeWrittenWarnsOnceAndBuildsHere) {
+    fs::create_directories(Scripts());
+    const fs::path blocked = Scripts() / "a-file" / "programs";
+    Write(blocked.parent_path(), "not a folder");
+    EXPECT_NE(ProgramBinaryCache(blocked.string()).WriteProblem(), "");
+    const testing_support::TraceCapture traces;
+    ProgramBuilder builder = Builder(blocked, ProgramWorkerPool::DefaultWorker());
+    const std::vector<ProgramJob> programs = FillPrograms("unstored", 2);
+    builder.Prepare(programs);
+    for (unsigned i = 0; i < programs.size(); ++i) {
+        ClProgram program;
+        ASSERT_EQ(builder.Get(programs[i].source, programs[i].options, L"Fill", &program), QOR_OK) << i;
+        EXPECT_EQ(RunFill(program.Get()), std::vector<unsigned>(4, 100 + i)) << i;
+    }
+    std::vector<std::wstring> warnings;
+    for (const QORTraceRecord& r : traces.Records())
+        if (r.level == QOR_TRACE_WARNING) warnings.push_back(r.text);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(qor_from_utf8_to_unicode(blocked.c_str())), std::wstring::npos);
 }
 
 // Workers that cannot be trusted: Get builds what they left missing.

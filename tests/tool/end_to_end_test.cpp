@@ -156,6 +156,23 @@ TEST_F(EndToEnd, OptimizeAloneFillsTheProgramCache) {
     EXPECT_EQ(EntryCount(cache), built);
 }
 
+// A cache folder that cannot be made (it would lie below a file, which holds
+// even for root): --optimize fails naming it, a job runs and warns once.
+TEST_F(EndToEnd, AProgramCacheThatCannotBeWrittenIsNamed) {
+    Write("a-file", "not a folder");
+    const std::string cache = (dir / "a-file" / "programs").string();
+    const std::string useCache = "QOR_PROGRAM_CACHE_DIR='" + cache + "' ";
+    const ToolRun optimize = Tool({"--optimize"}, {}, useCache);
+    EXPECT_NE(optimize.exitCode, 0);
+    EXPECT_EQ(optimize.err.find('\n'), optimize.err.size() - 1) << optimize.err;
+    EXPECT_NE(optimize.err.find(cache), std::string::npos) << optimize.err;
+    const fs::path input = Write("in.y4m", Clip(1));
+    const ToolRun job = Tool({input.string(), (dir / "out.y4m").string()}, {}, useCache);
+    ASSERT_EQ(job.exitCode, 0) << job.err;
+    EXPECT_EQ(job.err.find('\n'), job.err.size() - 1) << job.err;
+    EXPECT_NE(job.err.find("warning: Built programs cannot be stored in " + cache), std::string::npos) << job.err;
+}
+
 struct BadCase {
     const char* name;
     std::string input;

@@ -87,6 +87,11 @@ public:
     // The component builds for the devices the host has opened, so OpenCL is opened first.
     void Optimize() const {
         const auto start = Clock::now();
+        const QORProgramCacheStatus cache = QORGetProgramCacheStatus();
+        if (!cache.problem.empty())
+            throw ToolError("cannot keep the built kernels" +
+                            (cache.folder.empty() ? "" : " in " + qor_from_unicode_to_utf8(cache.folder.c_str())) +
+                            ": " + qor_from_unicode_to_utf8(cache.problem.c_str()));
         m_traces.Clear();
         const QOR_RESULT opened = m_context->InitOpenCL(nullptr);
         if (opened != QOR_OK)

@@ -37,9 +37,12 @@ void TraceCapture::Sink(const QORTraceRecord& record, void* user) {
         std::lock_guard<std::mutex> lock(self->m_mutex);
         if (self->m_firstError.empty()) self->m_firstError = facility + ": " + text;
     }
-    if (self->m_print && record.level <= self->m_level)
+    if (record.level > self->m_level) return;
+    if (self->m_print)
         std::fprintf(stderr, "%s(%u): [%u] %s: %s\n", qor_from_unicode_to_utf8(record.file.c_str()).c_str(),
                      record.line, record.level, facility.c_str(), text.c_str());
+    else if (record.level == QOR_TRACE_WARNING)
+        std::fprintf(stderr, "pixmill-run: warning: %s\n", text.c_str());
 }
 
 }  // namespace pixmill_run

@@ -1,5 +1,6 @@
 // The traces of the component and the stand-in while the tool runs: printed
-// with --verbose, and the first error kept for the tool's own message.
+// with --verbose, warnings also without it (unless QOR_TRACE_LEVEL hides
+// them), and the first error kept for the tool's own message.
 #pragma once
 
 #include <mutex>

@@ -1,6 +1,8 @@
 // The compute device: OpenCL memory, copies, fills, views and kernels.
 #pragma once
 
+#include <string>
+
 #include "qor/interface.h"
 
 namespace qor {
@@ -95,5 +97,14 @@ public:
                                              const char* options) = 0;
 };
 QORProgramsCompute* QORGetProgramsCompute();
+
+// Where the compute devices keep the programs they build (moved by
+// QOR_PROGRAM_CACHE_DIR), and why they cannot store programs there: empty
+// when they can. A device that cannot store them builds them at every start.
+struct QORProgramCacheStatus {
+    std::wstring folder;
+    std::wstring problem;
+};
+QORProgramCacheStatus QORGetProgramCacheStatus();
 
 }  // namespace qor

@@ -75,7 +75,11 @@ void ProgramBuilder::Prepare(const std::vector<ProgramJob>& programs) {
         else
             missing.push_back(p);
     }
-    if (!missing.empty() && !m_cache.Folder().empty() && !m_worker.empty()) {
+    // Workers hand their programs over through the cache: without it they would build in vain.
+    std::string problem;
+    if (!missing.empty() && !m_worker.empty()) problem = m_cache.WriteProblem();
+    if (!problem.empty()) WarnNotStored(problem);
+    if (!missing.empty() && !m_worker.empty() && problem.empty()) {
         const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
         m_workers = std::make_unique<ProgramWorkerPool>(m_worker, m_cache.Folder(), std::move(missing), workers);
     }
@@ -106,11 +110,21 @@ QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& opt
     if (!program) {
         program = FromSource(text, options, label);
         if (!program) return QOR_FAIL;
-        m_cache.Store(identity, Binary(program.Get()));
+        std::string problem;
+        if (!m_cache.Store(identity, Binary(program.Get()), &problem)) WarnNotStored(problem);
     }
     m_built.emplace(std::move(key), program);
     *out = std::move(program);
     return QOR_OK;
+}
+
+void ProgramBuilder::WarnNotStored(const std::string& problem) {
+    if (m_warnedNotStored) return;
+    m_warnedNotStored = true;
+    std::wstring message;
+    qor_string_format(message, L"Built programs cannot be stored in %hs (%hs): every start builds them again",
+                      m_cache.Folder().c_str(), problem.c_str());
+    ComputeTrace(QOR_TRACE_WARNING, message);
 }
 
 ClProgram ProgramBuilder::FromBinary(const std::vector<unsigned char>& binary, const std::string& options) {

@@ -38,6 +38,8 @@ private:
     std::string Identity(const std::string& text, const std::string& options) const;
     ClProgram FromBinary(const std::vector<unsigned char>& binary, const std::string& options);
     ClProgram FromSource(const std::string& text, const std::string& options, const std::wstring& label);
+    // The first time only: a warning that built programs are not kept.
+    void WarnNotStored(const std::string& problem);
 
     cl_context m_context;
     cl_device_id m_device;
@@ -48,6 +50,7 @@ private:
     std::map<std::pair<std::string, std::string>, ClProgram> m_built;
     std::string m_worker;
     std::unique_ptr<ProgramWorkerPool> m_workers;  // the latest Prepare's; ends first
+    bool m_warnedNotStored = false;
 };
 
 }  // namespace qor::detail

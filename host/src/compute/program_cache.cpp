@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "qor/compute.h"
 #include "qor/runtime.h"
 
 namespace qor::detail {
@@ -79,9 +80,11 @@ bool ProgramBinaryCache::Load(const std::string& identity, std::vector<unsigned 
     return true;
 }
 
-void ProgramBinaryCache::Store(const std::string& identity, const std::vector<unsigned char>& binary) const {
-    if (m_folder.empty() || binary.empty()) return;
-    if (qor_make_dir(qor_from_utf8_to_unicode(m_folder.c_str()).c_str()) != QOR_OK) return;
+bool ProgramBinaryCache::Store(const std::string& identity, const std::vector<unsigned char>& binary,
+                               std::string* problem) const {
+    if (binary.empty()) return true;
+    *problem = WriteProblem();
+    if (!problem->empty()) return false;
     // Written aside and renamed into place, so readers never see half an entry.
     static std::atomic<unsigned> counter{0};
     const std::string path = EntryPath(identity);
@@ -96,7 +99,22 @@ void ProgramBinaryCache::Store(const std::string& identity, const std::vector<un
              WriteU64(f.get(), Checksum(identity, binary));
         if (f && std::fclose(f.release()) != 0) ok = false;
     }
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    *problem = std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+}
+
+std::string ProgramBinaryCache::WriteProblem() const {
+    if (m_folder.empty()) return "no cache folder (neither QOR_PROGRAM_CACHE_DIR nor HOME is set)";
+    if (qor_make_dir(qor_from_utf8_to_unicode(m_folder.c_str()).c_str()) != QOR_OK)
+        return std::string("the folder cannot be created: ") + std::strerror(errno);
+    std::string probe = m_folder + "/.write-probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return std::string();
 }
 
 ProgramCacheEntryLock::ProgramCacheEntryLock(const ProgramBinaryCache& cache, const std::string& identity) {
@@ -120,3 +138,13 @@ ProgramCacheEntryLock::~ProgramCacheEntryLock() {
 }
 
 }  // namespace qor::detail
+
+namespace qor {
+
+QORProgramCacheStatus QORGetProgramCacheStatus() {
+    const detail::ProgramBinaryCache cache(detail::ProgramBinaryCache::DefaultFolder());
+    return QORProgramCacheStatus{qor_from_utf8_to_unicode(cache.Folder().c_str()),
+                                 qor_from_utf8_to_unicode(cache.WriteProblem().c_str())};
+}
+
+}  // namespace qor

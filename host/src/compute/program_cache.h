@@ -20,8 +20,11 @@ public:
 
     // The binary stored for identity; false when there is none or it does not check out.
     bool Load(const std::string& identity, std::vector<unsigned char>* binary) const;
-    // Best effort: a folder that cannot be written leaves the cache empty.
-    void Store(const std::string& identity, const std::vector<unsigned char>& binary) const;
+    // Best effort: false, with the reason in *problem, when the entry could not be written.
+    bool Store(const std::string& identity, const std::vector<unsigned char>& binary, std::string* problem) const;
+    // Why entries cannot be written into the folder (which it creates when
+    // missing); empty when they can.
+    std::string WriteProblem() const;
     std::string EntryPath(const std::string& identity) const;
 
 private:
