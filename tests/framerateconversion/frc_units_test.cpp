@@ -245,6 +245,17 @@ Bytes Texture(int width, int height, int shift, int seed) {
 
 Bytes Flat(int width, int height, std::uint8_t value) { return Bytes(static_cast<std::size_t>(width) * height, value); }
 
+// Textured pictures of that size (olderY, newerY) with flat chroma, at level.
+Interpolation Pictures(int width, int height, int level, Bytes olderY, Bytes newerY, int olderUV, int newerUV) {
+    Interpolation s{width, height};
+    s.level = level;
+    s.olderY = std::move(olderY);
+    s.newerY = std::move(newerY);
+    s.olderUV = Flat(width, height / 2, olderUV);
+    s.newerUV = Flat(width, height / 2, newerUV);
+    return s;
+}
+
 // A chroma plane with fewer rows than half the luma's would be written past its end.
 TEST_F(FrcInterpolation, RefusesAChromaPlaneTooSmallForTheLuma) {
     Interpolation s{64, 32};
@@ -288,12 +299,7 @@ TEST_F(FrcInterpolation, VectorsOfAnEightPixelShiftGiveTheFourPixelShift) {
     for (const int level : {0, 1, 2}) {
         SCOPED_TRACE(level);
         constexpr int kW = 128, kH = 32;
-        Interpolation s{kW, kH};
-        s.level = level;
-        s.olderY = Texture(kW, kH, 0, 9);
-        s.newerY = Texture(kW, kH, 8, 9);
-        s.olderUV = Flat(kW, kH / 2, 128);
-        s.newerUV = Flat(kW, kH / 2, 128);
+        Interpolation s = Pictures(kW, kH, level, Texture(kW, kH, 0, 9), Texture(kW, kH, 8, 9), 128, 128);
         // Half pixels, prepared (times 64) as the fallback step stores them.
         s.forward = Vector(-16 * 64, 0);
         s.backward = Vector(16 * 64, 0);
@@ -307,23 +313,38 @@ TEST_F(FrcInterpolation, VectorsOfAnEightPixelShiftGiveTheFourPixelShift) {
     }
 }
 
-// The frame after a scene cut (flag 2) blends nothing: the plain cross-fade
-// at c, whatever the vectors say.
-TEST_F(FrcInterpolation, AfterASceneCutTheOutputIsThePlainCrossFade) {
+// The frame after a scene cut (flag 2) shows one scene, whatever the vectors
+// say: the older reference before the midpoint, the newer from it on. A full
+// fallback without that flag is the plain cross-fade at c.
+TEST_F(FrcInterpolation, AfterASceneCutThePictureIsTheReferenceOnItsSide) {
     constexpr int kW = 64, kH = 32;
-    Interpolation s{kW, kH};
-    s.olderY = Texture(kW, kH, 0, 5);
-    s.newerY = Texture(kW, kH, 0, 6);
-    s.olderUV = Flat(kW, kH / 2, 100);
-    s.newerUV = Flat(kW, kH / 2, 200);
-    s.forward = Vector(-16 * 64, 8 * 64);
-    s.backward = Vector(16 * 64, -8 * 64);
-    s.fallback = {0, 2};
-    s.c = 0.25f;
-    const auto [y, uv] = Run(s);
-    for (std::size_t i = 0; i < y.size(); ++i)
-        ASSERT_NEAR(int{y[i]}, 0.75 * s.olderY[i] + 0.25 * s.newerY[i], 1) << "luma " << i;
-    for (std::size_t i = 0; i < uv.size(); ++i) ASSERT_NEAR(int{uv[i]}, 125, 1) << "chroma " << i;
+    const struct {
+        std::uint32_t amount, flag;
+        float c;
+        float newerShare;  // of the expected picture
+    } cases[] = {{0, 2, 0.25f, 0}, {0, 2, 0.4f, 0}, {0, 2, 0.5f, 1}, {0, 2, 0.8f, 1}, {255, 1, 0.25f, 0.25f}};
+    for (const int level : {0, 1, 2}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " flag " << c.flag << " c " << c.c);
+            Interpolation s = Pictures(kW, kH, level, Texture(kW, kH, 0, 5), Texture(kW, kH, 0, 6), 100, 200);
+            s.forward = Vector(-16 * 64, 8 * 64);
+            s.backward = Vector(16 * 64, -8 * 64);
+            s.fallback = {c.amount, c.flag};
+            s.c = c.c;
+            const auto [y, uv] = Run(s);
+            const Bytes& side = c.newerShare > 0.5f ? s.newerY : s.olderY;
+            for (std::size_t i = 0; i < y.size(); ++i) {
+                if (c.flag == 2) {
+                    ASSERT_EQ(y[i], side[i]) << "luma " << i;
+                } else {
+                    ASSERT_NEAR(int{y[i]}, (1 - c.newerShare) * s.olderY[i] + c.newerShare * s.newerY[i], 1)
+                        << "luma " << i;
+                }
+            }
+            for (std::size_t i = 0; i < uv.size(); ++i)
+                ASSERT_NEAR(int{uv[i]}, 100 + 100 * c.newerShare, 1) << "chroma " << i;
+        }
+    }
 }
 
 TEST_F(FrcInterpolation, DebugRectDrawsACheckerboard) {

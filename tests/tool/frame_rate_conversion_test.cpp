@@ -3,9 +3,11 @@
 // 1920) and one it copies (720, rows padded); the conversion lags four
 // outputs at 30 fps and six at 24 and 25, which the job adds at the end, and
 // the outputs between the input frames are made pictures.
+#include <cmath>
 #include <set>
 
 #include "end_to_end_fixture.h"
+#include "support/psnr.h"
 
 namespace end_to_end {
 namespace {
@@ -70,6 +72,53 @@ TEST_P(FrameRateConversion, MakesSixtyFramesASecondWithMadePicturesBetweenTheInp
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FrameRateConversion, testing::Values(1280, 1920, 720));
+
+constexpr int kCutWidth = 64, kCutRows = 48;
+
+// Frame i of scene 0 (dark waves moving right) or scene 1 (bright waves
+// moving left, other colours).
+std::string SceneFrame(int scene, int i) {
+    std::string f;
+    for (int y = 0; y < kCutRows; ++y)
+        for (int x = 0; x < kCutWidth; ++x)
+            f.push_back(static_cast<char>(
+                scene == 0 ? 70 + 40 * std::sin(2 * M_PI * (x + 2 * i) / 32) * std::cos(2 * M_PI * y / 24)
+                           : 180 + 50 * std::cos(2 * M_PI * (x - 2 * i) / 20 + y / 7.0)));
+    const std::size_t chroma = static_cast<std::size_t>(kCutWidth) * kCutRows / 4;
+    return f + std::string(chroma, static_cast<char>(scene ? 170 : 90)) +
+           std::string(chroma, static_cast<char>(scene ? 60 : 160));
+}
+
+// Two scenes joined: every output shows one scene, much closer to an input
+// frame than to the blend of the two frames at the cut.
+TEST_F(EndToEnd, AtASceneCutEveryPictureShowsOneScene) {
+    for (const int rate : {24, 25, 30}) {
+        SCOPED_TRACE(rate);
+        std::string clip = "YUV4MPEG2 W" + std::to_string(kCutWidth) + " H" + std::to_string(kCutRows) + " F" +
+                           std::to_string(rate) + ":1 Ip C420jpeg\n";
+        std::vector<std::string> frames;
+        for (int scene = 0; scene < 2; ++scene)
+            for (int i = 0; i < 8; ++i) {
+                frames.push_back(SceneFrame(scene, i));
+                clip += "FRAME\n" + frames.back();
+            }
+        std::string blend = frames[7];
+        for (std::size_t i = 0; i < blend.size(); ++i)
+            blend[i] = static_cast<char>((static_cast<unsigned char>(frames[7][i]) +
+                                          static_cast<unsigned char>(frames[8][i])) / 2);
+        const ToolRun run = Tool({"--set", "FrameRateConversion=true", Write("cut.y4m", clip).string(),
+                                  (dir / "out.y4m").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+        const std::size_t luma = static_cast<std::size_t>(kCutWidth) * kCutRows;
+        for (std::size_t k = 0; k < out.frames.size(); ++k) {
+            double nearest = 0;
+            for (const std::string& f : frames) nearest = std::max(nearest, testing_support::Psnr(out.frames[k], f, luma));
+            EXPECT_GT(nearest, 25.0) << k;
+            EXPECT_GT(nearest, testing_support::Psnr(out.frames[k], blend, luma) + 10) << k;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace end_to_end

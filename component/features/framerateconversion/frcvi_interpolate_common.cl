@@ -63,9 +63,13 @@ static inline __attribute__((always_inline)) frc_item frc_item_at(__global const
     it.sy = 1.0f / (float)size.y;
     it.px = ((float)(4 * gx) + 0.5f) * it.sx;
     it.py = ((float)gy + 0.5f) * it.sy;
-    it.c = c;
-    it.b = qor_floor(255.0f * c + 0.5f);
-    it.fb = fallbackScd[1] == 2u ? 255.0f : (float)fallbackScd[0];
+    // Just after a scene cut the picture falls back wholly to the cross-fade,
+    // whose weight then picks the reference on the picture's side of the
+    // cut's midpoint: one scene, never a double exposure of both.
+    const bool cut = fallbackScd[1] == 2u;
+    it.c = cut ? (c < 0.5f ? 0.0f : 1.0f) : c;
+    it.b = qor_floor(255.0f * it.c + 0.5f);
+    it.fb = cut ? 255.0f : (float)fallbackScd[0];
     return it;
 }
 
