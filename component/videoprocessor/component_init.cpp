@@ -1,5 +1,6 @@
 // Init: output format, size and memory types from the properties, the
 // context prepared for them, profiling, kernel dumps, the device and the pool.
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -31,6 +32,21 @@ bool ReadSwitch(const oxa::OxaFeature* root, const wchar_t* name) {
 // A folder name that stays inside the folder it is appended to.
 bool IsPlainFolderName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring::npos;
+}
+
+// A job's dumps are not mixed with an earlier job's: the folder loses the
+// dump files it holds (what else it holds stays).
+void RemoveEarlierDumps(const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    const std::string suffix = ".json.txt";
+    std::error_code error, ignored;
+    for (fs::directory_iterator it(qor_from_unicode_to_utf8(folder.c_str()), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
+    }
 }
 
 bool OneOf(QOR_SURFACE_FORMAT format, std::initializer_list<QOR_SURFACE_FORMAT> accepted) {
@@ -106,6 +122,7 @@ std::wstring QORVideoProcessorImpl::DumpFolder() {
     }
     const std::wstring folder = QORPerformanceMonitorLogger::GetFolder() + L"/" + m_instanceName;
     qor_make_dir(folder.c_str());
+    RemoveEarlierDumps(folder);
     return folder;
 }
 

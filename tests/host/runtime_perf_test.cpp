@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "qor/perf.h"
 #include "qor/runtime.h"
+#include "support/trace_capture.h"
 
 using namespace qor;
 
@@ -196,6 +202,103 @@ TEST_F(Logger, FolderDefaultsToTheEnvironmentThenTheTemporaryFolder) {
 
     if (saved) setenv("QOR_PERF_LOG_DIR", savedValue.c_str(), 1);
     if (savedTmp) setenv("TMPDIR", savedTmpValue.c_str(), 1);
+}
+
+// The reports that groups and the logger write, into a folder of the test's own.
+class Reports : public Logger {
+protected:
+    void SetUp() override {
+        Logger::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("qor-perf-reports-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        QORPerformanceMonitorLogger::SetFolder(qor_from_utf8_to_unicode(folder.c_str()).c_str());
+    }
+    void TearDown() override {
+        Logger::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(folder / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path folder;
+};
+
+// Samples are nanoseconds; a frame is an outermost BeginFrame.
+TEST_F(Reports, AGroupWritesItsCountersWhenItEnds) {
+    {
+        auto group = NewGroup("job/1.OxaDevice");
+        qor_uint64 kernel = 0, unused = 0;
+        ASSERT_EQ(group->RegisterCounter("ExecuteKernel", &kernel), QOR_OK);
+        ASSERT_EQ(group->RegisterCounter("FillImage", &unused), QOR_OK);
+        for (int frame = 0; frame < 2; ++frame) {
+            group->BeginFrame(frame);
+            group->BeginFrame(frame);
+            group->AddSample(kernel, 1500000);
+            group->EndFrame();
+            group->EndFrame();
+        }
+        group->AddSample(kernel, 1000000);
+        EXPECT_EQ(Read("job_1.OxaDevice.txt"), "");
+    }
+    EXPECT_EQ(Read("job_1.OxaDevice.txt"),
+              "Counter group job/1.OxaDevice: 2 frames, times in milliseconds\n"
+              "counter              calls        total    per frame\n"
+              "ExecuteKernel            3        4.000        2.000\n"
+              "FillImage                0        0.000        0.000\n");
+    // Nothing gathered, nothing written.
+    qor_uint64 id = 0;
+    NewGroup("idle")->RegisterCounter("c", &id);
+    EXPECT_FALSE(std::filesystem::exists(folder / "idle.txt"));
+}
+
+TEST_F(Reports, TheLoggerWritesASummaryPerScopeAndForgetsItsRecords) {
+    QORPerformanceMonitorLogger::SetEnabled(true);
+    // Clock units are 100 ns: 10000 to the millisecond.
+    QORPerformanceMonitorLogger::AddRecord(0, "Init", 0, 7, 0, 20000, 0, -1, -1);
+    QORPerformanceMonitorLogger::AddRecord(2, "VideoProcessor", -1, 7, 0, 30000, 0, -1, -1);
+    // A call's record comes after its steps'.
+    QORPerformanceMonitorLogger::AddRecord(0, "FrameProc", 1, 7, 40000, 45000, 0, -1, -1);
+    QORPerformanceMonitorLogger::AddRecord(0, "QueryOutput", 0, 7, 39000, 46000, 0, -1, -1);
+    QORPerformanceMonitorLogger::AddRecord(2, "VideoProcessor", 40, 7, 38000, 50000, 0, -1, -1);
+    QORPerformanceMonitorLogger::AddRecord(0, "FrameProc", 1, 7, 60000, 75000, 0, -1, -1);
+    std::wstring path;
+    ASSERT_EQ(QORPerformanceMonitorLogger::WriteRecords(&path), QOR_OK);
+    EXPECT_EQ(path, qor_from_utf8_to_unicode((folder / "timing.txt").c_str()));
+    EXPECT_EQ(Read("timing.txt"),
+              "Timing records: 6, times in milliseconds\n"
+              "scope                        calls        total         mean\n"
+              "Init                             1        2.000        2.000\n"
+              "thread VideoProcessor            2        4.200        2.100\n"
+              "QueryOutput                      1        0.700        0.700\n"
+              "  FrameProc                      2        2.000        1.000\n");
+    EXPECT_EQ(QORPerformanceMonitorLogger::GetRecordCount(), 0u);
+    EXPECT_EQ(QORPerformanceMonitorLogger::WriteRecords(&path), QOR_NOT_FOUND);
+    EXPECT_EQ(QORPerformanceMonitorLogger::WriteRecords(nullptr), QOR_INVALID_POINTER);
+}
+
+// A folder that cannot be made (below a file, which holds even for root).
+TEST_F(Reports, AReportThatCannotBeWrittenIsAWarning) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a-file") << "not a folder";
+    const std::wstring blocked = qor_from_utf8_to_unicode((folder / "a-file" / "reports").c_str());
+    QORPerformanceMonitorLogger::SetFolder(blocked.c_str());
+    testing_support::TraceCapture traces;
+    QORPerformanceMonitorLogger::SetEnabled(true);
+    QORPerformanceMonitorLogger::AddRecord(0, "Init", 0, 7, 0, 1, 0, -1, -1);
+    std::wstring path;
+    EXPECT_EQ(QORPerformanceMonitorLogger::WriteRecords(&path), QOR_FAIL);
+    {
+        auto group = NewGroup("g");
+        qor_uint64 id = 0;
+        group->RegisterCounter("c", &id);
+        group->AddSample(id, 1);
+    }
+    ASSERT_EQ(traces.Records().size(), 2u);
+    for (const QORTraceRecord& r : traces.Records()) {
+        EXPECT_EQ(r.level, QOR_TRACE_WARNING);
+        EXPECT_NE(r.text.find(blocked), std::wstring::npos) << qor_from_unicode_to_utf8(r.text.c_str());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -216,6 +217,19 @@ TEST_F(ComponentDumps, InstanceNamesThatLeaveTheFolderAreRefused) {
     }
     EXPECT_FALSE(IsFolder(folder + L"/../escape"));
     EXPECT_FALSE(IsFolder(folder + L"/a"));
+}
+
+// A job's dumps are not mixed with an earlier job's; other files stay.
+TEST_F(ComponentDumps, InitRemovesTheDumpsOfAnEarlierJobOnly) {
+    component->SetInstanceName(L"Dumper");
+    const std::filesystem::path dumps = qor_from_unicode_to_utf8((folder + L"/Dumper").c_str());
+    std::filesystem::create_directories(dumps / "Folder.json.txt");
+    for (const char* name : {"Stale.json.txt", "notes.txt"}) std::ofstream(dumps / name) << "{}";
+    ASSERT_EQ(SetBool(L"DumpKernels", true), QOR_OK);
+    ASSERT_EQ(component->Init(QOR_SURFACE_NV12, 320, 240), QOR_OK);
+    EXPECT_FALSE(std::filesystem::exists(dumps / "Stale.json.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dumps / "notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dumps / "Folder.json.txt"));
 }
 
 TEST_F(ComponentInit, RestartClearsEndOfInputAndTakesTheNewSize) {

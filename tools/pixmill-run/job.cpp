@@ -16,6 +16,7 @@
 #include "frame_accounting.h"
 #include "frame_output.h"
 #include "input_surfaces.h"
+#include "job_reports.h"
 #include "output_file.h"
 #include "pocl_cache.h"
 #include "progress_line.h"
@@ -40,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 // Frames the reading thread may hold filled or in hand.
 constexpr int kReadAhead = 3;
+
+constexpr wchar_t kInstanceName[] = L"pixmill-run";
 
 std::string ResultText(QOR_RESULT result) {
     return std::to_string(result) + " " + qor_from_unicode_to_utf8(QORGetResultText(result));
@@ -74,6 +77,8 @@ public:
         m_storage = QORQuery<QORPropertyStorage>(m_component.Get());
         m_descriptions = QORQuery<QORPropertyStorageEx>(m_component.Get());
         if (!m_storage || !m_descriptions) throw ToolError("the component offers no properties");
+        // Names its counter groups and its folder of kernel dumps.
+        Private()->SetInstanceName(kInstanceName);
     }
 
     QORContext* Context() const { return m_context.Get(); }
@@ -96,15 +101,11 @@ public:
         const QOR_RESULT opened = m_context->InitOpenCL(nullptr);
         if (opened != QOR_OK)
             throw ToolError("could not open the OpenCL device (" + StartFailure(m_traces, opened) + ")");
-        void* p = nullptr;
-        if (m_component->QueryInterface(QORComponentPrivate::IID(), &p) != QOR_OK)
-            throw ToolError("the component cannot build its kernels ahead of time");
         QOR_RESULT result;
         {
             OptimizeProgress progress;
-            result = static_cast<QORComponentPrivate*>(p)->OptimizeComponent(&progress);
+            result = Private()->OptimizeComponent(&progress);
         }
-        m_component->Release();
         if (result != QOR_OK) throw ToolError("building the kernels failed (" + ResultText(result) + ")");
         std::fprintf(stderr, "pixmill-run: kernels built in %.3f s\n",
                      std::chrono::duration<double>(Clock::now() - start).count());
@@ -121,7 +122,18 @@ public:
             throw ToolError("the component could not start (" + StartFailure(m_traces, result) + ")");
     }
 
+    // Ends the counter groups and closes the kernel dumps.
+    void Shutdown() const { m_component->Shutdown(); }
+
 private:
+    QORComponentPrivate* Private() const {
+        void* p = nullptr;
+        if (m_component->QueryInterface(QORComponentPrivate::IID(), &p) != QOR_OK)
+            throw ToolError("the component offers no private interface");
+        m_component->Release();  // the reference that m_component holds keeps it
+        return static_cast<QORComponentPrivate*>(p);
+    }
+
     QORVariant Read(const wchar_t* name, QOR_VARIANT_TYPE type) const {
         QORVariant value;
         const QOR_RESULT result = m_storage->GetProperty(name, &value);
@@ -307,7 +319,11 @@ void RunTool(const ToolOptions& options) {
     if (options.optimize) host.Optimize();
     if (!input) return;
     if (!kindKnown && host.ReadInteger(L"OutputFormat") == QOR_SURFACE_BGRA) kind = OutputKind::Bgra;
+    const JobReports reports(host.ReadBool(L"ProfileDevice") || host.ReadBool(L"ProfileProcessor"),
+                             host.ReadBool(L"DumpKernels"), kInstanceName);
     Process(options, host, kind, input->Reader(), *out);
+    host.Shutdown();
+    reports.Finish();
 }
 
 }  // namespace pixmill_run

@@ -7,6 +7,11 @@
 
 namespace qor {
 
+// When its last reference goes, a group that gathered any sample writes its
+// report, "<name>.txt" in the logger's folder: per counter its name, calls,
+// total and mean time per frame (frames: the outermost BeginFrame calls),
+// reading samples as nanoseconds. A report that cannot be written is traced
+// as a warning.
 class QORPerformanceCounterGroup : public virtual QORInterface {
 public:
     static const QORGuid& IID() {
@@ -32,9 +37,9 @@ public:
     static QOR_RESULT CreateCounterGroup(const char* name, QORPerformanceCounterGroup** out);
 };
 
-// The process-wide timing logger. Disabled unless enabled; records are kept in
-// memory for the host to read (AddRecord keeps nothing while disabled). Frame
-// tags and scope depths belong to the calling thread.
+// The process-wide timing logger. Disabled until the host enables it; records
+// are kept in memory for the host to read or write (AddRecord keeps nothing
+// while disabled). Frame tags and scope depths belong to the calling thread.
 class QORPerformanceMonitorLogger {
 public:
     struct Record {
@@ -63,6 +68,11 @@ public:
     // An index past the last record gives a zeroed record with an empty name.
     static Record GetRecord(qor_size index);
     static void ClearRecords();
+    // Writes a summary of the records kept so far (per scope: calls, total and
+    // mean time) as "timing.txt" in the folder, created when missing, gives its
+    // path and forgets the records. QOR_NOT_FOUND when there are none;
+    // QOR_FAIL, traced as a warning, when the file cannot be written.
+    static QOR_RESULT WriteRecords(std::wstring* path);
     // The folder the logger writes to; kernel dumps go below it. Default:
     // $QOR_PERF_LOG_DIR, else the temporary folder ($TMPDIR or /tmp) + "/qorperf".
     static std::wstring GetFolder();
