@@ -23,11 +23,10 @@ ensure_numpy
 footage="$(ensure_footage)"
 run="$(build_pixmill_run "$here")"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
 
-ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
 metrics() { /usr/bin/python3 "$here/bench/cadence_metrics.py" "$@"; }
 declare -A field=([It]=top [Ib]=bottom) order=([It]=tff [Ib]=bff)
 

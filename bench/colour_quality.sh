@@ -21,17 +21,12 @@ ensure_ffmpeg
 footage="$(ensure_footage)"
 run="$(build_pixmill_run "$here")"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
-ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
 fps() {  # fps COMMAND...: $frames over the fastest of $reps runs
-  local t s=""
-  "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-  for _ in $(seq "$reps"); do
-    t=$( { TIMEFORMAT=%R; time "$@" > /dev/null 2>&1; } 2>&1 )
-    if [ -z "$s" ] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then s=$t; fi
-  done
+  local s
+  s=$(best_seconds "$reps" "$@") || return 1
   awk -v n="$frames" -v t="$s" 'BEGIN { printf "%.1f fps", n / t }'
 }
 

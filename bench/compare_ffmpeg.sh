@@ -34,8 +34,9 @@ cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$here/build" -j "$(nproc)" --target pixmill-run pixmill-testclip > /dev/null
 run="$here/build/bin/pixmill-run"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
 gzip -dc "$footage" > "$work/box.mp4"
 # clip KIND FRAMES: the clip's path, made on first use. KIND: real, interlaced (real, FRAMES
 # interlaced frames of two source frames each) or generated.

@@ -19,18 +19,10 @@ ensure_ffmpeg
 footage="$(ensure_footage)"
 run="$(build_pixmill_run "$here")"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
-ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
-best() {  # best COMMAND...: the fastest of $reps runs in seconds
-  local t s=""
-  for _ in $(seq "$reps"); do
-    t=$( { TIMEFORMAT=%R; time "$@" > /dev/null 2>&1; } 2>&1 )
-    if [ -z "$s" ] || awk -v a="$t" -v b="$s" 'BEGIN { exit !(a < b) }'; then s=$t; fi
-  done
-  echo "$s"
-}
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
+best() { best_seconds "$reps" "$@"; }
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg);" \
      "$(basename "$footage"/opencv-doc_*.deb); $(ffmpeg -version | head -1 | cut -d' ' -f1-3)"
@@ -47,6 +39,6 @@ for clip in "$@"; do
     "ffmpeg histeq=$work/histeq.y4m"
   echo "whole runs, best of $reps (seconds): pixmill-run without $(best "$run" "$work/src.y4m" "$work/o.y4m")," \
        "with $(best "$run" --set DynamicContrastEnable=true "$work/src.y4m" "$work/o.y4m");" \
-       "ffmpeg without $(best command ffmpeg -v error -nostdin -y -i "$work/src.y4m" -f yuv4mpegpipe "$work/o.y4m")," \
-       "histeq $(best command ffmpeg -v error -nostdin -y -i "$work/src.y4m" -vf histeq -f yuv4mpegpipe "$work/o.y4m")"
+       "ffmpeg without $(best ffmpeg -i "$work/src.y4m" -f yuv4mpegpipe "$work/o.y4m")," \
+       "histeq $(best ffmpeg -i "$work/src.y4m" -vf histeq -pix_fmt yuv420p -f yuv4mpegpipe "$work/o.y4m")"
 done

@@ -24,11 +24,10 @@ ensure_ffmpeg
 footage="$(ensure_footage)"
 run="$(build_pixmill_run "$here")"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
 
-ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
 declare -A interleave=([It]=interleave_top [Ib]=interleave_bottom) parity=([It]=0 [Ib]=1)
 declare -A name=([BOB]=Bob [Weave]=Weave [3]="MA2 (3)" [4]="CAF7 (4)" [5]="Dir (5)" [yadif=1]=yadif=1 [bwdif=1]=bwdif=1)
 interlace() {  # interlace IN ORDER OUT

@@ -17,9 +17,9 @@ ensure_ffmpeg
 run="$(build_pixmill_run "$here")"
 metrics="$here/bench/fcr_metrics.py"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
 python3 "$metrics" make "$work/source.y4m" "$frames"
 
 on=(--set FalseContoursRemovalEnable=true)
@@ -27,20 +27,11 @@ y4m=(-pix_fmt yuv420p -f yuv4mpegpipe)
 "$run" "${on[@]}" "$work/source.y4m" "$work/pixmill50.y4m"
 "$run" "${on[@]}" --set FalseContoursRemovalStrength=100 "$work/source.y4m" "$work/pixmill100.y4m"
 for filter in deband gradfun; do
-  ffmpeg -v error -nostdin -y -i "$work/source.y4m" -vf "$filter" "${y4m[@]}" "$work/$filter.y4m"
+  ffmpeg -i "$work/source.y4m" -vf "$filter" "${y4m[@]}" "$work/$filter.y4m"
 done
 
-best() {  # best CMD...: the best wall time in seconds of the repetitions
-  local start end t best=""
-  for _ in $(seq "$repetitions"); do
-    start=$(date +%s.%N); "$@" > /dev/null 2>&1; end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-fps() { echo "scale=1; $frames / $(best "$@")" | bc; }
-ffmpeg_run() { ffmpeg -v error -nostdin -y -i "$work/source.y4m" "$@" "${y4m[@]}" /dev/null; }
+fps() { echo "scale=1; $frames / $(best_seconds "$repetitions" "$@")" | bc; }
+ffmpeg_run() { ffmpeg -i "$work/source.y4m" "$@" "${y4m[@]}" /dev/null; }
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg);" \
      "$frames frames 960x540; $(ffmpeg -version | head -1 | cut -d' ' -f1-3)"

@@ -25,10 +25,9 @@ ensure_ffmpeg
 footage="$(ensure_footage)"
 run="$(build_pixmill_run "$here")"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
-ffmpeg() { command ffmpeg -v error -nostdin -y "$@"; }
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
 photo="$(find "$footage/opencv-doc" -name aloeL.jpg -print -quit)"
 
 source_clip() {  # source_clip CLIP OUT: FRAMES frames of 8-bit 4:2:0, even sizes
@@ -86,12 +85,7 @@ echo "1920x1080 pan, $frames frames at 30 fps to 60 fps, wall time (best of 3):"
 ffmpeg -loop 1 -i "$photo" -vf "scale=2880:2496,crop=1920:1080:'8*n':'400+2*n',format=yuv420p" -frames:v "$frames" \
   -r 30 -f yuv4mpegpipe "$work/hd.y4m"
 "$run" --set FrameRateConversion=true "$work/hd.y4m" /dev/null  # warms the kernel cache
-best() {  # best COMMAND...: the shortest of three runs, in seconds
-  for _ in 1 2 3; do
-    /usr/bin/time -f %e "$@" 2>&1 > /dev/null | tail -1
-  done | sort -n | head -1
-}
-t_pixmill=$(best "$run" --set FrameRateConversion=true "$work/hd.y4m" /dev/null)
-t_ffmpeg=$(best "$(command -v ffmpeg)" -v error -nostdin -y -i "$work/hd.y4m" -vf minterpolate=fps=60:mi_mode=mci -f null -)
+t_pixmill=$(best_seconds 3 "$run" --set FrameRateConversion=true "$work/hd.y4m" /dev/null)
+t_ffmpeg=$(best_seconds 3 ffmpeg -i "$work/hd.y4m" -vf minterpolate=fps=60:mi_mode=mci -f null -)
 awk -v n="$frames" -v p="$t_pixmill" -v f="$t_ffmpeg" \
   'BEGIN { printf "pixmill-run   %6.2f s  %6.1f input fps\nminterpolate  %6.2f s  %6.1f input fps\n", p, n / p, f, n / f }'

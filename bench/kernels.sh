@@ -12,9 +12,10 @@ cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$here/build" -j "$(nproc)" --target bench_kernels > /dev/null
 bench="$here/build/bin/bench_kernels"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache" POCL_CACHE_DIR="$work/pocl-cache"
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
+make_work
+export POCL_CACHE_DIR="$work/pocl-cache"
 mkdir -p "$QOR_PROGRAM_CACHE_DIR" "$POCL_CACHE_DIR"
 
 "$bench" --kernel-table > "$work/table"

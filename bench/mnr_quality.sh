@@ -24,6 +24,8 @@ command -v cjpeg > /dev/null || as_root apt-get install -y -qq libjpeg-turbo-pro
 footage="$(ensure_footage)"
 data="$footage/opencv-doc/usr/share/doc/opencv-doc/examples/data"
 run="$(build_pixmill_run "$here")"
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
 
 work="$here/build/mnr-quality"
 mkdir -p "$work"
@@ -56,7 +58,7 @@ PY
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg);" \
      "$frames frames of each picture, the last one measured; $(ffmpeg -version | head -1 | cut -d' ' -f1-3)"
 for picture in imageTextN cards notes; do
-  ffmpeg -v error -y -i "$data/$picture.png" -vf "format=gray,pad=ceil(iw/4)*4:ceil(ih/4)*4:color=white" \
+  ffmpeg -i "$data/$picture.png" -vf "format=gray,pad=ceil(iw/4)*4:ceil(ih/4)*4:color=white" \
     -frames:v 1 "$picture.pgm"
   to_y4m "$picture.pgm" "$picture.clean.y4m"
   for quality in 10 15 20; do
@@ -67,8 +69,8 @@ for picture in imageTextN cards notes; do
     "$run" --set MosquitoNoiseReductionEnable=true "$name.y4m" "$name.pixmill68.y4m" 2> /dev/null
     "$run" --set MosquitoNoiseReductionEnable=true --set MosquitoNoiseReductionStrength=100 \
       "$name.y4m" "$name.pixmill100.y4m" 2> /dev/null
-    ffmpeg -v error -y -i "$name.y4m" -vf "pp=dr/fq|16" -f yuv4mpegpipe "$name.ppdr.y4m"
-    ffmpeg -v error -y -i "$name.y4m" -vf "spp=quality=4:qp=8" -f yuv4mpegpipe "$name.spp.y4m"
+    ffmpeg -i "$name.y4m" -vf "pp=dr/fq|16" -f yuv4mpegpipe "$name.ppdr.y4m"
+    ffmpeg -i "$name.y4m" -vf "spp=quality=4:qp=8" -f yuv4mpegpipe "$name.spp.y4m"
     echo "$picture.png, JPEG quality $quality:"
     python3 "$here/bench/mnr_metrics.py" "$picture.clean.y4m" "$name.y4m" \
       "pixmill strength 68=$name.pixmill68.y4m" "pixmill strength 100=$name.pixmill100.y4m" \
