@@ -27,6 +27,8 @@ public:
                                  qor_size size) = 0;
     virtual OxaResult CopyBufferToHost(void* dst, OxaBufferHandle* src, qor_size srcOffset, qor_size size,
                                        bool blocking) = 0;
+    // Waits for the non-blocking copies queued into host memory dst, not for the rest of the queue.
+    virtual OxaResult WaitForCopiesToHost(const void* dst) = 0;
     virtual OxaResult CopyBufferFromHost(OxaBufferHandle* dst, qor_size dstOffset, const void* src, qor_size size,
                                          bool blocking) = 0;
     virtual OxaResult FillBuffer(OxaBufferHandle* dst, qor_size dstOffset, qor_size dstSize, const void* pattern,

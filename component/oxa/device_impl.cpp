@@ -92,6 +92,11 @@ OxaResult OxaDeviceImpl::FlushQueue() {
     return OxaResult::Ok;
 }
 
+OxaResult OxaDeviceImpl::WaitForCopiesToHost(const void* dst) {
+    if (!m_pQORDeviceCompute) return OxaResult::Ok;
+    return m_pQORDeviceCompute->WaitForCopiesToHost(dst) == qor::QOR_OK ? OxaResult::Ok : OxaResult::Fail;
+}
+
 OxaResult OxaDeviceImpl::FinishQueue() {
     PerformanceCounterScope scope(this, CounterId(DeviceCounter::FinishQueue));
     if (m_pQORDeviceCompute) m_pQORDeviceCompute->FinishQueue();

@@ -91,6 +91,7 @@ public:
     OxaResult ExecuteKernel(oxa_uint64 id, oxa_uint32 dims, const qor_size* offset, const qor_size* global,
                             const qor_size* local) override;
     OxaResult FinishQueue() override;
+    OxaResult WaitForCopiesToHost(const void* dst) override;
 
     // OxaDeviceEx
     OxaResult Init(oxa_uint32 memoryType, qor::QORPerformanceCounterGroup* counters,

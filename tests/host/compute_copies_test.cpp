@@ -157,4 +157,24 @@ TEST_F(ComputeCopies, BufferCopiesAndPatternFills) {
     }
 }
 
+// A queued copy to the host is complete once its destination's wait returns;
+// a destination with nothing queued returns at once.
+TEST_F(ComputeCopies, AWaitForADestinationCompletesItsQueuedCopies) {
+    Number(a);
+    std::vector<unsigned char> bytes(64);
+    for (unsigned i = 0; i < 64; ++i) bytes[i] = static_cast<unsigned char>(200 - i);
+    ASSERT_EQ(Device()->CopyBufferFromHost(buffer.Mem(), 0, bytes.data(), 64, true), QOR_OK);
+    std::vector<unsigned char> fromBuffer(16, 0), fromPlane(6 * 3, 0), untouched(4, 0xEE);
+    const qor_size origin[3] = {3, 2, 0}, region[3] = {6, 3, 1};
+    ASSERT_EQ(Device()->CopyBufferToHost(fromBuffer.data(), buffer.Mem(), 8, 16, false), QOR_OK);
+    ASSERT_EQ(Device()->CopyImageToHost(fromPlane.data(), a.Mem(), origin, region, 6, false), QOR_OK);
+    ASSERT_EQ(Device()->WaitForCopiesToHost(fromBuffer.data()), QOR_OK);
+    ASSERT_EQ(Device()->WaitForCopiesToHost(fromPlane.data()), QOR_OK);
+    for (unsigned i = 0; i < 16; ++i) ASSERT_EQ(fromBuffer[i], 200 - (8 + i)) << i;
+    for (unsigned y = 0; y < 3; ++y)
+        for (unsigned x = 0; x < 6; ++x) ASSERT_EQ(fromPlane[6 * y + x], (3 + x) + 16 * (2 + y)) << x << "," << y;
+    EXPECT_EQ(Device()->WaitForCopiesToHost(untouched.data()), QOR_OK);
+    EXPECT_EQ(untouched, std::vector<unsigned char>(4, 0xEE));
+}
+
 }  // namespace

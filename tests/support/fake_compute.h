@@ -55,6 +55,8 @@ public:
                                qor::qor_size size) override;
     qor::QOR_RESULT CopyBufferToHost(void* dst, void* src, qor::qor_size srcOffset, qor::qor_size size,
                                      bool blocking) override;
+    // Its copies complete when they are made.
+    qor::QOR_RESULT WaitForCopiesToHost(const void*) override { return qor::QOR_OK; }
     qor::QOR_RESULT CopyBufferFromHost(void* dst, qor::qor_size dstOffset, const void* src, qor::qor_size size,
                                        bool blocking) override;
     qor::QOR_RESULT FillBuffer(void* dst, qor::qor_size dstOffset, qor::qor_size size, const void* pattern,

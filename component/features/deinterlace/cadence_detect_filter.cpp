@@ -51,7 +51,8 @@ OxaResult CadenceDetectFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaF
 OxaResult CadenceDetectFilter::WaitForStatistics() {
     if (!m_copyPending) return OxaResult::Ok;
     m_copyPending = false;
-    OXA_CHECKED(L"GetDevice()->FinishQueue()", GetDevice()->FinishQueue());
+    OXA_CHECKED(L"GetDevice()->WaitForCopiesToHost(m_hostPrevDetectionResult)",
+                GetDevice()->WaitForCopiesToHost(m_hostPrevDetectionResult));
     return OxaResult::Ok;
 }
 

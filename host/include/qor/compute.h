@@ -58,6 +58,10 @@ public:
 
     virtual QOR_RESULT CopyBuffer(void* dst, qor_size dstOffset, void* src, qor_size srcOffset, qor_size size) = 0;
     virtual QOR_RESULT CopyBufferToHost(void* dst, void* src, qor_size srcOffset, qor_size size, bool blocking) = 0;
+    // Waits until the non-blocking copies queued into host memory dst
+    // (CopyBufferToHost, CopyImageToHost) have completed, not for the rest of
+    // the queue; at once when none is queued.
+    virtual QOR_RESULT WaitForCopiesToHost(const void* dst) = 0;
     // A non-blocking upload copies src when it is queued: the caller may reuse it at once.
     virtual QOR_RESULT CopyBufferFromHost(void* dst, qor_size dstOffset, const void* src, qor_size size,
                                           bool blocking) = 0;

@@ -64,9 +64,16 @@ QOR_RESULT ClDeviceImpl::CopyBufferToHost(void* dst, void* src, qor_size srcOffs
     if (!RangeInside(srcSize, srcOffset, size)) return QOR_OUT_OF_RANGE;
     if (size == 0) return QOR_OK;
     if (!dst) return QOR_INVALID_POINTER;
+    cl_event event = nullptr;
     const cl_int err = clEnqueueReadBuffer(m_queue.Get(), static_cast<cl_mem>(src), blocking ? CL_TRUE : CL_FALSE,
-                                           srcOffset, size, dst, 0, nullptr, nullptr);
-    return ClFailed(err, "clEnqueueReadBuffer") ? QOR_FAIL : QOR_OK;
+                                           srcOffset, size, dst, 0, nullptr, blocking ? nullptr : &event);
+    if (ClFailed(err, "clEnqueueReadBuffer")) return QOR_FAIL;
+    if (event) m_downloads.Keep(dst, ClEvent(event));
+    return QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::WaitForCopiesToHost(const void* dst) {
+    return m_downloads.Wait(dst) ? QOR_OK : QOR_DEVICE_FAILED;
 }
 
 QOR_RESULT ClDeviceImpl::CopyBufferFromHost(void* dst, qor_size dstOffset, const void* src, qor_size size,
@@ -144,9 +151,13 @@ QOR_RESULT ClDeviceImpl::CopyImageToHost(void* dst, void* src, const qor_size or
     if (pitch == 0) pitch = from.rowBytes;
     if (pitch < from.rowBytes) return QOR_INVALID_ARGUMENT;
     const size_t at[3] = {from.Offset(), 0, 0}, hostAt[3] = {0, 0, 0}, bytes[3] = {from.rowBytes, from.rows, 1};
+    cl_event event = nullptr;
     const cl_int err = clEnqueueReadBufferRect(m_queue.Get(), plane.base, blocking ? CL_TRUE : CL_FALSE, at, hostAt,
-                                               bytes, from.pitch, 0, pitch, 0, dst, 0, nullptr, nullptr);
-    return ClFailed(err, "clEnqueueReadBufferRect") ? QOR_FAIL : QOR_OK;
+                                               bytes, from.pitch, 0, pitch, 0, dst, 0, nullptr,
+                                               blocking ? nullptr : &event);
+    if (ClFailed(err, "clEnqueueReadBufferRect")) return QOR_FAIL;
+    if (event) m_downloads.Keep(dst, ClEvent(event));
+    return QOR_OK;
 }
 
 QOR_RESULT ClDeviceImpl::CopyImageFromHost(void* dst, const qor_size origin[3], const void* src,

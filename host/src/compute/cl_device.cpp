@@ -230,6 +230,7 @@ QOR_RESULT ClDeviceImpl::FlushQueue() {
 QOR_RESULT ClDeviceImpl::FinishQueue() {
     const bool failed = ClFailed(clFinish(m_queue.Get()), "clFinish");
     m_staging.Reap();
+    m_downloads.Clear();
     return failed ? QOR_DEVICE_FAILED : QOR_OK;
 }
 

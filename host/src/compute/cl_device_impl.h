@@ -7,6 +7,7 @@
 
 #include "compute/cl_device.h"
 #include "compute/cl_handles.h"
+#include "compute/downloads.h"
 #include "compute/plane_table.h"
 #include "compute/program_builder.h"
 #include "compute/regions.h"
@@ -30,6 +31,7 @@ public:
     QOR_RESULT ReleaseBufferView(void* view) override;
     QOR_RESULT CopyBuffer(void* dst, qor_size dstOffset, void* src, qor_size srcOffset, qor_size size) override;
     QOR_RESULT CopyBufferToHost(void* dst, void* src, qor_size srcOffset, qor_size size, bool blocking) override;
+    QOR_RESULT WaitForCopiesToHost(const void* dst) override;
     QOR_RESULT CopyBufferFromHost(void* dst, qor_size dstOffset, const void* src, qor_size size,
                                   bool blocking) override;
     QOR_RESULT FillBuffer(void* dst, qor_size dstOffset, qor_size size, const void* pattern,
@@ -85,6 +87,7 @@ private:
     ProgramBuilder m_programs;
     PlaneTable m_planes;
     StagingBlocks m_staging;
+    PendingDownloads m_downloads;
     SparePlanes m_spares;
     std::mutex m_fillLock;
     ClKernelHandle m_fillKernel;  // built on first fill
