@@ -117,7 +117,8 @@ TEST_P(MnrClassifyTwins, CLAndCPUGiveTheSameMapsAndRecord) {
 // Widths off the word and the 62-word group, odd heights, frames under 8 rows and under 64 pixels.
 INSTANTIATE_TEST_SUITE_P(Sizes, MnrClassifyTwins,
                          ::testing::Values(Size{64, 32}, Size{37, 21}, Size{250, 67}, Size{130, 7}, Size{7, 5},
-                                           Size{1000, 40}),
+                                           Size{1000, 40}, Size{641, 361}, Size{65, 49}, Size{17, 11}, Size{15, 9},
+                                           Size{3, 3}, Size{2, 2}),
                          SizeName);
 
 struct SectorCase {
@@ -185,10 +186,11 @@ struct BlockCase {
 class MnrBlockKinds : public MnrClassify, public ::testing::WithParamInterface<BlockCase> {};
 
 // Every complete 8 x 8 block of a 32 x 16 edge map holds the case's values;
-// the partial blocks of a 36 x 20 map are not counted.
+// the partial blocks of a 38 x 20 map are not counted (nor the columns up to
+// the word's end).
 TEST_P(MnrBlockKinds, CountsEachCompleteBlockByItsStrongAndMidPixels) {
     const BlockCase& c = GetParam();
-    const int width = 36, height = 20, blocks = 4 * 2;
+    const int width = 38, height = 20, blocks = 4 * 2;
     Bytes edges(static_cast<std::size_t>(EdgeStride(width)) * height, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

@@ -84,7 +84,7 @@ void MNPixelClassify(__global const uchar* src, int offsetX, int offsetY, __glob
 // kind, counted per group in local memory and added to the record; the last
 // group to finish turns the counts into the adaptive strength.
 __kernel __attribute__((reqd_work_group_size(64, 4, 1)))
-void MNBlockClassify(__global const uchar* edgeMap, __global float* blockMap, int widthWords, int height,
+void MNBlockClassify(__global const uchar* edgeMap, __global float* blockMap, int width, int height,
                      int edgeStrideWords, int blockStride, float flatThresh, float detailThresh,
                      int edgeCountThreshold, int textureCountThreshold, float mosquitoToTextureThreshold,
                      float mosquitoToTextureDev, float edgedBlocksCountThreshold, float edgedBlocksCountDev,
@@ -93,7 +93,6 @@ void MNBlockClassify(__global const uchar* edgeMap, __global float* blockMap, in
     const int lid = (int)(get_local_id(1) * 64 + get_local_id(0));
     if (lid < 4) counts[lid] = 0;
     barrier(CLK_LOCAL_MEM_FENCE);
-    const int width = 4 * widthWords;
     const int bx = (int)get_global_id(0);
     const int by = (int)get_global_id(1);
     const int blocksX = (width + 7) / 8;

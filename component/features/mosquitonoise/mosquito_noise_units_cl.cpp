@@ -71,7 +71,8 @@ OxaResult MNBlockClassifyCL::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* blockM
     OXA_CHECKED(L"pStrengthInfo->Fill(4, 16, &zero, 4)", strengthInfo->Fill(4, 16, &zero, 4));
     pKernel->SetArgBuffer(0, edgeMap, OxaInOut::In);
     pKernel->SetArgBuffer(1, blockMap, OxaInOut::Out);
-    pKernel->SetArgInt(2, (width + 3) / 4);
+    // The width in pixels, not in words: blocks are counted where complete.
+    pKernel->SetArgInt(2, width);
     pKernel->SetArgInt(3, height);
     pKernel->SetArgInt(4, (edgeStride + 3) / 4);
     pKernel->SetArgInt(5, blockStride);

@@ -227,21 +227,19 @@ OxaResult MNBlockClassifyCPU::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* block
     const oxa_uint8* pEdges = edges.As<const oxa_uint8>();
     oxa_float* pBlocks = blocks.As<oxa_float>();
     MnrStrengthInfo* info = record.As<MnrStrengthInfo>();
-    // The edge map's columns: the width rounded up to a word, as the kernel sees it.
-    const oxa_int32 columns = MnrEdgeRowBytes(width);
     oxa_uint32 counts[4] = {0, 0, 0, 0};
     for (oxa_int32 by = 0; by < MnrBlocks(height); ++by)
-        for (oxa_int32 bx = 0; bx < MnrBlocks(columns); ++bx) {
+        for (oxa_int32 bx = 0; bx < MnrBlocks(width); ++bx) {
             oxa_int32 largest = 0, strong = 0, flat = 0;
             for (oxa_int32 y = 8 * by; y < std::min(8 * by + 8, height); ++y)
-                for (oxa_int32 x = 8 * bx; x < std::min(8 * bx + 8, columns); ++x) {
+                for (oxa_int32 x = 8 * bx; x < std::min(8 * bx + 8, width); ++x) {
                     const oxa_int32 e = pEdges[static_cast<qor_size>(y) * edgeStride + x];
                     largest = std::max(largest, e);
                     strong += static_cast<oxa_float>(e) > thresholds->detailThresh;
                     flat += static_cast<oxa_float>(e) < thresholds->flatThresh;
                 }
             pBlocks[static_cast<qor_size>(by) * blockStride + bx] = static_cast<oxa_float>(largest);
-            if (8 * bx + 8 <= columns && 8 * by + 8 <= height)
+            if (8 * bx + 8 <= width && 8 * by + 8 <= height)
                 ++counts[mnr_block_kind(strong, flat, thresholds->edgeCountThreshold,
                                         thresholds->textureCountThreshold)];
         }
@@ -251,7 +249,7 @@ OxaResult MNBlockClassifyCPU::BlockClassify(OxaBuffer* edgeMap, OxaBuffer* block
     info->reserved = 0;
     const oxa_uint32 index = info->historyIndex % 4;
     info->history[index] = mnr_frame_factor(info->textureBlocks, info->edgedBlocks, info->mosquitoBlocks,
-                                            columns * height / 64, thresholds->mosquitoToTextureThreshold,
+                                            width * height / 64, thresholds->mosquitoToTextureThreshold,
                                             thresholds->mosquitoToTextureDev, thresholds->edgedBlocksCountThreshold,
                                             thresholds->edgedBlocksCountDev);
     info->historyIndex = (index + 1) % 4;
