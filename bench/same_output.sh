@@ -55,6 +55,8 @@ clip small 720 480 3
 clip narrow 722 486 3
 clip top 1920 1080 4 It
 clip bottom 722 486 4 Ib
+clip hd10 1920 1080 10
+clip odd10 1366 768 10
 blocky blocky-narrow narrow
 blocky blocky-odd odd
 
@@ -99,6 +101,8 @@ jobs=(
   "deblocking|blocky-narrow|y4m|DeblockingEnable=true"
   "deblocking-weak|blocky-narrow|y4m|DeblockingEnable=true DeblockingStrength=1"
   "deblocking-strong-odd|blocky-odd|y4m|DeblockingEnable=true DeblockingStrength=100"
+  "frame-rate|hd10|y4m|FrameRateConversion=true"
+  "frame-rate-odd|odd10|y4m|FrameRateConversion=true"
 )
 
 differ=0
