@@ -24,19 +24,33 @@ extern const char pixmill_cl_features_deinterlace_cadence_reconstruct_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_cadence_reconstruct_cl_size;
 extern const char pixmill_cl_features_deinterlace_directional_math_cl_h[];
 extern const unsigned long pixmill_cl_features_deinterlace_directional_math_cl_h_size;
-extern const char pixmill_cl_features_deinterlace_deinterlace_directional_cl[];
-extern const unsigned long pixmill_cl_features_deinterlace_deinterlace_directional_cl_size;
+extern const char pixmill_cl_features_deinterlace_directional_fields_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_directional_fields_cl_size;
+extern const char pixmill_cl_features_deinterlace_directional_spatial_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_directional_spatial_cl_size;
+extern const char pixmill_cl_features_deinterlace_directional_temporal_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_directional_temporal_cl_size;
 
 namespace oxa {
 namespace kernels {
 namespace {
 
-// The motion-adaptive helpers followed by one program's source.
+// Helpers compiled in front of one program's source: the program's text.
+std::string Program(const char* helpers, unsigned long helpersSize, const char* source, unsigned long size) {
+    return std::string(helpers, helpersSize).append(source, size);
+}
+
 std::string WithMotionAdaptiveHelpers(const char* source, unsigned long size) {
-    std::string program(pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl,
-                        pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl_size);
-    program.append(source, size);
-    return program;
+    return Program(pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl,
+                   pixmill_cl_features_deinterlace_deinterlace_motion_adaptive_cl_size, source, size);
+}
+
+// The directional arithmetic shared with the CPU units, then some of its
+// kernels: one program for the angle search, one for the temporal pass and
+// one for the two small kernels, so that none builds another's code.
+std::string WithDirectionalMath(const char* source, unsigned long size) {
+    return Program(pixmill_cl_features_deinterlace_directional_math_cl_h,
+                   pixmill_cl_features_deinterlace_directional_math_cl_h_size, source, size);
 }
 
 // Defined before the descriptors that point into them.
@@ -47,18 +61,16 @@ const std::string kMA2Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deint
 const std::string kCAF7Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl,
                                                         pixmill_cl_features_deinterlace_deinterlace_caf7_luma_cl_size);
 // The per-pixel measure shared with the CPU unit, then the kernel.
-const std::string kCadenceDetect =
-    std::string(pixmill_cl_features_deinterlace_cadence_stats_cl_h,
-                pixmill_cl_features_deinterlace_cadence_stats_cl_h_size)
-        .append(pixmill_cl_features_deinterlace_cadence_detect_cl,
-                pixmill_cl_features_deinterlace_cadence_detect_cl_size);
-
-// The directional arithmetic shared with the CPU units, then its kernels.
-const std::string kDirectional =
-    std::string(pixmill_cl_features_deinterlace_directional_math_cl_h,
-                pixmill_cl_features_deinterlace_directional_math_cl_h_size)
-        .append(pixmill_cl_features_deinterlace_deinterlace_directional_cl,
-                pixmill_cl_features_deinterlace_deinterlace_directional_cl_size);
+const std::string kCadenceDetect = Program(
+    pixmill_cl_features_deinterlace_cadence_stats_cl_h, pixmill_cl_features_deinterlace_cadence_stats_cl_h_size,
+    pixmill_cl_features_deinterlace_cadence_detect_cl, pixmill_cl_features_deinterlace_cadence_detect_cl_size);
+const std::string kDirectionalFields = WithDirectionalMath(pixmill_cl_features_deinterlace_directional_fields_cl,
+                                                           pixmill_cl_features_deinterlace_directional_fields_cl_size);
+const std::string kDirectionalSpatial = WithDirectionalMath(
+    pixmill_cl_features_deinterlace_directional_spatial_cl, pixmill_cl_features_deinterlace_directional_spatial_cl_size);
+const std::string kDirectionalTemporal =
+    WithDirectionalMath(pixmill_cl_features_deinterlace_directional_temporal_cl,
+                        pixmill_cl_features_deinterlace_directional_temporal_cl_size);
 
 }  // namespace
 
@@ -69,17 +81,18 @@ OxaKernelDesc DeinterlaceBOB{L"DeinterlaceBOB", "DeinterlaceBOB", pixmill_cl_fea
                              pixmill_cl_features_deinterlace_deinterlace_bob_cl_size, ""};
 OxaKernelDesc DeinterlaceCAF7LumaProcessing{L"DeinterlaceCAF7LumaProcessing", "DeinterlaceCAF7LumaProcessing",
                                              kCAF7Luma.c_str(), kCAF7Luma.size(), " -DWRITE_TO=2"};
-OxaKernelDesc PullDownDetect{L"PullDownDetect", "PullDownDetect", kDirectional.c_str(), kDirectional.size(), ""};
-OxaKernelDesc SpatialProcessingHD0{L"SpatialProcessingHD0", "SpatialProcessing", kDirectional.c_str(),
-                                   kDirectional.size(), "-D HD=0"};
-OxaKernelDesc SpatialProcessingHD1{L"SpatialProcessingHD1", "SpatialProcessing", kDirectional.c_str(),
-                                   kDirectional.size(), "-D HD=1"};
+OxaKernelDesc PullDownDetect{L"PullDownDetect", "PullDownDetect", kDirectionalFields.c_str(),
+                             kDirectionalFields.size(), ""};
+OxaKernelDesc SpatialProcessingHD0{L"SpatialProcessingHD0", "SpatialProcessing", kDirectionalSpatial.c_str(),
+                                   kDirectionalSpatial.size(), "-D HD=0"};
+OxaKernelDesc SpatialProcessingHD1{L"SpatialProcessingHD1", "SpatialProcessing", kDirectionalSpatial.c_str(),
+                                   kDirectionalSpatial.size(), "-D HD=1"};
 OxaKernelDesc TemporalChromaProcessing{L"TemporalChromaProcessing", "TemporalChromaProcessing",
-                                       kDirectional.c_str(), kDirectional.size(), ""};
-OxaKernelDesc TemporalProcessingHD0{L"TemporalProcessingHD0", "TemporalProcessing", kDirectional.c_str(),
-                                    kDirectional.size(), "-D HD=0"};
-OxaKernelDesc TemporalProcessingHD1{L"TemporalProcessingHD1", "TemporalProcessing", kDirectional.c_str(),
-                                    kDirectional.size(), "-D HD=1"};
+                                       kDirectionalFields.c_str(), kDirectionalFields.size(), ""};
+OxaKernelDesc TemporalProcessingHD0{L"TemporalProcessingHD0", "TemporalProcessing", kDirectionalTemporal.c_str(),
+                                    kDirectionalTemporal.size(), "-D HD=0"};
+OxaKernelDesc TemporalProcessingHD1{L"TemporalProcessingHD1", "TemporalProcessing", kDirectionalTemporal.c_str(),
+                                    kDirectionalTemporal.size(), "-D HD=1"};
 OxaKernelDesc DeinterlaceWeave{L"DeinterlaceWeave", "DeinterlaceWeave",
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl,
                                pixmill_cl_features_deinterlace_deinterlace_weave_cl_size, ""};

@@ -33,8 +33,23 @@ DIR_FN int dir_imax(int a, int b) { return max(a, b); }
 DIR_FN int dir_imin(int a, int b) { return min(a, b); }
 DIR_FN uint dir_umin(uint a, uint b) { return min(a, b); }
 
+// A plane read through its header (qor_row addresses its rows).
+DIR_FN DirPlane dir_plane(__global const uchar* img) {
+    DirPlane p;
+    p.rows = qor_row(img, 0);
+    p.pitch = qor_pitch(img);
+    p.width = qor_plane_row_bytes(img);
+    p.height = qor_plane_height(img);
+    return p;
+}
+
 #define DIR_LANES 1
 #define DIR_UNROLL _Pragma("unroll")
+
+// HD 1 (luma rows of 1280 bytes or more) searches fewer angles and skips some tests.
+#ifndef HD
+#define HD 0
+#endif
 
 // The rows T2, T, B and B2 (0 .. 3) around a missing row from a tile in local
 // memory of DIR_TILE_STRIDE bytes a row: at is the tile's byte of row T2 and
