@@ -52,9 +52,8 @@ std::string Summary(std::vector<QORPerformanceMonitorLogger::Record> records) {
                      [](const auto& a, const auto& b) { return a.start < b.start; });
     std::vector<ScopeTotal> scopes;
     for (const QORPerformanceMonitorLogger::Record& r : records) {
-        const std::string label = r.kind == kThreadRecord
-                                      ? "thread " + r.name
-                                      : std::string(2 * static_cast<std::size_t>(std::max<qor_int64>(0, r.tagOrDepth)), ' ') + r.name;
+        const std::size_t indent = 2 * static_cast<std::size_t>(std::max<qor_int64>(0, r.tagOrDepth));
+        const std::string label = r.kind == kThreadRecord ? "thread " + r.name : std::string(indent, ' ') + r.name;
         auto found = std::find_if(scopes.begin(), scopes.end(), [&](const ScopeTotal& t) { return t.label == label; });
         if (found == scopes.end()) found = scopes.insert(scopes.end(), ScopeTotal{label});
         ++found->calls;
