@@ -41,13 +41,15 @@ build() {
   optimize_once
 }
 
-# The kernel cache is filled once per build of the libraries.
+# The kernel cache is filled once per build of the libraries. When that fails
+# (its line says why, e.g. a cache folder that cannot be written) the job
+# still runs, building its kernels as it starts.
 optimize_once() {
   local stamp="$here/build/.kernels-optimized" lib
   for lib in "$here/build/lib/libpixmill.so" "$here/build/lib/libqorhost.so"; do
     if [ ! -f "$stamp" ] || [ "$lib" -nt "$stamp" ]; then
-      "$here/build/bin/pixmill-run" --optimize && touch "$stamp"
-      return
+      if "$here/build/bin/pixmill-run" --optimize; then touch "$stamp"; fi
+      return 0
     fi
   done
 }
