@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/mosquitonoise/mosquito_noise_filter.h"
+#include "features/mosquitonoise/mosquito_noise_kernels.h"
 #include "oxa/property_storage_impl.h"
 #include "support/device_fixture.h"
 #include "support/fake_device_fixture.h"
@@ -206,6 +208,26 @@ TEST_F(MnrFilter, TheStrengthSetBeforeTheFirstFrameShapesItALaterOneTheFrameAfte
     EXPECT_EQ(out[0], byDefault[0]);
     EXPECT_EQ(out[1], byDefault[1]);
     EXPECT_EQ(out[2], frames[2]);
+}
+
+// A histogram launch that fails leaves the frame to be processed without
+// the adjustment (the removal still runs) and is returned at the end.
+TEST_F(MnrFilterUploads, AFailedAnalysisIsReturnedAfterTheFrameIsProcessed) {
+    FilterHarness<MosquitoNoiseFilter> h(device.get(), "MosquitoNoiseReduction");
+    ASSERT_EQ(h.filter.SetProperty(L"Synth_detection", oxa_int32{1}), OxaResult::Ok);
+    OxaPropertyStorageImpl context;
+    auto frame = NewNv12Frame(device.get(), OxaFrameType::Progressive, 64, 32);
+    ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+    FakeKernel* histogram = FrameworkKernel(OXA_KERNEL_ID(DCHistogram));
+    FakeKernel* removal = FrameworkKernel(OXA_KERNEL_ID(MNR_Remove));
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_NE(removal, nullptr);
+    histogram->executeResult = qor::QOR_FAIL;
+    const int removals = removal->executions;
+    TraceCapture traces;
+    EXPECT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Fail);
+    EXPECT_TRUE(traces.Contains(L"ComputeHistogram(pSurface, pDevice)"));
+    EXPECT_EQ(removal->executions, removals + 1);
 }
 
 // A flat frame classifies no block; with the synthetic analysis on its ratio

@@ -1,10 +1,10 @@
 #include "features/mosquitonoise/mosquito_noise_filter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "features/mosquitonoise/mosquito_noise_checks.h"
+#include "features/mosquitonoise/mosquito_noise_strength.h"
 #include "features/shared/nv12_luma_meta.h"
 #include "features/shared/source_apart.h"
 #include "oxa/cpu/locked_memory.h"
@@ -24,13 +24,6 @@ template <class T>
 T* UnitOrTrace(T* unit, const wchar_t* expression) {
     if (!unit) OxaTraceNull(kFile, __LINE__, kFacility, expression);
     return unit;
-}
-
-// (value - threshold) / (1 - threshold), traced when either exceeds 1.
-oxa_float Normalised(oxa_float value, oxa_float thresholdValue) {
-    if (!(value <= 1.f)) OxaTraceFailedCondition(kFile, __LINE__, L"value <= 1.f");
-    if (!(thresholdValue <= 1.f)) OxaTraceFailedCondition(kFile, __LINE__, L"thresholdValue <= 1.f");
-    return (value - thresholdValue) / (1.0f - thresholdValue);
 }
 
 template <class... Objects>
@@ -171,26 +164,9 @@ OxaResult MosquitoNoiseFilter::AdjustStrength(OxaFrame* pSrcFrame, OxaResult& an
     OxaLockedMemory<OxaBuffer> record;
     OXA_CHECKED(L"m_pTextureClassified->Lock( OxaLock::ReadWrite, reinterpret_cast<void**>(&pStrengthInfo) )",
                 record.Lock(m_pTextureClassified.Get(), OxaLock::ReadWrite));
-    MnrStrengthInfo* info = record.As<MnrStrengthInfo>();
-    if (!m_adaptiveFiltration) info->adaptiveStrength = 1.0f;
-    if (m_synthDetection != 0) {
-        oxa_float r = 0.0f;
-        analyzerResult = m_synthAnalyzer.Analyze(pSrcFrame, GetDevice(), &r);
-        // A flat frame classifies no block: its ratio is 0.
-        const oxa_uint32 blocks = info->edgedBlocks + info->mosquitoBlocks + info->textureBlocks;
-        const oxa_float ratio =
-            blocks == 0 ? 0.0f : static_cast<oxa_float>(info->edgedBlocks) / static_cast<oxa_float>(blocks);
-        if (r >= 0.7f && ratio >= 0.49f) {
-            const oxa_float a = Normalised(r, 0.7f);
-            const oxa_float b = Normalised(ratio, 0.49f);
-            if (m_synthDetection == 1) {
-                const oxa_float L = std::log(((a + b) * 100.0f * 0.5f + 1.0f) * 100.0f);
-                info->adaptiveStrength = 1.0f - (L / std::log(100.0f) - 1.0f);
-            } else {
-                info->adaptiveStrength = 0.0f;
-            }
-        }
-    }
+    oxa_float r = 0.0f;
+    if (m_synthDetection != 0) analyzerResult = m_synthAnalyzer.Analyze(pSrcFrame, GetDevice(), &r);
+    MnrAdjustStrength(record.As<MnrStrengthInfo>(), m_adaptiveFiltration, m_synthDetection, r);
     OXA_CHECKED(L"m_pTextureClassified->Unlock()", record.Unlock());
     return OxaResult::Ok;
 }
