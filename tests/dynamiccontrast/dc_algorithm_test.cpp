@@ -1,5 +1,6 @@
 // The adjustment: the "DCAlgorithm" kernel against its host twin on random
-// histograms carried through the model, and the curve's bounds.
+// histograms carried through the model, the curve's bounds, and hand-worked
+// curves and gains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +177,79 @@ TEST_F(DcAlgorithm, ZeroModelCasesOnBothUnits) {
         unit->ResetModel();
         a = RunUnit(*unit, flatInside, 216 * 40000, {1.0f, 1.0f, false});
         EXPECT_EQ(a.gain, 1.0f);
+    }
+}
+
+// Histograms of 216000 pixels (energetic threshold 1350) from a zero model,
+// so the table is i + the frame's offsets; expected entries and gain.
+struct CurveCase {
+    const char* name;
+    Histogram hist;
+    Settings settings;
+    std::vector<std::pair<int, float>> entries;
+    float gain;
+};
+
+Histogram Bins(std::initializer_list<std::pair<int, oxa_uint32>> bins) {
+    Histogram h(256, 0);
+    for (const auto& [bin, count] : bins) h[bin] = count;
+    return h;
+}
+
+std::vector<CurveCase> CurveCases() {
+    Histogram flat(256, 0);
+    std::fill(flat.begin() + 20, flat.begin() + 236, 1000u);
+    return {
+        // No energetic bin: every offset of the equalisation is 1 and the
+        // limit (16.125) leaves them; no level shift (origin 21). Protection
+        // fades 21 .. 234 to 0 at 235, linear strength halves 20 .. 234; bin
+        // 235 keeps its 1.
+        {"flat 20 .. 235, protected, half strength",
+         flat,
+         {1.0f, 0.5f, true},
+         {{19, 19.0f}, {20, 20.5f}, {21, 21.5f}, {127, 127.25234f}, {234, 234.00234f}, {235, 236.0f}, {236, 236.0f}},
+         1.0f},
+        // All pixels in bin 100: clipped to 1350 with 993 added to each of 20 ..
+        // 235; the largest offset (1.8443 at bin 100) is scaled to the limit 1/3
+        // of one visible bin (alpha 0.18073). The level shift 1/3, clamped to
+        // 1/6, comes out along a tent with its top at 100: 1/6 / 80 per bin
+        // up to 99, then from 0.16458 down to 0 at 235.
+        {"one bin",
+         Bins({{100, 216000}}),
+         {1.0f, 1.0f, false},
+         {{19, 19.0f}, {20, 20.17960f}, {21, 21.17847f}, {50, 50.08527f}, {99, 98.92780f}, {100, 100.16875f},
+          {150, 150.17396f}, {234, 234.18271f}, {235, 235.18073f}, {236, 236.0f}},
+         1.0f},
+        {"one bin, protected from 100",
+         Bins({{100, 216000}}),
+         {1.0f, 1.0f, true},
+         {{99, 98.92780f}, {100, 100.16875f}, {101, 101.16760f}, {150, 150.10953f}, {234, 234.00135f},
+          {235, 235.18073f}},
+         1.0f},
+        // Two bins of half each: a peak two bins wide whose offsets differ by
+        // 0.32928, so the gain is 1 + 0.32928 / 4 (weight 216000 of 216001).
+        // The origin 100.5 rounds to 101.
+        {"two neighbouring bins",
+         Bins({{100, 108000}, {101, 108000}}),
+         {1.0f, 1.0f, false},
+         {{20, 20.24603f}, {99, 98.67889f}, {100, 100.00817f}, {101, 101.33745f}, {102, 102.33682f},
+          {150, 150.30666f}, {235, 235.24914f}},
+         1.08232f},
+    };
+}
+
+TEST_F(DcAlgorithm, HandWorkedCurvesAndGainsOnBothUnits) {
+    AdjustHistogramUnitCL cl(device, 0);
+    AdjustHistogramUnitCPU cpu(device, 0);
+    for (const CurveCase& c : CurveCases()) {
+        for (AdjustHistogramUnit* unit : {static_cast<AdjustHistogramUnit*>(&cl), static_cast<AdjustHistogramUnit*>(&cpu)}) {
+            SCOPED_TRACE(testing::Message() << (unit == &cl ? "CL, " : "CPU, ") << c.name);
+            ASSERT_EQ(model->Zero(), OxaResult::Ok);
+            unit->ResetModel();
+            const Adjusted a = RunUnit(*unit, c.hist, 216000, c.settings);
+            for (const auto& [bin, value] : c.entries) EXPECT_NEAR(a.lut[bin], value, 2e-4f) << "bin " << bin;
+            EXPECT_NEAR(a.gain, c.gain, 1e-5f);
+        }
     }
 }
 
