@@ -1,11 +1,12 @@
 // The false-contour smoothing units: the dither table, kernel against host
 // twin bit for bit, what strength 0 and unweighted blocks leave alone, nothing
-// written outside the planes, and a quantised gradient brought closer to the
-// true one.
+// written outside the planes, hand-worked inner pixels of chosen block
+// neighbourhoods, and a quantised gradient brought closer to the true one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <set>
@@ -189,6 +190,60 @@ TEST_F(FcrRemove, ChromaTweakWritesMidGrey) {
         bool guard = false;
         EXPECT_EQ(Inside(Smooth(onCl, true, width, rows, in, map.Get(), 50, 1), width, rows, guard),
                   Bytes(in.size(), 128));
+    }
+}
+
+// Uniform 4 x 4 blocks on a picture of 16 x 5 blocks: block (5, 2) holds
+// centre, the eight around it ring1, the sixteen around those ring2, all
+// others centre. The inner pixels (21, 9), (22, 9), (21, 10), (22, 10) of
+// block (5, 2), whose dither is -0.362, -0.133, 0.160, -0.376, take
+// q + a2^2 (m + dither - q) (chroma, one pass: q + a2 (m + dither - q)).
+struct NeighbourhoodCase {
+    const char* name;
+    bool chroma;
+    int strength;
+    float entry;
+    int centre, ring1, ring2;
+    int expected[4];
+};
+
+TEST_F(FcrRemove, ChosenNeighbourhoodsGiveTheirInnerPixels) {
+    const NeighbourhoodCase cases[] = {
+        // sl 0.5, edges 0, 0.58, 0.79, 0.92: alpha 0.5 takes 3 x 3 means, a2 1;
+        // w 4: m = (100 + 8 x 104) / 9 = 103.56 (with 5 x 5 means 98.72).
+        {"alpha 0.5 at 50: 3 x 3 means", false, 50, 0.5f, 100, 104, 96, {103, 103, 104, 103}},
+        // sl 1, edges 0, 0.16, 0.48, 0.64: 3 x 3 means again, but a2 0.2 moves
+        // the pixel by 0.04 of 3.56 + dither.
+        {"alpha 0.1 at 100: a2 0.2", false, 100, 0.1f, 100, 104, 96, {100, 100, 100, 100}},
+        // Chroma: 1 - 0.52 = 0.48 gives 3 x 3 means, a2 = 2 sqrt 0.1 = 0.632.
+        {"chroma alpha 0.1 at 100: a2 0.632", true, 100, 0.1f, 100, 104, 96, {102, 102, 102, 102}},
+        // base clamps to 239: q - base = 13 > 11 keeps q, whatever the ring.
+        {"bright block keeps q", false, 50, 0.5f, 252, 248, 248, {252, 252, 252, 252}},
+        // base clamps to 0: the window centres on 5 (bins 1 .. 9), taking in
+        // the ring of 8: m = (1 + 8 x 8) / 9 = 7.22.
+        {"dark block centres on base + 5", false, 50, 0.5f, 1, 8, 1, {7, 7, 7, 7}},
+    };
+    constexpr int kBlocksAcross = 16, kBlocksDown = 5, kRows = 4 * kBlocksDown;
+    const int pixels[4][2] = {{21, 9}, {22, 9}, {21, 10}, {22, 10}};
+    for (const NeighbourhoodCase& c : cases) {
+        const int samples = c.chroma ? 2 : 1;
+        const int width = 4 * kBlocksAcross * samples;
+        Bytes in(static_cast<std::size_t>(width) * kRows);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int ring = std::max(std::abs(x / samples / 4 - 5), std::abs(y / 4 - 2));
+                in[y * width + x] = static_cast<std::uint8_t>(ring == 1 ? c.ring1 : ring == 2 ? c.ring2 : c.centre);
+            }
+        OxaInterfacePtr<OxaBuffer> map = FlatMap(width, kBlocksDown, c.entry);
+        for (bool onCl : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (onCl ? "CL, " : "CPU, ") << c.name);
+            bool guard = false;
+            const Bytes out = Inside(Smooth(onCl, c.chroma, width, kRows, in, map.Get(), c.strength), width, kRows, guard);
+            for (int k = 0; k < 4; ++k)
+                for (int component = 0; component < samples; ++component)
+                    EXPECT_EQ(int{out[pixels[k][1] * width + pixels[k][0] * samples + component]}, c.expected[k])
+                        << "pixel " << pixels[k][0] << ", " << pixels[k][1];
+        }
     }
 }
 
