@@ -1,10 +1,12 @@
 // The deblocking units, CL and CPU, on the same blocky pictures: the maps of
 // detection and averaging and the planes after each removal pass are the same
 // bytes, for sizes with and without partial blocks and strengths on both
-// sides of the threshold's knee.
+// sides of the threshold's knee; the removal passes' values on boundaries
+// chosen by hand (luma modes and weights, chroma's own weight).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "deblocking/deblocking_support.h"
 #include "features/deblocking/deblocking_units.h"
@@ -158,6 +160,103 @@ TEST(DeblockingUnitsDrawing, OutlinesTheBlockOfAWeightedBoundary) {
             if (y == 0 || y == 7 || x == 0 || x == 7) expected.Y(x, y) = 255;
     }
     EXPECT_EQ(results[0].y, expected.y);
+}
+
+// The removal passes on maps written by hand: a vertical luma boundary of
+// block (1, 0) (columns 13 .. 18: 100, 100, 100, 110, 110, 110 in rows 0 .. 7)
+// of the given mode and weight, and chroma samples across the chroma block
+// boundary (positions 6 .. 9) with a step on the first lines of each
+// component. Expected: luma columns 14 .. 17 and chroma positions 7, 8 of
+// those lines; everything else keeps its bytes.
+struct Across {
+    int before, after, lines;  // the step from before to after on lines 0 .. lines - 1
+    int c2, c3;                // positions 7 and 8 after the pass
+};
+
+struct RemovalCase {
+    const char* name;
+    bool horizontal;
+    oxa_int32 mode;
+    float weight;
+    int luma[4];
+    Across u, v;
+};
+
+TEST(DeblockingUnitsRemoval, ChosenBoundariesGiveTheirValues) {
+    OxaDeviceImpl* device = SharedDevice();
+    if (!device) GTEST_SKIP() << "no OpenCL device";
+    const RemovalCase cases[] = {
+        // w 1, d 3: p3' = (100 + 110 + 100) / 3, p4' = (110 + 110 + 100) / 3; mode 1 leaves p2, p5.
+        {"mode 1, weight 1", false, 1, 1.0f, {100, 103, 107, 110}, {128, 128, 8, 128, 128}, {128, 128, 8, 128, 128}},
+        // w 0.25, d 1.5: (100 + 27.5 + 25) / 1.5 = 101.67, (110 + 27.5 + 25) / 1.5 = 108.33.
+        {"mode 1, weight 0.25", false, 1, 0.25f, {100, 102, 108, 110}, {128, 128, 8, 128, 128}, {128, 128, 8, 128, 128}},
+        // p2' and p5' from the new p3' and p4': (100 + 103.33 + 100) / 3, (110 + 110 + 106.67) / 3.
+        {"mode 2, weight 1", false, 2, 1.0f, {101, 103, 107, 109}, {128, 128, 8, 128, 128}, {128, 128, 8, 128, 128}},
+        {"mode 0", false, 0, 1.0f, {100, 100, 110, 110}, {128, 128, 8, 128, 128}, {128, 128, 8, 128, 128}},
+        // U: S 32, R 32, M 4: w 1, (100 + 104 + 100) / 3 and (104 + 100 + 104) / 3.
+        // V: S 8 is below 9: w 0.
+        {"chroma steps of 4 and 1", false, 0, 0.0f, {100, 100, 110, 110}, {100, 104, 8, 101, 103}, {128, 129, 8, 128, 129}},
+        // U: a 45 step on two lines: S 90, M 45: w = 1 - 5 / 10 = 0.5, (100 + 72.5 + 50) / 2 and
+        // (145 + 50 + 72.5) / 2. V: S 112: w = 1 - 12 / 24.5, (100 + 109.18) / 2.02 and (114 + 109.18) / 2.02.
+        {"chroma spread and sum penalties", false, 0, 0.0f, {100, 100, 110, 110}, {100, 145, 2, 111, 134}, {100, 114, 8, 104, 110}},
+        {"chroma spread and sum penalties, horizontal", true, 0, 0.0f, {100, 100, 100, 100}, {100, 145, 2, 111, 134}, {100, 114, 8, 104, 110}},
+    };
+    constexpr int kSize = 32, kChroma = kSize / 2;
+    for (const RemovalCase& c : cases) {
+        Picture input = FlatPicture(kSize, kSize);
+        if (!c.horizontal)
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 16; x < kSize; ++x) input.Y(x, y) = 110;
+        const Across* components[2] = {&c.u, &c.v};
+        for (int k = 0; k < 2; ++k)
+            for (int row = 0; row < kChroma; ++row)
+                for (int pair = 0; pair < kChroma; ++pair) {
+                    const int position = c.horizontal ? row : pair, line = c.horizontal ? pair : row;
+                    const Across& a = *components[k];
+                    input.UV(2 * pair + k, row) =
+                        static_cast<std::uint8_t>(position >= 8 && line < a.lines ? a.after : a.before);
+                }
+        Picture expected = input;
+        if (!c.horizontal)
+            for (int y = 0; y < 8; ++y)
+                for (int i = 0; i < 4; ++i) expected.Y(14 + i, y) = static_cast<std::uint8_t>(c.luma[i]);
+        for (int k = 0; k < 2; ++k)
+            for (int line = 0; line < components[k]->lines; ++line)
+                for (int position : {7, 8}) {
+                    const int value = position == 7 ? components[k]->c2 : components[k]->c3;
+                    const int pair = c.horizontal ? line : position, row = c.horizontal ? position : line;
+                    expected.UV(2 * pair + k, row) = static_cast<std::uint8_t>(value);
+                }
+        for (int implementation = 0; implementation < 2; ++implementation) {
+            SCOPED_TRACE(testing::Message() << (implementation == 0 ? "CL, " : "CPU, ") << c.name);
+            UnitRun run(device, input);
+            // Block (1, 0) of the 4 x 4 block map.
+            std::vector<oxa_int32> flags(16, 0);
+            std::vector<float> weights(16, 0.0f);
+            flags[1] = c.mode;
+            weights[1] = c.weight;
+            OxaBuffer* flag = c.horizontal ? run.flagH.Get() : run.flagV.Get();
+            OxaBuffer* weight = c.horizontal ? run.averagedH.Get() : run.averagedV.Get();
+            ASSERT_EQ(flag->CopyFromHost(OxaSync::Blocking, 64, flags.data()), OxaResult::Ok);
+            ASSERT_EQ(weight->CopyFromHost(OxaSync::Blocking, 64, weights.data()), OxaResult::Ok);
+            if (c.horizontal) {
+                DeblockingHorizontalEdgesRemovalCL cl(device, 0);
+                DeblockingHorizontalEdgesRemovalCPU cpu(device, 0);
+                DeblockingHorizontalEdgesRemoval& unit =
+                    implementation == 0 ? static_cast<DeblockingHorizontalEdgesRemoval&>(cl) : cpu;
+                ASSERT_EQ(unit.HorizontalEdgesRemoval(run.Y(), run.UV(), flag, weight, false), OxaResult::Ok);
+            } else {
+                DeblockingVerticalEdgesRemovalCL cl(device, 0);
+                DeblockingVerticalEdgesRemovalCPU cpu(device, 0);
+                DeblockingVerticalEdgesRemoval& unit =
+                    implementation == 0 ? static_cast<DeblockingVerticalEdgesRemoval&>(cl) : cpu;
+                ASSERT_EQ(unit.VerticalEdgesRemoval(run.Y(), run.UV(), flag, weight, false), OxaResult::Ok);
+            }
+            const Picture output = Download(device, *run.frame);
+            EXPECT_EQ(output.y, expected.y);
+            EXPECT_EQ(output.uv, expected.uv);
+        }
+    }
 }
 
 }  // namespace

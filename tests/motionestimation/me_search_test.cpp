@@ -1,5 +1,6 @@
 // The block search, CL and CPU: identical fields on random textured levels,
-// and the search's edge cases as one table run through both.
+// the search's edge cases as one table run through both, and the CPU's
+// smaller radius.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -35,9 +36,10 @@ struct SearchSetup {
           coeffs(NewCoefficients(device, gx, gy)),
           scene(NewSceneRecord(device, sceneValue, sceneHistory)) {}
 
-    OxaResult Run(MEVectorsSearchAdvKernel& unit, oxa_uint32 direction, bool halfPel, oxa_uint32 halfPelType = kSpline) {
+    OxaResult Run(MEVectorsSearchAdvKernel& unit, oxa_uint32 direction, bool halfPel, oxa_uint32 halfPelType = kSpline,
+                  oxa_uint32 step = 8) {
         return unit.Search(first, second, field->GetVectorsImage(), coeffs, past->GetVectorsImage(),
-                           field->GetAddInfoImage(), 8, direction, scene, halfPel, halfPelType);
+                           field->GetAddInfoImage(), step, direction, scene, halfPel, halfPelType);
     }
     std::vector<MEVector> Vectors() { return ReadVectors(field->GetVectorsImage()); }
     std::vector<MEVectorAddInfo> Companions() { return ReadCompanions(field->GetAddInfoImage()); }
@@ -217,6 +219,22 @@ INSTANTIATE_TEST_SUITE_P(Table, MESearchEdgeCases, ::testing::ValuesIn(kEdgeCase
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// The CPU search at radius 4 (offsets -4 .. 3) on the hole of the table
+// (its best offsets, 5 .. 8, lie outside): SAD 16 per block pixel outside the
+// hole, best (3, 3) 2160, the next at a squared distance of 16 or more
+// (-1, 3) 2864, the worst (-4, -4) 3840, so conf = 255 x (2352 - 1648) /
+// 1680 = 106. The history (10, 10) predicts (5, 5), 8 or more away from
+// every candidate: each pays (8 x 1265) >> 1 = 5060, w = 150 x 2160 / 256.
+TEST_F(MESearch, TheCpuSearchAtRadius4StaysInItsWindow) {
+    MEVectorsSearchAdvKernelCPU cpu(device, 0);
+    SearchSetup s(device, FlatLuma(kSide, kSide, 0), Hole(0, false), 4, 4, std::vector<MEVector>(16, MEVector{0, 0}),
+                  std::vector<MEVector>(16, MEVector{10, 10}), 0.0f, 0.0f, 0.0f, 0);
+    ASSERT_EQ(s.Run(cpu, 0, false, kSpline, 4), OxaResult::Ok);
+    EXPECT_EQ(s.Vectors()[5], (MEVector{6, 6}));
+    EXPECT_EQ(s.Companions()[5].bestSad, 2160 + 5060);
+    EXPECT_EQ(s.Companions()[5].confidence, 106);
+}
 
 TEST(MESearchArithmetic, ZeroTestIsStrictAndHistoryOffsetsRoundTowardTheBlock) {
     EXPECT_TRUE(me_zero_wins(100, 255, 140));
