@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -202,7 +203,7 @@ class FrcInterpolation : public FrcUnits {
 protected:
     // The output luma and chroma.
     std::pair<Bytes, Bytes> Run(const Interpolation& s) {
-        const int fw = s.width / 8, fh = s.height / 8;
+        const int fw = std::max(s.width / 8, 2), fh = std::max(s.height / 8, 2);
         OxaInterfacePtr<OxaImage> olderY = Plane(s.width, s.height, s.olderY);
         OxaInterfacePtr<OxaImage> newerY = Plane(s.width, s.height, s.newerY);
         OxaInterfacePtr<OxaImage> olderUV = Image(OxaChannelOrder::RG, s.width / 2, s.height / 2, s.olderUV);
@@ -210,9 +211,10 @@ protected:
         OxaInterfacePtr<OxaImage> dstY = Plane(s.width, s.height, Bytes(s.olderY.size(), 0xA5));
         const int uvRows = s.dstUVRows ? s.dstUVRows : s.height / 2;
         OxaInterfacePtr<OxaImage> dstUV = Image(OxaChannelOrder::RG, s.width / 2, uvRows,
-                                                Bytes(static_cast<std::size_t>(s.width) * uvRows, 0xA5));
-        OxaInterfacePtr<OxaImage> gain = Image(OxaChannelOrder::RGBA, s.width / 8, s.height / 2,
-                                               Bytes(static_cast<std::size_t>(s.width / 2) * (s.height / 2), 0));
+                                                Bytes(static_cast<std::size_t>(s.width & ~1) * uvRows, 0xA5));
+        const int gainWidth = std::max(s.width / 8, 1);
+        OxaInterfacePtr<OxaImage> gain = Image(OxaChannelOrder::RGBA, gainWidth, s.height / 2,
+                                               Bytes(static_cast<std::size_t>(4 * gainWidth) * (s.height / 2), 0));
         OxaInterfacePtr<OxaImage> forward = Field(fw, fh, s.forward);
         OxaInterfacePtr<OxaImage> backward = Field(fw, fh, s.backward);
         OxaInterfacePtr<OxaImage> result = Record(s.fallback);
@@ -264,6 +266,24 @@ TEST_F(FrcInterpolation, RefusesAChromaPlaneTooSmallForTheLuma) {
     s.dstUVRows = 8;
     s.expected = OxaResult::InvalidArgument;
     EXPECT_EQ(Run(s).second, Bytes(64 * 8, 0xA5));
+}
+
+// Odd and small sizes: an odd width's last luma column and an odd height's
+// last row have no chroma, and nothing is written for them. A fallback of 255
+// gives the plain cross-fade everywhere (what a picture too small for a
+// vector field gets).
+TEST_F(FrcInterpolation, OddAndSmallSizesGiveTheCrossFadeInsideTheirPlanes) {
+    for (const auto [width, height] : {std::pair{17, 11}, std::pair{65, 49}, std::pair{3, 3}, std::pair{2, 2}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        Interpolation s = Pictures(width, height, 0, Flat(width, height, 50), Flat(width, height, 100), 60, 100);
+        s.olderUV = Flat(width & ~1, height / 2, 60);
+        s.newerUV = Flat(width & ~1, height / 2, 100);
+        s.fallback = {255, 0};
+        const auto [y, uv] = Run(s);
+        EXPECT_EQ(y, Flat(width, height, 75));
+        ASSERT_EQ(uv.size(), s.olderUV.size());
+        for (std::size_t i = 0; i < uv.size(); ++i) ASSERT_NEAR(int{uv[i]}, 80, 1) << i;
+    }
 }
 
 // Levels 1 and 2 read the vectors as words and the luma from packed words.

@@ -158,7 +158,8 @@ OxaResult FrcVICompensator::Process(OxaPropertyStorage* pContext, OxaFrame* pSrc
     }
     if (!m_makeInterpolation) return AttachPlanes(pSrcY, pSrcUV, pDstFrame);
 
-    if (m_makeFallbackProcessing && FallbackAnalysis() != OxaResult::Ok) {
+    // Without vector fields there is nothing to analyse and no static gain.
+    if (m_hasVectors && m_makeFallbackProcessing && FallbackAnalysis() != OxaResult::Ok) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"(OxaResult::Ok == err)");
         return OxaResult::Fail;
     }
@@ -171,7 +172,7 @@ OxaResult FrcVICompensator::Process(OxaPropertyStorage* pContext, OxaFrame* pSrc
         interpolated = err == OxaResult::Ok;
         if (err != OxaResult::Ok && err != OxaResult::NoProperty) failure = err;
     }
-    if (m_makeReferenceProc && StaticGainStep() != OxaResult::Ok) {
+    if (m_hasVectors && m_makeReferenceProc && StaticGainStep() != OxaResult::Ok) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"(OxaResult::Ok == err)");
         if (failure == OxaResult::Ok) failure = OxaResult::Fail;
     }

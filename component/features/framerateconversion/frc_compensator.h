@@ -75,6 +75,10 @@ private:
     OxaInterfacePtr<OxaImage> m_pFallbackAnalysis;
     OxaInterfacePtr<OxaImage> m_pFallbackResult;
     OxaInterfacePtr<OxaBuffer> m_pTmpScene;
+    // Below the size of a vector field: zero vectors for the interpolation,
+    // whose fallback result then asks for the plain cross-fade everywhere.
+    bool m_hasVectors = true;
+    OxaInterfacePtr<OxaImage> m_pZeroVectors;
     oxa_int32 m_width = 0;
     oxa_int32 m_height = 0;
     OxaPropertyStorage* m_pContext = nullptr;

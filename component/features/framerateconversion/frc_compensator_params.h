@@ -10,6 +10,9 @@ struct FrcThresholds {
     oxa_int32 bigOcclusionThresh;
 };
 
+// The levels of the conversion's luma and vector pyramids.
+constexpr oxa_uint32 kFrcPyramidLevels = 5;
+
 // Integer arithmetic, truncating toward zero; both grow by half above 2280 pixels.
 FrcThresholds FrcDerivedThresholds(oxa_int32 width, oxa_int32 fallbackStrength);
 

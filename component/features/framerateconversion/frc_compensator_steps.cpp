@@ -61,6 +61,7 @@ void FrcVICompensator::ReleaseResources() {
     m_pFallbackAnalysis.Release();
     m_pFallbackResult.Release();
     m_pTmpScene.Release();
+    m_pZeroVectors.Release();
 }
 
 OxaResult FrcVICompensator::PrepareResources(OxaFrame* pSrcFrame, oxa_int32 blockSize) {
@@ -88,6 +89,15 @@ OxaResult FrcVICompensator::PrepareResources(OxaFrame* pSrcFrame, oxa_int32 bloc
     OXA_RETURN_IF_FAILED(EnsureImage(device, m_pFallbackStatistics, RGBA, U8, ReadWrite, 256, 1));
     OXA_RETURN_IF_FAILED(EnsureImage(device, m_pFallbackAnalysis, RGBA, U8, ReadWrite, 256, 1));
     OXA_RETURN_IF_FAILED(EnsureImage(device, m_pFallbackResult, RGBA, U8, ReadWrite, 256, 1));
+    m_hasVectors = MEVectorPyramidFits(width, height, kFrcPyramidLevels);
+    if (!m_hasVectors && m_pZeroVectors.IsNull()) {
+        // A fallback amount of 255 makes every made picture the plain
+        // cross-fade of its two references.
+        OXA_RETURN_IF_FAILED(EnsureImage(device, m_pZeroVectors, RGBA, U8, ReadWrite, 2, 2));
+        const oxa_uint32 crossFade[256] = {255, 0};
+        OXA_RETURN_IF_FAILED(
+            m_pFallbackResult->CopyFromHost(OxaSync::Blocking, crossFade, sizeof crossFade, sizeof crossFade));
+    }
     if (m_pTmpScene.IsNull()) {
         OXA_RETURN_IF_FAILED(device->AllocBuffer(ReadWrite, 12, &m_pTmpScene));
         OXA_RETURN_IF_FAILED(m_pTmpScene->Zero());
@@ -215,8 +225,9 @@ OxaResult FrcVICompensator::Interpolate(OxaImage* pDstY, OxaImage* pDstUV, oxa_f
     if (!pQueueUV) return Failed(__LINE__, L"0 != pQueueUV");
     const oxa_uint32 n = std::min(pQueueY->GetCurrentSize(), pQueueUV->GetCurrentSize());
     const oxa_uint32 m = std::min(RingSize(m_preparedVectors[0]), RingSize(m_preparedVectors[1]));
-    if (!(n > olderAge && n > newerAge && m > 1)) return OxaResult::NoProperty;
-    const bool useHistory = m > 2;
+    if (!(n > olderAge && n > newerAge && (m > 1 || !m_hasVectors))) return OxaResult::NoProperty;
+    const bool useHistory = m_hasVectors && m > 2;
+    OxaImage* zero = m_pZeroVectors.Get();
     const FrcInterpolateInputs in{ImageAt(pQueueY, newerAge),
                                   ImageAt(pQueueY, olderAge),
                                   pDstY,
@@ -224,10 +235,10 @@ OxaResult FrcVICompensator::Interpolate(OxaImage* pDstY, OxaImage* pDstUV, oxa_f
                                   ImageAt(pQueueUV, olderAge),
                                   pDstUV,
                                   m_pStaticGain.Get(),
-                                  ImageAt(m_preparedVectors[1], 0),
-                                  ImageAt(m_preparedVectors[0], 1),
-                                  ImageAt(m_preparedVectors[1], 1),
-                                  ImageAt(m_preparedVectors[0], useHistory ? 2 : 1),
+                                  m_hasVectors ? ImageAt(m_preparedVectors[1], 0) : zero,
+                                  m_hasVectors ? ImageAt(m_preparedVectors[0], 1) : zero,
+                                  m_hasVectors ? ImageAt(m_preparedVectors[1], 1) : zero,
+                                  m_hasVectors ? ImageAt(m_preparedVectors[0], useHistory ? 2 : 1) : zero,
                                   m_pFallbackResult.Get(),
                                   m_pBlockTypeMask.Get(),
                                   c,

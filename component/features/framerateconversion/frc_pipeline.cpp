@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "features/framerateconversion/frc_compensator_params.h"
 #include "features/framerateconversion/frc_pattern.h"
 #include "oxa/features_factory.h"
 #include "oxa/host_buffer.h"
@@ -74,9 +75,9 @@ OxaResult FrcViPipeline::Init() {
     }
     m_pMotionEstimationForward->SetProperty(L"MotionEstimationDirection", oxa_int32{0});
     m_pMotionEstimationBackward->SetProperty(L"MotionEstimationDirection", oxa_int32{1});
-    m_pPyramidScaler->SetProperty(L"PyramidScaleLevels", oxa_uint32{5});
-    m_pMotionEstimationForward->SetProperty(L"PyramidScaleLevels", oxa_int32{5});
-    m_pMotionEstimationBackward->SetProperty(L"PyramidScaleLevels", oxa_int32{5});
+    m_pPyramidScaler->SetProperty(L"PyramidScaleLevels", kFrcPyramidLevels);
+    m_pMotionEstimationForward->SetProperty(L"PyramidScaleLevels", static_cast<oxa_int32>(kFrcPyramidLevels));
+    m_pMotionEstimationBackward->SetProperty(L"PyramidScaleLevels", static_cast<oxa_int32>(kFrcPyramidLevels));
     m_prevIsReference = false;
     m_isCoefficientDelayed = false;
     m_prevCoefficient = 0.0f;

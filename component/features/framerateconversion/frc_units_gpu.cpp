@@ -150,9 +150,9 @@ OxaResult FrcVIInterpolateGPU::Interpolate(const FrcInterpolateInputs& in) {
                           L"pDstY->GetPitch() % 4 == 0 && pDstUV->GetPitch() % 4 == 0");
         return OxaResult::InvalidArgument;
     }
-    // Each even luma row writes `words` chroma words into row / 2 of dstUV.
-    OXA_RETURN_IF_FAILED(CheckHolds(in.dstUV, 4 * words, (height + 1) / 2,
-                                    L"pDstUV holds (height + 1) / 2 rows of (width + 3) / 4 words"));
+    // The kernel writes the chroma words and rows of the older chroma plane.
+    OXA_RETURN_IF_FAILED(CheckHolds(in.dstUV, 4 * ((in.olderUV->GetWidth() * 2 + 3) / 4), in.olderUV->GetHeight(),
+                                    L"pDstUV holds the rows and words of pPrevUV"));
     FrcKernelArgs args(pKernel, kFrcUnitsFile, kFrcUnitsFacility);
     args.Image(in.newerY, R, OxaChannelType::UnsignedInt8Norm).Image(in.olderY, R, OxaChannelType::UnsignedInt8Norm);
     args.Image(in.newerUV, RG, OxaChannelType::UnsignedInt8Norm)

@@ -163,14 +163,16 @@ static inline __attribute__((always_inline)) void frc_clear_slots(__local float*
 }
 
 // After every item of the group made its pair: the items of an even row write
-// the chroma word of their own pair and that of the item below.
-static inline __attribute__((always_inline)) void frc_store_chroma(bool inside, int gx, int gy,
+// the chroma word of their own pair and that of the item below, where the
+// chroma plane uv (of the output's size) has that row and word: an odd
+// height's last row and an odd width's last column have no chroma.
+static inline __attribute__((always_inline)) void frc_store_chroma(bool inside, int gx, int gy, qor_desc uv,
                                                                    __global uint* pOutputUV, int offset, int stride,
                                                                    __local const float* slotU,
                                                                    __local const float* slotV) {
     barrier(CLK_LOCAL_MEM_FENCE);
     const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
-    if (inside && (gy & 1) == 0)
+    if (inside && (gy & 1) == 0 && gy / 2 < uv.height && gx < (uv.row_bytes + 3) / 4)
         pOutputUV[offset + (size_t)(gy / 2) * (size_t)stride + gx] =
             frc_pack(slotU[lid], slotV[lid], slotU[lid + 8], slotV[lid + 8]);
 }

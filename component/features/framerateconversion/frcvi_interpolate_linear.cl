@@ -62,5 +62,5 @@ void FRCVI_MCInterpolateLinear(__global const uchar* pNext, __global const uchar
                        qor_load_desc(pPrevBuffer), qor_load_desc(pNextBuffer), pStaticGainMask, useStatic,
                        drawDebugSquare, slotU, slotV);
     }
-    frc_store_chroma(inside, gx, gy, pOutputUV, offsetOutUVInInt, strideOutUVInInt, slotU, slotV);
+    frc_store_chroma(inside, gx, gy, qor_load_desc(pPrevUV), pOutputUV, offsetOutUVInInt, strideOutUVInInt, slotU, slotV);
 }

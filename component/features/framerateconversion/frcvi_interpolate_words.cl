@@ -95,7 +95,7 @@ static inline __attribute__((always_inline)) void frc_interpolate_words(
             frc_output(it, o, n, qor_load_desc(pPrevUV), qor_load_desc(pNextUV), history, ho, hn, older, newer,
                        pStaticGainMask, useStatic, drawDebugSquare, slotU, slotV);
     }
-    frc_store_chroma(inside, gx, gy, pOutputUV, offsetOutUVInInt, strideOutUVInInt, slotU, slotV);
+    frc_store_chroma(inside, gx, gy, qor_load_desc(pPrevUV), pOutputUV, offsetOutUVInInt, strideOutUVInInt, slotU, slotV);
 }
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 1)))

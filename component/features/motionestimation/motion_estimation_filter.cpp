@@ -186,6 +186,9 @@ OxaResult MotionEstimationVIFilter::Process(OxaPropertyStorage* pContext, OxaFra
         OxaTraceCondition(kFile, __LINE__, kFacility, L"err == OxaResult::Ok");
         return OxaResult::InvalidArgument;
     }
+    // Too small for a vector field: nothing to estimate, nothing published.
+    if (luma && !MEVectorPyramidFits(luma->GetWidth(), luma->GetHeight(), m_commonSettings.beginPyramidLevel))
+        return OxaResult::Ok;
     const OxaResult prepared = PrepareResources(pSrcFrame);
     if (prepared != OxaResult::Ok) return prepared;
 

@@ -20,6 +20,13 @@ struct MEVectorAddInfo {
 };
 static_assert(sizeof(MEVectorAddInfo) == 4, "the search information is one RGBA8 texel");
 
+// Whether every level of a vector pyramid of levels levels (each half the
+// size of the one before, rounded down) has a block for a width x height
+// picture: below 2^(levels - 1) pixels in either direction the coarsest has none.
+inline bool MEVectorPyramidFits(oxa::oxa_int32 width, oxa::oxa_int32 height, oxa::oxa_uint32 levels) {
+    return levels > 0 && (width >> (levels - 1)) > 0 && (height >> (levels - 1)) > 0;
+}
+
 class VectorsME2 : public oxa::OxaInterface {
 public:
     static const oxa::OxaInterfaceId& IID() {
