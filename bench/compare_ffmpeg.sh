@@ -44,9 +44,9 @@ clip() {
   local path="$work/$1$2.y4m"
   if [ ! -e "$path" ]; then
     case "$1" in
-      real) ffmpeg -v fatal -nostdin -stream_loop -1 -i "$work/box.mp4" -fps_mode passthrough -frames:v "$2" \
+      real) ffmpeg -v fatal -stream_loop -1 -i "$work/box.mp4" -fps_mode passthrough -frames:v "$2" \
               -vf scale=1920:1080:flags=bicubic -pix_fmt yuv420p -f yuv4mpegpipe "$path" ;;
-      interlaced) ffmpeg -v error -nostdin -i "$(clip real $((2 * $2)))" -vf tinterlace=interleave_top \
+      interlaced) ffmpeg -i "$(clip real $((2 * $2)))" -vf tinterlace=interleave_top \
                     -pix_fmt yuv420p -f yuv4mpegpipe "$path" ;;
       generated) "$here/build/bin/pixmill-testclip" 1920 1080 "$2" "$path" > /dev/null ;;
     esac
@@ -94,7 +94,7 @@ ours() {  # ours KIND DIVISOR FRAME_BYTES PIXMILL_OPTIONS...
 theirs() {  # theirs KIND DIVISOR RUNS FRAME_BYTES FFMPEG_OPTIONS...
   local kind=$1 divisor=$2 n=$3 frame=$4
   shift 4
-  job "$kind" "$divisor" "$n" "$frame" ffmpeg -v error -nostdin -i @CLIP@ "$@" -
+  job "$kind" "$divisor" "$n" "$frame" ffmpeg -i @CLIP@ "$@" -
 }
 row() {  # row NAME OURS THEIRS LOAD
   awk -v n="$1" -v ours="$2" -v theirs="$3" -v load="$4" '
@@ -102,9 +102,12 @@ row() {  # row NAME OURS THEIRS LOAD
       out["spread"] = 100 * (a[5] - a[3]) / a[3]
       if (a[1] > a[2] && a[3] > a[4]) { out["ms"] = 1000 * (a[3] - a[4]) / (a[1] - a[2]); out["fps"] = 1000 / out["ms"] }
       out["cpu"] = a[1] > a[2] ? 1000 * (a[6] - a[7]) / (a[1] - a[2]) : 0 }
+    # A short run that took as long as the long one leaves no steady figure: "-".
+    function f(v, format) { return v > 0 ? sprintf(format, v) : "-" }
     BEGIN { steady(ours, o); steady(theirs, t)
-      printf "%-42s %7.2f %7.2f %6.2f %8.1f %8.1f %4.0f%% %4.0f%% %6.2f %6.2f %6s\n", n, o["ms"], t["ms"],
-        (o["ms"] > 0 ? t["ms"] / o["ms"] : 0), o["fps"], t["fps"], o["spread"], t["spread"], o["cpu"], t["cpu"], load }'
+      printf "%-42s %7s %7s %6s %8s %8s %4.0f%% %4.0f%% %6s %6s %6s\n", n, f(o["ms"], "%.2f"), f(t["ms"], "%.2f"),
+        f(o["ms"] > 0 ? t["ms"] / o["ms"] : 0, "%.2f"), f(o["fps"], "%.1f"), f(t["fps"], "%.1f"), o["spread"],
+        t["spread"], f(o["cpu"], "%.2f"), f(t["cpu"], "%.2f"), load }'
 }
 load() { cut -d' ' -f1 /proc/loadavg; }
 compare() {  # compare NAME KIND DIVISOR FRAME_BYTES "pixmill-run options" "ffmpeg options"
@@ -116,7 +119,6 @@ compare() {  # compare NAME KIND DIVISOR FRAME_BYTES "pixmill-run options" "ffmp
 }
 
 # Kernels built once beforehand, so that the runs below start warm.
-export QOR_PROGRAM_CACHE_DIR="$work/program-cache"
 "$run" --optimize > /dev/null 2>&1
 
 y4m=$((1920 * 1080 * 3 / 2 + 6))
