@@ -49,3 +49,25 @@ private:
 };
 
 }  // namespace qor
+
+namespace qor {
+
+// The kinds of call of a stand-in compute device that a test can count and fail.
+enum class QORStandinCall : qor_uint32 {
+    ArgumentSet,  // QORComputeKernel::SetArg
+    Launch,       // QORComputeKernel::Execute
+    Upload,       // CopyBufferFromHost, CopyImageFromHost (also what an unlock writes back)
+    Download,     // CopyBufferToHost, CopyImageToHost (also what a lock reads)
+    Fill,         // FillBuffer, FillImage (zero fills)
+    Copy,         // CopyBuffer, CopyImage
+};
+constexpr qor_uint32 QOR_STANDIN_CALL_KINDS = 6;
+
+// The calls of kind that compute (a compute device of a context made by
+// QORCreateContext, as GetDeviceCompute gives it) has answered so far.
+qor_uint64 QORStandinCallCount(QORInterface* compute, QORStandinCall kind);
+// Makes the n-th call of kind from now on (1: the next one) answer result and
+// do nothing; n 0 disarms the kind. QOR_INVALID_ARGUMENT for any other device.
+QOR_RESULT QORStandinFailCall(QORInterface* compute, QORStandinCall kind, qor_uint64 n, QOR_RESULT result);
+
+}  // namespace qor

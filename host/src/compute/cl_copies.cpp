@@ -49,6 +49,7 @@ QOR_RESULT ClDeviceImpl::ImageRect(void* image, const qor_size origin[3], const 
 }
 
 QOR_RESULT ClDeviceImpl::CopyBuffer(void* dst, qor_size dstOffset, void* src, qor_size srcOffset, qor_size size) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Copy); fault != QOR_OK) return fault;
     qor_size dstSize = 0, srcSize = 0;
     if (!BufferSize(dst, &dstSize) || !BufferSize(src, &srcSize)) return QOR_INVALID_ARGUMENT;
     if (!RangeInside(dstSize, dstOffset, size) || !RangeInside(srcSize, srcOffset, size)) return QOR_OUT_OF_RANGE;
@@ -59,6 +60,7 @@ QOR_RESULT ClDeviceImpl::CopyBuffer(void* dst, qor_size dstOffset, void* src, qo
 }
 
 QOR_RESULT ClDeviceImpl::CopyBufferToHost(void* dst, void* src, qor_size srcOffset, qor_size size, bool blocking) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Download); fault != QOR_OK) return fault;
     qor_size srcSize = 0;
     if (!BufferSize(src, &srcSize)) return QOR_INVALID_ARGUMENT;
     if (!RangeInside(srcSize, srcOffset, size)) return QOR_OUT_OF_RANGE;
@@ -78,6 +80,7 @@ QOR_RESULT ClDeviceImpl::WaitForCopiesToHost(const void* dst) {
 
 QOR_RESULT ClDeviceImpl::CopyBufferFromHost(void* dst, qor_size dstOffset, const void* src, qor_size size,
                                             bool blocking) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Upload); fault != QOR_OK) return fault;
     qor_size dstSize = 0;
     if (!BufferSize(dst, &dstSize)) return QOR_INVALID_ARGUMENT;
     if (!RangeInside(dstSize, dstOffset, size)) return QOR_OUT_OF_RANGE;
@@ -99,6 +102,7 @@ QOR_RESULT ClDeviceImpl::CopyBufferFromHost(void* dst, qor_size dstOffset, const
 
 QOR_RESULT ClDeviceImpl::FillBuffer(void* dst, qor_size dstOffset, qor_size size, const void* pattern,
                                     qor_size patternSize) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Fill); fault != QOR_OK) return fault;
     qor_size dstSize = 0;
     if (!BufferSize(dst, &dstSize)) return QOR_INVALID_ARGUMENT;
     if (!RangeInside(dstSize, dstOffset, size)) return QOR_OUT_OF_RANGE;
@@ -114,6 +118,7 @@ QOR_RESULT ClDeviceImpl::FillBuffer(void* dst, qor_size dstOffset, qor_size size
 
 QOR_RESULT ClDeviceImpl::CopyImage(void* dst, const qor_size dstOrigin[3], void* src, const qor_size srcOrigin[3],
                                    const qor_size region[3]) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Copy); fault != QOR_OK) return fault;
     PlaneTable::Record dstPlane{}, srcPlane{};
     ByteRect to{}, from{};
     QOR_RESULT r = ImageRect(dst, dstOrigin, region, &dstPlane, &to);
@@ -142,6 +147,7 @@ QOR_RESULT ClDeviceImpl::CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, co
 
 QOR_RESULT ClDeviceImpl::CopyImageToHost(void* dst, void* src, const qor_size origin[3], const qor_size region[3],
                                          qor_size pitch, bool blocking) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Download); fault != QOR_OK) return fault;
     PlaneTable::Record plane{};
     ByteRect from{};
     const QOR_RESULT r = ImageRect(src, origin, region, &plane, &from);
@@ -162,6 +168,7 @@ QOR_RESULT ClDeviceImpl::CopyImageToHost(void* dst, void* src, const qor_size or
 
 QOR_RESULT ClDeviceImpl::CopyImageFromHost(void* dst, const qor_size origin[3], const void* src,
                                            const qor_size region[3], qor_size pitch, bool blocking) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Upload); fault != QOR_OK) return fault;
     PlaneTable::Record plane{};
     ByteRect to{};
     const QOR_RESULT r = ImageRect(dst, origin, region, &plane, &to);
@@ -190,6 +197,7 @@ QOR_RESULT ClDeviceImpl::CopyImageFromHost(void* dst, const qor_size origin[3], 
 }
 
 QOR_RESULT ClDeviceImpl::FillImage(void* dst, const qor_size origin[3], const qor_size region[3], const void* color) {
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::Fill); fault != QOR_OK) return fault;
     PlaneTable::Record plane{};
     ByteRect rect{};
     const QOR_RESULT r = ImageRect(dst, origin, region, &plane, &rect);

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "compute/call_faults.h"
 #include "compute/cl_device.h"
 #include "compute/cl_handles.h"
 #include "compute/downloads.h"
@@ -61,6 +62,8 @@ public:
     void ReleasePlane(cl_mem plane) override;
 
     cl_command_queue Queue() const { return m_queue.Get(); }
+    // The test hook that counts and fails calls by kind.
+    CallFaults& Faults() { return m_faults; }
 
 private:
     // A buffer of this context and its size; false for anything else.
@@ -91,6 +94,7 @@ private:
     SparePlanes m_spares;
     std::mutex m_fillLock;
     ClKernelHandle m_fillKernel;  // built on first fill
+    CallFaults m_faults;
 };
 
 }  // namespace qor::detail

@@ -8,6 +8,7 @@ ClKernel::ClKernel(ClDeviceImpl* device, ClKernelHandle kernel, const ProgramEnt
     : m_device(device), m_kernel(std::move(kernel)), m_entry(entry) {}
 
 QOR_RESULT ClKernel::SetArg(qor_uint32 index, qor_size size, const void* data) {
+    if (const QOR_RESULT fault = m_device->Faults().Next(QORStandinCall::ArgumentSet); fault != QOR_OK) return fault;
     return ClFailed(clSetKernelArg(m_kernel.Get(), index, size, data), "clSetKernelArg") ? QOR_INVALID_ARGUMENT
                                                                                           : QOR_OK;
 }
@@ -24,6 +25,7 @@ QOR_RESULT ClKernel::GetCompileWorkgroupSize(qor_size local[3]) {
 }
 
 QOR_RESULT ClKernel::Execute(qor_uint32 dims, const qor_size* offset, const qor_size* global, const qor_size* local) {
+    if (const QOR_RESULT fault = m_device->Faults().Next(QORStandinCall::Launch); fault != QOR_OK) return fault;
     if (!global) return QOR_INVALID_POINTER;
     if (dims < 1 || dims > 3) return QOR_INVALID_ARGUMENT;
     size_t group[3] = {0, 0, 0};
