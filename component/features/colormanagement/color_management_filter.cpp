@@ -4,6 +4,7 @@
 
 #include "features/colormanagement/color_stretch_units.h"
 #include "features/colormanagement/skin_tone_units.h"
+#include "features/shared/released_on_failure.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -139,8 +140,9 @@ OxaResult ColorManagementFilter::AllocateResources() {
                                          L"sizeof(RegionParameters), &m_blueStretchRegion)"));
         OXA_CHECKED(L"m_blueStretchRegion->CopyFromHost(OxaSync::NonBlocking, sizeof(RegionParameters), "
                     L"&m_blueStretchRegionParams)",
-                    m_blueStretchRegion->CopyFromHost(OxaSync::NonBlocking, sizeof(RegionParameters),
-                                                      &m_blueStretchRegionParams));
+                    ReleasedOnFailure(m_blueStretchRegion,
+                                      m_blueStretchRegion->CopyFromHost(OxaSync::NonBlocking, sizeof(RegionParameters),
+                                                                        &m_blueStretchRegionParams)));
     }
     if (m_skinToneLUTDefault.IsNull()) {
         OXA_RETURN_IF_FAILED(AllocBuffer(kChromaTableBytes, m_skinToneLUTDefault,
@@ -148,8 +150,9 @@ OxaResult ColorManagementFilter::AllocateResources() {
                                          L"LUTSize * LUTSize, &m_skinToneLUTDefault)"));
         OXA_CHECKED(L"m_skinToneLUTDefault->CopyFromHost( OxaSync::NonBlocking, LUTSize * LUTSize * 2, "
                     L"&m_skinToneLUTDefaultHost)",
-                    m_skinToneLUTDefault->CopyFromHost(OxaSync::NonBlocking, kChromaTableBytes,
-                                                       m_skinToneLUTDefaultHost.data()));
+                    ReleasedOnFailure(m_skinToneLUTDefault,
+                                      m_skinToneLUTDefault->CopyFromHost(OxaSync::NonBlocking, kChromaTableBytes,
+                                                                         m_skinToneLUTDefaultHost.data())));
     }
     struct Zeroed {
         OxaInterfacePtr<OxaBuffer>& buffer;
@@ -176,7 +179,7 @@ OxaResult ColorManagementFilter::AllocateResources() {
     for (const Zeroed& z : zeroed) {
         if (!z.buffer.IsNull()) continue;
         OXA_RETURN_IF_FAILED(AllocBuffer(z.size, z.buffer, z.text));
-        OXA_CHECKED(L"Zero()", z.buffer->Zero());
+        OXA_CHECKED(L"Zero()", ReleasedOnFailure(z.buffer, z.buffer->Zero()));
         if (z.normalized) m_calculatedHistogramIndex = 0;
     }
     if (m_skinToneLUT.IsNull()) {
@@ -184,25 +187,31 @@ OxaResult ColorManagementFilter::AllocateResources() {
                                          L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint16) * "
                                          L"LUTSize * LUTSize, &m_skinToneLUT)"));
         OXA_CHECKED(L"m_skinToneLUT->CopyFromHost(OxaSync::NonBlocking, LUTSize * LUTSize * 2, &m_skinToneLUTDefaultHost)",
-                    m_skinToneLUT->CopyFromHost(OxaSync::NonBlocking, kChromaTableBytes, m_skinToneLUTDefaultHost.data()));
+                    ReleasedOnFailure(m_skinToneLUT, m_skinToneLUT->CopyFromHost(OxaSync::NonBlocking, kChromaTableBytes,
+                                                                                 m_skinToneLUTDefaultHost.data())));
     }
     struct Uploaded {
         OxaInterfacePtr<OxaBuffer>& buffer;
         oxa_float values[4];
         qor_size size;
         const wchar_t* text;
+        const wchar_t* uploadText;
     } const uploaded[] = {
         {m_lumaFactor, {1.0f}, sizeof(oxa_float),
-         L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float), &m_lumaFactor)"},
+         L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float), &m_lumaFactor)",
+         L"m_lumaFactor->CopyFromHost(OxaSync::NonBlocking, sizeof(oxa_float), &lumaFactor)"},
         {m_hueGaussParams, {128.0f, 0.0f, 0.0f, 0.5f}, 4 * sizeof(oxa_float),
-         L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 4 * sizeof(oxa_float), &m_hueGaussParams)"},
+         L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 4 * sizeof(oxa_float), &m_hueGaussParams)",
+         L"m_hueGaussParams->CopyFromHost(OxaSync::NonBlocking, 4 * sizeof(oxa_float), hueGaussParams)"},
         {m_satGaussParams, {0.0f, 0.0f, 0.0f, 0.5f}, 4 * sizeof(oxa_float),
-         L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 4 * sizeof(oxa_float), &m_satGaussParams)"},
+         L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 4 * sizeof(oxa_float), &m_satGaussParams)",
+         L"m_satGaussParams->CopyFromHost(OxaSync::NonBlocking, 4 * sizeof(oxa_float), satGaussParams)"},
     };
     for (const Uploaded& u : uploaded) {
         if (!u.buffer.IsNull()) continue;
         OXA_RETURN_IF_FAILED(AllocBuffer(u.size, u.buffer, u.text));
-        u.buffer->CopyFromHost(OxaSync::NonBlocking, u.size, u.values);
+        OXA_CHECKED(u.uploadText,
+                    ReleasedOnFailure(u.buffer, u.buffer->CopyFromHost(OxaSync::NonBlocking, u.size, u.values)));
     }
     return OxaResult::Ok;
 }

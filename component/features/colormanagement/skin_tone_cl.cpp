@@ -25,18 +25,19 @@ OxaResult SkinToneCalcHistCL::CalcHist(OxaImage* uvPlane, OxaImage* yPlane, OxaB
     OxaKernel* pKernel = Kernel(m_pDevice, OXA_KERNEL_ID(SkinToneHistogramCollection),
                                 L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID(SkinToneHistogramCollection))");
     if (!pKernel) return OxaResult::Fail;
-    // Argument and launch results are not examined.
-    pKernel->SetArgBuffer(0, histogram, OxaInOut::InOut);
-    pKernel->SetArgImageAs(1, uvPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::InOut);
-    pKernel->SetArgImageAs(2, yPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::InOut);
-    pKernel->SetArgInt(3, startX / 2);
-    pKernel->SetArgInt(4, stopX / 2);
-    pKernel->SetArgInt(5, startY);
-    pKernel->SetArgInt(6, stopY);
+    OXA_CHECKED(L"pKernel->SetArgBuffer(0, histogram)", pKernel->SetArgBuffer(0, histogram, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgImageAs(1, uvPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+                pKernel->SetArgImageAs(1, uvPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgImageAs(2, yPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+                pKernel->SetArgImageAs(2, yPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgInt(3, startX / 2)", pKernel->SetArgInt(3, startX / 2));
+    OXA_CHECKED(L"pKernel->SetArgInt(4, stopX / 2)", pKernel->SetArgInt(4, stopX / 2));
+    OXA_CHECKED(L"pKernel->SetArgInt(5, startY)", pKernel->SetArgInt(5, startY));
+    OXA_CHECKED(L"pKernel->SetArgInt(6, stopY)", pKernel->SetArgInt(6, stopY));
     const qor_size global[3] = {OxaRoundUp(OxaDivUp(static_cast<qor_size>(uvPlane->GetWidth()), 2), 32),
                                 OxaRoundUp(static_cast<qor_size>(uvPlane->GetHeight()), 8), 1};
     const qor_size local[3] = {32, 8, 1};
-    pKernel->Execute(2, nullptr, global, local);
+    OXA_CHECKED(L"pKernel->Execute(2, 0, pGlobalThreads, pLocalThreads)", pKernel->Execute(2, nullptr, global, local));
     return OxaResult::Ok;
 }
 
@@ -46,12 +47,12 @@ OxaResult SkinToneNormalizeHistogramCL::NormalizeHistogram(OxaBuffer* histogram,
     OxaKernel* pKernel = Kernel(m_pDevice, OXA_KERNEL_ID(SkinToneHistogramNormalization),
                                 L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID(SkinToneHistogramNormalization))");
     if (!pKernel) return OxaResult::Fail;
-    pKernel->SetArgBuffer(0, histogram, OxaInOut::InOut);
-    pKernel->SetArgBuffer(1, normalized, OxaInOut::InOut);
-    pKernel->SetArgInt(2, scaleFactor);
+    OXA_CHECKED(L"pKernel->SetArgBuffer(0, histogram)", pKernel->SetArgBuffer(0, histogram, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(1, normalized)", pKernel->SetArgBuffer(1, normalized, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgInt(2, scaleFactor)", pKernel->SetArgInt(2, scaleFactor));
     const qor_size global[3] = {768, 1, 1};
     const qor_size local[3] = {256, 1, 1};
-    pKernel->Execute(1, nullptr, global, local);
+    OXA_CHECKED(L"pKernel->Execute(1, 0, pGlobalThreads, pLocalThreads)", pKernel->Execute(1, nullptr, global, local));
     return OxaResult::Ok;
 }
 
@@ -82,7 +83,7 @@ OxaResult SkinToneFindGaussCL::FindGauss(OxaBuffer* histogramsBuffer, OxaBuffer*
     OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSatGaussParams)",
                 pKernel->SetArgBuffer(i++, pSatGaussParams, OxaInOut::InOut));
     const qor_size size[3] = {8, 32, 1};
-    pKernel->Execute(2, nullptr, size, size);
+    OXA_CHECKED(L"pKernel->Execute(2, 0, pGlobalThreads, pLocalThreads)", pKernel->Execute(2, nullptr, size, size));
     return OxaResult::Ok;
 }
 
