@@ -39,17 +39,19 @@ OxaResult Remove(OxaDevice* device, oxa_uint64 kernelId, OxaImage* pYInOut, OxaI
     if (checked != OxaResult::Ok) return checked;
     OxaKernel* pKernel = KernelOf(device, kernelId);
     if (!pKernel) return OxaResult::Fail;
-    pKernel->SetArgImageAsBuffer(0, pYInOut, OxaInOut::InOut);
-    pKernel->SetArgImageAsBuffer(1, pUVInOut, OxaInOut::InOut);
-    pKernel->SetArgBuffer(2, pFlag, OxaInOut::In);
-    pKernel->SetArgBuffer(3, pWeights, OxaInOut::In);
-    pKernel->SetArgInt(4, pYInOut->GetWidth());
-    pKernel->SetArgInt(5, pYInOut->GetHeight());
-    pKernel->SetArgInt(6, pYInOut->GetPitch() / 4);
-    pKernel->SetArgInt(7, pUVInOut->GetPitch() / 4);
-    pKernel->SetArgInt(8, 0);
-    pKernel->SetArgInt(9, 0);
-    pKernel->SetArgInt(10, drawBlocks ? 1 : 0);
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer(0, pYInOut, OxaInOut::InOut)",
+                pKernel->SetArgImageAsBuffer(0, pYInOut, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer(1, pUVInOut, OxaInOut::InOut)",
+                pKernel->SetArgImageAsBuffer(1, pUVInOut, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(2, pFlag, OxaInOut::In)", pKernel->SetArgBuffer(2, pFlag, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(3, pWeights, OxaInOut::In)", pKernel->SetArgBuffer(3, pWeights, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgInt(4, pYInOut->GetWidth())", pKernel->SetArgInt(4, pYInOut->GetWidth()));
+    OXA_CHECKED(L"pKernel->SetArgInt(5, pYInOut->GetHeight())", pKernel->SetArgInt(5, pYInOut->GetHeight()));
+    OXA_CHECKED(L"pKernel->SetArgInt(6, pYInOut->GetPitch() / 4)", pKernel->SetArgInt(6, pYInOut->GetPitch() / 4));
+    OXA_CHECKED(L"pKernel->SetArgInt(7, pUVInOut->GetPitch() / 4)", pKernel->SetArgInt(7, pUVInOut->GetPitch() / 4));
+    OXA_CHECKED(L"pKernel->SetArgInt(8, 0)", pKernel->SetArgInt(8, 0));
+    OXA_CHECKED(L"pKernel->SetArgInt(9, 0)", pKernel->SetArgInt(9, 0));
+    OXA_CHECKED(L"pKernel->SetArgInt(10, drawBlocks ? 1 : 0)", pKernel->SetArgInt(10, drawBlocks ? 1 : 0));
     const DeblockingBlockMap map = DeblockingBlockMapOf(pYInOut->GetWidth(), pYInOut->GetHeight());
     return Execute(pKernel, static_cast<qor_size>(map.width), static_cast<qor_size>(map.height));
 }
@@ -64,17 +66,20 @@ OxaResult DeblockingDetectBlocksCL::DetectBlocks(OxaImage* pYIn, OxaBuffer* pFla
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(DetectBlocks);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
-    pKernel->SetArgImageAsBuffer(0, pYIn, OxaInOut::In);
-    pKernel->SetArgBuffer(1, pFlagV, OxaInOut::Out);
-    pKernel->SetArgBuffer(2, pFlagH, OxaInOut::Out);
-    pKernel->SetArgBuffer(3, pWeightsV, OxaInOut::Out);
-    pKernel->SetArgBuffer(4, pWeightsH, OxaInOut::Out);
-    pKernel->SetArgInt(5, pYIn->GetWidth());
-    pKernel->SetArgInt(6, pYIn->GetHeight());
-    pKernel->SetArgInt(7, pYIn->GetPitch() / 4);
-    pKernel->SetArgInt(8, 0);
-    pKernel->SetArgInt(9, 0);
-    pKernel->SetArgInt(10, strength);
+    OXA_CHECKED(L"pKernel->SetArgImageAsBuffer(0, pYIn, OxaInOut::In)",
+                pKernel->SetArgImageAsBuffer(0, pYIn, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(1, pFlagV, OxaInOut::Out)", pKernel->SetArgBuffer(1, pFlagV, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(2, pFlagH, OxaInOut::Out)", pKernel->SetArgBuffer(2, pFlagH, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(3, pWeightsV, OxaInOut::Out)",
+                pKernel->SetArgBuffer(3, pWeightsV, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(4, pWeightsH, OxaInOut::Out)",
+                pKernel->SetArgBuffer(4, pWeightsH, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgInt(5, pYIn->GetWidth())", pKernel->SetArgInt(5, pYIn->GetWidth()));
+    OXA_CHECKED(L"pKernel->SetArgInt(6, pYIn->GetHeight())", pKernel->SetArgInt(6, pYIn->GetHeight()));
+    OXA_CHECKED(L"pKernel->SetArgInt(7, pYIn->GetPitch() / 4)", pKernel->SetArgInt(7, pYIn->GetPitch() / 4));
+    OXA_CHECKED(L"pKernel->SetArgInt(8, 0)", pKernel->SetArgInt(8, 0));
+    OXA_CHECKED(L"pKernel->SetArgInt(9, 0)", pKernel->SetArgInt(9, 0));
+    OXA_CHECKED(L"pKernel->SetArgInt(10, strength)", pKernel->SetArgInt(10, strength));
     const DeblockingBlockMap map = DeblockingBlockMapOf(pYIn->GetWidth(), pYIn->GetHeight());
     return Execute(pKernel, static_cast<qor_size>(map.width), static_cast<qor_size>(map.height));
 }
@@ -89,12 +94,16 @@ OxaResult DeblockingProcessWeightMapCL::ProcessWeightMap(OxaBuffer* pWeightsVIn,
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(DetectBlocksPass2);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
-    pKernel->SetArgBuffer(0, pWeightsVIn, OxaInOut::In);
-    pKernel->SetArgBuffer(1, pWeightsHIn, OxaInOut::In);
-    pKernel->SetArgBuffer(2, pWeightsVOut, OxaInOut::Out);
-    pKernel->SetArgBuffer(3, pWeightsHOut, OxaInOut::Out);
-    pKernel->SetArgInt(4, map.width);
-    pKernel->SetArgInt(5, map.height);
+    OXA_CHECKED(L"pKernel->SetArgBuffer(0, pWeightsVIn, OxaInOut::In)",
+                pKernel->SetArgBuffer(0, pWeightsVIn, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(1, pWeightsHIn, OxaInOut::In)",
+                pKernel->SetArgBuffer(1, pWeightsHIn, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(2, pWeightsVOut, OxaInOut::Out)",
+                pKernel->SetArgBuffer(2, pWeightsVOut, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(3, pWeightsHOut, OxaInOut::Out)",
+                pKernel->SetArgBuffer(3, pWeightsHOut, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgInt(4, map.width)", pKernel->SetArgInt(4, map.width));
+    OXA_CHECKED(L"pKernel->SetArgInt(5, map.height)", pKernel->SetArgInt(5, map.height));
     return Execute(pKernel, blockMapWidth, blockMapHeight);
 }
 
