@@ -53,6 +53,7 @@ OxaResult DynamicContrastFilter::Reset() {
     m_lutBuf.Release();
     m_gainUVBuf.Release();
     m_modelState.Release();
+    m_modelStarted = false;
     return OxaResult::Ok;
 }
 
@@ -78,7 +79,7 @@ OxaResult DynamicContrastFilter::DeclareProperties() {
 
 OxaResult DynamicContrastFilter::AllocateResources(bool* fresh) {
     constexpr qor_size kBins = OstrelDynamicContrastVer2Algorithm::GetNumBins();
-    *fresh = m_modelState.IsNull();
+    *fresh = !m_modelStarted;
     if (m_imageHistBuf.IsNull())
         OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint) * "
                     L"OstrelDynamicContrastVer2Algorithm::GetNumBins(), &m_imageHistBuf)",
@@ -90,11 +91,11 @@ OxaResult DynamicContrastFilter::AllocateResources(bool* fresh) {
     if (m_gainUVBuf.IsNull())
         OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float), &m_gainUVBuf)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_float), &m_gainUVBuf));
-    if (*fresh) {
+    if (m_modelState.IsNull())
         OXA_CHECKED(L"GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 2052, &m_modelState)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, kModelStateBytes, &m_modelState));
-        OXA_CHECKED(L"m_modelState->Zero()", m_modelState->Zero());
-    }
+    // Zeroed again after a first frame that failed, whatever it had written.
+    if (*fresh) OXA_CHECKED(L"m_modelState->Zero()", m_modelState->Zero());
     return OxaResult::Ok;
 }
 
@@ -194,6 +195,7 @@ OxaResult DynamicContrastFilter::Process(OxaPropertyStorage* pContext, OxaFrame*
     OXA_RETURN_IF_FAILED(Adjust(totalPix));
     OXA_RETURN_IF_FAILED(Apply(planeYIn.Get(), planeYOut, planeUVIn.Get(), planeUVOut));
     if (m_analyzePrevHist) OXA_RETURN_IF_FAILED(Gather(planeYIn.Get()));
+    m_modelStarted = true;
     return OxaResult::Ok;
 }
 

@@ -23,7 +23,8 @@ public:
     OxaResult DeclareProperties() override;
 
 private:
-    // Allocates what is missing; true in *fresh when the model is new.
+    // Allocates what is missing; true in *fresh, with the model zeroed, until a
+    // frame has completed since creation or Reset.
     OxaResult AllocateResources(bool* fresh);
     OxaResult ReadParams();
     OxaResult Gather(OxaImage* planeY);
@@ -40,6 +41,7 @@ private:
     OxaInterfacePtr<OxaBuffer> m_gainUVBuf;
     OxaInterfacePtr<OxaBuffer> m_imageHistBuf;
     OxaInterfacePtr<OxaBuffer> m_modelState;
+    bool m_modelStarted = false;  // a frame has completed on the model
 };
 
 }  // namespace oxa
