@@ -4,6 +4,7 @@
 #include "features/falsecontours/fcr_dither.h"
 #include "features/falsecontours/fcr_units.h"
 #include "features/shared/nv12_in_place_meta.h"
+#include "features/shared/released_on_failure.h"
 #include "features/shared/source_apart.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
@@ -134,15 +135,17 @@ OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
                                              &m_pDitheringMatrix));
         OXA_CHECKED(L"m_pDitheringMatrix.Get()->CopyFromHost( OxaSync::NonBlocking, fcr::DitheringSize * "
                     L"fcr::DitheringSize * sizeof(oxa_float), fcr::NoiseDithering16R)",
-                    m_pDitheringMatrix->CopyFromHost(OxaSync::NonBlocking, sizeof(fcr::NoiseDithering16R),
-                                                     fcr::NoiseDithering16R));
+                    ReleasedOnFailure(m_pDitheringMatrix,
+                                      m_pDitheringMatrix->CopyFromHost(OxaSync::NonBlocking,
+                                                                       sizeof(fcr::NoiseDithering16R),
+                                                                       fcr::NoiseDithering16R)));
         OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize / 2, &m_pUVMap)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, uvMapSize, &m_pUVMap));
     }
     if (m_histogram.IsNull()) {
         OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, 256*sizeof(oxa_uint), &m_histogram)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 256 * sizeof(oxa_uint32), &m_histogram));
-        OXA_CHECKED(L"m_histogram.Get()->Zero()", m_histogram->Zero());
+        OXA_CHECKED(L"m_histogram.Get()->Zero()", ReleasedOnFailure(m_histogram, m_histogram->Zero()));
     }
     if (m_sliderBuffer.IsNull())
         OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_int), &m_sliderBuffer)",
@@ -150,7 +153,7 @@ OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
     if (m_history.IsNull()) {
         OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint), &m_history)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, sizeof(oxa_uint32), &m_history));
-        OXA_CHECKED(L"m_history.Get()->Zero()", m_history->Zero());
+        OXA_CHECKED(L"m_history.Get()->Zero()", ReleasedOnFailure(m_history, m_history->Zero()));
     }
     return OxaResult::Ok;
 }
