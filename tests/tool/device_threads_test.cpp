@@ -21,23 +21,23 @@ TEST(DeviceThreads, PinnedOnlyWhereEveryWorkerStaysInTheProcesssCpusAndTheCpusAr
         bool userChose;
         std::vector<int> allowed;
         int online;
-        double pressure;
+        int otherRunnable;
         int threads;
         bool pinned;
     };
     const Case cases[] = {
-        {"15 CPUs", false, FirstCpus(15), 15, 0.0, 12, true},
-        {"8 CPUs", false, FirstCpus(8), 8, 2.5, 5, true},
-        {"no pressure figure", false, FirstCpus(15), 15, -1.0, 12, true},
-        {"busy CPUs", false, FirstCpus(15), 15, 10.0, 12, false},
-        {"7 CPUs leave too few", false, FirstCpus(7), 7, 0.0, 0, false},
-        {"the user chose", true, FirstCpus(15), 15, 0.0, 0, false},
-        {"a mask without CPU 0", false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 15, 0.0, 0, false},
-        {"a mask of the first CPUs", false, FirstCpus(10), 15, 0.0, 0, false},
-        {"no mask read", false, {}, 15, 0.0, 0, false},
+        {"15 CPUs", false, FirstCpus(15), 15, 0, 12, true},
+        {"8 CPUs, two other tasks", false, FirstCpus(8), 8, 2, 5, true},
+        {"runnable tasks unknown", false, FirstCpus(15), 15, -1, 12, true},
+        {"three other tasks", false, FirstCpus(15), 15, 3, 12, false},
+        {"7 CPUs leave too few", false, FirstCpus(7), 7, 0, 0, false},
+        {"the user chose", true, FirstCpus(15), 15, 0, 0, false},
+        {"a mask without CPU 0", false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 15, 0, 0, false},
+        {"a mask of the first CPUs", false, FirstCpus(10), 15, 0, 0, false},
+        {"no mask read", false, {}, 15, 0, 0, false},
     };
     for (const Case& c : cases) {
-        const DeviceThreads placed = PlaceableDeviceThreads(c.userChose, c.allowed, c.online, c.pressure);
+        const DeviceThreads placed = PlaceableDeviceThreads(c.userChose, c.allowed, c.online, c.otherRunnable);
         EXPECT_EQ(placed.count, c.threads) << c.what;
         EXPECT_EQ(placed.pinned, c.pinned) << c.what;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace pixmill_run {
@@ -23,33 +24,36 @@ std::vector<int> AllowedCpus() {
     return cpus;
 }
 
-// The "some avg10" figure of /proc/pressure/cpu, or -1 where the kernel does not give it.
-double CpuPressure() {
-    std::ifstream file("/proc/pressure/cpu");
-    std::string kind, average;
-    if (!(file >> kind >> average) || kind != "some" || average.rfind("avg10=", 0) != 0) return -1;
-    char* end = nullptr;
-    const double value = std::strtod(average.c_str() + 6, &end);
-    return end && *end == '\0' ? value : -1;
+// The tasks runnable now besides the calling thread, from /proc/stat's procs_running, or -1
+// where it cannot be read. Unlike a load average, it leaves out processes that have ended.
+int OtherRunnableTasks() {
+    std::ifstream file("/proc/stat");
+    std::string key;
+    long value = 0;
+    while (file >> key) {
+        if (key == "procs_running") return file >> value && value >= 1 ? static_cast<int>(value - 1) : -1;
+        file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return -1;
 }
 
 }  // namespace
 
 DeviceThreads PlaceableDeviceThreads(bool userChoseThreads, const std::vector<int>& allowedCpus, int onlineCpus,
-                                     double cpuPressure) {
+                                     int otherRunnable) {
     if (userChoseThreads) return {};
     const int n = static_cast<int>(allowedCpus.size());
     if (n != onlineCpus) return {};
     for (int i = 0; i < n; ++i)
         if (allowedCpus[i] != i) return {};
     if (n - kToolThreads < kMinDeviceThreads) return {};
-    return {n - kToolThreads, cpuPressure < kBusyCpuPressure};
+    return {n - kToolThreads, otherRunnable < kBusyOtherTasks};
 }
 
 void PlaceDeviceThreads() {
     const bool chosen = std::getenv("POCL_AFFINITY") || std::getenv("POCL_MAX_PTHREAD_COUNT");
-    const DeviceThreads threads = PlaceableDeviceThreads(chosen, AllowedCpus(),
-                                                         static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)), CpuPressure());
+    const int online = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    const DeviceThreads threads = PlaceableDeviceThreads(chosen, AllowedCpus(), online, OtherRunnableTasks());
     if (threads.count == 0) return;
     if (threads.pinned) setenv("POCL_AFFINITY", "1", 0);
     setenv("POCL_MAX_PTHREAD_COUNT", std::to_string(threads.count).c_str(), 0);

@@ -304,7 +304,7 @@ void RunTool(const ToolOptions& options) {
     }
     // Unpinned, PoCL's threads run short kernels at half their rate in some
     // runs; pinned, beside CPUs left to the tool's threads, they run them
-    // steadily faster (bench/README.md).
+    // steadily faster while no other work wants the CPUs (bench/README.md).
     PlaceDeviceThreads();
     Host host(traces);
     if (options.listProperties) {
