@@ -1,7 +1,7 @@
 // The CL units of dynamic contrast: "histogram", "DCAlgorithm", "DCLUT" and "DCGainUV".
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_units.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
@@ -46,7 +46,7 @@ OxaResult Launch(OxaKernel* pKernel, const qor_size global[3], const qor_size lo
 
 OxaResult GatherHistogramUnitCL::GatherHistogram(OxaImage* inPlaneY, OxaBuffer* outHist, oxa_uint32 startX,
                                                  oxa_uint32 startY) {
-    if (!DcPresent(kFile, kFacility, inPlaneY, outHist)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, inPlaneY, outHist)) return OxaResult::InvalidPointer;
     OXA_CHECKED(L"outHist->Zero()", outHist->Zero());
     qor_size local[3] = {8, 8, 1};
     OxaResult err;
@@ -67,7 +67,7 @@ OxaResult GatherHistogramUnitCL::GatherHistogram(OxaImage* inPlaneY, OxaBuffer* 
 OxaResult AdjustHistogramUnitCL::AdjustHistogram(OxaBuffer* histogram, OxaBuffer* lut, OxaBuffer* uvGain,
                                                  oxa_uint32 totalPix, oxa_float strength, oxa_float linearStrength,
                                                  bool enableProtection, OxaBuffer* pModelState) {
-    if (!DcPresent(kFile, kFacility, histogram, lut, uvGain, pModelState)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, histogram, lut, uvGain, pModelState)) return OxaResult::InvalidPointer;
     qor_size local[3] = {256, 1, 1};
     OxaResult err;
     OxaKernel* pKernel = KernelWithLocal(m_pDevice, OXA_KERNEL_ID(DCAlgorithm), local, err);
@@ -95,7 +95,8 @@ OxaResult AdjustHistogramUnitCL::AdjustHistogram(OxaBuffer* histogram, OxaBuffer
 
 OxaResult FloatLUTUnitCL::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage* outPlaneY, oxa_uint32 startX,
                                    oxa_uint32 startY) {
-    if (!DcPresent(kFile, kFacility, inPlaneY, outPlaneY, lut) || !DcSameSize(inPlaneY, outPlaneY, kFile, kFacility))
+    if (!ArgumentsPresent(kFile, kFacility, inPlaneY, outPlaneY, lut) ||
+        !PlanesSameSize(inPlaneY, outPlaneY, kFile, kFacility))
         return OxaResult::InvalidArgument;
     qor_size local[3] = {8, 8, 1};
     OxaResult err;
@@ -119,13 +120,14 @@ OxaResult FloatLUTUnitCL::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage*
 
 OxaResult GainUVUnitCL::GainUV(OxaImage* inPlaneUV, OxaImage* outPlaneUV, OxaBuffer* uvGain, oxa_uint32 startX,
                                oxa_uint32 startY) {
-    if (!DcPresent(kFile, kFacility, inPlaneUV, outPlaneUV, uvGain) || !DcSameSize(inPlaneUV, outPlaneUV, kFile, kFacility))
+    if (!ArgumentsPresent(kFile, kFacility, inPlaneUV, outPlaneUV, uvGain) ||
+        !PlanesSameSize(inPlaneUV, outPlaneUV, kFile, kFacility))
         return OxaResult::InvalidArgument;
     qor_size local[3] = {8, 8, 1};
     OxaResult err;
     OxaKernel* pKernel = KernelWithLocal(m_pDevice, OXA_KERNEL_ID(DCGainUV), local, err);
     if (!pKernel) return err;
-    const qor_size rowBytes = static_cast<qor_size>(DcRowBytes(inPlaneUV));
+    const qor_size rowBytes = static_cast<qor_size>(PlaneRowBytes(inPlaneUV));
     const qor_size global[3] = {OxaRoundUp(OxaDivUp(rowBytes, 4), local[0]),
                                 OxaRoundUp(static_cast<qor_size>(inPlaneUV->GetHeight()), local[1]), 1};
     const oxa_float gain = 0.0f;

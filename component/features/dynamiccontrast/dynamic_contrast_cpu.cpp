@@ -1,8 +1,8 @@
 // The CPU units of dynamic contrast, on locked host copies of planes and buffers.
 #include <algorithm>
 
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
 #include "features/dynamiccontrast/dynamic_contrast_units.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/cpu/locked_memory.h"
 #include "oxa/trace.h"
 
@@ -30,14 +30,14 @@ oxa_uint32 DcDither(oxa_uint32 hi, oxa_uint32 lo) {
 
 OxaResult GatherHistogramUnitCPU::GatherHistogram(OxaImage* inPlaneY, OxaBuffer* outHist, oxa_uint32 startX,
                                                   oxa_uint32 startY) {
-    if (!DcPresent(kFile, kFacility, inPlaneY, outHist)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, inPlaneY, outHist)) return OxaResult::InvalidPointer;
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> out;
     OXA_CHECKED(L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(inPlaneY, OxaLock::Read));
     OXA_CHECKED(L"outHist->Lock(OxaLock::Write, (void**)&pOut)", out.Lock(outHist, OxaLock::Write));
     oxa_uint32* hist = out.As<oxa_uint32>();
     std::fill(hist, hist + kBins, 0u);
-    const oxa_uint32 width = DcRowBytes(inPlaneY);
+    const oxa_uint32 width = PlaneRowBytes(inPlaneY);
     const oxa_uint32 height = static_cast<oxa_uint32>(inPlaneY->GetHeight());
     const qor_size pitch = static_cast<qor_size>(inPlaneY->GetPitch());
     for (oxa_uint32 y = startY; y < height; ++y) {
@@ -52,7 +52,7 @@ OxaResult GatherHistogramUnitCPU::GatherHistogram(OxaImage* inPlaneY, OxaBuffer*
 OxaResult AdjustHistogramUnitCPU::AdjustHistogram(OxaBuffer* histogram, OxaBuffer* lut, OxaBuffer* uvGain,
                                                   oxa_uint32 totalPix, oxa_float strength, oxa_float linearStrength,
                                                   bool enableProtection, OxaBuffer*) {
-    if (!DcPresent(kFile, kFacility, histogram, lut, uvGain)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, histogram, lut, uvGain)) return OxaResult::InvalidPointer;
     oxa_uint32 hostHist[kBins];
     OXA_CHECKED(L"histogram->CopyToHost(OxaSync::Blocking, sizeof(hostHist), hostHist)",
                 histogram->CopyToHost(OxaSync::Blocking, sizeof(hostHist), hostHist));
@@ -72,7 +72,9 @@ OxaResult AdjustHistogramUnitCPU::AdjustHistogram(OxaBuffer* histogram, OxaBuffe
 
 OxaResult FloatLUTUnitCPU::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage* outPlaneY, oxa_uint32 startX,
                                     oxa_uint32 startY) {
-    if (!DcPresent(kFile, kFacility, lut, inPlaneY, outPlaneY) || !DcSameSize(inPlaneY, outPlaneY, kFile, kFacility)) return OxaResult::InvalidArgument;
+    if (!ArgumentsPresent(kFile, kFacility, lut, inPlaneY, outPlaneY) ||
+        !PlanesSameSize(inPlaneY, outPlaneY, kFile, kFacility))
+        return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> in, out;
     OxaLockedMemory<OxaBuffer> table;
     OXA_CHECKED(L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(inPlaneY, OxaLock::Read));
@@ -80,7 +82,7 @@ OxaResult FloatLUTUnitCPU::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage
                 out.Lock(outPlaneY, OxaLock::Write));
     OXA_CHECKED(L"lut->Lock(OxaLock::Read, (void**)&pLut)", table.Lock(lut, OxaLock::Read));
     const oxa_float* values = table.As<const oxa_float>();
-    const oxa_uint32 width = DcRowBytes(inPlaneY);
+    const oxa_uint32 width = PlaneRowBytes(inPlaneY);
     const oxa_uint32 height = static_cast<oxa_uint32>(inPlaneY->GetHeight());
     // The kernel's grid: texels across rounded up to its group of 32, 128 rows.
     const oxa_uint32 gridWidth = static_cast<oxa_uint32>(OxaRoundUp(OxaDivUp(width, 4), 32));
@@ -102,7 +104,9 @@ OxaResult FloatLUTUnitCPU::FloatLUT(OxaBuffer* lut, OxaImage* inPlaneY, OxaImage
 
 OxaResult GainUVUnitCPU::GainUV(OxaImage* inPlaneUV, OxaImage* outPlaneUV, OxaBuffer* uvGain, oxa_uint32 startX,
                                 oxa_uint32 startY) {
-    if (!DcPresent(kFile, kFacility, inPlaneUV, outPlaneUV, uvGain) || !DcSameSize(inPlaneUV, outPlaneUV, kFile, kFacility)) return OxaResult::InvalidArgument;
+    if (!ArgumentsPresent(kFile, kFacility, inPlaneUV, outPlaneUV, uvGain) ||
+        !PlanesSameSize(inPlaneUV, outPlaneUV, kFile, kFacility))
+        return OxaResult::InvalidArgument;
     oxa_float gain = 0.0f;
     OXA_CHECKED(L"uvGain->CopyToHost(OxaSync::Blocking, sizeof(gain), &gain)",
                 uvGain->CopyToHost(OxaSync::Blocking, sizeof(gain), &gain));
@@ -111,7 +115,7 @@ OxaResult GainUVUnitCPU::GainUV(OxaImage* inPlaneUV, OxaImage* outPlaneUV, OxaBu
                 in.Lock(inPlaneUV, OxaLock::Read));
     OXA_CHECKED(L"outPlaneUV->Lock(OxaLock::Write, reinterpret_cast<void**>(&pMemOut))",
                 out.Lock(outPlaneUV, OxaLock::Write));
-    const oxa_uint32 width = DcRowBytes(inPlaneUV);
+    const oxa_uint32 width = PlaneRowBytes(inPlaneUV);
     const oxa_uint32 height = static_cast<oxa_uint32>(inPlaneUV->GetHeight());
     for (oxa_uint32 y = startY; y < height; ++y) {
         const oxa_uint8* src = in.As<const oxa_uint8>() + y * static_cast<qor_size>(inPlaneUV->GetPitch());

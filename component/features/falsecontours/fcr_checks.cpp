@@ -1,7 +1,7 @@
 // Geometry and argument checks shared by the false-contour units.
 #include "features/falsecontours/fcr_checks.h"
 
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
+#include "features/shared/argument_checks.h"
 
 namespace oxa {
 
@@ -16,7 +16,7 @@ bool FcrMapFits(OxaBuffer* map, int rows, int mapPitch, const wchar_t* file, con
 
 bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const wchar_t* file,
                   const wchar_t* facility) {
-    if (rowBytes > 0 && rows > 0 && static_cast<oxa_uint32>(rowBytes) <= DcRowBytes(plane) &&
+    if (rowBytes > 0 && rows > 0 && static_cast<oxa_uint32>(rowBytes) <= PlaneRowBytes(plane) &&
         rows <= plane->GetHeight() && mapPitch >= 8 * ((rowBytes + 7) / 8))
         return true;
     OxaTraceCondition(file, __LINE__, facility, L"width and height inside the plane, mapPitch a row of entries");
@@ -47,7 +47,7 @@ bool FcrRemoveFits(OxaImage* in, OxaImage* out, OxaBuffer* map, int width, int h
     const qor_size last = 4 * static_cast<qor_size>(dstOffset) +
                           static_cast<qor_size>(height - 1) * static_cast<qor_size>(dstPitch) + static_cast<qor_size>(width);
     const qor_size room = static_cast<qor_size>(out->GetHeight() - 1) * static_cast<qor_size>(out->GetPitch()) +
-                          DcRowBytes(out);
+                          PlaneRowBytes(out);
     if (dstOffset >= 0 && dstPitch >= width && out->GetHeight() > 0 && last <= room) return true;
     OxaTraceCondition(file, __LINE__, facility, L"the output rows at dstPitch inside pOutputFrame");
     return false;

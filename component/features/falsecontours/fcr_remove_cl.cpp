@@ -1,8 +1,8 @@
 // The CL false-contour smoothing units: one work item per block.
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/falsecontours/fcr_units.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
@@ -61,7 +61,7 @@ OxaResult FCRRemoveYUnitCL::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap,
                                        OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch,
                                        OxaBuffer* pSliderValue, int dstLeft, int dstTop, int dstRight, int dstBottom,
                                        int dstOffset, int dstPitch, int tweakParam) {
-    if (!DcPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix, pSliderValue))
+    if (!ArgumentsPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix, pSliderValue))
         return OxaResult::InvalidPointer;
     if (!FcrRemoveFits(pInputPlane, pOutputFrame, pFCMap, width, height, mapPitch, dstOffset, dstPitch, kFile,
                        kFacility))
@@ -82,7 +82,7 @@ OxaResult FCRRemoveUVUnitCL::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMa
                                          OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch,
                                          int sliderValue, int dstLeft, int dstTop, int dstRight, int dstBottom,
                                          int dstOffset, int dstPitch, int tweakParam) {
-    if (!DcPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix))
+    if (!ArgumentsPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix))
         return OxaResult::InvalidPointer;
     if (!FcrRemoveFits(pInputPlane, pOutputFrame, pFCMap, width, height, mapPitch, dstOffset, dstPitch, kFile,
                        kFacility))

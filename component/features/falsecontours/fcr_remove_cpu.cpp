@@ -2,11 +2,11 @@
 // arithmetic, on locked host copies: the block means of the whole plane
 // once, then tile by tile the first blends and (luma) the seam pass within
 // the tile, as the kernels' work-groups do. The dither is the host's own table.
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_dither.h"
 #include "features/falsecontours/fcr_smooth.cl.h"
 #include "features/falsecontours/fcr_units.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/cpu/locked_memory.h"
 #include "oxa/trace.h"
 
@@ -51,7 +51,7 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
                                         OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch,
                                         OxaBuffer* pSliderValue, int, int, int, int, int dstOffset, int dstPitch,
                                         int) {
-    if (!DcPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix, pSliderValue))
+    if (!ArgumentsPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix, pSliderValue))
         return OxaResult::InvalidPointer;
     if (!FcrRemoveFits(pInputPlane, pOutputFrame, pFCMap, width, height, mapPitch, dstOffset, dstPitch, kFile,
                        kFacility))
@@ -100,7 +100,7 @@ OxaResult FCRRemoveUVUnitCPU::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCM
                                           OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch,
                                           int sliderValue, int, int, int, int, int dstOffset, int dstPitch,
                                           int tweakParam) {
-    if (!DcPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix))
+    if (!ArgumentsPresent(kFile, kFacility, pInputPlane, pFCMap, pOutputFrame, pDitheringMatrix))
         return OxaResult::InvalidPointer;
     if (!FcrRemoveFits(pInputPlane, pOutputFrame, pFCMap, width, height, mapPitch, dstOffset, dstPitch, kFile,
                        kFacility))

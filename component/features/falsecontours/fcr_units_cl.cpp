@@ -1,9 +1,9 @@
 // The CL false-contour detection units: one launch each in the fixed geometry
 // of its kernel.
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/falsecontours/fcr_units.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
@@ -46,7 +46,7 @@ OxaResult SetDetectArgs(OxaKernel* pKernel, oxa_uint32& i, OxaImage* pPlane, int
 
 OxaResult FCGatherHistogramUnitCL::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
                                                        int startY) {
-    if (!DcPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
     if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_GatherHistogram);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
@@ -60,7 +60,7 @@ OxaResult FCGatherHistogramUnitCL::FCRGatherHistogramY(OxaBuffer* histogram, Oxa
                 pKernel->SetArgImageAs(1, imageIn, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In));
     OXA_CHECKED(L"pKernel->SetArgInt ( 2, startX )", pKernel->SetArgInt(2, (startX + 3) / 4));
     OXA_CHECKED(L"pKernel->SetArgInt ( 3, startY )", pKernel->SetArgInt(3, startY));
-    const qor_size texels = DivUp(static_cast<int>(DcRowBytes(imageIn)), 4);
+    const qor_size texels = DivUp(static_cast<int>(PlaneRowBytes(imageIn)), 4);
     const qor_size globalWorkSize[3] = {(texels + localWorkSize[0] - 1) & ~(localWorkSize[0] - 1),
                                         16 * localWorkSize[1], 1};
     OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
@@ -70,7 +70,7 @@ OxaResult FCGatherHistogramUnitCL::FCRGatherHistogramY(OxaBuffer* histogram, Oxa
 
 OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn,
                                                            OxaBuffer* sliderValueOut, OxaBuffer* history) {
-    if (!DcPresent(kFile, kFacility, histogram, sliderValueOut, history)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, histogram, sliderValueOut, history)) return OxaResult::InvalidPointer;
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_AnalyzeHistogram);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
@@ -91,7 +91,7 @@ OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaBuffer* histogram,
 
 OxaResult FCRDetectYUnitCL::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
                                        OxaBuffer* pSliderValue) {
-    if (!DcPresent(kFile, kFacility, pPlane, pFCMap, pSliderValue)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap, pSliderValue)) return OxaResult::InvalidPointer;
     if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
         !FcrMapFits(pFCMap, (height + 3) / 4, mapPitch, kFile, kFacility))
         return OxaResult::InvalidArgument;
@@ -108,7 +108,7 @@ OxaResult FCRDetectYUnitCL::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int 
 
 OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
                                                    int height, int mapPitch) {
-    if (!DcPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
     const int mapWidth = (width + 3) / 4;
     const int mapHeight = (height + 3) / 4;
     if (!FcrLowPassFits(pSrcBuffer, pDstBuffer, width, height, mapPitch, kFile, kFacility))
@@ -128,7 +128,7 @@ OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuf
 }
 
 OxaResult FCRDetectUVUnitCL::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
-    if (!DcPresent(kFile, kFacility, pPlane, pFCMap)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap)) return OxaResult::InvalidPointer;
     if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
         !FcrMapFits(pFCMap, (height + 3) / 4, mapPitch, kFile, kFacility))
         return OxaResult::InvalidArgument;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
 #include "features/falsecontours/fcr_analysis.h"
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_math.cl.h"
 #include "features/falsecontours/fcr_units.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/cpu/locked_memory.h"
 #include "oxa/trace.h"
 
@@ -69,7 +69,7 @@ OxaResult LockDetection(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaBuffer
 
 OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
                                                         int startY) {
-    if (!DcPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
     if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
     OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> out;
@@ -78,7 +78,7 @@ OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, Ox
     oxa_uint32* bins = out.As<oxa_uint32>();
     std::fill(bins, bins + 256, 0u);
     const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(imageIn->GetPitch())};
-    const int width = static_cast<int>(DcRowBytes(imageIn));
+    const int width = static_cast<int>(PlaneRowBytes(imageIn));
     for (int y = startY; y < imageIn->GetHeight(); ++y)
         for (int x = startX; x < width; ++x) ++bins[plane.At(x, y)];
     OXA_CHECKED(L"inPlaneY->Unlock()", in.Unlock());
@@ -88,7 +88,7 @@ OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, Ox
 
 OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn,
                                                             OxaBuffer* sliderValueOut, OxaBuffer* history) {
-    if (!DcPresent(kFile, kFacility, histogram, sliderValueOut, history)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, histogram, sliderValueOut, history)) return OxaResult::InvalidPointer;
     OxaLockedMemory<OxaBuffer> bins;
     OxaLockedMemory<OxaBuffer> hist;
     OxaLockedMemory<OxaBuffer> slider;
@@ -110,7 +110,7 @@ OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaBuffer* histogram
 
 OxaResult FCRDetectYUnitCPU::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
                                         OxaBuffer* pSliderValue) {
-    if (!DcPresent(kFile, kFacility, pPlane, pFCMap, pSliderValue)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap, pSliderValue)) return OxaResult::InvalidPointer;
     const int mapHeight = (height + 3) / 4;
     if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
         !FcrMapFits(pFCMap, mapHeight, mapPitch, kFile, kFacility))
@@ -136,7 +136,7 @@ OxaResult FCRDetectYUnitCPU::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int
 
 OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
                                                     int height, int mapPitch) {
-    if (!DcPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
     const int mapWidth = (width + 3) / 4;
     const int mapHeight = (height + 3) / 4;
     if (!FcrLowPassFits(pSrcBuffer, pDstBuffer, width, height, mapPitch, kFile, kFacility))
@@ -166,7 +166,7 @@ OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBu
 }
 
 OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
-    if (!DcPresent(kFile, kFacility, pPlane, pFCMap)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap)) return OxaResult::InvalidPointer;
     const int mapRows = (height + 3) / 4;
     if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
         !FcrMapFits(pFCMap, mapRows, mapPitch, kFile, kFacility))

@@ -1,13 +1,13 @@
-#include "features/dynamiccontrast/dynamic_contrast_checks.h"
+#include "features/shared/argument_checks.h"
 
 namespace oxa {
 
-oxa_uint32 DcRowBytes(OxaImage* plane) {
+oxa_uint32 PlaneRowBytes(OxaImage* plane) {
     return static_cast<oxa_uint32>(plane->GetWidth()) * static_cast<oxa_uint32>(plane->GetPixelSize());
 }
 
-bool DcSameSize(OxaImage* in, OxaImage* out, const wchar_t* file, const wchar_t* facility) {
-    if (DcRowBytes(in) == DcRowBytes(out) && in->GetHeight() == out->GetHeight()) return true;
+bool PlanesSameSize(OxaImage* in, OxaImage* out, const wchar_t* file, const wchar_t* facility) {
+    if (PlaneRowBytes(in) == PlaneRowBytes(out) && in->GetHeight() == out->GetHeight()) return true;
     OxaTraceCondition(file, __LINE__, facility,
                       L"inPlane->GetWidth() == outPlane->GetWidth() && inPlane->GetHeight() == outPlane->GetHeight()");
     return false;

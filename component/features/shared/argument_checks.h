@@ -1,4 +1,4 @@
-// The argument checks shared by the units of dynamic contrast; a failure is
+// Argument checks that the units of several features share; a failure is
 // traced in the failed-condition form at (file, facility).
 #pragma once
 
@@ -8,16 +8,16 @@
 namespace oxa {
 
 template <class... T>
-bool DcPresent(const wchar_t* file, const wchar_t* facility, const T*... arguments) {
+bool ArgumentsPresent(const wchar_t* file, const wchar_t* facility, const T*... arguments) {
     if ((... && (arguments != nullptr))) return true;
     OxaTraceCondition(file, __LINE__, facility, L"every argument != 0");
     return false;
 }
 
 // The plane's row in bytes.
-oxa_uint32 DcRowBytes(OxaImage* plane);
+oxa_uint32 PlaneRowBytes(OxaImage* plane);
 
 // in and out of one size in bytes: a step writes the region of one from the other.
-bool DcSameSize(OxaImage* in, OxaImage* out, const wchar_t* file, const wchar_t* facility);
+bool PlanesSameSize(OxaImage* in, OxaImage* out, const wchar_t* file, const wchar_t* facility);
 
 }  // namespace oxa
