@@ -1,8 +1,8 @@
 // EdgeEnhancementCPU: the kernel's per-pixel rule on locked host memory.
 #include <algorithm>
 
-#include "features/deinterlace/deinterlace_support.h"
 #include "features/edgeenhancement/edge_enhancement_units.h"
+#include "oxa/cpu/locked_memory.h"
 #include "oxa/cpu/matrix2d_accessor.h"
 #include "oxa/trace.h"
 

@@ -1,9 +1,10 @@
 // FrameTemporalDenoiseCPU and FieldTemporalDenoiseCPU: the kernels' rules on
 // locked host memory, byte by byte.
-#include "features/deinterlace/deinterlace_support.h"
 #include "features/temporaldenoise/temporal_denoise_support.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
+#include "oxa/cpu/locked_memory.h"
 #include "oxa/cpu/matrix2d_accessor.h"
+#include "oxa/trace.h"
 
 namespace oxa {
 
