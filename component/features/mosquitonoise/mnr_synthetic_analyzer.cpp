@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "features/dynamiccontrast/dynamic_contrast_kernels.h"
+#include "features/dynamiccontrast/dc_histogram_kernel.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
 
