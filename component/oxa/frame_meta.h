@@ -26,11 +26,11 @@ constexpr oxa_uint32 OxaMaxPlanes = 6;
 // Bit (1 << id) per plane.
 enum class OxaPlanesSet : oxa_uint32 { None = 0 };
 
-inline OxaPlanesSet OxaPlaneBit(const OxaPlaneId& id) {
+constexpr OxaPlanesSet OxaPlaneBit(const OxaPlaneId& id) {
     const oxa_uint32 index = static_cast<oxa_uint32>(id);
     return OxaPlanesSet{index < 32 ? 1u << index : 0u};
 }
-inline OxaPlanesSet operator|(OxaPlanesSet a, OxaPlanesSet b) {
+constexpr OxaPlanesSet operator|(OxaPlanesSet a, OxaPlanesSet b) {
     return OxaPlanesSet{static_cast<oxa_uint32>(a) | static_cast<oxa_uint32>(b)};
 }
 inline OxaPlanesSet operator&(OxaPlanesSet a, OxaPlanesSet b) {
@@ -46,7 +46,7 @@ inline bool OxaHasPlane(OxaPlanesSet set, const OxaPlaneId& id) {
 inline bool OxaPlanesWithin(OxaPlanesSet a, OxaPlanesSet b) { return (a & ~b) == OxaPlanesSet::None; }
 
 // The two planes of an NV12 frame, Y and UV.
-inline OxaPlanesSet OxaNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
+constexpr OxaPlanesSet OxaNv12Planes() { return OxaPlaneBit(OxaPlaneId::PlaneY) | OxaPlaneBit(OxaPlaneId::PlaneUV); }
 
 // The planes of a format: NV12 Y and UV (6), BGRA its one plane (32), else
 // none; the type does not matter.

@@ -1,7 +1,7 @@
 #include "features/deblocking/deblocking_filter.h"
 
 #include "features/deblocking/deblocking_units.h"
-#include "features/shared/nv12_in_place_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -28,11 +28,11 @@ T* UnitOrTrace(T* unit, const wchar_t* expression) {
 }  // namespace
 
 OxaResult DeblockingFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12InPlaceInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kNv12InPlaceInput, kFile, kFacility);
 }
 
 OxaResult DeblockingFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return NegotiateNv12InPlaceOutput(pInMeta, pOutMeta, kFile, kFacility);
+    return NegotiateNv12Output(pInMeta, pOutMeta, kNv12InPlaceOutput, kFile, kFacility);
 }
 
 OxaResult DeblockingFilter::Reset() {

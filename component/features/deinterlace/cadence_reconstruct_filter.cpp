@@ -42,11 +42,11 @@ OxaResult CadenceReconstructFilter::DeclareProperties() {
 }
 
 OxaResult CadenceReconstructFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return DeintNegotiateFieldInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kDeintFieldInput, kFile, kFacility);
 }
 
 OxaResult CadenceReconstructFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return DeintNegotiateFrameOutput(pInMeta, pOutMeta, kFile, kFacility);
+    return NegotiateNv12Output(pInMeta, pOutMeta, kDeintFrameOutput, kFile, kFacility);
 }
 
 OxaResult CadenceReconstructFilter::Process(OxaPropertyStorage* pContext, OxaFrame*, OxaFrame* pDestination) {

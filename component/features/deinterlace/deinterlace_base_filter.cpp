@@ -10,11 +10,11 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/de
 }  // namespace
 
 OxaResult DeinterlaceBaseFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return DeintNegotiateFieldInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kDeintFieldInput, kFile, kFacility);
 }
 
 OxaResult DeinterlaceBaseFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return DeintNegotiateFrameOutput(pInMeta, pOutMeta, kFile, kFacility);
+    return NegotiateNv12Output(pInMeta, pOutMeta, kDeintFrameOutput, kFile, kFacility);
 }
 
 OxaResult DeinterlaceBaseFilter::Process(OxaPropertyStorage* pFrameContext, OxaFrame* pSrcFrame, OxaFrame* pDstFrame) {

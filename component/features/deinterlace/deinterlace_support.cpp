@@ -8,33 +8,6 @@
 
 namespace oxa {
 
-OxaResult DeintNegotiateFieldInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility) {
-    if (!pInMeta) {
-        OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pInMeta->format = OxaFrameFormat::NV12;
-    pInMeta->type = OxaFrameType::Field;
-    pInMeta->planes = OxaNv12Planes();
-    return OxaResult::Ok;
-}
-
-OxaResult DeintNegotiateFrameOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, const wchar_t* file,
-                                    const wchar_t* facility) {
-    if (!pInMeta || !pOutMeta) {
-        OxaTraceCondition(file, __LINE__, facility, L"pInMeta != 0 && pOutMeta != 0");
-        return OxaResult::InvalidPointer;
-    }
-    pOutMeta->format = OxaFrameFormat::NV12;
-    pOutMeta->type = OxaFrameType::Progressive;
-    pOutMeta->width = pInMeta->width;
-    pOutMeta->height = pInMeta->height * 2;
-    pOutMeta->planes = OxaNv12Planes();
-    pOutMeta->inPlace = OxaPlanesSet::None;
-    pOutMeta->attachable = OxaPlanesSet::None;
-    return OxaResult::Ok;
-}
-
 bool DeintOutputHoldsFields(OxaImage* out, oxa_int32 words, oxa_int32 rows) {
     return out && static_cast<oxa_int64>(out->GetPitch()) >= 4 * static_cast<oxa_int64>(words) &&
            static_cast<oxa_int64>(out->GetHeight()) >= 2 * static_cast<oxa_int64>(rows);

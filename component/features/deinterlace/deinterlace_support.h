@@ -2,6 +2,7 @@
 // history key and its typed reads.
 #pragma once
 
+#include "features/shared/nv12_meta.h"
 #include "oxa/circular_buffer.h"
 #include "oxa/cpu/locked_memory.h"
 #include "oxa/frame.h"
@@ -24,12 +25,12 @@ inline bool DeintHasNv12Planes(OxaFrame* frame) {
     return frame && frame->GetPlane(OxaPlaneId::PlaneY) && frame->GetPlane(OxaPlaneId::PlaneUV);
 }
 
-// Negotiation of the filters that make a frame from fields: NV12 fields with
-// both planes in; a progressive NV12 frame of twice the field height out.
-// A null meta is traced under facility and gives InvalidPointer.
-OxaResult DeintNegotiateFieldInput(OxaFrameMeta* pInMeta, const wchar_t* file, const wchar_t* facility);
-OxaResult DeintNegotiateFrameOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta, const wchar_t* file,
-                                    const wchar_t* facility);
+// The metas of the filters that make a frame from fields: NV12 fields with
+// both planes in; a progressive NV12 frame of twice the field height out,
+// nothing in place or attachable. A null meta gives InvalidPointer.
+inline constexpr Nv12Input kDeintFieldInput{OxaFrameType::Field, OxaNv12Planes(), OxaResult::InvalidPointer};
+inline constexpr Nv12Output kDeintFrameOutput{
+    2, OxaNv12Planes(), OxaPlanesSet::None, OxaPlanesSet::None, OxaResult::InvalidPointer, kNv12NullMetas};
 
 // Repeats row rows - 1 of plane into the rows below it. The chroma plane of a
 // frame whose field has an odd number of rows is one row taller than two

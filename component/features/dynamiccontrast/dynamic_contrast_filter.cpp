@@ -4,7 +4,7 @@
 
 #include "features/dynamiccontrast/dynamic_contrast_algorithm.h"
 #include "features/dynamiccontrast/dynamic_contrast_units.h"
-#include "features/shared/nv12_in_place_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "features/shared/source_apart.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
@@ -41,11 +41,11 @@ DynamicContrastFilter::~DynamicContrastFilter() {
 }
 
 OxaResult DynamicContrastFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12InPlaceInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kNv12InPlaceInput, kFile, kFacility);
 }
 
 OxaResult DynamicContrastFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return NegotiateNv12InPlaceOutput(pInMeta, pOutMeta, kFile, kFacility);
+    return NegotiateNv12Output(pInMeta, pOutMeta, kNv12InPlaceOutput, kFile, kFacility);
 }
 
 OxaResult DynamicContrastFilter::Reset() {

@@ -1,7 +1,7 @@
 #include "features/edgeenhancement/edge_enhancement_filter.h"
 
 #include "features/edgeenhancement/edge_enhancement_units.h"
-#include "features/shared/nv12_luma_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "features/shared/source_apart.h"
 #include "oxa/trace.h"
 
@@ -16,11 +16,11 @@ const wchar_t* const PropertyStrength = L"EdgeEnhancementStrength";
 }  // namespace
 
 OxaResult EdgeEnhancementFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kNv12LumaInput, kFile, kFacility);
 }
 
 OxaResult EdgeEnhancementFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return NegotiateNv12LumaOutput(pInMeta, pOutMeta, kFile, kFacility);
+    return NegotiateNv12Output(pInMeta, pOutMeta, kNv12LumaOutput, kFile, kFacility);
 }
 
 OxaResult EdgeEnhancementFilter::DeclareProperties() {

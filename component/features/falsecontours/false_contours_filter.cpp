@@ -3,7 +3,7 @@
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_dither.h"
 #include "features/falsecontours/fcr_units.h"
-#include "features/shared/nv12_in_place_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "features/shared/released_on_failure.h"
 #include "features/shared/source_apart.h"
 #include "oxa/device.h"
@@ -35,7 +35,7 @@ T* Traced(T* unit, const wchar_t* text) {
 }  // namespace
 
 OxaResult FalseContoursRemovalFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12InPlaceInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kNv12InPlaceInput, kFile, kFacility);
 }
 
 OxaResult FalseContoursRemovalFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {

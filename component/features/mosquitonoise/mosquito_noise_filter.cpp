@@ -5,7 +5,7 @@
 
 #include "features/mosquitonoise/mosquito_noise_checks.h"
 #include "features/mosquitonoise/mosquito_noise_strength.h"
-#include "features/shared/nv12_luma_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "features/shared/source_apart.h"
 #include "oxa/cpu/locked_memory.h"
 #include "oxa/device.h"
@@ -17,6 +17,12 @@ namespace {
 
 const wchar_t kFacility[] = L"MosquitoNoiseFilter";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/mosquitonoiseremovalfilter";
+
+// The luma shapes, a null meta giving InvalidPointer.
+constexpr Nv12Input kLumaInput{kNv12LumaInput.type, kNv12LumaInput.planes, OxaResult::InvalidPointer};
+constexpr Nv12Output kLumaOutput{kNv12LumaOutput.heightScale, kNv12LumaOutput.planes,
+                                 kNv12LumaOutput.inPlace,     kNv12LumaOutput.attachable,
+                                 OxaResult::InvalidPointer,   kNv12NullMetas};
 
 const OxaEnumEntry kSynthDetectionModes[] = {{0, L"Off"}, {1, L"Smooth"}, {2, L"Strong"}, {-1, nullptr}};
 
@@ -46,11 +52,11 @@ MosquitoNoiseFilter::MosquitoNoiseFilter(const OxaFilterParams* params) : OxaFil
 }
 
 OxaResult MosquitoNoiseFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility, OxaResult::InvalidPointer);
+    return NegotiateNv12Input(pInMeta, kLumaInput, kFile, kFacility);
 }
 
 OxaResult MosquitoNoiseFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return NegotiateNv12LumaOutput(pInMeta, pOutMeta, kFile, kFacility, OxaResult::InvalidPointer);
+    return NegotiateNv12Output(pInMeta, pOutMeta, kLumaOutput, kFile, kFacility);
 }
 
 OxaResult MosquitoNoiseFilter::Reset() {

@@ -10,7 +10,7 @@
 #include "features/motionestimation/motion_estimation_names.h"
 #include "features/motionestimation/vectors_me2.h"
 #include "features/scenechange/scene_change_record.h"
-#include "features/shared/nv12_luma_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "oxa/device.h"
 #include "oxa/interface_helpers.h"
 #include "oxa/trace.h"
@@ -43,7 +43,7 @@ oxa_int32 Blocks8(oxa_int32 n) { return ((n + 7) / 8 + 1) & ~1; }
 }  // namespace
 
 OxaResult MotionEstimationVIFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kNv12LumaInput, kFile, kFacility);
 }
 
 OxaResult MotionEstimationVIFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
@@ -52,7 +52,7 @@ OxaResult MotionEstimationVIFilter::NegotiateOutput(const OxaFrameMeta* pInMeta,
                           L"pInMeta->format == OxaFrameFormat::NV12 && pOutMeta->format == OxaFrameFormat::NV12");
         return OxaResult::InvalidArgument;
     }
-    return NegotiateNv12PassThroughOutput(pInMeta, pOutMeta, kFile, kFacility, L"pInMeta != 0 && pOutMeta != 0");
+    return NegotiateNv12Output(pInMeta, pOutMeta, kNv12PassThroughOutput, kFile, kFacility);
 }
 
 OxaResult MotionEstimationVIFilter::Reset() {

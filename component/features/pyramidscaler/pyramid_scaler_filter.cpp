@@ -3,7 +3,7 @@
 #include "features/pyramidscaler/pyramid_scaler_units.h"
 #include "features/shared/execution_flag.h"
 #include "features/shared/kept_plane.h"
-#include "features/shared/nv12_luma_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -20,11 +20,11 @@ constexpr oxa_uint32 kMinLevels = 1, kMaxLevels = 10;
 }  // namespace
 
 OxaResult PyramidScalerVIFilter::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kNv12LumaInput, kFile, kFacility);
 }
 
 OxaResult PyramidScalerVIFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return NegotiateNv12PassThroughOutput(pInMeta, pOutMeta, kFile, kFacility, L"pInMeta != 0 && pOutMeta != 0");
+    return NegotiateNv12Output(pInMeta, pOutMeta, kNv12PassThroughOutput, kFile, kFacility);
 }
 
 OxaResult PyramidScalerVIFilter::Reset() {

@@ -6,7 +6,7 @@
 #include "features/scenechange/scd_units.h"
 #include "features/scenechange/scene_change_record.h"
 #include "features/shared/execution_flag.h"
-#include "features/shared/nv12_luma_meta.h"
+#include "features/shared/nv12_meta.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -16,6 +16,10 @@ namespace {
 
 const wchar_t kFacility[] = L"SceneChangeDetector";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/scenechangedetectorfilter/scenechangedetector";
+// The pass-through shape, its null metas traced in this filter's own words.
+constexpr Nv12Output kPassThroughOutput{kNv12PassThroughOutput.heightScale, kNv12PassThroughOutput.planes,
+                                    kNv12PassThroughOutput.inPlace,     kNv12PassThroughOutput.attachable,
+                                    kNv12PassThroughOutput.nullResult,  L"(pInMeta != 0) && (pOutMeta != 0)"};
 constexpr qor_size kHistogramsBytes = SCD_REGIONS * SCD_BINS * sizeof(oxa_uint32);
 constexpr qor_size kSumsBytes = SCD_SHIFTS * sizeof(oxa_uint32);
 
@@ -42,11 +46,11 @@ OxaResult Stepped(OxaResult err) {
 }  // namespace
 
 OxaResult SceneChangeDetector::NegotiateInput(OxaFrameMeta* pInMeta) {
-    return NegotiateNv12LumaInput(pInMeta, kFile, kFacility);
+    return NegotiateNv12Input(pInMeta, kNv12LumaInput, kFile, kFacility);
 }
 
 OxaResult SceneChangeDetector::NegotiateOutput(const OxaFrameMeta* pInMeta, OxaFrameOutputMeta* pOutMeta) {
-    return NegotiateNv12PassThroughOutput(pInMeta, pOutMeta, kFile, kFacility, L"(pInMeta != 0) && (pOutMeta != 0)");
+    return NegotiateNv12Output(pInMeta, pOutMeta, kPassThroughOutput, kFile, kFacility);
 }
 
 OxaResult SceneChangeDetector::Reset() {
