@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "features/scenechange/scd_units.h"
 #include "features/scenechange/scene_change_record.h"
+#include "scenechange/scd_units_cpu.h"
 #include "support/device_fixture.h"
 #include "support/plane_bytes.h"
 #include "support/trace_capture.h"

@@ -1,6 +1,5 @@
 // The two units of the scene-change detector: the region histograms and their
-// comparison with the previous frame's, on the device ("GPU") and on the host
-// ("CPU", the same arithmetic, to check the kernels against).
+// comparison with the previous frame's, on the device ("GPU").
 #pragma once
 
 #include "oxa/buffer.h"
@@ -38,21 +37,7 @@ public:
     OxaResult BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHists, oxa_int32 numHistogramsDim) override;
 };
 
-class SCDHistogramCPU : public OxaExecutionUnitImpl_T<SCDHistogram> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHists, oxa_int32 numHistogramsDim) override;
-};
-
 class SCDDivergenceGPU : public OxaExecutionUnitImpl_T<SCDDivergence> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult CompareHistograms(OxaBuffer* pCurrentHistograms, OxaBuffer* pPreviousHistograms,
-                                OxaBuffer* pSceneChangeValues, OxaBuffer* pSceneChangeValuesPrev,
-                                OxaBuffer* pFinalValueAndCounter) override;
-};
-
-class SCDDivergenceCPU : public OxaExecutionUnitImpl_T<SCDDivergence> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult CompareHistograms(OxaBuffer* pCurrentHistograms, OxaBuffer* pPreviousHistograms,

@@ -1,10 +1,11 @@
 // The host twins of the scene-change units, on locked host copies of the
 // plane and buffers: the kernels' arithmetic in their order of operations.
+#include "scenechange/scd_units_cpu.h"
+
 #include <algorithm>
 
 #include "features/scenechange/scd_math.cl.h"
 #include "features/scenechange/scd_unit_support.h"
-#include "features/scenechange/scd_units.h"
 #include "features/scenechange/scene_change_record.h"
 #include "oxa/cpu/locked_memory.h"
 #include "oxa/trace.h"
