@@ -2,7 +2,8 @@
 // moving texture become 60 fps, at widths the component uses in place (1280,
 // 1920) and one it copies (720, rows padded); the conversion lags four
 // outputs at 30 fps and six at 24 and 25, which the job adds at the end, and
-// the outputs between the input frames are made pictures.
+// the outputs between the input frames are made pictures, close to the true
+// in-between pictures of a pan.
 #include <cmath>
 #include <set>
 
@@ -14,19 +15,24 @@ namespace {
 
 constexpr int kRows = 64, kInputs = 12;
 
-// A texture moving 6 pixels right per frame.
+// The luma of a texture moved right by shift pixels.
+std::string MovedTexture(int width, int shift) {
+    std::string luma;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int u = x - shift;
+            luma.push_back(static_cast<char>(60 + ((u / 16 + y / 16) % 2) * 100 + (u * 7 + y * 3) % 23));
+        }
+    return luma;
+}
+
+// The texture moving 6 pixels right per frame.
 std::string MovingClip(int width, int rate) {
     std::string clip = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(kRows) + " F" +
                        std::to_string(rate) + ":1 Ip C420jpeg\n";
-    for (int i = 0; i < kInputs; ++i) {
-        clip += "FRAME\n";
-        for (int y = 0; y < kRows; ++y)
-            for (int x = 0; x < width; ++x) {
-                const int u = x - 6 * i;
-                clip.push_back(static_cast<char>(60 + ((u / 16 + y / 16) % 2) * 100 + (u * 7 + y * 3) % 23));
-            }
-        clip += std::string(static_cast<std::size_t>(width) * kRows / 2, static_cast<char>(128));
-    }
+    for (int i = 0; i < kInputs; ++i)
+        clip += "FRAME\n" + MovedTexture(width, 6 * i) +
+                std::string(static_cast<std::size_t>(width) * kRows / 2, static_cast<char>(128));
     return clip;
 }
 
@@ -72,6 +78,37 @@ TEST_P(FrameRateConversion, MakesSixtyFramesASecondWithMadePicturesBetweenTheInp
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FrameRateConversion, testing::Values(1280, 1920, 720));
+
+// The pan at 30 fps, 128 pixels wide: made output k (odd, from 5) lies halfway
+// between inputs (k - 5) / 2 and (k - 3) / 2, where the true picture is the
+// texture moved by 3 more pixels. Away from the 16 columns at each side,
+// where new content enters, it stays above 35 dB of it; the 50/50 blend of the
+// two inputs gives about 18.
+TEST_F(EndToEnd, MadePicturesOfAPanComeCloseToTheTrueInBetweenPicture) {
+    constexpr int kWidth = 128, kMargin = 16;
+    const ToolRun run = Tool({"--set", "FrameRateConversion=true", Write("pan.y4m", MovingClip(kWidth, 30)).string(),
+                              (dir / "out.y4m").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Y4mStream out = ParseY4m(ReadFile(dir / "out.y4m"));
+    ASSERT_EQ(out.frames.size(), static_cast<std::size_t>(kInputs * 2 + 4));
+    const auto inner = [&](const std::string& luma) {
+        std::string columns;
+        for (int y = 0; y < kRows; ++y)
+            columns += luma.substr(static_cast<std::size_t>(y) * kWidth + kMargin, kWidth - 2 * kMargin);
+        return columns;
+    };
+    for (std::size_t k = 5; k + 4 < out.frames.size(); k += 2) {
+        const int i = static_cast<int>(k - 5) / 2;
+        const std::string truth = inner(MovedTexture(kWidth, 6 * i + 3));
+        std::string blend = truth;
+        const std::string a = inner(MovedTexture(kWidth, 6 * i)), b = inner(MovedTexture(kWidth, 6 * i + 6));
+        for (std::size_t n = 0; n < blend.size(); ++n)
+            blend[n] = static_cast<char>((static_cast<unsigned char>(a[n]) + static_cast<unsigned char>(b[n]) + 1) / 2);
+        const std::string made = inner(out.frames[k].substr(0, static_cast<std::size_t>(kWidth) * kRows));
+        EXPECT_GT(testing_support::Psnr(made, truth, truth.size()), 35.0) << "output " << k;
+        EXPECT_LT(testing_support::Psnr(blend, truth, truth.size()), 20.0) << "output " << k;
+    }
+}
 
 constexpr int kCutWidth = 64, kCutRows = 48;
 

@@ -1,7 +1,9 @@
 // The end of a stream through pixmill-run: whatever the component lags, the
 // last input picture reaches the output, and a job writes the outputs of its
 // inputs plus that lag (README): frame-rate conversion at 24, 25 and 30 fps,
-// every deinterlacer, and 3:2 pull-down film.
+// every deinterlacer, and 3:2 pull-down film; locked film shows a film
+// picture once in five outputs, in film order, with made pictures between.
+#include <algorithm>
 #include <cmath>
 
 #include "end_to_end_fixture.h"
@@ -58,6 +60,16 @@ std::string Header(const std::string& rate, const std::string& interlacing) {
            " C420jpeg\n";
 }
 
+// The pictures in 3:2 pull-down, top field first: 2, 3, 2, 3, ... fields each.
+std::string TelecineClip(const std::vector<std::string>& pictures, const std::string& rate) {
+    std::vector<std::size_t> fields;
+    for (std::size_t i = 0; i < pictures.size(); ++i) fields.insert(fields.end(), i % 2 ? 3 : 2, i);
+    std::string clip = Header(rate, "It");
+    for (std::size_t f = 0; f + 1 < fields.size(); f += 2)
+        clip += "FRAME\n" + Woven(pictures[fields[f]], pictures[fields[f + 1]]);
+    return clip;
+}
+
 struct StreamEndCase {
     const char* name;
     std::vector<std::string> sets;
@@ -76,11 +88,7 @@ TEST_P(StreamEnd, TheLastInputPictureIsInTheOutputAndTheCountFollowsTheRule) {
     std::vector<std::string> pictures;
     if (c.film) {
         for (int i = 0; i < c.pictures; ++i) pictures.push_back(FilmPicture(i));
-        std::vector<int> fields;  // the film picture of each field: 2, 3, 2, 3, ...
-        for (int i = 0; i < c.pictures; ++i) fields.insert(fields.end(), i % 2 ? 3 : 2, i);
-        clip = Header(c.rate, "It");
-        for (std::size_t f = 0; f + 1 < fields.size(); f += 2)
-            clip += "FRAME\n" + Woven(pictures[fields[f]], pictures[fields[f + 1]]);
+        clip = TelecineClip(pictures, c.rate);
     } else {
         const bool interlaced = c.sets.empty() || c.sets[0].rfind("DeinterlacingMode", 0) == 0;
         clip = Header(c.rate, interlaced ? "It" : "Ip");
@@ -138,6 +146,44 @@ INSTANTIATE_TEST_SUITE_P(
         StreamEndCase{"FilmBob", {"DeinterlacingMode=Bob", "PulldownDetectionEnable=true"}, "30000:1001", true, 33,
                       82 + 3, false}),
     [](const testing::TestParamInfo<StreamEndCase>& i) { return std::string(i.param.name); });
+
+// Film in 3:2 pull-down with PulldownDetectionEnable: once the cadence is
+// locked, the 60000/1001 output shows film picture p + 2m byte for byte at
+// output k0 + 5m (24 pictures a second become 60: 2.5 outputs a picture), and
+// the four outputs between are made by frame-rate conversion, none a copy.
+TEST_F(EndToEnd, LockedFilmShowsEveryOtherFilmPictureOnceInFiveOutputs) {
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 30; ++i) pictures.push_back(FilmPicture(i));
+    const ToolRun run = Tool({"--set", "PulldownDetectionEnable=true",
+                              Write("film.y4m", TelecineClip(pictures, "30000:1001")).string(),
+                              (dir / "out.y4m").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string bytes = ReadFile(dir / "out.y4m");
+    EXPECT_NE(bytes.substr(0, bytes.find('\n')).find(" F60000:1001 "), std::string::npos);
+    const Y4mStream out = ParseY4m(bytes);
+    const auto filmPicture = [&](const std::string& frame) {
+        return static_cast<int>(std::find(pictures.begin(), pictures.end(), frame) - pictures.begin());
+    };
+    // The lock: the first output after which the pattern holds for two steps.
+    const std::size_t end = out.frames.size() - 3;  // the stream's end repeats the last picture
+    std::size_t k0 = 0;
+    while (k0 + 10 < end && !(filmPicture(out.frames[k0]) < 28 &&
+                              filmPicture(out.frames[k0 + 5]) == filmPicture(out.frames[k0]) + 2 &&
+                              filmPicture(out.frames[k0 + 10]) == filmPicture(out.frames[k0]) + 4))
+        ++k0;
+    ASSERT_LT(k0, out.frames.size() / 2) << "no lock in the first half";
+    const int p0 = filmPicture(out.frames[k0]);
+    int shown = 0;
+    for (std::size_t k = k0; k < end && p0 + 2 * static_cast<int>((k - k0) / 5) < 30; ++k) {
+        if ((k - k0) % 5 == 0) {
+            EXPECT_EQ(filmPicture(out.frames[k]), p0 + 2 * static_cast<int>((k - k0) / 5)) << "output " << k;
+            ++shown;
+        } else {
+            EXPECT_EQ(filmPicture(out.frames[k]), 30) << "output " << k << " copies a film picture";
+        }
+    }
+    EXPECT_GE(shown, 8);
+}
 
 }  // namespace
 }  // namespace end_to_end
