@@ -103,6 +103,15 @@ jobs=(
   "deblocking-strong-odd|blocky-odd|y4m|DeblockingEnable=true DeblockingStrength=100"
   "frame-rate|hd10|y4m|FrameRateConversion=true"
   "frame-rate-odd|odd10|y4m|FrameRateConversion=true"
+  "dynamic-contrast|hd|y4m|DynamicContrastEnable=true"
+  "dynamic-contrast-narrow|narrow|y4m|DynamicContrastEnable=true"
+  "edge|hd|y4m|EdgeEnhancementEnable=true"
+  "edge-odd|odd|y4m|EdgeEnhancementEnable=true EdgeEnhancementStrength=100"
+  "denoise|hd|y4m|TemporalDenoiseEnable=true"
+  "denoise-narrow|narrow|y4m|TemporalDenoiseEnable=true TemporalDenoiseStrength=100"
+  "denoise-fields|top|y4m|TemporalDenoiseEnable=true"
+  "vibrance|hd|y4m|ColorVibranceEnable=true"
+  "five|blocky-odd|y4m|DeblockingEnable=true TemporalDenoiseEnable=true FalseContoursRemovalEnable=true EdgeEnhancementEnable=true ColorVibranceEnable=true"
 )
 
 differ=0
