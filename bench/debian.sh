@@ -6,6 +6,10 @@ ensure_ffmpeg() {
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ffmpeg
 }
+# libjpeg's cjpeg and djpeg.
+ensure_cjpeg() {
+  command -v cjpeg > /dev/null || as_root apt-get install -y -qq libjpeg-turbo-progs > /dev/null
+}
 # numpy for Debian's own python3 (the bench's metrics scripts run with /usr/bin/python3).
 ensure_numpy() {
   /usr/bin/python3 -c 'import numpy' 2> /dev/null && return

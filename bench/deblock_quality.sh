@@ -16,7 +16,7 @@ repetitions="${2:-3}"
 # shellcheck source=bench/debian.sh
 source "$here/bench/debian.sh"
 ensure_ffmpeg
-command -v cjpeg > /dev/null || as_root apt-get install -y -qq libjpeg-turbo-progs > /dev/null
+ensure_cjpeg
 footage="$(ensure_footage)"
 clip="$footage/opencv-doc/usr/share/doc/opencv-doc/examples/data/vtest.avi"
 run="$(build_pixmill_run "$here")"

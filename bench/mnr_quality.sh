@@ -20,7 +20,7 @@ frames="${1:-5}"
 # shellcheck source=bench/debian.sh
 source "$here/bench/debian.sh"
 ensure_ffmpeg
-command -v cjpeg > /dev/null || as_root apt-get install -y -qq libjpeg-turbo-progs > /dev/null
+ensure_cjpeg
 footage="$(ensure_footage)"
 data="$footage/opencv-doc/usr/share/doc/opencv-doc/examples/data"
 run="$(build_pixmill_run "$here")"
