@@ -14,27 +14,18 @@ using namespace testing_support;
 namespace {
 
 TEST(DeblockingFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
-    OxaDeviceImpl* device = SharedDevice();
-    if (!device) GTEST_SKIP() << "no OpenCL device";
+    if (!SharedDevice()) GTEST_SKIP() << "no OpenCL device";
     // 8 x 8 blocks of nearby levels: block edges to smooth.
     FaultWalkPicture picture{64, 32, std::vector<std::uint8_t>(64 * 32), std::vector<std::uint8_t>(64 * 16)};
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) picture.y[y * 64 + x] = static_cast<std::uint8_t>(100 + ((x / 8 + y / 8) % 3) * 4);
     for (std::size_t k = 0; k < picture.uv.size(); ++k)
         picture.uv[k] = static_cast<std::uint8_t>(124 + (k / 8) % 3 * 4);
-    const struct {
-        int unit;  // 0 CL, 1 CPU
-        bool inPlace;
-    } table[] = {{0, false}, {0, true}, {1, true}};
-    for (const auto& c : table) {
-        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " in place " << c.inPlace);
-        EXPECT_GT(WalkFilterFaults<DeblockingFilter>(
-                      device, "Deblocking", picture, c.inPlace,
-                      {DeblockingDetectBlocks::UnitName(), DeblockingProcessWeightMap::UnitName(),
-                       DeblockingVerticalEdgesRemoval::UnitName(), DeblockingHorizontalEdgesRemoval::UnitName()},
-                      c.unit),
-                  0);
-    }
+    WalkFilterFaultsOver<DeblockingFilter>(
+        "Deblocking", picture,
+        {DeblockingDetectBlocks::UnitName(), DeblockingProcessWeightMap::UnitName(),
+         DeblockingVerticalEdgesRemoval::UnitName(), DeblockingHorizontalEdgesRemoval::UnitName()},
+        {{0, false}, {0, true}, {1, true}});
 }
 
 }  // namespace

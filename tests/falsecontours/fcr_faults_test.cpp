@@ -13,8 +13,7 @@ using namespace testing_support;
 namespace {
 
 TEST(FcrFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
-    OxaDeviceImpl* device = SharedDevice();
-    if (!device) GTEST_SKIP() << "no OpenCL device";
+    if (!SharedDevice()) GTEST_SKIP() << "no OpenCL device";
     // Slow ramps of whole levels: contours to remove in both planes.
     FaultWalkPicture picture{64, 32, std::vector<std::uint8_t>(64 * 32), std::vector<std::uint8_t>(64 * 16)};
     for (int y = 0; y < 32; ++y)
@@ -22,19 +21,11 @@ TEST(FcrFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
             picture.y[y * 64 + x] = static_cast<std::uint8_t>(70 + (10 * (x + y)) / 96);
             if (y < 16) picture.uv[y * 64 + x] = static_cast<std::uint8_t>(120 + (5 * x) / 64 + (x & 1) * 10);
         }
-    const struct {
-        int unit;  // 0 CL, 1 CPU
-        bool inPlace;
-    } table[] = {{0, false}, {0, true}, {1, false}};
-    for (const auto& c : table) {
-        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " in place " << c.inPlace);
-        EXPECT_GT(WalkFilterFaults<FalseContoursRemovalFilter>(
-                      device, "FalseContoursRemoval", picture, c.inPlace,
-                      {L"FCRDetectUVUnit", L"FCRDetectYUnit", L"FCRLowPassFilterUnit", L"FCRRemoveUVUnit",
-                       L"FCRRemoveYUnit", L"FCRAnalyzeHistogramYUnit", L"FCGatherHistogramUnit"},
-                      c.unit),
-                  0);
-    }
+    WalkFilterFaultsOver<FalseContoursRemovalFilter>(
+        "FalseContoursRemoval", picture,
+        {L"FCRDetectUVUnit", L"FCRDetectYUnit", L"FCRLowPassFilterUnit", L"FCRRemoveUVUnit", L"FCRRemoveYUnit",
+         L"FCRAnalyzeHistogramYUnit", L"FCGatherHistogramUnit"},
+        {{0, false}, {0, true}, {1, false}});
 }
 
 }  // namespace

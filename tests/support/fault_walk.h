@@ -2,12 +2,15 @@
 // checks that each failure is reported and that the next frame recovers.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "oxa/property_storage_impl.h"
+#include "support/device_fixture.h"
 #include "support/filter_harness.h"
 #include "support/plane_bytes.h"
 
@@ -96,6 +99,22 @@ int WalkFilterFaults(oxa::OxaDevice* device, const char* name, const FaultWalkPi
             if (configure) configure(filter);
         });
     });
+}
+
+// One row of a feature's table: its units' implementation and where it writes.
+struct FaultWalkCase {
+    int unit;  // 0 CL, 1 CPU
+    bool inPlace;
+};
+
+// WalkFilterFaults on the shared device for every row; each must reach a call.
+template <class F>
+void WalkFilterFaultsOver(const char* name, const FaultWalkPicture& picture, const std::vector<const wchar_t*>& units,
+                          const std::vector<FaultWalkCase>& table, const std::function<void(F&)>& configure = {}) {
+    for (const FaultWalkCase& c : table) {
+        SCOPED_TRACE(::testing::Message() << "unit " << c.unit << " in place " << c.inPlace);
+        EXPECT_GT(WalkFilterFaults<F>(SharedDevice(), name, picture, c.inPlace, units, c.unit, configure), 0);
+    }
 }
 
 }  // namespace testing_support
