@@ -45,7 +45,8 @@ OxaResult MNRSynthethicAnalyzer::ComputeHistogram(OxaFrame* pSurface, OxaDevice*
     OxaImage* planeY = pSurface->GetPlane(OxaPlaneId::PlaneY);
     OXA_CHECKED(L"pKernel->SetArgBuffer(0, m_pHistogram[histogram2ComputeIdx].Get())",
                 pKernel->SetArgBuffer(0, histogram.Get(), OxaInOut::InOut));
-    pKernel->SetArgImageAs(1, planeY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In);
+    OXA_CHECKED(L"pKernel->SetArgImageAs(1, planeY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In)",
+                pKernel->SetArgImageAs(1, planeY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In));
     OXA_CHECKED(L"pKernel->SetArgInt ( 2, 0)", pKernel->SetArgInt(2, oxa_int32{0}));
     OXA_CHECKED(L"pKernel->SetArgInt ( 3, 0)", pKernel->SetArgInt(3, oxa_int32{0}));
     const oxa_uint32 paramDim = 3;

@@ -101,7 +101,10 @@ OxaResult MosquitoNoiseFilter::InitResource(OxaFrame* pSrcFrame, OxaDevice* pDev
         m_pTextureClassified.Release();
         OXA_CHECKED(L"pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(MnrStrengthInfo), &m_pTextureClassified)",
                     pDevice->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(MnrStrengthInfo), &m_pTextureClassified));
-        m_pTextureClassified->CopyFromHost(OxaSync::NonBlocking, sizeof(m_initialStrengthInfo), &m_initialStrengthInfo);
+        OXA_CHECKED(L"m_pTextureClassified->CopyFromHost(OxaSync::NonBlocking, sizeof(MnrStrengthInfo), "
+                    L"&m_initialStrengthInfo)",
+                    m_pTextureClassified->CopyFromHost(OxaSync::NonBlocking, sizeof(m_initialStrengthInfo),
+                                                       &m_initialStrengthInfo));
         m_initialized = true;
     }
     OxaImage* planeY = pSrcFrame->GetPlane(OxaPlaneId::PlaneY);
