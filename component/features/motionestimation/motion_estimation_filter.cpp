@@ -156,12 +156,16 @@ OxaResult MotionEstimationVIFilter::PrepareResources(OxaFrame* pSrcFrame) {
     return CreateSceneBuffers();
 }
 
-void MotionEstimationVIFilter::ZeroVectorsPyramid(OxaPyramidStorage* pyramid) {
+OxaResult MotionEstimationVIFilter::ZeroVectorsPyramid(OxaPyramidStorage* pyramid) {
     for (oxa_uint32 level = 0; pyramid && level < pyramid->GetLevelsCount(); ++level)
-        if (VectorsME2* field = FieldAt(pyramid, level)) {
-            field->GetVectorsImage()->Zero();
-            field->GetAddInfoImage()->Zero();
-        }
+        if (VectorsME2* field = FieldAt(pyramid, level)) OXA_RETURN_IF_FAILED(ZeroVectors(field));
+    return OxaResult::Ok;
+}
+
+OxaResult MotionEstimationVIFilter::ZeroVectors(VectorsME2* field) {
+    OXA_CHECKED(L"field->GetVectorsImage()->Zero()", field->GetVectorsImage()->Zero());
+    OXA_CHECKED(L"field->GetAddInfoImage()->Zero()", field->GetAddInfoImage()->Zero());
+    return OxaResult::Ok;
 }
 
 OxaBuffer* MotionEstimationVIFilter::SceneRecord(OxaPropertyStorage* pContext) {
@@ -203,7 +207,7 @@ OxaResult MotionEstimationVIFilter::Process(OxaPropertyStorage* pContext, OxaFra
         const bool in[2] = {m_doForward, m_doBackward};
         if (m_frameCounter == 0) {
             for (oxa_uint32 d = 0; d < 2; ++d)
-                if (in[d]) ZeroVectorsPyramid(m_directions[d].fields[m_pyramidID]);
+                if (in[d]) OXA_RETURN_IF_FAILED(ZeroVectorsPyramid(m_directions[d].fields[m_pyramidID]));
         } else {
             OxaBuffer* sceneChange = SceneRecord(pContext);
             for (oxa_uint32 d = 0; d < 2; ++d)
@@ -242,12 +246,13 @@ OxaResult MotionEstimationVIFilter::Publish(OxaPropertyStorage* pContext) {
 
 OxaResult MotionEstimationVIFilter::EstimateDirection(oxa_uint32 d, Direction& direction, OxaBuffer* sceneChange) {
     const oxa_uint32 levels = m_commonSettings.beginPyramidLevel;
-    if (VectorsME2* top = FieldAt(direction.fields[m_pyramidID], levels - 1 + Resized())) {
-        top->GetVectorsImage()->Zero();
-        top->GetAddInfoImage()->Zero();
-    }
+    if (VectorsME2* top = FieldAt(direction.fields[m_pyramidID], levels - 1 + Resized()))
+        OXA_RETURN_IF_FAILED(ZeroVectors(top));
     if (SearchGlobalMotionModelSimpleKernel* pModel = ExecutionUnit<SearchGlobalMotionModelSimpleKernel>())
-        pModel->ScaleCoefficients(direction.globalModelCoeffs, sceneChange, m_profileSettings.searchLevels);
+        OXA_CHECKED(L"ExecutionUnit<SearchGlobalMotionModelSimpleKernel>()->ScaleCoefficients( pGlobalModelCoeff, "
+                    L"sceneChangeBuffer, m_profileSettings.searchLevels)",
+                    pModel->ScaleCoefficients(direction.globalModelCoeffs, sceneChange,
+                                              m_profileSettings.searchLevels));
     for (oxa_uint32 k = levels; k-- > 0;) {
         const OxaResult err = Checked(ProcessLevel(d, k, direction, sceneChange), __LINE__);
         if (err != OxaResult::Ok) return err;

@@ -4,6 +4,7 @@
 // frame passes unchanged.
 #pragma once
 
+#include "features/motionestimation/vectors_me2.h"
 #include "oxa/buffer.h"
 #include "oxa/filter_impl.h"
 #include "oxa/pyramid_storage.h"
@@ -63,7 +64,9 @@ private:
     OxaResult InitMEResources(Direction& direction);
     OxaResult CreateMEVectorsFieldsPyramid(OxaInterfacePtr<OxaPyramidStorage>& pyramid);
     OxaResult CreateSceneBuffers();
-    void ZeroVectorsPyramid(OxaPyramidStorage* pyramid);
+    OxaResult ZeroVectorsPyramid(OxaPyramidStorage* pyramid);
+    // Zeroes the vector and companion images of field.
+    OxaResult ZeroVectors(VectorsME2* field);
     // The count restarts with slot 0, so that the second computed frame finds the first in the other slot.
     void RestartFrameCount();
 
