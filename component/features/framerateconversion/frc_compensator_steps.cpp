@@ -4,6 +4,7 @@
 #include "features/framerateconversion/frc_compensator.h"
 #include "features/framerateconversion/frc_compensator_trace.h"
 #include "features/motionestimation/vectors_me2.h"
+#include "features/shared/released_on_failure.h"
 #include "oxa/interface_helpers.h"
 #include "oxa/pyramid_storage.h"
 #include "oxa/device.h"
@@ -38,7 +39,7 @@ OxaResult EnsureImage(OxaDevice* device, OxaInterfacePtr<OxaImage>& image, OxaCh
                       OxaMemoryFlags flags, oxa_int32 width, oxa_int32 height) {
     if (!image.IsNull()) return OxaResult::Ok;
     OXA_RETURN_IF_FAILED(device->AllocImage(order, type, OxaTilingMode::Linear, flags, width, height, &image));
-    OXA_RETURN_IF_FAILED(image->Zero());
+    OXA_RETURN_IF_FAILED(ReleasedOnFailure(image, image->Zero()));
     return OxaResult::Ok;
 }
 
@@ -100,7 +101,7 @@ OxaResult FrcVICompensator::PrepareResources(OxaFrame* pSrcFrame, oxa_int32 bloc
     }
     if (m_pTmpScene.IsNull()) {
         OXA_RETURN_IF_FAILED(device->AllocBuffer(ReadWrite, 12, &m_pTmpScene));
-        OXA_RETURN_IF_FAILED(m_pTmpScene->Zero());
+        OXA_RETURN_IF_FAILED(ReleasedOnFailure(m_pTmpScene, m_pTmpScene->Zero()));
     }
     return OxaResult::Ok;
 }
