@@ -1,5 +1,6 @@
 // The "FalseContoursRemoval" filter over both unit sets: strength 0 and UseY
-// off keep bytes, in place against apart, size changes, metas and bad calls.
+// off keep bytes, in place against apart, the analysis history over frames,
+// Reset and UseY off, size changes, metas and bad calls.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +110,68 @@ TEST_F(FcrFilter, StrengthZeroAndUseYOffKeepTheirPlanes) {
             EXPECT_EQ(out[0], p.y) << unit << inPlace;
             EXPECT_NE(out[1], p.uv) << unit << inPlace;
         }
+}
+
+// Luma of two levels one apart (a diagonal step from 40 to 41) beside a flat
+// 60: the histogram's peaks are 2 and 1 bins wide, so every frame qualifies
+// (mean width 1.5) and the fourth qualifying frame in a row lowers strength
+// 100 to int(100 x 0.505) = 50. The history starts again after Reset, and a
+// frame with UseY off (here a banded, non-qualifying picture) is not analysed.
+Picture TwoLevelsBesideFlat() {
+    constexpr int kWidth = 256, kHeight = 64;
+    Picture p{kWidth, kHeight, Bytes(kWidth * kHeight), Bytes(kWidth * kHeight / 2, 128)};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            p.y[y * kWidth + x] = static_cast<std::uint8_t>(x >= 192 ? 60 : (x + y >= 128 ? 41 : 40));
+    return p;
+}
+
+TEST_F(FcrFilter, TheAnalysisHistoryCountsAnalysedFramesSinceReset) {
+    const Picture qualifying = TwoLevelsBesideFlat();
+    const Picture banded = Banded(256, 64);
+    struct Step {
+        enum Kind { Qualifying, ResetFirst, BandedWithoutY } kind;
+        bool lowered;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"four in a row", {{Step::Qualifying, false}, {Step::Qualifying, false}, {Step::Qualifying, false},
+                           {Step::Qualifying, true}, {Step::Qualifying, true}}},
+        {"Reset after three", {{Step::Qualifying, false}, {Step::Qualifying, false}, {Step::Qualifying, false},
+                               {Step::ResetFirst, false}, {Step::Qualifying, false}, {Step::Qualifying, false},
+                               {Step::Qualifying, true}}},
+        {"UseY off after three", {{Step::Qualifying, false}, {Step::Qualifying, false}, {Step::Qualifying, false},
+                                  {Step::BandedWithoutY, false}, {Step::Qualifying, true}}},
+    };
+    for (const int unit : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (unit ? "CPU, " : "CL, ") << c.name);
+            Run run(device, unit);
+            ASSERT_EQ(run.h.filter.SetProperty(L"FalseContoursRemovalStrength", oxa_int32{100}), OxaResult::Ok);
+            std::vector<Bytes> full;
+            for (std::size_t k = 0; k < c.steps.size(); ++k) {
+                const Step& s = c.steps[k];
+                if (s.kind == Step::ResetFirst) {
+                    ASSERT_EQ(run.h.filter.Reset(), OxaResult::Ok);
+                }
+                ASSERT_EQ(run.h.filter.SetProperty(L"UseY", s.kind != Step::BandedWithoutY), OxaResult::Ok);
+                const std::vector<Bytes> out =
+                    Process(run.h.filter, s.kind == Step::BandedWithoutY ? banded : qualifying, false);
+                if (s.kind == Step::BandedWithoutY) {
+                    EXPECT_EQ(out[0], banded.y) << "frame " << k;
+                    continue;
+                }
+                if (full.empty()) {
+                    full = out;
+                    EXPECT_NE(full[0], qualifying.y) << "strength 100 changes the picture";
+                }
+                EXPECT_EQ(out[0] != full[0], s.lowered) << "frame " << k;
+            }
+        }
+    }
 }
 
 // A 50-level edge between two flat halves (luma and chroma) is no contour.
