@@ -46,10 +46,6 @@ FrameAccounting::FrameAccounting(const Y4mFormat& format, const JobSettings& set
     m_lag = FrcLag(m_groups);
 }
 
-int FrameAccounting::OutputsOf(long index) const {
-    return m_groups[static_cast<std::size_t>(index) % m_groups.size()];
-}
-
 long FrameAccounting::JobOutputs(long inputs) const {
     if (inputs <= 0) return 0;
     const long cycle = std::accumulate(m_groups.begin(), m_groups.end(), 0L);

@@ -25,8 +25,6 @@ class FrameAccounting {
 public:
     FrameAccounting(const Y4mFormat& format, const JobSettings& settings);
 
-    // The outputs the component makes from input frame index (0-based).
-    int OutputsOf(long index) const;
     // The outputs by which the component's output lags its input.
     int Lag() const { return m_lag; }
     // The frames a job over that many input frames writes: the outputs of
