@@ -83,7 +83,8 @@ bool ProgramBinaryCache::Load(const std::string& identity, std::vector<unsigned 
 bool ProgramBinaryCache::Store(const std::string& identity, const std::vector<unsigned char>& binary,
                                std::string* problem) const {
     if (binary.empty()) return true;
-    *problem = WriteProblem();
+    // The entry's own temporary file is the write probe: a failure gives its reason.
+    *problem = FolderProblem();
     if (!problem->empty()) return false;
     // Written aside and renamed into place, so readers never see half an entry.
     static std::atomic<unsigned> counter{0};
@@ -105,10 +106,16 @@ bool ProgramBinaryCache::Store(const std::string& identity, const std::vector<un
     return false;
 }
 
-std::string ProgramBinaryCache::WriteProblem() const {
+std::string ProgramBinaryCache::FolderProblem() const {
     if (m_folder.empty()) return "no cache folder (neither QOR_PROGRAM_CACHE_DIR nor HOME is set)";
     if (qor_make_dir(qor_from_utf8_to_unicode(m_folder.c_str()).c_str()) != QOR_OK)
         return std::string("the folder cannot be created: ") + std::strerror(errno);
+    return std::string();
+}
+
+std::string ProgramBinaryCache::WriteProblem() const {
+    const std::string problem = FolderProblem();
+    if (!problem.empty()) return problem;
     std::string probe = m_folder + "/.write-probe-XXXXXX";
     const int fd = mkstemp(probe.data());
     if (fd < 0) return std::strerror(errno);

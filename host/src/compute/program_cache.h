@@ -28,6 +28,10 @@ public:
     std::string EntryPath(const std::string& identity) const;
 
 private:
+    // Why there is no folder to write into (none named, or it cannot be
+    // created); empty when there is one.
+    std::string FolderProblem() const;
+
     std::string m_folder;
 };
 
