@@ -1,10 +1,10 @@
 // Init: output format, size and memory types from the properties, the
 // context prepared for them, profiling, kernel dumps, the device and the pool.
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 
 #include "oxa/device_impl.h"
+#include "oxa/dump/dumper.h"
 #include "videoprocessor/component_trace.h"
 #include "videoprocessor/timing_scopes.h"
 #include "videoprocessor/variant_conversion.h"
@@ -32,21 +32,6 @@ bool ReadSwitch(const oxa::OxaFeature* root, const wchar_t* name) {
 // A folder name that stays inside the folder it is appended to.
 bool IsPlainFolderName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring::npos;
-}
-
-// A job's dumps are not mixed with an earlier job's: the folder loses the
-// dump files it holds (what else it holds stays).
-void RemoveEarlierDumps(const std::wstring& folder) {
-    namespace fs = std::filesystem;
-    const std::string suffix = ".json.txt";
-    std::error_code error, ignored;
-    for (fs::directory_iterator it(qor_from_unicode_to_utf8(folder.c_str()), error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-            it->is_regular_file(ignored))
-            fs::remove(it->path(), ignored);
-    }
 }
 
 bool OneOf(QOR_SURFACE_FORMAT format, std::initializer_list<QOR_SURFACE_FORMAT> accepted) {
@@ -122,7 +107,7 @@ std::wstring QORVideoProcessorImpl::DumpFolder() {
     }
     const std::wstring folder = QORPerformanceMonitorLogger::GetFolder() + L"/" + m_instanceName;
     qor_make_dir(folder.c_str());
-    RemoveEarlierDumps(folder);
+    oxa::OxaDumper::RemoveAll(folder);
     return folder;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "oxa/buffer.h"
 #include "oxa/image.h"
@@ -18,6 +19,8 @@ constexpr wchar_t kPathSeparator = L'\\';
 #else
 constexpr wchar_t kPathSeparator = L'/';
 #endif
+
+const wchar_t* const kDumpSuffix = L".json.txt";
 
 // A name that stays inside its folder: not empty, no separator, not "." or "..".
 bool IsPlainFileName(const wchar_t* name) {
@@ -81,12 +84,25 @@ std::unique_ptr<OxaDumper> OxaDumper::Create(const std::wstring& folder, const w
     std::wstring fileName = folder;
     if (!fileName.empty() && fileName.back() != kPathSeparator) fileName += kPathSeparator;
     fileName += idName;
-    fileName += L".json.txt";
+    fileName += kDumpSuffix;
     if (fileName.size() >= kFileNameCapacity) {
         OxaTraceFailedCondition(kDumperTraceFile, __LINE__, L"fileName.size() < kFileNameCapacity");
         return nullptr;
     }
     return std::unique_ptr<OxaDumper>(new OxaDumper(std::move(fileName)));
+}
+
+void OxaDumper::RemoveAll(const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    const std::string suffix = qor::qor_from_unicode_to_utf8(kDumpSuffix);
+    std::error_code error, ignored;
+    for (fs::directory_iterator it(qor::qor_from_unicode_to_utf8(folder.c_str()), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            it->is_regular_file(ignored))
+            fs::remove(it->path(), ignored);
+    }
 }
 
 OxaDumper::~OxaDumper() { Close(); }

@@ -16,6 +16,9 @@ public:
 
     // The dumper of folder/<idName>.json.txt; null (traced) when the name would leave the folder or is too long.
     static std::unique_ptr<OxaDumper> Create(const std::wstring& folder, const wchar_t* idName);
+    // Removes the dump files that folder holds (what else it holds stays), so
+    // that a job's dumps are not mixed with an earlier job's.
+    static void RemoveAll(const std::wstring& folder);
     ~OxaDumper();
     OxaDumper(const OxaDumper&) = delete;
     OxaDumper& operator=(const OxaDumper&) = delete;
