@@ -123,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Pictures, DeblockingUnits,
                                                                    {200, 120, 12},
                                                                    {136, 64, 13},
                                                                    {1366, 768, 50},
-                                                                   {1920, 1080, 30}}),
+                                                                   {1920, 1080, 30},
+                                                                   {641, 361, 50},
+                                                                   {65, 49, 80},
+                                                                   {17, 11, 50}}),
                          TwinName);
 
 }  // namespace
