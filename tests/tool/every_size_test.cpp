@@ -193,10 +193,10 @@ TEST_F(EverySize, EveryFeatureCompletesWithTheFramesItsRateImplies) {
         bool interlaced;
         bool alone;  // each switch alone too; the larger sizes run everything at once only
     };
-    const Scan scans[] = {{{2, 2}, false, true},   {{3, 3}, false, true},    {{15, 9}, false, false},
-                          {{17, 11}, false, true}, {{65, 49}, false, true},  {{641, 361}, false, false},
-                          {{2, 4}, true, true},    {{3, 5}, true, true},     {{17, 11}, true, true},
-                          {{65, 49}, true, true},  {{641, 361}, true, false}};
+    const Scan scans[] = {{{2, 2}, false, true},    {{3, 3}, false, true},   {{15, 9}, false, false},
+                          {{17, 11}, false, false}, {{65, 49}, false, true}, {{641, 361}, false, false},
+                          {{2, 4}, true, true},     {{3, 5}, true, true},    {{17, 11}, true, false},
+                          {{65, 49}, true, true},   {{641, 361}, true, false}};
     struct Work {
         fs::path input;
         Size size;
