@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "qor/compute.h"
 #include "qor/runtime.h"
+#include "runtime/stdio_file.h"
 
 namespace qor::detail {
 namespace {
@@ -30,11 +30,6 @@ std::uint64_t Fnv1a(const std::string& text) {
 std::uint64_t Checksum(const std::string& identity, const std::vector<unsigned char>& binary) {
     return Fnv1a(binary.data(), binary.size(), Fnv1a(identity));
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool ReadU64(std::FILE* f, std::uint64_t* v) { return std::fread(v, sizeof(*v), 1, f) == 1; }
 bool WriteU64(std::FILE* f, std::uint64_t v) { return std::fwrite(&v, sizeof(v), 1, f) == 1; }
@@ -61,7 +56,7 @@ std::string ProgramBinaryCache::EntryPath(const std::string& identity) const {
 
 bool ProgramBinaryCache::Load(const std::string& identity, std::vector<unsigned char>* binary) const {
     if (m_folder.empty()) return false;
-    File f(std::fopen(EntryPath(identity).c_str(), "rb"));
+    StdioFile f(std::fopen(EntryPath(identity).c_str(), "rb"));
     if (!f) return false;
     char magic[sizeof(kMagic)];
     std::uint64_t identitySize = 0, binarySize = 0, checksum = 0;
@@ -92,7 +87,7 @@ bool ProgramBinaryCache::Store(const std::string& identity, const std::vector<un
     const std::string temp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     bool ok;
     {
-        File f(std::fopen(temp.c_str(), "wb"));
+        StdioFile f(std::fopen(temp.c_str(), "wb"));
         ok = f && std::fwrite(kMagic, sizeof(kMagic), 1, f.get()) == 1 && WriteU64(f.get(), identity.size()) &&
              std::fwrite(identity.data(), 1, identity.size(), f.get()) == identity.size() &&
              WriteU64(f.get(), binary.size()) &&

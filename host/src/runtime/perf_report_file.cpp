@@ -6,6 +6,7 @@
 
 #include "qor/perf.h"
 #include "qor/runtime.h"
+#include "runtime/stdio_file.h"
 
 namespace qor::detail {
 
@@ -25,14 +26,14 @@ bool WritePerfReport(const std::string& fileName, const std::string& text, std::
         TraceFailure(*path, errno);
         return false;
     }
-    std::FILE* file = std::fopen(qor_from_unicode_to_utf8(path->c_str()).c_str(), "w");
+    StdioFile file(std::fopen(qor_from_unicode_to_utf8(path->c_str()).c_str(), "w"));
     if (!file) {
         TraceFailure(*path, errno);
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     const int error = errno;
-    if (std::fclose(file) != 0 || !written) {
+    if (std::fclose(file.release()) != 0 || !written) {
         TraceFailure(*path, written ? errno : error);
         return false;
     }
