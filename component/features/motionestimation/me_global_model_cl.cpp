@@ -5,6 +5,7 @@
 #include "features/motionestimation/me_kernels.h"
 #include "features/motionestimation/me_unit_support.h"
 #include "features/motionestimation/me_vector_units.h"
+#include "features/shared/released_on_failure.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
@@ -23,10 +24,14 @@ constexpr oxa_uint32 kMaxVector = 1024;
 // standing for 15 cells each.
 qor_size ModelSearchSize(oxa_uint32 m) { return (2 * m + 16 + ((2 * m + 1) >> 4)) / 16 * 16; }
 
-// A zeroed device buffer of size bytes; a failure is traced with text.
-OxaResult ZeroedBuffer(OxaDevice* device, qor_size size, const wchar_t* text, OxaInterfacePtr<OxaBuffer>& out) {
-    OXA_CHECKED(text, device->AllocBuffer(OxaMemoryFlags::None, size, &out));
-    OXA_CHECKED(text, out->Zero());
+// slot, kept across frames: a buffer of at least size bytes, allocated and
+// zeroed again only when the kept one is missing or smaller; a failure is
+// traced with text and leaves slot empty.
+OxaResult KeptBuffer(OxaDevice* device, qor_size size, const wchar_t* text, OxaInterfacePtr<OxaBuffer>& slot) {
+    if (slot && slot->GetSize() >= size) return OxaResult::Ok;
+    slot.Release();
+    OXA_CHECKED(text, device->AllocBuffer(OxaMemoryFlags::None, size, &slot));
+    OXA_CHECKED(text, ReleasedOnFailure(slot, slot->Zero()));
     return OxaResult::Ok;
 }
 
@@ -81,21 +86,24 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     const oxa_int32 vertHistSize = static_cast<oxa_int32>(2 * maxVert + 1);
     const qor_size width = static_cast<qor_size>(vectors->GetWidth()), height = static_cast<qor_size>(vectors->GetHeight());
 
-    OxaInterfacePtr<OxaBuffer> histogramHolder, pSumWeightBuffer, numGroupsHolder, maxGroupsHolder;
-    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, static_cast<qor_size>(horzHistSize) * vertHistSize * 4,
+    // The histogram is counted into and the completion count incremented, so
+    // both start from zero every search; the sum's first word and the groups'
+    // slots are written before they are read.
+    OXA_RETURN_IF_FAILED(KeptBuffer(m_pDevice, static_cast<qor_size>(horzHistSize) * vertHistSize * 4,
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, horzHistSize * "
                                                         L"vertHistSize * sizeof(oxa_float), &histogramHolder)",
-                                                        histogramHolder));
+                                                        m_histogram));
+    OXA_CHECKED(L"histogramHolder->Zero()", m_histogram->Zero());
     const qor_size histLocal[3] = {16, 8, 1};
     const qor_size histGlobal[3] = {OxaRoundUp(width, 16), OxaRoundUp(height, 8), 1};
     const qor_size numWorkGroups = std::max<qor_size>(1, histGlobal[0] / 16 * (histGlobal[1] / 8));
-    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, 4 * numWorkGroups,
+    OXA_RETURN_IF_FAILED(KeptBuffer(m_pDevice, 4 * numWorkGroups,
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, sizeof(oxa_uint) "
                                                         L"* numWorkGroups, &pSumWeightBuffer)",
-                                                        pSumWeightBuffer));
+                                                        m_sumWeight));
     OXA_RETURN_IF_FAILED(pHistogram->SetArgImageAsBuffer(0, vectors, OxaInOut::In));
-    OXA_RETURN_IF_FAILED(pHistogram->SetArgBuffer(1, histogramHolder, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(pHistogram->SetArgBuffer(2, pSumWeightBuffer, OxaInOut::Out));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgBuffer(1, m_histogram, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pHistogram->SetArgBuffer(2, m_sumWeight, OxaInOut::Out));
     OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(3, maxHorz));
     OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(4, maxVert));
     OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(5, horzHistSize));
@@ -108,19 +116,20 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     const qor_size searchLocal[3] = {16, 16, 1};
     const qor_size searchGlobal[3] = {ModelSearchSize(maxHorz), ModelSearchSize(maxVert), 1};
     const qor_size groups = searchGlobal[0] / 16 * (searchGlobal[1] / 16);
-    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, sizeof(oxa_uint32),
+    OXA_RETURN_IF_FAILED(KeptBuffer(m_pDevice, sizeof(oxa_uint32),
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, "
                                                         L"sizeof(oxa_uint), &numGroupsHolder)",
-                                                        numGroupsHolder));
-    OXA_RETURN_IF_FAILED(ZeroedBuffer(m_pDevice, 2 * sizeof(oxa_uint32) * std::max<qor_size>(groups, 256),
+                                                        m_completed));
+    OXA_CHECKED(L"numGroupsHolder->Zero()", m_completed->Zero());
+    OXA_RETURN_IF_FAILED(KeptBuffer(m_pDevice, 2 * sizeof(oxa_uint32) * std::max<qor_size>(groups, 256),
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, sizeof(oxa_uint) "
                                                         L"* localWorkSize[0] * localWorkSize[1], &maxGroupsHolder)",
-                                                        maxGroupsHolder));
-    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(0, histogramHolder, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(1, numGroupsHolder, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(2, maxGroupsHolder, OxaInOut::InOut));
+                                                        m_slots));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(0, m_histogram, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(1, m_completed, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(2, m_slots, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(3, globalCoeffs, OxaInOut::InOut));
-    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(4, pSumWeightBuffer, OxaInOut::InOut));
+    OXA_RETURN_IF_FAILED(pSearch->SetArgBuffer(4, m_sumWeight, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(pSearch->SetArgInt(5, horzHistSize));
     OXA_RETURN_IF_FAILED(pSearch->SetArgInt(6, vertHistSize));
     OXA_RETURN_IF_FAILED(pSearch->SetArgInt(7, horzHistSize));

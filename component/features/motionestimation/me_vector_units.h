@@ -56,6 +56,10 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult ScaleCoefficients(OxaBuffer* globalCoeffs, OxaBuffer* sceneChange, oxa_uint32 level) override;
     OxaResult SearchModel(OxaImage* vectors, oxa_uint32 maxHorz, oxa_uint32 maxVert, OxaBuffer* globalCoeffs) override;
+
+private:
+    // The search's buffers, kept across levels and frames at the largest size asked.
+    OxaInterfacePtr<OxaBuffer> m_histogram, m_sumWeight, m_completed, m_slots;
 };
 
 }  // namespace oxa
