@@ -1,7 +1,8 @@
 // False-contour detection: the luma map, its low-pass and the chroma map.
-// Each work item walks the map entries (mx, my) with mx = its global id 0
-// plus multiples of the global width, my likewise, so whatever the launch
-// size every entry inside the map is written once and nothing outside it.
+// In the detection kernels each work item walks the map entries (mx, my) with
+// mx = its global id 0 plus multiples of the global width, my likewise, so
+// whatever the launch size every entry inside the map is written once and
+// nothing outside it.
 
 #define FCR_HELPER static inline __attribute__((always_inline))
 
@@ -60,19 +61,33 @@ void FCDetectYKernel(__global const uchar* plane, int width, int height, __globa
     }
 }
 
+// One entry per work item, the launch covering the map. A group whose four
+// source columns stay inside the map for all its entries reads each row from
+// the group's first column by get_local_id(0), so PoCL loads whole vectors;
+// other groups move and clamp each column.
 __kernel __attribute__((reqd_work_group_size(16, 16, 1)))
 void LPFFCMapYKernel(__global const float* src, int mapWidth, int mapHeight, int mapPitch, __global float* dst) {
-    for (int y = (int)get_global_id(1); y < mapHeight; y += (int)get_global_size(1)) {
-        for (int x = (int)get_global_id(0); x < mapWidth; x += (int)get_global_size(0)) {
-            float sum = 0.0f;
-            for (int j = -2; j < 2; ++j) {
-                const int sy = fcr_clamp_int(y + j, 0, mapHeight - 1);
-                for (int i = -2; i < 2; ++i)
-                    sum += *fcr_map_entry((__global float*)src, mapPitch, fcr_lpf_column(x + i, mapWidth), sy);
-            }
-            *fcr_map_entry(dst, mapPitch, x, y) = sum / 16.0f;
+    const int y = (int)get_global_id(1);
+    const size_t x0 = get_group_id(0) * get_local_size(0), lx = get_local_id(0);
+    const int x = (int)(x0 + lx);
+    if (y >= mapHeight) return;
+    float sum = 0.0f;
+    if (x0 >= 2 && x0 + get_local_size(0) + 1 <= (size_t)mapWidth) {
+        for (int j = -2; j < 2; ++j) {
+            __global const float* row = fcr_map_entry((__global float*)src, mapPitch, 0,
+                                                      fcr_clamp_int(y + j, 0, mapHeight - 1)) + x0 - 2;
+            for (int i = 0; i < 4; ++i) sum += row[lx + i];
         }
+        fcr_map_entry(dst, mapPitch, 0, y)[x0 + lx] = sum / 16.0f;
+        return;
     }
+    if (x >= mapWidth) return;
+    for (int j = -2; j < 2; ++j) {
+        const int sy = fcr_clamp_int(y + j, 0, mapHeight - 1);
+        for (int i = -2; i < 2; ++i)
+            sum += *fcr_map_entry((__global float*)src, mapPitch, fcr_lpf_column(x + i, mapWidth), sy);
+    }
+    *fcr_map_entry(dst, mapPitch, x, y) = sum / 16.0f;
 }
 
 // width = the UV row in bytes, height = UV rows; entry 2b + k: component k of

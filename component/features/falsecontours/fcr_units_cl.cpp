@@ -124,7 +124,7 @@ OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuf
     OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
     OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pDstBuffer)",
                 pKernel->SetArgBuffer(i++, pDstBuffer, OxaInOut::Out));
-    return Execute(pKernel, DivUp(mapWidth, 56) * 16, DivUp(mapHeight, 13) * 16);
+    return Execute(pKernel, DivUp(mapWidth, 16) * 16, DivUp(mapHeight, 16) * 16);
 }
 
 OxaResult FCRDetectUVUnitCL::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
