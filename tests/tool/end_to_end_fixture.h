@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "y4m_format.h"
+
 namespace end_to_end {
 
 namespace fs = std::filesystem;
@@ -96,26 +98,26 @@ struct Y4mStream {
     std::vector<std::string> frames;
 };
 
+// The bytes of a y4m frame's planes (its FRAME line aside): chroma planes of
+// every second sample, the last one included.
+inline std::size_t Y4mFrameBytes(int width, int height) {
+    pixmill_run::Y4mFormat format;
+    format.width = width;
+    format.height = height;
+    return static_cast<std::size_t>(width) * height +
+           2 * static_cast<std::size_t>(format.ChromaWidth()) * format.ChromaHeight();
+}
+
 inline Y4mStream ParseY4m(const std::string& bytes) {
     Y4mStream s;
     const std::size_t headerEnd = bytes.find('\n');
     EXPECT_NE(headerEnd, std::string::npos);
     if (headerEnd == std::string::npos) return s;
-    std::istringstream header(bytes.substr(0, headerEnd));
-    std::string field;
-    header >> field;
-    EXPECT_EQ(field, "YUV4MPEG2");
-    while (header >> field) {
-        if (field[0] == 'W') s.width = std::stoi(field.substr(1));
-        if (field[0] == 'H') s.height = std::stoi(field.substr(1));
-        if (field[0] == 'C') {
-            EXPECT_EQ(field.substr(0, 4), "C420") << field;
-        }
-        if (field[0] == 'I') {
-            EXPECT_EQ(field, "Ip");
-        }
-    }
-    const std::size_t frameBytes = static_cast<std::size_t>(s.width) * s.height * 3 / 2;
+    const pixmill_run::Y4mFormat format = pixmill_run::ParseY4mHeader(bytes.substr(0, headerEnd));
+    EXPECT_EQ(format.interlace, pixmill_run::Y4mInterlace::Progressive);
+    s.width = format.width;
+    s.height = format.height;
+    const std::size_t frameBytes = Y4mFrameBytes(format.width, format.height);
     std::size_t at = headerEnd + 1;
     while (at < bytes.size()) {
         const std::size_t lineEnd = bytes.find('\n', at);

@@ -172,9 +172,7 @@ protected:
         // -1 when the bytes are not whole frames.
         const std::size_t header = Bgra(job) ? 0 : bytes.find('\n') + 1;
         const std::size_t frameBytes =
-            Bgra(job) ? 4 * static_cast<std::size_t>(width) * height
-                      : 6 + static_cast<std::size_t>(width) * height + 2 * static_cast<std::size_t>((width + 1) / 2) *
-                                                                         ((height + 1) / 2);
+            Bgra(job) ? 4 * static_cast<std::size_t>(width) * height : 6 + Y4mFrameBytes(width, height);
         const long frames = bytes.empty() ? 0
                             : (bytes.size() - header) % frameBytes != 0
                                 ? -1
