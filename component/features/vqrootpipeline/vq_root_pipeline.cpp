@@ -174,19 +174,21 @@ OxaResult VqRootPipeline::Execute() {
     return OxaResult::Ok;
 }
 
-// Reads one switch and enqueues its feature when it is on.
-#define VQ_ENQUEUE_IF(member, Switch, flag)                                            \
-    do {                                                                               \
-        bool flag = false;                                                             \
-        OXA_RETURN_IF_FAILED(GetProperty(Switch, &flag ));                             \
-        if (flag) OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( member.Get())); \
-    } while (0)
-
 OxaResult VqRootPipeline::ExecuteProgressive() {
-    VQ_ENQUEUE_IF(m_pTemporalDenoise, TemporalDenoiseEnable, enableTemporalDenoise);
-    VQ_ENQUEUE_IF(m_pDeblocking, DeblockingEnable, enableDeblocking);
-    VQ_ENQUEUE_IF(m_pMosquitoNoiseReduction, MosquitoNoiseReductionEnable, enableMosquitoNoiseReduction);
-    VQ_ENQUEUE_IF(m_pFalseContoursRemoval, FalseContoursRemovalEnable, enableFalseContoursRemoval);
+    bool enableTemporalDenoise = false;
+    OXA_RETURN_IF_FAILED(GetProperty(TemporalDenoiseEnable, &enableTemporalDenoise ));
+    if (enableTemporalDenoise) OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pTemporalDenoise.Get()));
+    bool enableDeblocking = false;
+    OXA_RETURN_IF_FAILED(GetProperty(DeblockingEnable, &enableDeblocking ));
+    if (enableDeblocking) OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pDeblocking.Get()));
+    bool enableMosquitoNoiseReduction = false;
+    OXA_RETURN_IF_FAILED(GetProperty(MosquitoNoiseReductionEnable, &enableMosquitoNoiseReduction ));
+    if (enableMosquitoNoiseReduction)
+        OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pMosquitoNoiseReduction.Get()));
+    bool enableFalseContoursRemoval = false;
+    OXA_RETURN_IF_FAILED(GetProperty(FalseContoursRemovalEnable, &enableFalseContoursRemoval ));
+    if (enableFalseContoursRemoval)
+        OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pFalseContoursRemoval.Get()));
     bool enableColorVibrance = false;
     bool enableSkinToneCorrection = false;
     bool enableBrighterWhites = false;
@@ -195,9 +197,15 @@ OxaResult VqRootPipeline::ExecuteProgressive() {
     OXA_RETURN_IF_FAILED(GetProperty(BrighterWhitesEnable, &enableBrighterWhites ));
     if (enableColorVibrance || enableSkinToneCorrection || enableBrighterWhites)
         OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pColorManagement.Get()));
-    VQ_ENQUEUE_IF(m_pEdgeEnhancement, EdgeEnhancementEnable, enableEdgeEnhancement);
-    VQ_ENQUEUE_IF(m_pDynamicContrast, DynamicContrastEnable, enableDynamicContrast);
-    VQ_ENQUEUE_IF(m_pVelmoVideo2, VelmoVideoEnable, enableVelmoVideo);
+    bool enableEdgeEnhancement = false;
+    OXA_RETURN_IF_FAILED(GetProperty(EdgeEnhancementEnable, &enableEdgeEnhancement ));
+    if (enableEdgeEnhancement) OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pEdgeEnhancement.Get()));
+    bool enableDynamicContrast = false;
+    OXA_RETURN_IF_FAILED(GetProperty(DynamicContrastEnable, &enableDynamicContrast ));
+    if (enableDynamicContrast) OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pDynamicContrast.Get()));
+    bool enableVelmoVideo = false;
+    OXA_RETURN_IF_FAILED(GetProperty(VelmoVideoEnable, &enableVelmoVideo ));
+    if (enableVelmoVideo) OXA_RETURN_IF_FAILED(GetProcessor()->EnqueueFeature( m_pVelmoVideo2.Get()));
     return OxaResult::Ok;
 }
 
