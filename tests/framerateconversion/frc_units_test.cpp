@@ -273,7 +273,7 @@ TEST_F(FrcInterpolation, RefusesAChromaPlaneTooSmallForTheLuma) {
 // gives the plain cross-fade everywhere (what a picture too small for a
 // vector field gets).
 TEST_F(FrcInterpolation, OddAndSmallSizesGiveTheCrossFadeInsideTheirPlanes) {
-    for (const auto [width, height] : {std::pair{17, 11}, std::pair{65, 49}, std::pair{3, 3}, std::pair{2, 2}}) {
+    for (const auto& [width, height] : {std::pair{17, 11}, std::pair{65, 49}, std::pair{3, 3}, std::pair{2, 2}}) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
         Interpolation s = Pictures(width, height, 0, Flat(width, height, 50), Flat(width, height, 100), 60, 100);
         s.olderUV = Flat(width & ~1, height / 2, 60);

@@ -39,8 +39,9 @@ static inline __attribute__((always_inline)) uint me_cell(__global const uint* h
 // and, when lx and ly are above 0, for the window of cells ending there. Each
 // group keeps its heaviest window (ties: the lower item index) in its slot of
 // pConstTempBuffer (count, then x << 16 | y); the last group to finish takes
-// the heaviest slot (ties: the lower slot) and writes the record in half
-// units of the histogram's vectors. An empty histogram leaves the record.
+// the heaviest slot (ties: the lower slot), sets the completion count back to
+// zero and writes the record in half units of the histogram's vectors. An
+// empty histogram leaves the record.
 __kernel __attribute__((reqd_work_group_size(16, 16, 1))) void SearchGlobalMotionModelSimple(
     __global const uint* pHistogram, __global uint* pCompleteBuffer, __global uint* pConstTempBuffer,
     __global float* pTrCoeffs, __global const uint* pSumWeight, int histogramWidth, int histogramHeight,
@@ -71,6 +72,8 @@ __kernel __attribute__((reqd_work_group_size(16, 16, 1))) void SearchGlobalMotio
     }
     barrier(CLK_LOCAL_MEM_FENCE | CLK_GLOBAL_MEM_FENCE);
     if (!last || lid != 0) return;
+    // Every group has counted: the count starts again from zero for the next search.
+    atomic_xchg(pCompleteBuffer, 0u);
     mem_fence(CLK_GLOBAL_MEM_FENCE);
     uint count = 0, place = 0;
     for (int s = 0; s < groups; ++s) {

@@ -86,9 +86,10 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     const oxa_int32 vertHistSize = static_cast<oxa_int32>(2 * maxVert + 1);
     const qor_size width = static_cast<qor_size>(vectors->GetWidth()), height = static_cast<qor_size>(vectors->GetHeight());
 
-    // The histogram is counted into and the completion count incremented, so
-    // both start from zero every search; the sum's first word and the groups'
-    // slots are written before they are read.
+    // The histogram is counted into, so it starts from zero every search; the
+    // completion count is zeroed once and set back by the search's last group,
+    // and the sum's first word and the groups' slots are written before they
+    // are read.
     OXA_RETURN_IF_FAILED(KeptBuffer(m_pDevice, static_cast<qor_size>(horzHistSize) * vertHistSize * 4,
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, horzHistSize * "
                                                         L"vertHistSize * sizeof(oxa_float), &histogramHolder)",
@@ -120,7 +121,6 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, "
                                                         L"sizeof(oxa_uint), &numGroupsHolder)",
                                                         m_completed));
-    OXA_CHECKED(L"numGroupsHolder->Zero()", m_completed->Zero());
     OXA_RETURN_IF_FAILED(KeptBuffer(m_pDevice, 2 * sizeof(oxa_uint32) * std::max<qor_size>(groups, 256),
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, sizeof(oxa_uint) "
                                                         L"* localWorkSize[0] * localWorkSize[1], &maxGroupsHolder)",
