@@ -4,6 +4,7 @@
 #include "features/deinterlace/bob_units.h"
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/deinterlace_support.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 
@@ -19,7 +20,7 @@ OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdBob, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdBob )");
     if (!pKernel) return OxaResult::Fail;
     // Bounded by the output: after a size change older fields can be larger.
-    const oxa_int32 width = std::min(DeintRowWords(pInImage), DeintRowWords(pOutImage));
+    const oxa_int32 width = std::min(PlaneRowWords(pInImage), PlaneRowWords(pOutImage));
     const oxa_int32 height = DeintFieldRowsFor(pInImage, pOutImage);
     const oxa_int32 pitch = pOutImage->GetPitch();
     if (!DeintOutputHoldsFields(pOutImage, width, height)) {

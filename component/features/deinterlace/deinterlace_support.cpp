@@ -35,8 +35,6 @@ OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows) {
     return OxaResult::Ok;
 }
 
-oxa_int32 DeintRowWords(OxaImage* image) { return (image->GetPixelSize() * image->GetWidth() + 3) / 4; }
-
 oxa_int32 DeintFieldRowsFor(OxaImage* field, OxaImage* out) {
     return std::min(field->GetHeight(), out->GetHeight() / 2);
 }

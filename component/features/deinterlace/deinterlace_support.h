@@ -37,9 +37,6 @@ inline constexpr Nv12Output kDeintFrameOutput{
 // fields' chroma planes, and no field row reaches its last row.
 OxaResult DeintRepeatLastRow(OxaImage* plane, oxa_int32 rows);
 
-// 4-byte words that hold a row of the image, the last one possibly partial.
-oxa_int32 DeintRowWords(OxaImage* image);
-
 // The field rows that a method writes into out: two output rows each, and no
 // more than the field has (after a size change older fields can be larger).
 oxa_int32 DeintFieldRowsFor(OxaImage* field, OxaImage* out);

@@ -1,6 +1,7 @@
 #include "features/deinterlace/motion_adaptive_filter.h"
 
 #include "features/deinterlace/deinterlace_support.h"
+#include "features/shared/argument_checks.h"
 #include "features/deinterlace/ma2_units.h"
 #include "oxa/device.h"
 
@@ -37,8 +38,8 @@ OxaResult MotionAdaptiveFilter::InitAlgorithmResources(OxaFrame* pSrcFrame, OxaD
     // A map holds every byte of its output plane's rows, the last 4-byte texel possibly partial.
     OxaImage* planeY = pSrcFrame->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* planeUV = pSrcFrame->GetPlane(OxaPlaneId::PlaneUV);
-    const oxa_int32 texelsY = DeintRowWords(planeY);
-    const oxa_int32 texelsUV = DeintRowWords(planeUV);
+    const oxa_int32 texelsY = PlaneRowWords(planeY);
+    const oxa_int32 texelsUV = PlaneRowWords(planeUV);
     const oxa_int32 heightY = planeY->GetHeight();
     const oxa_int32 heightUV = planeUV->GetHeight();
     for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,7 @@
 // SubFieldsSplitterCL: the "SubfieldsSplitter" kernel on one plane.
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/deinterlace_support.h"
+#include "features/shared/argument_checks.h"
 #include "features/deinterlace/subfields_splitter_units.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
@@ -22,7 +23,7 @@ OxaResult SubFieldsSplitterCL::SplitFeilds(OxaImage* pInImage, OxaImage* pOutIma
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer (argIndex++, pOutImage, OxaInOut::Out));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, pOutImage->GetPitch() / 4));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, top0bot1));
-    return DeintExecute(pKernel, static_cast<qor_size>(DeintRowWords(pOutImage)),
+    return DeintExecute(pKernel, static_cast<qor_size>(PlaneRowWords(pOutImage)),
                         static_cast<qor_size>(pOutImage->GetHeight()), kFile, kFacility);
 }
 

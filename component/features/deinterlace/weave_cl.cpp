@@ -3,6 +3,7 @@
 
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/deinterlace_support.h"
+#include "features/shared/argument_checks.h"
 #include "features/deinterlace/weave_units.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
@@ -19,7 +20,7 @@ OxaResult WeaveCL::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImag
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, m_KernelIdWeave, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( m_KernelIdWeave )");
     if (!pKernel) return OxaResult::Fail;
     // Bounded by the output: after a size change older fields can be larger.
-    const oxa_int32 width = std::min(DeintRowWords(pInCurrImage), DeintRowWords(pOutImage));
+    const oxa_int32 width = std::min(PlaneRowWords(pInCurrImage), PlaneRowWords(pOutImage));
     const oxa_int32 height = DeintFieldRowsFor(pInCurrImage, pOutImage);
     const oxa_int32 pitch = pOutImage->GetPitch();
     if (!DeintOutputHoldsFields(pOutImage, width, height)) {

@@ -4,6 +4,7 @@
 #include "features/framerateconversion/frc_kernel_args.h"
 #include "features/framerateconversion/frc_kernels.h"
 #include "features/framerateconversion/frc_units.h"
+#include "features/shared/argument_checks.h"
 #include "oxa/device.h"
 #include "oxa/trace.h"
 
@@ -151,7 +152,7 @@ OxaResult FrcVIInterpolateGPU::Interpolate(const FrcInterpolateInputs& in) {
         return OxaResult::InvalidArgument;
     }
     // The kernel writes the chroma words and rows of the older chroma plane.
-    OXA_RETURN_IF_FAILED(CheckHolds(in.dstUV, 4 * ((in.olderUV->GetWidth() * 2 + 3) / 4), in.olderUV->GetHeight(),
+    OXA_RETURN_IF_FAILED(CheckHolds(in.dstUV, 4 * PlaneRowWords(in.olderUV), in.olderUV->GetHeight(),
                                     L"pDstUV holds the rows and words of pPrevUV"));
     FrcKernelArgs args(pKernel, kFrcUnitsFile, kFrcUnitsFacility);
     args.Image(in.newerY, R, OxaChannelType::UnsignedInt8Norm).Image(in.olderY, R, OxaChannelType::UnsignedInt8Norm);

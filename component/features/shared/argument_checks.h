@@ -16,6 +16,8 @@ bool ArgumentsPresent(const wchar_t* file, const wchar_t* facility, const T*... 
 
 // The plane's row in bytes.
 oxa_uint32 PlaneRowBytes(OxaImage* plane);
+// 4-byte words that hold a row of the plane, the last one possibly partial.
+oxa_int32 PlaneRowWords(OxaImage* plane);
 
 // in and out of one size in bytes: a step writes the region of one from the other.
 bool PlanesSameSize(OxaImage* in, OxaImage* out, const wchar_t* file, const wchar_t* facility);
