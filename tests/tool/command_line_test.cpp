@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "end_to_end_fixture.h"
@@ -136,6 +137,9 @@ TEST_F(EndToEnd, AnInterruptedRunLeavesNoFileAndEndsByItsSignal) {
     }
 }
 
+// The program-build workers' name as the kernel keeps it (cut to 15 bytes).
+constexpr const char* kWorkerName = "qorhost-program";
+
 // The processes whose parent is pid and whose name begins with prefix.
 std::vector<pid_t> ChildrenNamed(pid_t pid, const std::string& prefix) {
     std::vector<pid_t> found;
@@ -153,11 +157,13 @@ std::vector<pid_t> ChildrenNamed(pid_t pid, const std::string& prefix) {
     return found;
 }
 
-// A zombie has ended: only its parent's wait is missing.
-bool Running(pid_t pid) {
+// A zombie has ended: only its parent's wait is missing. A process of another
+// name has taken the ended worker's pid (pids wrap quickly under a parallel run).
+bool WorkerRunning(pid_t pid) {
     const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(") ");
-    return close != std::string::npos && stat[close + 2] != 'Z';
+    const std::size_t open = stat.find(" ("), close = stat.rfind(") ");
+    if (open == std::string::npos || close == std::string::npos) return false;
+    return stat.compare(open + 2, std::strlen(kWorkerName), kWorkerName) == 0 && stat[close + 2] != 'Z';
 }
 
 TEST_F(EndToEnd, KillingTheToolDuringAFirstBuildLeavesNoWorker) {
@@ -170,12 +176,12 @@ TEST_F(EndToEnd, KillingTheToolDuringAFirstBuildLeavesNoWorker) {
     close(devNull);
     std::vector<pid_t> workers;
     for (const auto end = Clock::now() + std::chrono::seconds(60); workers.empty() && Clock::now() < end;)
-        workers = ChildrenNamed(tool.Pid(), "qorhost-program");  // the name as the kernel keeps it
+        workers = ChildrenNamed(tool.Pid(), kWorkerName);
     ASSERT_FALSE(workers.empty());
     tool.Signal(SIGKILL);
     tool.Wait();
     const auto deadline = Clock::now() + std::chrono::seconds(1);
-    const auto anyRunning = [&workers] { return std::any_of(workers.begin(), workers.end(), Running); };
+    const auto anyRunning = [&workers] { return std::any_of(workers.begin(), workers.end(), WorkerRunning); };
     while (anyRunning() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(anyRunning());
 }
