@@ -1,5 +1,5 @@
 // The directional deinterlacer's units, CL and CPU: the angle codes of a flat
-// field and of diagonal edges, the pull-down record's countdown and
+// field and of leaning and upright edges, the pull-down record's countdown and
 // normalisation, chosen missing pixels of the temporal pass (angle choice,
 // motion decision and band) and of the chroma pass, the four units chained
 // on the same random fields at real sizes (every byte of every store alike),
@@ -157,18 +157,29 @@ TEST_F(DirectionalUnits, AFlatFieldGetsAngle24AndTheEdgeRowsAngle0) {
 // the chosen code is +2 (0x0B) for an edge moving left downwards and -2
 // (0xFB) for one moving right; the gradient of 160 there keeps the low search
 // out.
-TEST_F(DirectionalUnits, ADiagonalEdgeGetsTheAngleOfItsLean) {
+// A soft upright step (100 to 140) five pixels right of the pixel: columns
+// x - 3 .. x + 4 are flat, so every low-search displacement of 0 to 3 rates 0
+// and the last of them (+3, ties going to the later) wins, while every
+// displacement of 4 or more reaches the gradient of 40 (rating 48.2 or more)
+// and loses. The rating of 0 passes the vertical test, but a displacement of
+// 3 (angle 6) is too small to be used: the code comes from the angle search,
+// whose angle 0 costs nothing (its first candidate reads only flat columns),
+// and is 0x03, not the 0x1B of angle 6.
+TEST_F(DirectionalUnits, AnEdgeGetsTheAngleOfItsLean) {
     constexpr int kWidth = 32, kRows = 6, kRow = 2, kX = 16;
     struct Case {
         const char* name;
         int edgeAtRow0, step;  // the edge of field row r is at edgeAtRow0 + step x r
         int code;
+        std::uint8_t left = 40, right = 200;
     };
-    const Case cases[] = {{"moving left", 21, -2, 0x0B}, {"moving right", 11, 2, 0xFB}};
+    const Case cases[] = {{"moving left", 21, -2, 0x0B},
+                          {"moving right", 11, 2, 0xFB},
+                          {"soft upright step, low search at displacement 3", kX + 5, 0, 0x03, 100, 140}};
     for (const Case& c : cases) {
         Bytes field(kWidth * kRows);
         for (int r = 0; r < kRows; ++r)
-            for (int x = 0; x < kWidth; ++x) field[r * kWidth + x] = x >= c.edgeAtRow0 + c.step * r ? 200 : 40;
+            for (int x = 0; x < kWidth; ++x) field[r * kWidth + x] = x >= c.edgeAtRow0 + c.step * r ? c.right : c.left;
         for (Units& units : BothUnits(device)) {
             SCOPED_TRACE(testing::Message() << units.name << " " << c.name);
             OxaInterfacePtr<OxaImage> in = Plane(false, kWidth, kRows, field);
