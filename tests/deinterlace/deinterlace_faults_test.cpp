@@ -35,10 +35,12 @@ constexpr int kFieldRows = 16;
 // The filter F over a history of fields (the newest last), each frame in a
 // fresh frame context with the same history; a record, when given, is the
 // "CadenceResult" the frame reads. The units named in cpu run on the CPU.
+// warmUp frames run first, over the history short of its newest warmUp,
+// warmUp - 1, ... 1 fields.
 template <class F>
 class DeinterlaceRun : public FaultWalkRun {
 public:
-    DeinterlaceRun(OxaDeviceImpl* device, const char* name, int fields, const FrameStatisticInfo* record,
+    DeinterlaceRun(OxaDeviceImpl* device, const char* name, int fields, int warmUp, const FrameStatisticInfo* record,
                    const std::vector<const wchar_t*>& cpu)
         : m_harness(device, name),
           m_destination(NewNv12Frame(device, OxaFrameType::Progressive, kWidth, 2 * kFieldRows)),
@@ -50,27 +52,19 @@ public:
             WritePlane(m_fields.back()->GetPlane(OxaPlaneId::PlaneY), picture.y);
             WritePlane(m_fields.back()->GetPlane(OxaPlaneId::PlaneUV), picture.uv);
         }
+        for (int k = fields - warmUp; k < fields; ++k) {
+            Publish(k);
+            EXPECT_EQ(m_harness.filter.Process(m_context.get(), m_fields[k - 1].get(), m_destination.get()),
+                      OxaResult::Ok)
+                << "warm-up over " << k << " fields";
+        }
     }
     void Prepare() override {
         for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
             OxaImage* plane = m_destination->GetPlane(id);
             WritePlane(plane, std::vector<std::uint8_t>(ReadPlane(plane).size(), 0x5A));
         }
-        OxaInterfacePtr<OxaCircularBuffer> history;
-        ASSERT_EQ(OxaCircularBuffer::Create(10, &history), OxaResult::Ok);
-        for (const auto& field : m_fields) {
-            OxaInterfacePtr<OxaFrameStorage> storage;
-            ASSERT_EQ(OxaFrameStorage::Create(field.get(), &storage), OxaResult::Ok);
-            history->Push(storage.Get());
-        }
-        m_context = std::make_unique<OxaPropertyStorageImpl>();
-        ASSERT_EQ(m_context->SetProperty(L"FrameHistory", static_cast<OxaInterface*>(history.Get())), OxaResult::Ok);
-        ASSERT_EQ(m_context->SetProperty(L"DeintFramePhase", oxa_int32{0}), OxaResult::Ok);
-        if (!m_record) return;
-        OxaInterfacePtr<OxaHostBuffer> buffer;
-        ASSERT_EQ(OxaHostBuffer::Create(sizeof(*m_record), &buffer), OxaResult::Ok);
-        std::memcpy(buffer->GetData(), m_record, sizeof(*m_record));
-        ASSERT_EQ(m_context->SetProperty(kCadenceResultKey, static_cast<OxaInterface*>(buffer.Get())), OxaResult::Ok);
+        Publish(static_cast<int>(m_fields.size()));
     }
     OxaResult Frame() override {
         return m_harness.filter.Process(m_context.get(), m_fields.back().get(), m_destination.get());
@@ -88,6 +82,25 @@ public:
     }
 
 private:
+    // A fresh frame context over the history of the first count fields.
+    void Publish(int count) {
+        OxaInterfacePtr<OxaCircularBuffer> history;
+        ASSERT_EQ(OxaCircularBuffer::Create(10, &history), OxaResult::Ok);
+        for (int k = 0; k < count; ++k) {
+            OxaInterfacePtr<OxaFrameStorage> storage;
+            ASSERT_EQ(OxaFrameStorage::Create(m_fields[k].get(), &storage), OxaResult::Ok);
+            history->Push(storage.Get());
+        }
+        m_context = std::make_unique<OxaPropertyStorageImpl>();
+        ASSERT_EQ(m_context->SetProperty(L"FrameHistory", static_cast<OxaInterface*>(history.Get())), OxaResult::Ok);
+        ASSERT_EQ(m_context->SetProperty(L"DeintFramePhase", oxa_int32{0}), OxaResult::Ok);
+        if (!m_record) return;
+        OxaInterfacePtr<OxaHostBuffer> buffer;
+        ASSERT_EQ(OxaHostBuffer::Create(sizeof(*m_record), &buffer), OxaResult::Ok);
+        std::memcpy(buffer->GetData(), m_record, sizeof(*m_record));
+        ASSERT_EQ(m_context->SetProperty(kCadenceResultKey, static_cast<OxaInterface*>(buffer.Get())), OxaResult::Ok);
+    }
+
     FilterHarness<F> m_harness;
     std::vector<std::unique_ptr<OxaFrameImpl>> m_fields;
     std::unique_ptr<OxaFrameImpl> m_destination;
@@ -102,10 +115,10 @@ struct DeinterlaceFaultCase {
 };
 
 template <class F>
-DeinterlaceFaultCase Row(const char* name, int fields, const FrameStatisticInfo* record = nullptr,
+DeinterlaceFaultCase Row(const char* name, int fields, int warmUp = 0, const FrameStatisticInfo* record = nullptr,
                          std::vector<const wchar_t*> cpu = {}) {
     return {name, !cpu.empty(), [=](OxaDeviceImpl* device) {
-                return std::make_unique<DeinterlaceRun<F>>(device, name, fields, record, cpu);
+                return std::make_unique<DeinterlaceRun<F>>(device, name, fields, warmUp, record, cpu);
             }};
 }
 
@@ -119,17 +132,18 @@ TEST(DeinterlaceFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
         Row<MA2Filter>("DeinterlaceMA2", 4),
         Row<CAF7Filter>("DeinterlaceCAF7", 4),
         Row<DirectionalFilter>("DeinterlaceDirectional", 5),
-        Row<CadenceDetectFilter>("CadenceDetect", 3),
-        Row<CadenceReconstructFilter>("CadenceReconstruct", 4, &kWeaveWithNext),
-        Row<BobFilter>("DeinterlaceBob", 2, nullptr, {L"BobUnit"}),
-        Row<WeaveFilter>("DeinterlaceWeave", 3, nullptr, {L"WeaveUnit"}),
-        Row<MA2Filter>("DeinterlaceMA2", 4, nullptr, {L"MA2LumaProcessingUnit", L"MA2ChromaProcessingUnit"}),
-        Row<CAF7Filter>("DeinterlaceCAF7", 4, nullptr, {L"CAF7LumaProcessingUnit", L"MA2ChromaProcessingUnit"}),
-        Row<DirectionalFilter>("DeinterlaceDirectional", 5, nullptr,
+        // The walked frame decides on the statistics its warm-up frame measured.
+        Row<CadenceDetectFilter>("CadenceDetect", 4, 1),
+        Row<CadenceReconstructFilter>("CadenceReconstruct", 4, 0, &kWeaveWithNext),
+        Row<BobFilter>("DeinterlaceBob", 2, 0, nullptr, {L"BobUnit"}),
+        Row<WeaveFilter>("DeinterlaceWeave", 3, 0, nullptr, {L"WeaveUnit"}),
+        Row<MA2Filter>("DeinterlaceMA2", 4, 0, nullptr, {L"MA2LumaProcessingUnit", L"MA2ChromaProcessingUnit"}),
+        Row<CAF7Filter>("DeinterlaceCAF7", 4, 0, nullptr, {L"CAF7LumaProcessingUnit", L"MA2ChromaProcessingUnit"}),
+        Row<DirectionalFilter>("DeinterlaceDirectional", 5, 0, nullptr,
                                {L"PullDownDetectUnit", L"SpatialProcessingUnit", L"TemporalProcessingUnit",
                                 L"TemporalChromaProcessingUnit"}),
-        Row<CadenceDetectFilter>("CadenceDetect", 3, nullptr, {L"CadenceDetect"}),
-        Row<CadenceReconstructFilter>("CadenceReconstruct", 4, &kWeaveWithNext, {L"CadenceReconstruct"}),
+        Row<CadenceDetectFilter>("CadenceDetect", 4, 1, nullptr, {L"CadenceDetect"}),
+        Row<CadenceReconstructFilter>("CadenceReconstruct", 4, 0, &kWeaveWithNext, {L"CadenceReconstruct"}),
     };
     for (const DeinterlaceFaultCase& row : table) {
         SCOPED_TRACE(::testing::Message() << row.name << (row.onCpu ? " CPU" : " CL"));
