@@ -186,10 +186,9 @@ OxaResult FrcVICompensator::FallbackAnalysis() {
                                m_thresholds.bigOcclusionThresh,
                                hasHistory,
                                m_level};
-    if (pUnit && pUnit->Analyse(in) == OxaResult::Ok) {
-        m_preparedVectors[0]->Push(outF.Get());
-        m_preparedVectors[1]->Push(outB.Get());
-    }
+    if (!pUnit || pUnit->Analyse(in) != OxaResult::Ok) return Failed(__LINE__, L"OxaResult::Ok == err");
+    m_preparedVectors[0]->Push(outF.Get());
+    m_preparedVectors[1]->Push(outB.Get());
     return OxaResult::Ok;
 }
 
