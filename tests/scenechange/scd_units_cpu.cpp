@@ -56,7 +56,7 @@ OxaResult SCDHistogramCPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHi
     constexpr const wchar_t* kFacility = kHistogramFacility;
     constexpr const wchar_t* kFile = kHistogramFile;
     const OxaResult checked =
-        ScdCheckHistogramArgs(pInImage, pOutHists, numHistogramsDim, kHistogramFile, kHistogramFacility);
+        ScdCheckHistogramArgs(pInImage, pOutHists, numHistogramsDim, kFile, kFacility);
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaImage> in(pInImage, OxaLock::Read);
     OXA_CHECKED(L"pInImage->Lock(OxaLock::Read, &pIn)", in.LockResult());
@@ -85,7 +85,7 @@ OxaResult SCDDivergenceCPU::CompareHistograms(OxaBuffer* pCurrentHistograms, Oxa
     constexpr const wchar_t* kFile = kDivergenceFile;
     const OxaResult checked =
         ScdCheckDivergenceArgs(pCurrentHistograms, pPreviousHistograms, pSceneChangeValues, pSceneChangeValuesPrev,
-                               pFinalValueAndCounter, kDivergenceFile, kDivergenceFacility);
+                               pFinalValueAndCounter, kFile, kFacility);
     if (checked != OxaResult::Ok) return checked;
     OxaLockedMemory<OxaBuffer> current(pCurrentHistograms, OxaLock::ReadWrite);
     OxaLockedMemory<OxaBuffer> previous(pPreviousHistograms, OxaLock::ReadWrite);

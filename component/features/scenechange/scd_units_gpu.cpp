@@ -22,10 +22,10 @@ OxaResult SCDHistogramGPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHi
     constexpr const wchar_t* kFacility = kHistogramFacility;
     constexpr const wchar_t* kFile = kHistogramFile;
     const OxaResult checked =
-        ScdCheckHistogramArgs(pInImage, pOutHists, numHistogramsDim, kHistogramFile, kHistogramFacility);
+        ScdCheckHistogramArgs(pInImage, pOutHists, numHistogramsDim, kFile, kFacility);
     if (checked != OxaResult::Ok) return checked;
-    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(SCDHistogram), kHistogramFile, __LINE__,
-                                             kHistogramFacility,
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(SCDHistogram), kFile, __LINE__,
+                                             kFacility,
                                              L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SCDHistogram ))");
     if (!pKernel) return OxaResult::Fail;
     const ScdRegionSize region = ScdRegionSizeOf(pInImage, numHistogramsDim);
@@ -46,7 +46,7 @@ OxaResult SCDHistogramGPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHi
                 pKernel->SetArgInt(argInd++, numHistogramsDim));
     const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(region.widthDiv), 32), SCD_GRID_ROWS, SCD_REGIONS};
     const qor_size local[3] = {32, 8, 1};
-    return ScdExecute(pKernel, global, local, kHistogramFile, kHistogramFacility);
+    return ScdExecute(pKernel, global, local, kFile, kFacility);
 }
 
 OxaResult SCDDivergenceGPU::CompareHistograms(OxaBuffer* pCurrentHistograms, OxaBuffer* pPreviousHistograms,
@@ -56,10 +56,10 @@ OxaResult SCDDivergenceGPU::CompareHistograms(OxaBuffer* pCurrentHistograms, Oxa
     constexpr const wchar_t* kFile = kDivergenceFile;
     const OxaResult checked =
         ScdCheckDivergenceArgs(pCurrentHistograms, pPreviousHistograms, pSceneChangeValues, pSceneChangeValuesPrev,
-                               pFinalValueAndCounter, kDivergenceFile, kDivergenceFacility);
+                               pFinalValueAndCounter, kFile, kFacility);
     if (checked != OxaResult::Ok) return checked;
-    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(SCDDivergence), kDivergenceFile, __LINE__,
-                                             kDivergenceFacility,
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, OXA_KERNEL_ID(SCDDivergence), kFile, __LINE__,
+                                             kFacility,
                                              L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( SCDDivergence ))");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 argInd = 0;
@@ -75,7 +75,7 @@ OxaResult SCDDivergenceGPU::CompareHistograms(OxaBuffer* pCurrentHistograms, Oxa
                 pKernel->SetArgBuffer(argInd++, pFinalValueAndCounter, OxaInOut::InOut));
     const qor_size global[3] = {SCD_REGIONS * SCD_BINS, SCD_SHIFTS, 1};
     const qor_size local[3] = {SCD_BINS, 1, 1};
-    return ScdExecute(pKernel, global, local, kDivergenceFile, kDivergenceFacility);
+    return ScdExecute(pKernel, global, local, kFile, kFacility);
 }
 
 }  // namespace oxa
