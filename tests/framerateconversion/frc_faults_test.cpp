@@ -118,6 +118,7 @@ TEST(FrcFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
     WalkLevel<FrcVICompensatorHi>(device, "FrcVICompensatorHi", 0);
     WalkLevel<FrcVICompensatorHi>(device, "FrcVICompensatorHi", 1);
     WalkLevel<FrcVICompensatorMiddle>(device, "FrcVICompensatorMiddle", 0);
+    WalkLevel<FrcVICompensatorLow>(device, "FrcVICompensatorLow", 0);
 }
 
 }  // namespace

@@ -462,6 +462,40 @@ TEST_F(FrcFallback, StrengthZeroNeverFallsBack) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Analyse(f, b, 0.0f, true, 0)[0], 0u);
 }
 
+TEST_F(FrcFallback, TheLowestLevelMarksRunsOfDifficultBlocksOnlyInsideTheField) {
+    // 8 x 4 blocks; a block is difficult where its previous backward vector,
+    // shifted back, is 6 or more pixels from the current one (squared 36 >= 32).
+    constexpr int w = 8, h = 4;
+    const char* difficult[h] = {"XX......", "X...XXX.", "XXXXXXXX", "...X...."};
+    Words previous;
+    for (const char* row : difficult)
+        for (int x = 0; x < w; ++x) previous.push_back(row[x] == 'X' ? Vector(6 * 64, 0) : Vector(64, 0));
+    OxaInterfacePtr<OxaImage> current = Field(w, h, Vector(0, 0)), info = Field(w, h, 100);
+    OxaInterfacePtr<OxaImage> prev = Image(OxaChannelOrder::RGBA, w, h, AsBytes(previous));
+    outF = Field(w, h, 0);
+    outB = Field(w, h, 0);
+    // The mask is wider and taller than the field's words: the rest must stay.
+    constexpr int maskW = 16, maskH = 8;
+    mask = Image(OxaChannelOrder::R, maskW, maskH, Bytes(maskW * maskH, 0x5A));
+    OxaInterfacePtr<OxaBuffer> record = Scene(0.0f);
+    const FrcFallbackInputs in{current.Get(), current.Get(), info.Get(),       info.Get(),   outF.Get(),
+                               outB.Get(),    prev.Get(),    prev.Get(),       prev.Get(),   prev.Get(),
+                               statistics.Get(), analysis.Get(), record.Get(), result.Get(), mask.Get(),
+                               6,             25,            50,               200,          24,
+                               true,          2};
+    FRCVIFallbackAnalysisGPU unit(device, 0);
+    ASSERT_EQ(unit.Analyse(in), OxaResult::Ok);
+    ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+    // Each word of the mask covers 4 blocks and is set where 2 or more are difficult.
+    const std::uint8_t marks[h][2] = {{0xFF, 0x00}, {0x00, 0xFF}, {0xFF, 0xFF}, {0x00, 0x00}};
+    const Bytes got = ReadPlane(mask.Get());
+    for (int y = 0; y < maskH; ++y)
+        for (int x = 0; x < maskW; ++x) {
+            const std::uint8_t want = y < h && x < w ? marks[y][x / 4] : 0x5A;
+            ASSERT_EQ(got[static_cast<std::size_t>(y) * maskW + x], want) << "byte " << x << " of row " << y;
+        }
+}
+
 // ---- static gain ----
 
 TEST_F(FrcUnits, StaticGainMarksStillTextureStaticAndFlatAreasNot) {

@@ -135,22 +135,22 @@ void FRCVI_Fallback(__global const uchar* pForward, __global const uchar* pBackw
         qor_write_r_u32(pBackwardOut, (int2)(x, y), fb_shift_left(b, shiftParameter));
     }
 
-    if (makeBlockAnalysis) {
-        uint d = 0u;
-        if (inside && makeFallbackAnalysis) {
-            const uint bp = fb_word(pBackwardPrev, x, y);
-            const uint fp = fb_word(pForwardPrev, x, y);
-            const uint fpp = fb_word(pForwardPrevPrev, x, y);
-            d = (uint)(fb_sq_dist(fb_vx(b), fb_vy(b), fb_vx(bp) >> shiftParameter, fb_vy(bp) >> shiftParameter) +
-                       fb_sq_dist(fb_vx(fpp) >> shiftParameter, fb_vy(fpp) >> shiftParameter,
-                                  fb_vx(fp) >> shiftParameter, fb_vy(fp) >> shiftParameter));
-        }
-        difficult[lid] = d >= 32u ? 1u : 0u;
-        barrier(CLK_LOCAL_MEM_FENCE);
-        if ((x & 3) == 0 && x < width && y < height) {
-            const uint count = difficult[lid] + difficult[lid + 1] + difficult[lid + 2] + difficult[lid + 3];
-            qor_write_r_u32(pDifficultMask, (int2)(x / 4, y), count >= 2u ? 0xFFFFFFFFu : 0u);
-        }
+    // The barrier stays outside any branch: after a barrier inside a branch,
+    // PoCL ran the next branch for every work item, storing past the mask.
+    uint d = 0u;
+    if (makeBlockAnalysis && inside && makeFallbackAnalysis) {
+        const uint bp = fb_word(pBackwardPrev, x, y);
+        const uint fp = fb_word(pForwardPrev, x, y);
+        const uint fpp = fb_word(pForwardPrevPrev, x, y);
+        d = (uint)(fb_sq_dist(fb_vx(b), fb_vy(b), fb_vx(bp) >> shiftParameter, fb_vy(bp) >> shiftParameter) +
+                   fb_sq_dist(fb_vx(fpp) >> shiftParameter, fb_vy(fpp) >> shiftParameter,
+                              fb_vx(fp) >> shiftParameter, fb_vy(fp) >> shiftParameter));
+    }
+    difficult[lid] = d >= 32u ? 1u : 0u;
+    barrier(CLK_LOCAL_MEM_FENCE);
+    if (makeBlockAnalysis && (x & 3) == 0 && inside) {
+        const uint count = difficult[lid] + difficult[lid + 1] + difficult[lid + 2] + difficult[lid + 3];
+        qor_write_r_u32(pDifficultMask, (int2)(x / 4, y), count >= 2u ? 0xFFFFFFFFu : 0u);
     }
 
     if (!makeFallbackAnalysis) {
