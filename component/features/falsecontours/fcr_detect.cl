@@ -19,10 +19,11 @@ FCR_HELPER void fcr_load(__global const uchar* img, int x0, int y0, int step, in
 }
 
 FCR_HELPER int fcr_sum(__global const uchar* img, int x0, int y0) {
-    int v[16];
-    fcr_load(img, x0, y0, 1, v);
     int s = 0;
-    for (int i = 0; i < 16; ++i) s += v[i];
+    for (int r = 0; r < 4; ++r) {
+        __global const uchar* row = qor_row(img, y0 + r) + x0;
+        s += row[0] + row[1] + row[2] + row[3];
+    }
     return s;
 }
 

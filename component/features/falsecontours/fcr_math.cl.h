@@ -7,11 +7,13 @@
 #ifdef __OPENCL_VERSION__
 #define FCR_FN static inline __attribute__((always_inline))
 #define FCR_INFINITY INFINITY
+#define FCR_ULONG ulong
 #else
 #include <limits>
 namespace oxa {
 #define FCR_FN inline
 #define FCR_INFINITY std::numeric_limits<float>::infinity()
+#define FCR_ULONG unsigned long long
 #endif
 
 #define FCR_COLOR_LOW_THR 20
@@ -38,10 +40,15 @@ FCR_FN FcrWindow fcr_window(const int* v) {
     }
     w.steps = 0.0f;
     if (w.max - w.min >= 7) return w;
-    int counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 16; ++i) ++counts[v[i] - w.min + 1];
-    int sum = 0;
-    for (int k = 0; k + 1 < 9; ++k) sum += (counts[k + 1] - counts[k]) * (counts[k + 1] - counts[k]);
+    // Byte k of counts: c(min + k), k = 0 .. 6; c is 0 below min and above min + 6.
+    FCR_ULONG counts = 0;
+    for (int i = 0; i < 16; ++i) counts += (FCR_ULONG)1 << (8 * (v[i] - w.min));
+    int sum = 0, previous = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int c = k < 7 ? (int)((counts >> (8 * k)) & 255) : 0;
+        sum += (c - previous) * (c - previous);
+        previous = c;
+    }
     w.steps = (float)sum / 512.0f;
     return w;
 }

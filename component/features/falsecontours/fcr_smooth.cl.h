@@ -59,12 +59,19 @@ FCR_SFN void fcr_block_samples(FcrPlane p, int bx, int by, int* q) {
 }
 
 // The block's mean, rounded halves up; blocks outside take the nearest one's.
+// A whole block is summed row by row straight from the plane.
 FCR_SFN int fcr_block_mean(FcrPlane p, int bx, int by) {
-    int q[16];
-    fcr_block_samples(p, fcr_imax(0, fcr_imin(bx, fcr_blocks_across(p) - 1)),
-                      fcr_imax(0, fcr_imin(by, fcr_blocks_down(p) - 1)), q);
+    const int cx = fcr_imax(0, fcr_imin(bx, fcr_blocks_across(p) - 1));
+    const int cy = fcr_imax(0, fcr_imin(by, fcr_blocks_down(p) - 1));
     int sum = 0;
-    for (int i = 0; i < 16; ++i) sum += q[i];
+    if (fcr_whole_block(p, cx, cy)) {
+        FCR_GLOBAL const fcr_byte* r = p.rows + (long)(4 * cy) * p.pitch + (long)(4 * cx) * p.step + p.component;
+        for (int j = 0; j < 4; ++j, r += p.pitch) sum += r[0] + r[p.step] + r[2 * p.step] + r[3 * p.step];
+    } else {
+        int q[16];
+        fcr_block_samples(p, cx, cy, q);
+        for (int i = 0; i < 16; ++i) sum += q[i];
+    }
     return (sum + 8) / 16;
 }
 
