@@ -88,10 +88,10 @@ int BltWordColumns(const BltRect& rect, int perItem) {
 }
 
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel, int width,
-                                    int height) {
+                                    int height, int largestGroup) {
     const auto columns = static_cast<oxa::qor_size>(width);
     // Few distinct group sizes, each compiled once.
-    oxa::qor_size group = 128;
+    auto group = static_cast<oxa::qor_size>(largestGroup);
     while (group > columns) group /= 2;
     const oxa::qor_size local[3] = {group, 1, 1};
     const oxa::qor_size global[3] = {oxa::OxaRoundUp(columns, local[0]), static_cast<oxa::qor_size>(height), 1};
