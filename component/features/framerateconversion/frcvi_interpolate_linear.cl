@@ -3,14 +3,65 @@
 // (groups of 8 x 8 items), with filtered reads of the pictures and of the
 // prepared vector fields (two channels, signed 16-bit normalised).
 
-// Pixel i's luma read along the field; its landing place in (qx, qy).
-static inline __attribute__((always_inline)) float frc_pixel(frc_item it, qor_desc pic, qor_desc field, int i,
-                                                             float scale, float coefW, float coefH, float* qx,
-                                                             float* qy) {
-    const float x = it.px + (float)i * it.sx;
-    const float2 v = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(coefW * x, coefH * it.py));
-    *qx = x + v.x * scale * it.sx;
-    *qy = it.py + v.y * scale * it.sy;
+// A vector field's two channels at four places along one row, as four linear
+// reads of it give them.
+typedef struct {
+    float x0, y0, x1, y1, x2, y2, x3, y3;
+} frc_vectors;
+
+static inline __attribute__((always_inline)) float frc_blend(float a, float b, float t00, float t10, float t01,
+                                                             float t11) {
+    const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
+    const float w01 = (1.0f - a) * b, w11 = a * b;
+    return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;
+}
+
+// Where all four places fall between the same two columns (a field's texel
+// covers several pixels), the four texels are read and converted once;
+// elsewhere each place is read on its own.
+static inline __attribute__((always_inline)) frc_vectors frc_field_row(qor_desc field, float y, float c0, float c1,
+                                                                       float c2, float c3) {
+    frc_vectors v;
+    const int width = qor_width_rg_sn16_d(field);
+    float a0, a1, a2, a3, b;
+    int i10, i11, i12, i13, j1;
+    const int i00 = qor__linear_index(c0, width, FRC_LINEAR, &a0, &i10);
+    qor__linear_index(c1, width, FRC_LINEAR, &a1, &i11);
+    qor__linear_index(c2, width, FRC_LINEAR, &a2, &i12);
+    const int i03 = qor__linear_index(c3, width, FRC_LINEAR, &a3, &i13);
+    if (i00 != i03 || i10 != i13) {
+        const float2 v0 = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(c0, y));
+        const float2 v1 = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(c1, y));
+        const float2 v2 = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(c2, y));
+        const float2 v3 = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(c3, y));
+        v.x0 = v0.x, v.y0 = v0.y, v.x1 = v1.x, v.y1 = v1.y, v.x2 = v2.x, v.y2 = v2.y, v.x3 = v3.x, v.y3 = v3.y;
+        return v;
+    }
+    const int j0 = qor__linear_index(y, field.height, FRC_LINEAR, &b, &j1);
+    __global const uchar* p00 = qor__row_d(field, j0) + (size_t)i00 * 4;
+    __global const uchar* p10 = qor__row_d(field, j0) + (size_t)i10 * 4;
+    __global const uchar* p01 = qor__row_d(field, j1) + (size_t)i00 * 4;
+    __global const uchar* p11 = qor__row_d(field, j1) + (size_t)i10 * 4;
+    const float x00 = qor__channel_rg_sn16(p00, 0), x10 = qor__channel_rg_sn16(p10, 0);
+    const float x01 = qor__channel_rg_sn16(p01, 0), x11 = qor__channel_rg_sn16(p11, 0);
+    const float y00 = qor__channel_rg_sn16(p00, 1), y10 = qor__channel_rg_sn16(p10, 1);
+    const float y01 = qor__channel_rg_sn16(p01, 1), y11 = qor__channel_rg_sn16(p11, 1);
+    v.x0 = frc_blend(a0, b, x00, x10, x01, x11), v.y0 = frc_blend(a0, b, y00, y10, y01, y11);
+    v.x1 = frc_blend(a1, b, x00, x10, x01, x11), v.y1 = frc_blend(a1, b, y00, y10, y01, y11);
+    v.x2 = frc_blend(a2, b, x00, x10, x01, x11), v.y2 = frc_blend(a2, b, y00, y10, y01, y11);
+    v.x3 = frc_blend(a3, b, x00, x10, x01, x11), v.y3 = frc_blend(a3, b, y00, y10, y01, y11);
+    return v;
+}
+
+// Pixel i's normalised horizontal place.
+static inline __attribute__((always_inline)) float frc_x(frc_item it, int i) { return it.px + (float)i * it.sx; }
+
+// Pixel i's luma read along its vector (vx, vy); its landing place in (qx, qy).
+static inline __attribute__((always_inline)) float frc_pixel(frc_item it, qor_desc pic, int i, float vx, float vy,
+                                                             float scale, float* qx, float* qy) {
+    const float x = frc_x(it, i);
+    *qx = x + vx * scale * it.sx;
+    *qy = it.py + vy * scale * it.sy;
     return qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(*qx, *qy)) * 255.0f;
 }
 
@@ -18,13 +69,15 @@ static inline __attribute__((always_inline)) frc_side frc_compensate(frc_item it
                                                                      float scale, float coefW, float coefH) {
     frc_side r;
     float qx, qy;
-    r.y0 = frc_pixel(it, pic, field, 0, scale, coefW, coefH, &r.q0x, &r.q0y);
+    const frc_vectors v = frc_field_row(field, coefH * it.py, coefW * frc_x(it, 0), coefW * frc_x(it, 1),
+                                        coefW * frc_x(it, 2), coefW * frc_x(it, 3));
+    r.y0 = frc_pixel(it, pic, 0, v.x0, v.y0, scale, &r.q0x, &r.q0y);
     r.edge = frc_margin(it, r.q0x, r.q0y);
-    r.y1 = frc_pixel(it, pic, field, 1, scale, coefW, coefH, &qx, &qy);
+    r.y1 = frc_pixel(it, pic, 1, v.x1, v.y1, scale, &qx, &qy);
     r.edge = fmin(r.edge, frc_margin(it, qx, qy));
-    r.y2 = frc_pixel(it, pic, field, 2, scale, coefW, coefH, &r.q2x, &r.q2y);
+    r.y2 = frc_pixel(it, pic, 2, v.x2, v.y2, scale, &r.q2x, &r.q2y);
     r.edge = fmin(r.edge, frc_margin(it, r.q2x, r.q2y));
-    r.y3 = frc_pixel(it, pic, field, 3, scale, coefW, coefH, &qx, &qy);
+    r.y3 = frc_pixel(it, pic, 3, v.x3, v.y3, scale, &qx, &qy);
     r.edge = fmin(r.edge, frc_margin(it, qx, qy));
     return r;
 }
