@@ -6,17 +6,17 @@ void DeinterlaceMA2ChromaProcessing(__global uchar* restrict out, __global uchar
                                     int isOdd, int width, int height, __global const uchar* restrict prev,
                                     __global const uchar* restrict curr, __global const uchar* restrict next,
                                     __global const uchar* restrict map, int outPitch) {
-    const int rows = height / 2;
-    MaColumn c;
-    int r;
-    ma_position(width, rows, &c, &r);
-    float a, b, p, n, m1, m1Other, m2;
-    ma_load(prev, curr, next, map, c, r, rows, isOdd, &a, &b, &p, &n, &m1, &m1Other, &m2);
-    const float d = fabs(n - p);
-    const float gain = d >= 0.0392157f ? 1.5f : 1.0f;
-    const float motion = clamp(d * gain + ma_max(0.0f, m2 - 0.156863f), 0.0f, 1.0f);
-    const float t = (n + p) * 0.5f;
-    const float maxDiff = ma_max(ma_max(m1, m1Other), motion);
-    const float bob = (a + b) * 0.5f;
-    ma_write(out, outPitch, tmp, tmpPitch, curr, c, r, isOdd, clamp(bob, t - maxDiff, t + maxDiff), motion + MA_BIAS);
+    MaSpan s;
+    if (!ma_span(&s, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
+    for (int x = s.x0; x < s.end; ++x) {
+        const float a = ma_value(s.a, x), b = ma_value(s.b, x), p = ma_value(s.p, x), n = ma_value(s.n, x);
+        const float m1 = ma_value(s.m1, x), m1Other = ma_value(s.m1Other, x), m2 = ma_value(s.m2, x);
+        const float d = fabs(n - p);
+        const float gain = d >= 0.0392157f ? 1.5f : 1.0f;
+        const float motion = clamp(d * gain + ma_max(0.0f, m2 - 0.156863f), 0.0f, 1.0f);
+        const float t = (n + p) * 0.5f;
+        const float maxDiff = ma_max(ma_max(m1, m1Other), motion);
+        const float bob = (a + b) * 0.5f;
+        ma_write(&s, x, clamp(bob, t - maxDiff, t + maxDiff), motion + MA_BIAS);
+    }
 }

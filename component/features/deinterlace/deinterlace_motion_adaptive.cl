@@ -4,76 +4,83 @@
 // bytes), 5 height (output rows), 6 prev, 7 curr, 8 next (field planes),
 // 9 map (the motion map), 10 out's pitch in bytes (out's own rows are
 // addressed with it: read from out's header, which out's stores might change
-// as far as the compiler knows, it would make every store a scatter). Work item (x, r) handles byte x of field row r:
-// the current field's row r goes to output row 2r + isOdd, the missing row is
-// 2r + 1 - isOdd. One byte per work item, not a word: PoCL packs the four
-// bytes of a word into short vectors, and then does not vectorise the loop
-// over work items. The output row 2B + isOdd of field row B next to the
-// missing row is derived from B for the same reason (the two clamps pack).
-
-#pragma OPENCL EXTENSION cl_khr_fp64 : enable
+// as far as the compiler knows). Work item (i, r) handles a span of bytes of
+// field row r: the current field's row r goes to output row 2r + isOdd, the
+// missing row is 2r + 1 - isOdd.
 
 #define MA_BIAS 6.12745e-5f
 
-// A work item's column: the byte x0 + lx of a row, x0 its group's first byte
-// (the same for all its items) and lx = get_local_id(0). Rows are indexed
-// from x0 by lx: a column of the item's own (an int from get_global_id,
-// clamped or not) makes PoCL gather every byte one lane at a time.
-typedef struct {
-    size_t x0;
-    size_t lx;
-} MaColumn;
+// A work item's span of bytes: MA_BYTES consecutive bytes of one field row
+// (fewer at the row's end), made in a loop of the kernel's own that the
+// compiler vectorises across the bytes. With one byte per work item PoCL
+// vectorises the loop over work items only if every load and store is indexed
+// from the group's first byte, which takes items past a narrow row's end into
+// its padding; the span's loop stops at the row's end.
+#define MA_BYTES 32
 
-__attribute__((always_inline)) __global uchar* ma_at(__global const uchar* img, int row, MaColumn c) {
-    return qor_row(img, row) + c.x0;
-}
-
-// The column's byte of row row as a value: c * (1 / 255) in double precision
-// rounded to float, which for every byte c is c / 255.0f. PoCL packs pairs of
-// divisions into short vectors, and then does not vectorise the loop over
-// work items.
-__attribute__((always_inline)) float ma_value(__global const uchar* img, int row, MaColumn c) {
-    return (float)((double)ma_at(img, row, c)[c.lx] * (1.0 / 255.0));
+// Byte column of row as a value, c / 255.0f without a division: c / 255 =
+// 65793 c 2^-24 / (1 - 2^-24), and 65793 c 2^-24 (the product below, exact in
+// float) lies between a half and one unit in the last place below it for every
+// c from 1 to 255, so that c / 255.0f is the next float above the product.
+// (PoCL packs pairs of divisions into short vectors; the loop stays scalar.)
+__attribute__((always_inline)) float ma_value(__global const uchar* row, int column) {
+    const int c = row[column];
+    return as_float(as_int((float)c * 0x1.0101p-8f) + min(c, 1));
 }
 
 // The larger and the smaller of two values (PoCL does not vectorise fmax and fmin).
 __attribute__((always_inline)) float ma_max(float a, float b) { return a < b ? b : a; }
 __attribute__((always_inline)) float ma_min(float a, float b) { return b < a ? b : a; }
 
-// The work item's column and field row r; items past the last row take that
-// row. A group past the row's end moves back to end on it, so that its bytes
-// stay consecutive (the bytes it shares with the group before get the same
-// values again). In a row narrower than a group the items past its end read
-// and write the row's padding (a pitch is a multiple of 64 bytes), since
-// clamping or guarding their columns keeps PoCL from vectorising.
-__attribute__((always_inline)) void ma_position(int width, int rows, MaColumn* c, int* r) {
-    const int size = (int)get_local_size(0);
-    const int first = (int)get_group_id(0) * size;
-    c->x0 = (size_t)(width >= size ? min(first, width - size) : 0);
-    c->lx = get_local_id(0);
-    *r = min((int)get_global_id(1), rows - 1);
-}
-
 // Field row B next to the missing row; its output row 2B + isOdd indexes the map.
 __attribute__((always_inline)) int ma_row_b(int r, int rows, int isOdd) {
     return isOdd ? max(r - 1, 0) : min(r + 1, rows - 1);
 }
 
-// The values that every unit reads at the column: a and b of the current
-// field (rows r and B), prev and next (row r), and of the map m2 (the missing
-// row), m1 (the current field's row) and m1Other (B's row).
-__attribute__((always_inline)) void ma_load(__global const uchar* prev, __global const uchar* curr,
-                                            __global const uchar* next, __global const uchar* map, MaColumn c, int r,
-                                            int rows, int isOdd, float* a, float* b, float* p, float* n, float* m1,
-                                            float* m1Other, float* m2) {
+// The rows of a work item's span, bytes x0 .. end - 1 of field row r: a and b
+// of the current field (rows r and B), prev and next (row r), the map's rows
+// m2 (the missing row), m1 (the current field's row) and m1Other (B's row),
+// and the rows written: the output's missing row and the current field's row,
+// and tmp's missing row.
+typedef struct {
+    __global const uchar* a;
+    __global const uchar* b;
+    __global const uchar* p;
+    __global const uchar* n;
+    __global const uchar* m1;
+    __global const uchar* m1Other;
+    __global const uchar* m2;
+    __global uchar* outMissing;
+    __global uchar* outCurr;
+    __global uchar* motion;
+    int x0;
+    int end;
+} MaSpan;
+
+// The work item's span; false for an item past the field's rows or its row's end.
+__attribute__((always_inline)) bool ma_span(MaSpan* s, __global uchar* out, int outPitch,
+                                            __global uchar* tmp, int tmpPitch, int isOdd, int width, int height,
+                                            __global const uchar* prev, __global const uchar* curr,
+                                            __global const uchar* next, __global const uchar* map) {
+    const int rows = height / 2;
+    const int r = (int)get_global_id(1);
+    s->x0 = (int)get_global_id(0) * MA_BYTES;
+    if (r >= rows || s->x0 >= width) return false;
+    s->end = min(s->x0 + MA_BYTES, width);
     const int rowB = ma_row_b(r, rows, isOdd);
-    *a = ma_value(curr, r, c);
-    *b = ma_value(curr, rowB, c);
-    *p = ma_value(prev, r, c);
-    *n = ma_value(next, r, c);
-    *m2 = ma_value(map, 2 * r + 1 - isOdd, c);
-    *m1 = ma_value(map, 2 * r + isOdd, c);
-    *m1Other = ma_value(map, 2 * rowB + isOdd, c);
+    const int missing = 2 * r + 1 - isOdd;
+    const int currRow = 2 * r + isOdd;
+    s->a = qor_row(curr, r);
+    s->b = qor_row(curr, rowB);
+    s->p = qor_row(prev, r);
+    s->n = qor_row(next, r);
+    s->m1 = qor_row(map, currRow);
+    s->m1Other = qor_row(map, 2 * rowB + isOdd);
+    s->m2 = qor_row(map, missing);
+    s->outMissing = qor_row(out, 0) + (size_t)missing * outPitch;
+    s->outCurr = qor_row(out, 0) + (size_t)currRow * outPitch;
+    s->motion = tmp + (size_t)missing * tmpPitch;
+    return true;
 }
 
 // A result as the byte written: v reduced to half precision by truncation (0
@@ -85,19 +92,10 @@ __attribute__((always_inline)) uchar ma_code(float v) {
     return (uchar)clamp((int)(255.0f * h + 0.5f), 0, 255);
 }
 
-// Byte c of row row of a plane of pitch bytes (qor_row of row 0 reads no header).
-__attribute__((always_inline)) __global uchar* ma_out(__global uchar* out, int pitch, int row, MaColumn c) {
-    return qor_row(out, 0) + (size_t)row * pitch + c.x0 + c.lx;
-}
-
-// out0 to the missing row, out1 = a to the current field's row (the code of a
-// byte's own value is that byte), out2 to tmp.
-__attribute__((always_inline)) void ma_write(__global uchar* out, int outPitch, __global uchar* tmp, int tmpPitch,
-                                             __global const uchar* curr, MaColumn c, int r, int isOdd, float out0,
-                                             float out2) {
-    const int missing = 2 * r + 1 - isOdd;
-    const uchar a = ma_at(curr, r, c)[c.lx];
-    *ma_out(out, outPitch, missing, c) = ma_code(out0);
-    *ma_out(out, outPitch, 2 * r + isOdd, c) = a;
-    (tmp + (size_t)missing * tmpPitch + c.x0)[c.lx] = ma_code(out2);
+// Byte x of the span's rows: out0 to the missing row, the current field's own
+// byte to its row (the code of a byte's value is that byte), out2 to tmp.
+__attribute__((always_inline)) void ma_write(const MaSpan* s, int x, float out0, float out2) {
+    s->outMissing[x] = ma_code(out0);
+    s->outCurr[x] = s->a[x];
+    s->motion[x] = ma_code(out2);
 }

@@ -34,13 +34,11 @@ struct MotionAdaptiveTrace {
 };
 
 // The kernel of id over the planes: arguments 0 .. 10 (deinterlace_motion_adaptive.cl
-// lists them), a work item per itemBytes bytes of a field row (1, or 4 for a
-// kernel that works on 4-byte texels) in groups of 16 x 4, then tmp copied
-// into map. kernelCall is the traced text of a missing kernel. 2 (traced) when
-// the planes do not fit.
+// lists them), a work item per span of 32 bytes of a field row (MA_BYTES) in
+// groups of 16 x 4, then tmp copied into map. kernelCall is the traced text of a
+// missing kernel. 2 (traced) when the planes do not fit.
 OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wchar_t* kernelCall,
-                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd,
-                               oxa_int32 itemBytes = 1);
+                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd);
 
 // What the maths of one byte sees: byte column x of the output row; the rows
 // of the current field (clamped to its h rows): A = r, B next to the missing
