@@ -4,9 +4,11 @@
 //
 // A luma plane is read as bytes: rows outside it repeat its edge rows,
 // columns outside it read 0. A read names its column as x plus a
-// displacement d (|d| <= 16). The angle search works on DIR_LANES pixels
-// x0 .. x0 + DIR_LANES - 1 at a time: one in a kernel's work item (the
-// search fully unrolled over a tile in local memory), four on the CPU.
+// displacement d (|d| <= 16). The CPU's angle search works on DIR_LANES
+// pixels x0 .. x0 + DIR_LANES - 1 at a time; the kernel's does one pixel per
+// work item, fully unrolled over a tile in local memory, with the column
+// terms that neighbouring pixels share computed once per group
+// (directional_spatial.cl).
 #ifndef PIXMILL_DIRECTIONAL_MATH_CL_H
 #define PIXMILL_DIRECTIONAL_MATH_CL_H
 
@@ -43,7 +45,6 @@ DIR_FN DirPlane dir_plane(__global const uchar* img) {
     return p;
 }
 
-#define DIR_LANES 1
 #define DIR_UNROLL _Pragma("unroll")
 
 // HD 1 (luma rows of 1280 bytes or more) searches fewer angles and skips some tests.
@@ -55,12 +56,19 @@ DIR_FN DirPlane dir_plane(__global const uchar* img) {
 // memory of DIR_TILE_STRIDE bytes a row: at is the tile's byte of row T2 and
 // column x, whose columns x - 16 .. x + 15 hold what the search reads.
 #define DIR_TILE_STRIDE 64
+// dhT and dhB: the largest h of rows T2, T, B and of rows T, B, B2 at column
+// x, DIR_DH_SPAN bytes a row apart from row 0.
+#define DIR_DH_SPAN 56
 typedef struct {
     __local const uchar* at;
+    __local const uchar* dhT;
+    __local const uchar* dhB;
     int x;
 } DirWindow;
 
 DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->at[row * DIR_TILE_STRIDE + x - w->x + d]; }
+DIR_FN int dir_dh_top(const DirWindow* w, int x, int d) { return w->dhT[x - w->x + d]; }
+DIR_FN int dir_dh_bottom(const DirWindow* w, int x, int d) { return w->dhB[x - w->x + d]; }
 
 #else
 
@@ -126,6 +134,15 @@ DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->v[row][x
 // h(X, x + d) = |X(x + d) - X(x + d + 1)|.
 DIR_FN int dir_h(const DirWindow* p, int x, int d, int y) { return dir_abs(dir_w(p, x, d, y) - dir_w(p, x, d + 1, y)); }
 
+#ifndef __OPENCL_VERSION__
+// The largest h of rows T2, T and B, and of rows T, B and B2, at x + d.
+DIR_FN int dir_dh_top(const DirWindow* p, int x, int d) {
+    return dir_imax(dir_h(p, x, d, 0), dir_imax(dir_h(p, x, d, 1), dir_h(p, x, d, 2)));
+}
+DIR_FN int dir_dh_bottom(const DirWindow* p, int x, int d) {
+    return dir_imax(dir_h(p, x, d, 1), dir_imax(dir_h(p, x, d, 2), dir_h(p, x, d, 3)));
+}
+
 // For pixels x = x0 .. x0 + DIR_LANES - 1: SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s])
 // with W1 = columns x - 1 .. x + 2 and W2 = x - 2 .. x + 1 (the three shared
 // columns count twice), from one row of eight absolute differences.
@@ -136,6 +153,7 @@ DIR_FN void dir_sad_pairs(const DirWindow* p, int x0, int u, int v, int s, uint*
     DIR_UNROLL
     for (int k = 0; k < DIR_LANES; ++k) sums[k] = (uint)(d[k] + 2 * (d[k + 1] + d[k + 2] + d[k + 3]) + d[k + 4]);
 }
+#endif
 
 // The angle code of a packed candidate or flagged angle.
 DIR_FN uint dir_code(uint v) { return (((v & 255u) << 2) | ((v & 0x300u) >> 8)) & 255u; }
@@ -146,6 +164,22 @@ DIR_FN int dir_angle(uint v) {
     return b >= 128 ? b - 256 : b;
 }
 
+// A packed candidate or flagged angle r with the candidates of angle a (angle
+// byte angle) entered by unsigned minimum, from the SAD pair sums of one
+// direction (sadxy + sadzw given as sadBoth; sadzw and sadxy alone only
+// count when !hd1).
+DIR_FN uint dir_hi_enter(uint r, uint sadzw, uint sadxy, uint sadBoth, uint sadyz, int a, int hd1, uint smoothLR,
+                         uint smoothL, uint smoothR, uint angle) {
+    if (!hd1) {
+        const uint both = smoothLR * (uint)a <= 288u;
+        r = dir_umin(r, 4096u * sadzw + 65536u * smoothL + 256u * (both ? 3u : 1u) + angle);
+        r = dir_umin(r, 4096u * sadxy + 65536u * smoothR + 256u * (both ? 3u : 2u) + angle);
+    }
+    r = dir_umin(r, 1024u * sadBoth + 32768u * smoothLR + 768u + angle);
+    return dir_umin(r, 2048u * sadyz + 98304u * smoothLR + 768u + angle);
+}
+
+#ifndef __OPENCL_VERSION__
 // One direction of GetAnglesHi at angle a for pixels x0 .. x0 + DIR_LANES - 1: row u
 // matched with row v shifted left by a (u2 beyond u, v2 beyond v; T, B, T2,
 // B2 for the positive direction, B, T, B2, T2 for the negative one); each
@@ -162,17 +196,11 @@ DIR_FN void dir_hi_candidates(const DirWindow* p, int x0, int a, int hd1, int u,
     for (int k = 0; k < DIR_LANES; ++k) {
         const uint sadzw = sadz[k] + zw[k];
         const uint sadxy = sady[k] + xy[k];
-        const uint sadyz = sady[k] + sadz[k];
-        const uint both = smoothLR[k] * (uint)a <= 288u;
-        uint r = res[k];
-        if (!hd1) {
-            r = dir_umin(r, 4096u * sadzw + 65536u * smoothL[k] + 256u * (both ? 3u : 1u) + angle);
-            r = dir_umin(r, 4096u * sadxy + 65536u * smoothR[k] + 256u * (both ? 3u : 2u) + angle);
-        }
-        r = dir_umin(r, 1024u * (sadxy + sadzw) + 32768u * smoothLR[k] + 768u + angle);
-        res[k] = dir_umin(r, 2048u * sadyz + 98304u * smoothLR[k] + 768u + angle);
+        res[k] = dir_hi_enter(res[k], sadzw, sadxy, sadxy + sadzw, sady[k] + sadz[k], a, hd1, smoothLR[k], smoothL[k],
+                              smoothR[k], angle);
     }
 }
+#endif
 
 // The smoothness terms of GetAnglesHi at pixel x before angle k (k even,
 // from 2), from the running sums of squared gradients.
@@ -208,6 +236,15 @@ DIR_FN void dir_smooth_update(const DirWindow* p, int x, int k, DirSmooth* m) {
     m->dnL = dir_sqrt(m->sumDnL);
 }
 
+// The smoothness terms of the candidates from the running terms m.
+DIR_FN void dir_smooth_terms(const DirSmooth* m, uint* smoothL, uint* smoothR, uint* smoothULR, uint* smoothDLR) {
+    *smoothR = (uint)(int)(0.4f * dir_fmax(m->upR, m->dnR));
+    *smoothL = (uint)(int)(0.4f * dir_fmax(m->upL, m->dnL));
+    *smoothULR = (uint)(int)(0.4f * dir_fmax(m->upR, m->dnL));
+    *smoothDLR = (uint)(int)(0.4f * dir_fmax(m->dnR, m->upL));
+}
+
+#ifndef __OPENCL_VERSION__
 // GetAnglesHi for pixels x0 .. x0 + DIR_LANES - 1 of the window: the best and the
 // second packed candidates of each.
 DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint* second) {
@@ -230,10 +267,7 @@ DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint*
         DIR_UNROLL
         for (int k = 0; k < DIR_LANES; ++k) {
             dir_smooth_update(p, x0 + k, a + 1, &m[k]);
-            smoothR[k] = (uint)(int)(0.4f * dir_fmax(m[k].upR, m[k].dnR));
-            smoothL[k] = (uint)(int)(0.4f * dir_fmax(m[k].upL, m[k].dnL));
-            smoothULR[k] = (uint)(int)(0.4f * dir_fmax(m[k].upR, m[k].dnL));
-            smoothDLR[k] = (uint)(int)(0.4f * dir_fmax(m[k].dnR, m[k].upL));
+            dir_smooth_terms(&m[k], &smoothL[k], &smoothR[k], &smoothULR[k], &smoothDLR[k]);
         }
     }
     DIR_UNROLL
@@ -242,6 +276,7 @@ DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint*
         second[k] = resP[k] < resN[k] ? resN[k] : resP[k];
     }
 }
+#endif
 
 // One set's best of the low search.
 typedef struct {
@@ -273,8 +308,8 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
             for (int q = 0; q < step; ++q) {
                 const int e = d - q;
                 if (e < 0) continue;
-                tdh = dir_imax(tdh, dir_imax(dir_h(p, x, s * e, T2), dir_imax(dir_h(p, x, s * e, T), dir_h(p, x, s * e, B))));
-                bdh = dir_imax(bdh, dir_imax(dir_h(p, x, -s * e, T), dir_imax(dir_h(p, x, -s * e, B), dir_h(p, x, -s * e, B2))));
+                tdh = dir_imax(tdh, dir_dh_top(p, x, s * e));
+                bdh = dir_imax(bdh, dir_dh_bottom(p, x, -s * e));
             }
             const float tdhmax = (float)tdh, bdhmax = (float)bdh;
             const float dhmax = dir_fmax(tdhmax, bdhmax);
@@ -302,6 +337,18 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
     *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
 }
 
+// The chosen and alternative codes of a pixel from its best and second
+// candidates of GetAnglesHi and its low and low2 of GetAnglesLow.
+DIR_FN void dir_spatial_choose(uint best, uint second, int low, int low2, uint* chosenCode, uint* altCode) {
+    uint chosen = low == 0 ? best : (0x300u | ((uint)low & 255u));
+    const int bestAngle = dir_angle(best);
+    if (low == 0 && dir_abs(bestAngle) >= 7 && dir_abs(low2) > dir_abs(bestAngle) && dir_sign(low2) == dir_sign(bestAngle))
+        chosen = 0x300u | ((uint)low2 & 255u);
+    *chosenCode = dir_code(chosen);
+    *altCode = dir_code(second);
+}
+
+#ifndef __OPENCL_VERSION__
 // The chosen and alternative codes of pixels x0 .. x0 + DIR_LANES - 1 of the missing row
 // of window w; edge: the row has no field row on one side.
 DIR_FN void dir_spatial_codes(const DirWindow* p, int x0, int hd1, int edge, uint* chosenCode, uint* altCode) {
@@ -315,15 +362,10 @@ DIR_FN void dir_spatial_codes(const DirWindow* p, int x0, int hd1, int edge, uin
     for (int k = 0; k < DIR_LANES; ++k) {
         int low = 0, low2 = 0;
         dir_angles_low(p, x0 + k, hd1, &low, &low2);
-        uint chosen = low == 0 ? best[k] : (0x300u | ((uint)low & 255u));
-        const int bestAngle = dir_angle(best[k]);
-        if (low == 0 && dir_abs(bestAngle) >= 7 && dir_abs(low2) > dir_abs(bestAngle) &&
-            dir_sign(low2) == dir_sign(bestAngle))
-            chosen = 0x300u | ((uint)low2 & 255u);
-        chosenCode[k] = dir_code(chosen);
-        altCode[k] = dir_code(second[k]);
+        dir_spatial_choose(best[k], second[k], low, low2, &chosenCode[k], &altCode[k]);
     }
 }
+#endif
 
 // The pull-down state from group t of the record and the field's blocks
 // (0 for a field narrower than a word: nothing is divided); *c the countdown

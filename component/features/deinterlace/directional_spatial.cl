@@ -2,35 +2,139 @@
 // one pixel per work item. Its own program, so that the other kernels'
 // programs do not build its unrolled angle search.
 
+#define DIR_AMAX (HD ? 7 : 11)
+// The column sums a group keeps per angle and direction: zw + xy and yz (HD
+// 1), or zw, xy and yz.
+#define DIR_KINDS (HD ? 2 : 3)
+// Columns x - 2 .. x + 2 of the group's 32 pixels.
+#define DIR_SUM_COLS 36
+#define DIR_SUM_AT(a, neg, kind, row) (((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * 4 + (row)) * DIR_SUM_COLS)
+
+// The SAD terms of column y for every angle and direction of GetAnglesHi:
+// at, the tile's byte of row T2 and column y; sums, row and column y of the
+// group's sums.
+DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
+    const int R = DIR_TILE_STRIDE;
+    const int T = at[R], B = at[2 * R];
+    DIR_UNROLL
+    for (int a = 0; a <= DIR_AMAX; ++a) {
+        const int z = dir_abs(T - at[2 * R - a]), w = dir_abs(B - at[3 * R - a]);
+        const int y = dir_abs(B - at[R + a]), x = dir_abs(T - at[a]);
+        const int nz = dir_abs(B - at[R - a]), nw = dir_abs(T - at[-a]);
+        const int ny = dir_abs(T - at[2 * R + a]), nx = dir_abs(B - at[3 * R + a]);
+        if (HD) {
+            sums[DIR_SUM_AT(a, 0, 0, 0)] = (ushort)(z + w + y + x);
+            sums[DIR_SUM_AT(a, 1, 0, 0)] = (ushort)(nz + nw + ny + nx);
+            sums[DIR_SUM_AT(a, 0, 1, 0)] = (ushort)(y + z);
+            sums[DIR_SUM_AT(a, 1, 1, 0)] = (ushort)(ny + nz);
+        } else {
+            sums[DIR_SUM_AT(a, 0, 0, 0)] = (ushort)(z + w);
+            sums[DIR_SUM_AT(a, 1, 0, 0)] = (ushort)(nz + nw);
+            sums[DIR_SUM_AT(a, 0, 1, 0)] = (ushort)(y + x);
+            sums[DIR_SUM_AT(a, 1, 1, 0)] = (ushort)(ny + nx);
+            sums[DIR_SUM_AT(a, 0, 2, 0)] = (ushort)(y + z);
+            sums[DIR_SUM_AT(a, 1, 2, 0)] = (ushort)(ny + nz);
+        }
+    }
+}
+
+// dir_dh_top and dir_dh_bottom of column c (tile row T2 at at) to dhT and dhB.
+DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local uchar* dhB) {
+    const int R = DIR_TILE_STRIDE;
+    const int h0 = dir_abs(at[0] - at[1]), h1 = dir_abs(at[R] - at[R + 1]);
+    const int h2 = dir_abs(at[2 * R] - at[2 * R + 1]), h3 = dir_abs(at[3 * R] - at[3 * R + 1]);
+    *dhT = (uchar)dir_imax(h0, dir_imax(h1, h2));
+    *dhB = (uchar)dir_imax(h1, dir_imax(h2, h3));
+}
+
+// The SAD pair sum of a pixel from its column terms at columns x - 2 .. x + 2.
+DIR_FN uint dir_pair_sum(__local const ushort* s) { return (uint)(s[0] + 2 * (s[1] + s[2] + s[3]) + s[4]); }
+
+// GetAnglesHi of the pixel whose columns x - 2 .. x + 2 start at sums (its
+// row's sums) and whose window is w: its best and second packed candidates.
+DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, int x, uint* best, uint* second) {
+    uint resP = 0x7FFFF300u, resN = 0x7FFFF300u;
+    uint smoothL = 0u, smoothR = 0u, smoothULR = 0u, smoothDLR = 0u;
+    DirSmooth m;
+    DIR_UNROLL
+    for (int a = 0; a <= DIR_AMAX; ++a) {
+        DIR_UNROLL
+        for (int neg = 0; neg <= 1; ++neg) {
+            const uint angle = neg ? (uint)(-a) & 255u : (uint)a;
+            const uint smoothLR = neg ? smoothDLR : smoothULR;
+            const uint r = neg ? resN : resP;
+            uint next;
+            if (HD) {
+                next = dir_hi_enter(r, 0u, 0u, dir_pair_sum(sums + DIR_SUM_AT(a, neg, 0, 0)),
+                                    dir_pair_sum(sums + DIR_SUM_AT(a, neg, 1, 0)), a, 1, smoothLR, smoothL, smoothR,
+                                    angle);
+            } else {
+                const uint sadzw = dir_pair_sum(sums + DIR_SUM_AT(a, neg, 0, 0));
+                const uint sadxy = dir_pair_sum(sums + DIR_SUM_AT(a, neg, 1, 0));
+                next = dir_hi_enter(r, sadzw, sadxy, sadxy + sadzw, dir_pair_sum(sums + DIR_SUM_AT(a, neg, 2, 0)), a, 0,
+                                    smoothLR, smoothL, smoothR, angle);
+            }
+            if (neg)
+                resN = next;
+            else
+                resP = next;
+        }
+        if (!(a & 1) || a + 1 > DIR_AMAX) continue;
+        dir_smooth_update(w, x, a + 1, &m);
+        dir_smooth_terms(&m, &smoothL, &smoothR, &smoothULR, &smoothDLR);
+    }
+    *best = dir_umin(resP, resN);
+    *second = resP < resN ? resN : resP;
+}
+
 // Pixel x of field row i: the field's byte to output row 2i + t, the chosen
 // and alternative angle codes to code rows 2i and 2i + 1. A group of 32 x 4
 // first copies the rows and columns its search reads into local memory
-// (rows clamped, columns outside the field 0); ids past the last row clamp
-// onto it, past the store width they store nothing.
+// (rows clamped, columns outside the field 0), then keeps each row's SAD
+// terms of columns x - 2 .. x + 2 for every angle, which neighbouring pixels
+// share; ids past the last row clamp onto it, past the store width they
+// store nothing.
 __kernel __attribute__((reqd_work_group_size(32, 4, 1)))
 void SpatialProcessing(__global const uchar* outImg, __global const uchar* storeImg, __global const uchar* currImg,
                        int words, int top0bot1) {
     __local uchar tile[(4 + 3) * DIR_TILE_STRIDE];
+    __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0, 0)];
+    __local uchar dhT[4 * DIR_DH_SPAN], dhB[4 * DIR_DH_SPAN];
     const DirPlane curr = dir_plane(currImg);
     const int t = top0bot1;
     const int firstX = (int)get_group_id(0) * 32 - 16;
     const int firstRow = (int)get_group_id(1) * 4;
-    for (int k = (int)(get_local_id(1) * 32 + get_local_id(0)); k < (4 + 3) * DIR_TILE_STRIDE; k += 32 * 4)
+    const int lx = get_local_id(0), ly = get_local_id(1);
+    for (int k = ly * 32 + lx; k < (4 + 3) * DIR_TILE_STRIDE; k += 32 * 4)
         tile[k] = (uchar)dir_at(curr, firstX + k % DIR_TILE_STRIDE, 0, firstRow - t - 1 + k / DIR_TILE_STRIDE);
+    barrier(CLK_LOCAL_MEM_FENCE);
+    // Columns x - 2 of the group's pixels, then the last four; the h maxima of
+    // columns x - 12 and x + 12.
+    dir_column_sums(tile + ly * DIR_TILE_STRIDE + lx + 14, sums + ly * DIR_SUM_COLS + lx);
+    dir_column_dh(tile + ly * DIR_TILE_STRIDE + lx + 4, dhT + ly * DIR_DH_SPAN + lx, dhB + ly * DIR_DH_SPAN + lx);
+    dir_column_dh(tile + ly * DIR_TILE_STRIDE + lx + 28, dhT + ly * DIR_DH_SPAN + lx + 24,
+                  dhB + ly * DIR_DH_SPAN + lx + 24);
+    barrier(CLK_LOCAL_MEM_FENCE);
+    if (lx < 4) dir_column_sums(tile + ly * DIR_TILE_STRIDE + lx + 46, sums + ly * DIR_SUM_COLS + lx + 32);
     barrier(CLK_LOCAL_MEM_FENCE);
     const int x = get_global_id(0);
     const int i = min((int)get_global_id(1), curr.height - 1);
     DirWindow window;
-    window.at = tile + (i - firstRow) * DIR_TILE_STRIDE + get_local_id(0) + 16;
+    window.at = tile + (i - firstRow) * DIR_TILE_STRIDE + lx + 16;
+    window.dhT = dhT + (i - firstRow) * DIR_DH_SPAN + lx + 12;
+    window.dhB = dhB + (i - firstRow) * DIR_DH_SPAN + lx + 12;
     window.x = x;
     const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
-    uint chosen[1], alt[1];
-    dir_spatial_codes(&window, x, HD, edge, chosen, alt);
+    uint best, second, chosen, alt;
+    dir_angles_hi_sums(sums + (i - firstRow) * DIR_SUM_COLS + lx, &window, x, &best, &second);
+    int low = 0, low2 = 0;
+    dir_angles_low(&window, x, HD, &low, &low2);
+    dir_spatial_choose(best, second, low, low2, &chosen, &alt);
+    if (edge) chosen = alt = 3u;
     if (x < curr.width && 2 * i + t < qor_plane_height(outImg))
         qor_row(outImg, 2 * i + t)[x] = window.at[(t + 1) * DIR_TILE_STRIDE];
     if (x < 4 * words) {
-        qor_row(storeImg, 2 * i)[x] = (uchar)chosen[0];
-        qor_row(storeImg, 2 * i + 1)[x] = (uchar)alt[0];
+        qor_row(storeImg, 2 * i)[x] = (uchar)chosen;
+        qor_row(storeImg, 2 * i + 1)[x] = (uchar)alt;
     }
 }
-
