@@ -14,10 +14,12 @@ namespace {
 const wchar_t kFacility[] = L"falsecontoursremovalunitscl";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/compressionartifactsremoval/falsecontoursremovalunitscl";
 
-// The arguments after the strength, in the kernels' order, and the launch.
+// The arguments after the strength, in the kernels' order, and the launch: groups of the
+// kernel's own size (16 block columns by its block rows), groupsAcross of them across the
+// rows of blocks, blockRows.
 OxaResult SetTailAndExecute(OxaKernel* pKernel, oxa_uint32 i, OxaImage* pOutputFrame, int dstPitch, int dstLeft,
-                            int dstRight, int dstTop, int dstBottom, int dstOffset, int tweakParam, qor_size global0,
-                            qor_size global1) {
+                            int dstRight, int dstTop, int dstBottom, int dstOffset, int tweakParam, int groupsAcross,
+                            int blockRows) {
     OXA_CHECKED(L"pKernel->SetArgImageAsBuffer(i++, pOutputFrame)",
                 pKernel->SetArgImageAsBuffer(i++, pOutputFrame, OxaInOut::Out));
     OXA_CHECKED(L"pKernel->SetArgInt (i++, dstPitch)", pKernel->SetArgInt(i++, dstPitch));
@@ -28,8 +30,11 @@ OxaResult SetTailAndExecute(OxaKernel* pKernel, oxa_uint32 i, OxaImage* pOutputF
     OXA_CHECKED(L"pKernel->SetArgInt (i++, dstOffset)", pKernel->SetArgInt(i++, dstOffset));
     OXA_CHECKED(L"pKernel->SetArgInt (i++, tweakParam)", pKernel->SetArgInt(i++, tweakParam));
     const oxa_uint32 paramDim = 2;
-    const qor_size globalWorkSize[3] = {global0, global1, 1};
-    const qor_size localWorkSize[3] = {16, 4, 1};
+    qor_size localWorkSize[3] = {16, 16, 1};
+    OXA_CHECKED(L"pKernel->GetCompileWorkgroupSize(localWorkSize)", pKernel->GetCompileWorkgroupSize(localWorkSize));
+    const qor_size rows = localWorkSize[1];
+    const qor_size globalWorkSize[3] = {static_cast<qor_size>(groupsAcross) * localWorkSize[0],
+                                        (static_cast<qor_size>(blockRows) + rows - 1) / rows * rows, 1};
     OXA_CHECKED(L"pKernel->Execute(paramDim, 0, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
@@ -75,7 +80,8 @@ OxaResult FCRRemoveYUnitCL::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap,
     OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSliderValue)",
                 pKernel->SetArgBuffer(i++, pSliderValue, OxaInOut::In));
     return SetTailAndExecute(pKernel, i, pOutputFrame, dstPitch, dstLeft, dstRight, dstTop, dstBottom, dstOffset,
-                             tweakParam, DivUp(pInputPlane->GetWidth(), 64) * 16, DivUp(pInputPlane->GetHeight(), 16) * 4);
+                             tweakParam, static_cast<int>(DivUp(pInputPlane->GetWidth(), 64)),
+                             static_cast<int>(DivUp(pInputPlane->GetHeight(), 4)));
 }
 
 OxaResult FCRRemoveUVUnitCL::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
@@ -95,7 +101,7 @@ OxaResult FCRRemoveUVUnitCL::FCRRemoveUV(OxaImage* pInputPlane, OxaBuffer* pFCMa
     if (head != OxaResult::Ok) return head;
     OXA_CHECKED(L"pKernel->SetArgInt ( i++, sliderValue)", pKernel->SetArgInt(i++, sliderValue));
     return SetTailAndExecute(pKernel, i, pOutputFrame, dstPitch, dstLeft, dstRight, dstTop, dstBottom, dstOffset,
-                             tweakParam, DivUp(width, 128) * 16, DivUp(height, 16) * 4);
+                             tweakParam, static_cast<int>(DivUp(width, 128)), static_cast<int>(DivUp(height, 4)));
 }
 
 }  // namespace oxa

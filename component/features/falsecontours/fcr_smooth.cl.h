@@ -243,9 +243,12 @@ FCR_SFN void fcr_luma_block(FcrPlane p, FcrMeans means, FcrTile tile, float a2, 
 // Writes the block's values that lie inside the picture into dst, rows dstPitch apart.
 FCR_SFN void fcr_write_block(FCR_GLOBAL fcr_byte* dst, int dstPitch, FcrPlane p, int bx, int by, const int* out) {
     FCR_GLOBAL fcr_byte* r = dst + (long)(4 * by) * dstPitch + (long)(4 * bx) * p.step + p.component;
-    const int whole = fcr_whole_block(p, bx, by);
+    if (fcr_whole_block(p, bx, by)) {
+        for (int i = 0; i < 16; ++i) r[(long)(i / 4) * dstPitch + (i % 4) * p.step] = (fcr_byte)out[i];
+        return;
+    }
     for (int i = 0; i < 16; ++i)
-        if (whole || (4 * bx + i % 4 < p.width && 4 * by + i / 4 < p.height))
+        if (4 * bx + i % 4 < p.width && 4 * by + i / 4 < p.height)
             r[(long)(i / 4) * dstPitch + (i % 4) * p.step] = (fcr_byte)out[i];
 }
 
