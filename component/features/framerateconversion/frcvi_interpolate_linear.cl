@@ -56,29 +56,71 @@ static inline __attribute__((always_inline)) frc_vectors frc_field_row(qor_desc 
 // Pixel i's normalised horizontal place.
 static inline __attribute__((always_inline)) float frc_x(frc_item it, int i) { return it.px + (float)i * it.sx; }
 
-// Pixel i's luma read along its vector (vx, vy); its landing place in (qx, qy).
-static inline __attribute__((always_inline)) float frc_pixel(frc_item it, qor_desc pic, int i, float vx, float vy,
-                                                             float scale, float* qx, float* qy) {
+// Pixel i's landing place along its vector (vx, vy).
+static inline __attribute__((always_inline)) void frc_land(frc_item it, int i, float vx, float vy, float scale,
+                                                           float* qx, float* qy) {
     const float x = frc_x(it, i);
     *qx = x + vx * scale * it.sx;
     *qy = it.py + vy * scale * it.sy;
-    return qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(*qx, *qy)) * 255.0f;
+}
+
+// The luma (0 to 255) at four landing places, as four linear reads give it.
+// Where the four lie between the same two rows in consecutive columns, as a
+// smooth field puts them, the rows' five bytes are converted once; elsewhere
+// each place is read on its own.
+static inline __attribute__((always_inline)) void frc_luma_row(qor_desc pic, float qx0, float qy0, float qx1,
+                                                               float qy1, float qx2, float qy2, float qx3, float qy3,
+                                                               frc_side* r) {
+    const int width = qor_width_r_un8_d(pic);
+    float a0, a1, a2, a3, b0, b1, b2, b3;
+    int i10, i11, i12, i13, j10, j11, j12, j13;
+    const int i00 = qor__linear_index(qx0, width, FRC_LINEAR, &a0, &i10);
+    const int i01 = qor__linear_index(qx1, width, FRC_LINEAR, &a1, &i11);
+    const int i02 = qor__linear_index(qx2, width, FRC_LINEAR, &a2, &i12);
+    const int i03 = qor__linear_index(qx3, width, FRC_LINEAR, &a3, &i13);
+    const int j00 = qor__linear_index(qy0, pic.height, FRC_LINEAR, &b0, &j10);
+    const int j01 = qor__linear_index(qy1, pic.height, FRC_LINEAR, &b1, &j11);
+    const int j02 = qor__linear_index(qy2, pic.height, FRC_LINEAR, &b2, &j12);
+    const int j03 = qor__linear_index(qy3, pic.height, FRC_LINEAR, &b3, &j13);
+    const bool rows = j01 == j00 && j02 == j00 && j03 == j00 && j11 == j10 && j12 == j10 && j13 == j10;
+    const bool columns = i10 == i00 + 1 && i01 == i00 + 1 && i11 == i00 + 2 && i02 == i00 + 2 && i12 == i00 + 3 &&
+                         i03 == i00 + 3 && i13 == i00 + 4;
+    if (!rows || !columns) {
+        r->y0 = qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx0, qy0)) * 255.0f;
+        r->y1 = qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx1, qy1)) * 255.0f;
+        r->y2 = qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx2, qy2)) * 255.0f;
+        r->y3 = qor_read_r_un8_d(pic, FRC_LINEAR, (float2)(qx3, qy3)) * 255.0f;
+        return;
+    }
+    __global const uchar* row0 = qor__row_d(pic, j00) + i00;
+    __global const uchar* row1 = qor__row_d(pic, j10) + i00;
+    const float t0 = qor__channel_r_un8(row0, 0), t1 = qor__channel_r_un8(row0 + 1, 0);
+    const float t2 = qor__channel_r_un8(row0 + 2, 0), t3 = qor__channel_r_un8(row0 + 3, 0);
+    const float t4 = qor__channel_r_un8(row0 + 4, 0);
+    const float u0 = qor__channel_r_un8(row1, 0), u1 = qor__channel_r_un8(row1 + 1, 0);
+    const float u2 = qor__channel_r_un8(row1 + 2, 0), u3 = qor__channel_r_un8(row1 + 3, 0);
+    const float u4 = qor__channel_r_un8(row1 + 4, 0);
+    r->y0 = frc_blend(a0, b0, t0, t1, u0, u1) * 255.0f;
+    r->y1 = frc_blend(a1, b1, t1, t2, u1, u2) * 255.0f;
+    r->y2 = frc_blend(a2, b2, t2, t3, u2, u3) * 255.0f;
+    r->y3 = frc_blend(a3, b3, t3, t4, u3, u4) * 255.0f;
 }
 
 static inline __attribute__((always_inline)) frc_side frc_compensate(frc_item it, qor_desc pic, qor_desc field,
                                                                      float scale, float coefW, float coefH) {
     frc_side r;
-    float qx, qy;
+    float q1x, q1y, q3x, q3y;
     const frc_vectors v = frc_field_row(field, coefH * it.py, coefW * frc_x(it, 0), coefW * frc_x(it, 1),
                                         coefW * frc_x(it, 2), coefW * frc_x(it, 3));
-    r.y0 = frc_pixel(it, pic, 0, v.x0, v.y0, scale, &r.q0x, &r.q0y);
+    frc_land(it, 0, v.x0, v.y0, scale, &r.q0x, &r.q0y);
+    frc_land(it, 1, v.x1, v.y1, scale, &q1x, &q1y);
+    frc_land(it, 2, v.x2, v.y2, scale, &r.q2x, &r.q2y);
+    frc_land(it, 3, v.x3, v.y3, scale, &q3x, &q3y);
+    frc_luma_row(pic, r.q0x, r.q0y, q1x, q1y, r.q2x, r.q2y, q3x, q3y, &r);
     r.edge = frc_margin(it, r.q0x, r.q0y);
-    r.y1 = frc_pixel(it, pic, 1, v.x1, v.y1, scale, &qx, &qy);
-    r.edge = fmin(r.edge, frc_margin(it, qx, qy));
-    r.y2 = frc_pixel(it, pic, 2, v.x2, v.y2, scale, &r.q2x, &r.q2y);
+    r.edge = fmin(r.edge, frc_margin(it, q1x, q1y));
     r.edge = fmin(r.edge, frc_margin(it, r.q2x, r.q2y));
-    r.y3 = frc_pixel(it, pic, 3, v.x3, v.y3, scale, &qx, &qy);
-    r.edge = fmin(r.edge, frc_margin(it, qx, qy));
+    r.edge = fmin(r.edge, frc_margin(it, q3x, q3y));
     return r;
 }
 
