@@ -43,11 +43,16 @@ static inline __attribute__((always_inline)) float frc_margin(frc_item it, float
 
 static inline __attribute__((always_inline)) float frc_byte(uint w, int k) { return (float)((w >> (8 * k)) & 0xFFu); }
 
+// A linear chroma read, inlined with the prelude's read it makes.
+static inline __attribute__((always_inline, flatten)) float2 frc_read_uv(qor_desc uv, float x, float y) {
+    return qor_read_rg_un8_d(uv, FRC_LINEAR, (float2)(x, y));
+}
+
 static inline __attribute__((always_inline)) float frc_side_u(qor_desc uv, frc_side r, bool odd, float sx, float sy,
                                                               float* v) {
     const float x = odd ? r.q2x + 0.5f * sx : r.q0x + 0.5f * sx;
     const float y = odd ? r.q2y - 0.5f * sy : r.q0y + 0.5f * sy;
-    const float2 s = qor_read_rg_un8_d(uv, FRC_LINEAR, (float2)(x, y));
+    const float2 s = frc_read_uv(uv, x, y);
     *v = s.y * 255.0f;
     return s.x * 255.0f;
 }
@@ -100,8 +105,8 @@ static inline __attribute__((always_inline)) uint frc_output(frc_item it, frc_si
     float newerU = frc_side_u(pNextUV, newer, it.odd, it.sx, it.sy, &newerV);
     const float plainX = it.odd ? it.px + 2.5f * it.sx : it.px + 0.5f * it.sx;
     const float plainY = it.odd ? it.py - 0.5f * it.sy : it.py + 0.5f * it.sy;
-    const float2 plainOlder = qor_read_rg_un8_d(pPrevUV, FRC_LINEAR, (float2)(plainX, plainY));
-    const float2 plainNewer = qor_read_rg_un8_d(pNextUV, FRC_LINEAR, (float2)(plainX, plainY));
+    const float2 plainOlder = frc_read_uv(pPrevUV, plainX, plainY);
+    const float2 plainNewer = frc_read_uv(pNextUV, plainX, plainY);
     const float staticU = plainOlder.x * 255.0f * (1.0f - c) + plainNewer.x * 255.0f * c;
     const float staticV = plainOlder.y * 255.0f * (1.0f - c) + plainNewer.y * 255.0f * c;
 
