@@ -5,7 +5,7 @@ __kernel __attribute__((reqd_work_group_size(16, 4, 1)))
 void DeinterlaceMA2ChromaProcessing(__global uchar* restrict out, __global uchar* restrict tmp, int tmpPitch,
                                     int isOdd, int width, int height, __global const uchar* restrict prev,
                                     __global const uchar* restrict curr, __global const uchar* restrict next,
-                                    __global const uchar* restrict map, int outPitch) {
+                                    __global uchar* restrict map, int outPitch) {
     MaSpan s;
     if (!ma_span(&s, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
     for (int x = s.x0; x < s.end; ++x) {

@@ -2,7 +2,8 @@
 // Arguments: 0 out (the output plane), 1 tmp (the temporary motion map as a
 // buffer), 2 tmp's pitch in bytes, 3 isOdd, 4 width (the output row in
 // bytes), 5 height (output rows), 6 prev, 7 curr, 8 next (field planes),
-// 9 map (the motion map), 10 out's pitch in bytes (out's own rows are
+// 9 map (the motion map, whose missing rows take the new motion as tmp's
+// do, so that the pair stays equal without a copy), 10 out's pitch in bytes (out's own rows are
 // addressed with it: read from out's header, which out's stores might change
 // as far as the compiler knows). Work item (i, r) handles a span of bytes of
 // field row r: the current field's row r goes to output row 2r + isOdd, the
@@ -39,9 +40,10 @@ __attribute__((always_inline)) int ma_row_b(int r, int rows, int isOdd) {
 
 // The rows of a work item's span, bytes x0 .. end - 1 of field row r: a and b
 // of the current field (rows r and B), prev and next (row r), the map's rows
-// m2 (the missing row), m1 (the current field's row) and m1Other (B's row),
-// and the rows written: the output's missing row and the current field's row,
-// and tmp's missing row.
+// m2 (the missing row, written too), m1 (the current field's row) and m1Other
+// (B's row), and the rows written: the output's missing row and the current
+// field's row, and tmp's missing row. A map byte of the missing row is read and
+// written by its own item only.
 typedef struct {
     __global const uchar* a;
     __global const uchar* b;
@@ -49,7 +51,7 @@ typedef struct {
     __global const uchar* n;
     __global const uchar* m1;
     __global const uchar* m1Other;
-    __global const uchar* m2;
+    __global uchar* m2;
     __global uchar* outMissing;
     __global uchar* outCurr;
     __global uchar* motion;
@@ -61,7 +63,7 @@ typedef struct {
 __attribute__((always_inline)) bool ma_span(MaSpan* s, __global uchar* out, int outPitch,
                                             __global uchar* tmp, int tmpPitch, int isOdd, int width, int height,
                                             __global const uchar* prev, __global const uchar* curr,
-                                            __global const uchar* next, __global const uchar* map) {
+                                            __global const uchar* next, __global uchar* map) {
     const int rows = height / 2;
     const int r = (int)get_global_id(1);
     s->x0 = (int)get_global_id(0) * MA_BYTES;
@@ -93,9 +95,12 @@ __attribute__((always_inline)) uchar ma_code(float v) {
 }
 
 // Byte x of the span's rows: out0 to the missing row, the current field's own
-// byte to its row (the code of a byte's value is that byte), out2 to tmp.
+// byte to its row (the code of a byte's value is that byte), out2 to tmp and
+// the map.
 __attribute__((always_inline)) void ma_write(const MaSpan* s, int x, float out0, float out2) {
+    const uchar motion = ma_code(out2);
     s->outMissing[x] = ma_code(out0);
     s->outCurr[x] = s->a[x];
-    s->motion[x] = ma_code(out2);
+    s->motion[x] = motion;
+    s->m2[x] = motion;
 }

@@ -19,6 +19,10 @@ OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wch
     const oxa_int32 height = pOutFrame->GetHeight();
     const oxa_int32 width = pOutFrame->GetWidth() * pOutFrame->GetPixelSize();
     if (width == 0 || height < 2) return OxaResult::Ok;
+    // The kernel writes the new motion into both maps, which is what a copy of tmp into map would leave
+    // in it; a map that could not take that copy (wider or taller than tmp) fails the call.
+    if (pMotionMap->GetWidth() > pTmpMotionMap->GetWidth() || pMotionMap->GetHeight() > pTmpMotionMap->GetHeight())
+        return OxaResult::Fail;
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pOutFrame, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::Out));
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer (index++, pTmpMotionMap, OxaInOut::Out));
@@ -26,17 +30,14 @@ OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wch
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, isOdd));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, width));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, height));
-    OxaImage* const inputs[] = {planes.prev, planes.curr, planes.next, pMotionMap};
+    OxaImage* const inputs[] = {planes.prev, planes.curr, planes.next};
     for (OxaImage* pInput : inputs)
         OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pInput, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pMotionMap, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, pOutFrame->GetPitch()));
     constexpr oxa_int32 kSpanBytes = 32;  // MA_BYTES of the kernels
     const qor_size items = static_cast<qor_size>((width + kSpanBytes - 1) / kSpanBytes);
-    const OxaResult launched =
-        DeintExecute(pKernel, items, static_cast<qor_size>(height / 2), kFile, kFacility, DeintLocalSize{16, 4});
-    if (launched != OxaResult::Ok) return launched;
-    OXA_RETURN_IF_FAILED(pTmpMotionMap->Copy(pMotionMap));
-    return OxaResult::Ok;
+    return DeintExecute(pKernel, items, static_cast<qor_size>(height / 2), kFile, kFacility, DeintLocalSize{16, 4});
 }
 
 }  // namespace oxa
