@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "features/blt/blt_param_storage.h"
 #include "features/blt/blt_rotate.h"
@@ -174,6 +175,29 @@ TEST(BltPlainCopy, OnlyUnscaledCopiesOfWholeTexelsAreRectangles) {
         if (c.plain) {
             EXPECT_EQ(std::make_pair(srcLeft, srcTop), std::make_pair(c.left, c.top)) << c.what;
         }
+    }
+}
+
+TEST(BltConversionLumaRun, ColumnsWhosePairsFollowOnOrStartOneBack) {
+    struct Case {
+        const char* what;
+        std::vector<oxa_int32> q, s0, s1;
+        int lumaWidth, run, left;
+    };
+    const Case cases[] = {
+        {"following on", {3, 4, 5, 6}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 4, 3},
+        {"one back in the middle", {3, 3, 5, 5}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 4, 3},
+        {"the first one back", {2, 4, 5, 6}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 4, 3},
+        {"a jump ends it", {3, 4, 7, 8}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 2, 3},
+        {"a clamped pair ends it", {0, 1, 2, 2}, {0, 0, 0, 8}, {8, 8, 8, 8}, 20, 3, 0},
+        {"no texel past the row", {0, 1, 2, 3}, {0, 0, 0, 0}, {8, 8, 8, 8}, 4, 3, 0},
+    };
+    for (const Case& c : cases) {
+        BltPassTable t;
+        for (const auto* block : {&c.q, &c.s0, &c.s1}) t.words.insert(t.words.end(), block->begin(), block->end());
+        int left = -1;
+        EXPECT_EQ(BltConversionLumaRun(t, static_cast<int>(c.q.size()), c.lumaWidth, &left), c.run) << c.what;
+        EXPECT_EQ(left, c.left) << c.what;
     }
 }
 

@@ -66,6 +66,8 @@ OxaKernelDesc CopyBltRect{L"CopyBltRect", "CopyBltRect", kCopyBlt.c_str(), kCopy
 OxaKernelDesc NV12CSCTable{L"NV12CSCTable", "NV12CSCTable", kCsc.c_str(), kCsc.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCTableNoGamma{L"NV12CSCTableNoGamma", "NV12CSCTableNoGamma", kCsc.c_str(), kCsc.size(),
                                   "-DWRITE_TO_IMAGE"};
+OxaKernelDesc NV12CSCTableLumaRun{L"NV12CSCTableLumaRun", "NV12CSCTableLumaRun", kCsc.c_str(), kCsc.size(),
+                                  "-DWRITE_TO_IMAGE"};
 OxaKernelDesc BltScaleWeights{L"BltScaleWeights", "bltScaleWeights", kBicubic.c_str(), kBicubic.size(), ""};
 OxaKernelDesc NV12CSCBicubicNoGamma{L"NV12CSCBicubicNoGamma", "NV12CSCBicubicNoGamma", kCscBicubic.c_str(),
                                     kCscBicubic.size(), "-DWRITE_TO_IMAGE"};

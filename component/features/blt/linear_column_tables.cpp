@@ -132,3 +132,19 @@ BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int co
         return BltPassTable();
     return t;
 }
+
+int BltConversionLumaRun(const BltPassTable& t, int count, int lumaWidth, int* lumaLeft) {
+    if (count < 1 || t.words.size() < 3 * static_cast<size_t>(count)) return 0;
+    const oxa::oxa_int32* q = t.words.data();
+    // Columns from x on whose pairs start at left + x or one back, reading no texel past the row's last.
+    const auto run = [&](int left) {
+        int x = 0;
+        while (x < count && x < lumaWidth - 1 - left && (q[x] == left + x || q[x] == left + x - 1) &&
+               q[count + x] == 0 && q[2 * count + x] == 8)
+            ++x;
+        return x;
+    };
+    const int first = run(q[0]), second = run(q[0] + 1);
+    *lumaLeft = second > first ? q[0] + 1 : q[0];
+    return std::max(first, second);
+}

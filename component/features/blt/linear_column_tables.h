@@ -36,3 +36,8 @@ bool BltPlainCopyOrigin(const BltPassTable& columns, int count, int shift, const
 // when some pair is not one.
 BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int count, int dstWidth, float muvx,
                                         int lumaWidth, int chromaWidth);
+
+// The leading columns of a conversion table of count columns (BuildConversionColumnTable) whose luma
+// pairs are texels *lumaLeft + x and the next, or start one texel back, reading at most texel
+// lumaWidth - 1.
+int BltConversionLumaRun(const BltPassTable& t, int count, int lumaWidth, int* lumaLeft);

@@ -79,6 +79,20 @@ void NV12CSC(__global const uchar* restrict srcY, __global const uchar* restrict
             rs00, rs01, rs10, rs11, muvx, muvy, left, top, right, bottom, matrix, gamma);
 }
 
+// The table forms' source rows of destination row top + get_global_id(1): luma rows y0 and y1 and
+// the weight yb of y1, chroma rows c0 and c1 and the weight cb of c1.
+__attribute__((always_inline)) static inline void blt_csc_table_rows(
+    __global const uchar* srcY, __global const uchar* srcUV, int dstHeight, int srcYHeight, int srcYRows,
+    int srcUVHeight, int srcUVRows, float myy, float rs11, float muvy, int top, __global const uchar** y0,
+    __global const uchar** y1, float* yb, __global const uchar** c0, __global const uchar** c1, float* cb) {
+    const int y = top + (int)get_global_id(1);
+    const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
+    const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
+    blt_linear_rows(qor_load_desc(srcY), (myy + rs11 * ((float)y / (float)dstHeight)) * factorY, y0, y1, yb);
+    blt_linear_rows(qor_load_desc(srcUV), (myy + rs11 * (((float)y + muvy) / (float)dstHeight)) * factorUV, c0, c1,
+                    cb);
+}
+
 // NV12CSC for maps without rotation (rs01 and rs10 zero) over the width columns of rows from
 // (left, top) on, one pixel per work item (groups of one row, see blt_group_first): B, G and R of
 // pixel (left + x, top + y) before the gamma stage. columns: for each column words k * width + x,
@@ -87,14 +101,10 @@ __attribute__((always_inline)) static inline void blt_csc_table_pixel(
     __global const uchar* srcY, __global const uchar* srcUV, int dstHeight, int srcYHeight, int srcYRows,
     int srcUVHeight, int srcUVRows, float myy, float rs11, float muvy, __global const float* matrix,
     __global const int* columns, int top, int width, size_t x0, size_t lx, float* b, float* g, float* r) {
-    const int y = top + (int)get_global_id(1);
-    const qor_desc luma = qor_load_desc(srcY), chroma = qor_load_desc(srcUV);
-    const float factorY = blt_rows_factor(srcY, srcYHeight, srcYRows, 1);
-    const float factorUV = blt_rows_factor(srcUV, srcUVHeight, srcUVRows, 2);
     __global const uchar *y0, *y1, *c0, *c1;
     float yb, cb;
-    blt_linear_rows(luma, (myy + rs11 * ((float)y / (float)dstHeight)) * factorY, &y0, &y1, &yb);
-    blt_linear_rows(chroma, (myy + rs11 * (((float)y + muvy) / (float)dstHeight)) * factorUV, &c0, &c1, &cb);
+    blt_csc_table_rows(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, top,
+                       &y0, &y1, &yb, &c0, &c1, &cb);
     __global const int* w = columns + x0;
     const float yv = blt_pair_luma(y0, y1, w[lx], (uint)(w + width)[lx], (uint)(w + 2 * width)[lx],
                                    as_float((w + 3 * width)[lx]), yb);
@@ -135,4 +145,35 @@ __kernel void NV12CSCTableNoGamma(__global const uchar* restrict srcY, __global 
                                   int left, int top, int width) {
     blt_csc_table(srcY, srcUV, dst, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, dstPitch, myy, rs11, muvy,
                   matrix, columns, left, top, width, false, 1.0f);
+}
+
+// NV12CSCTableNoGamma over the first count of a table's stride columns, where column x's luma pair
+// starts at texel lumaLeft + x or one texel back (its q then one less): the texels come from whole
+// runs of the group's bytes instead of a gathered pair, the same texels as the table's pair gives
+// (for lumaLeft 0 the byte before row 0 is the plane's header, read and not used).
+__kernel void NV12CSCTableLumaRun(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
+                                  __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
+                                  int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
+                                  __global const float* restrict matrix, __global const int* restrict columns,
+                                  int left, int top, int count, int stride, int lumaLeft) {
+    const size_t x0 = blt_group_first(count), lx = get_local_id(0);
+    __global const uchar *y0, *y1, *c0, *c1;
+    float yb, cb;
+    blt_csc_table_rows(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, top,
+                       &y0, &y1, &yb, &c0, &c1, &cb);
+    __global const int* w = columns + x0;
+    // All ones where the pair starts one texel back, else 0 (a mask, not a comparison: see blt_power.cl).
+    const uint back = (uint)(w[lx] - lumaLeft - (int)x0 - (int)lx);
+    __global const uchar* l0 = y0 + lumaLeft + x0;
+    __global const uchar* l1 = y1 + lumaLeft + x0;
+    const uint p0 = (l0 - 1)[lx], p1 = l0[lx], p2 = (l0 + 1)[lx];
+    const uint q0 = (l1 - 1)[lx], q1 = l1[lx], q2 = (l1 + 1)[lx];
+    const float yv = blt_blend((p0 & back) | (p1 & ~back), (p1 & back) | (p2 & ~back), (q0 & back) | (q1 & ~back),
+                               (q1 & back) | (q2 & ~back), as_float((w + 3 * stride)[lx]), yb);
+    float u, v, b, g, r;
+    blt_pair_chroma(c0, c1, (w + 4 * stride)[lx], (uint)(w + 5 * stride)[lx], (uint)(w + 6 * stride)[lx],
+                    as_float((w + 7 * stride)[lx]), cb, &u, &v);
+    blt_yuv_to_bgr(yv, u, v, matrix, &b, &g, &r);
+    ((__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + x0)[lx] =
+        blt_bgra_word(b, g, r);
 }

@@ -22,6 +22,9 @@ struct BltPassTable {
     // Plane copies: every sample on a source texel, the first at (plainLeft, plainTop) (BltPlainCopyOrigin).
     bool plainCopy = false;
     int plainLeft = 0, plainTop = 0;
+    // Conversions to BGRA: the leading columns whose luma texels follow on from lumaLeft
+    // (BltConversionLumaRun).
+    int lumaRun = 0, lumaLeft = 0;
 };
 
 // Columns, both kinds: each destination column's taps are the source columns floor(x) - 1 + k

@@ -27,23 +27,62 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
         const BltPixels px = BltConversionPixels(dstRect, pDstRGB->GetWidth(), pDstRGB->GetHeight());
         if (px.width == 0 || px.height == 0) return OxaResult::Ok;
         OxaBuffer* pColumns = nullptr;
-        OXA_RETURN_IF_FAILED(Columns( pSrcY, pSrcUV, m, muv[0], px, pDstRGB->GetWidth(), &pColumns ));
-        if (pColumns) return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
+        OXA_RETURN_IF_FAILED(Columns( m_passes, pSrcY, pSrcUV, m, muv[0], px, pDstRGB->GetWidth(), &pColumns ));
+        if (pColumns) {
+            const int run = m_passes.Table().lumaRun;
+            if (gamma != 1.0f || 2 * run < px.width)
+                return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
+            // Most columns' luma texels follow on: those load them whole, the rest go through the
+            // table form with a table of their own.
+            const BltPixels tail = {px.left + run, px.top, px.width - run, px.height};
+            OxaBuffer* pTail = nullptr;
+            if (tail.width > 0) {
+                OXA_RETURN_IF_FAILED(Columns( m_tailPasses, pSrcY, pSrcUV, m, muv[0], tail, pDstRGB->GetWidth(), &pTail ));
+                if (!pTail) return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
+            }
+            OXA_RETURN_IF_FAILED(LumaRun( pSrcY, pSrcUV, pDstRGB, m, muv[1], px, run, pCSCMatrix, pColumns ));
+            if (tail.width > 0) return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], tail, gamma, pCSCMatrix, pTail);
+            return OxaResult::Ok;
+        }
     }
     return Map(pSrcY, pSrcUV, pDstRGB, dstRect, m, muv, gamma, pCSCMatrix);
 }
 
-OxaResult BltBilinearScaleNV12toRGBCL::Columns(OxaImage* pSrcY, OxaImage* pSrcUV, const BltAffineMap& m, float muvx,
-                                               const BltPixels& px, int width, OxaBuffer** out) {
+OxaResult BltBilinearScaleNV12toRGBCL::Columns(BltPassBuffers& passes, OxaImage* pSrcY, OxaImage* pSrcUV,
+                                               const BltAffineMap& m, float muvx, const BltPixels& px, int width,
+                                               OxaBuffer** out) {
     const int lumaWidth = BltViewTexels(pSrcY, 1), chromaWidth = BltViewTexels(pSrcUV, 2);
     const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), BltKeyWord(muvx), px.left, px.width, width,
                              lumaWidth, chromaWidth};
     const auto build = [&] {
-        return BuildConversionColumnTable(m, px.left, px.width, width, muvx, lumaWidth, chromaWidth);
+        BltPassTable t = BuildConversionColumnTable(m, px.left, px.width, width, muvx, lumaWidth, chromaWidth);
+        t.lumaRun = BltConversionLumaRun(t, px.width, lumaWidth, &t.lumaLeft);
+        return t;
     };
     OxaBuffer* pColumns = nullptr;
-    OXA_RETURN_IF_FAILED(m_passes.Positions( m_pDevice, key, build, &pColumns ));
-    *out = m_passes.Table().words.empty() ? nullptr : pColumns;
+    OXA_RETURN_IF_FAILED(passes.Positions( m_pDevice, key, build, &pColumns ));
+    *out = passes.Table().words.empty() ? nullptr : pColumns;
+    return OxaResult::Ok;
+}
+
+OxaResult BltBilinearScaleNV12toRGBCL::SetTableArgs(OxaKernel* pKernel, OxaImage* pSrcY, OxaImage* pSrcUV,
+                                                    OxaImage* pDstRGB, const BltAffineMap& m, float muvy,
+                                                    const BltPixels& px, OxaBuffer* pCSCMatrix, OxaBuffer* pColumns,
+                                                    oxa_uint32* index) {
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( (*index)++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( (*index)++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImage ( (*index)++, pDstRGB, OxaInOut::Out ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( (*index)++, pDstRGB->GetHeight() ));
+    const OxaResult rows = BltSetSourceRows(kFacility, kFile, pKernel, index, pSrcY, pSrcUV);
+    if (rows != OxaResult::Ok) return rows;
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( (*index)++, pDstRGB->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( (*index)++, m.m1 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( (*index)++, m.rs11 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( (*index)++, muvy ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( (*index)++, pCSCMatrix, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( (*index)++, pColumns, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( (*index)++, px.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( (*index)++, px.top ));
     return OxaResult::Ok;
 }
 
@@ -56,23 +95,26 @@ OxaResult BltBilinearScaleNV12toRGBCL::Table(OxaImage* pSrcY, OxaImage* pSrcUV, 
                                         NoGammaId, L"pKernel = m_pDevice->GetKernel( NoGammaId )");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcY, OxaChannelOrder::R, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgImage ( index++, pDstRGB, OxaInOut::Out ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstRGB->GetHeight() ));
-    const OxaResult rows = BltSetSourceRows(kFacility, kFile, pKernel, &index, pSrcY, pSrcUV);
-    if (rows != OxaResult::Ok) return rows;
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstRGB->GetPitch() ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.m1 ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, m.rs11 ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, muvy ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pCSCMatrix, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, pColumns, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
+    const OxaResult args = SetTableArgs(pKernel, pSrcY, pSrcUV, pDstRGB, m, muvy, px, pCSCMatrix, pColumns, &index);
+    if (args != OxaResult::Ok) return args;
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
     if (gamma != 1.0f) OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, gamma ));
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+}
+
+OxaResult BltBilinearScaleNV12toRGBCL::LumaRun(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
+                                               const BltAffineMap& m, float muvy, const BltPixels& px, int run,
+                                               OxaBuffer* pCSCMatrix, OxaBuffer* pColumns) {
+    static const oxa_uint64 RunId = OXA_KERNEL_ID(NV12CSCTableLumaRun);
+    OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, RunId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( RunId )");
+    if (!pKernel) return OxaResult::Fail;
+    oxa_uint32 index = 0;
+    const OxaResult args = SetTableArgs(pKernel, pSrcY, pSrcUV, pDstRGB, m, muvy, px, pCSCMatrix, pColumns, &index);
+    if (args != OxaResult::Ok) return args;
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, run ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, m_passes.Table().lumaLeft ));
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, run, px.height);
 }
 
 OxaResult BltBilinearScaleNV12toRGBCL::Map(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,

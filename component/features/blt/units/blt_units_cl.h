@@ -33,18 +33,27 @@ public:
                                   oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix) override;
 
 private:
-    // The column table of the pixels px of a destination width pixels wide (null when the map's
-    // texels are no pairs).
-    oxa::OxaResult Columns(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, const BltAffineMap& m, float muvx,
-                           const BltPixels& px, int width, oxa::OxaBuffer** out);
-    // The table form over px and the map form.
+    // The column table of the pixels px of a destination width pixels wide in passes (null when the
+    // map's texels are no pairs).
+    oxa::OxaResult Columns(BltPassBuffers& passes, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
+                           const BltAffineMap& m, float muvx, const BltPixels& px, int width, oxa::OxaBuffer** out);
+    // The table forms' arguments up to the rectangle's top.
+    oxa::OxaResult SetTableArgs(oxa::OxaKernel* pKernel, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
+                                oxa::OxaImage* pDstRGB, const BltAffineMap& m, float muvy, const BltPixels& px,
+                                oxa::OxaBuffer* pCSCMatrix, oxa::OxaBuffer* pColumns, oxa::oxa_uint32* index);
+    // The table form over px, its form for the first run columns of px whose luma texels follow on
+    // (m_passes' table), and the map form.
     oxa::OxaResult Table(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltAffineMap& m,
                          float muvy, const BltPixels& px, oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix,
                          oxa::OxaBuffer* pColumns);
+    oxa::OxaResult LumaRun(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB,
+                           const BltAffineMap& m, float muvy, const BltPixels& px, int run,
+                           oxa::OxaBuffer* pCSCMatrix, oxa::OxaBuffer* pColumns);
     oxa::OxaResult Map(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltRect& dstRect,
                        const BltAffineMap& m, const float muv[2], oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix);
 
-    BltPassBuffers m_passes;  // the column table
+    BltPassBuffers m_passes;      // the column table
+    BltPassBuffers m_tailPasses;  // the table of the columns after a luma run
 };
 
 class BltBicubicScaleYCL : public oxa::OxaExecutionUnitImpl_T<BltBicubicScaleY> {
