@@ -12,8 +12,6 @@
 // three beyond it those four columns to their left); only the spans at a
 // row's ends clamp.
 
-__attribute__((always_inline)) float caf7_flag(bool condition) { return condition ? 1.0f : 0.0f; }
-
 // One block of the structure tensor, first pair (p, q), second pair (r, s).
 __attribute__((always_inline)) void caf7_block(float p, float q, float r, float s, float* gxx, float* gyy,
                                                float* gxy) {
@@ -43,7 +41,7 @@ __attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, __global const 
     const float m1 = ma_value(sp->m1, x), m1Other = ma_value(sp->m1Other, x), m2 = ma_value(sp->m2, x);
 
     const float diff = fabs(next - prev);
-    const float gain = 1.0f + 0.5f * caf7_flag(diff >= 0.0392157f);
+    const float gain = diff >= 0.0392157f ? 1.5f : 1.0f;
     const float motion = fmin(fmax(diff * gain + fmax(0.0f, m2 - 0.156863f), 0.0f), 1.0f);
 
     float gxx = 0.0f, gyy = 0.0f, gxy = 0.0f;
@@ -68,26 +66,29 @@ __attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, __global const 
     const float s2 = s * s;
     const float s6 = 6.0f * (gxx * gyy - gxy * gxy);
     const float g5 = 5.0f * gxy;
-    const float aniso = caf7_flag(s2 >= 4.0f * s6);
-    const float aniso2 = caf7_flag(s2 >= s6);
-    const float aniso0 = caf7_flag(s2 >= 16.0f * s6);
+    const bool aniso = s2 >= 4.0f * s6;
+    const bool aniso2 = s2 >= s6;
+    const bool aniso0 = s2 >= 16.0f * s6;
 
-    const float qa0 = caf7_flag(ad4 >= ad3) * caf7_flag(fabs(d2 - 2.0f * d3 + d4d) <= 0.25f);
-    const float qb0 = caf7_flag(ad6 >= ad7) * caf7_flag(fabs(d6d - 2.0f * d7 + d8) <= 0.25f);
+    const bool qa0 = (ad4 >= ad3) & (fabs(d2 - 2.0f * d3 + d4d) <= 0.25f);
+    const bool qb0 = (ad6 >= ad7) & (fabs(d6d - 2.0f * d7 + d8) <= 0.25f);
     // No gradient at all (s = 0) supports no direction: the vertical average.
-    const float w0 = caf7_flag(s > 0.0f) * caf7_flag(q >= 0.0f) * caf7_flag(gxy <= 0.0f);
-    const float w1 = caf7_flag(s > 0.0f) * caf7_flag(q >= 0.0f) * caf7_flag(gxy > 0.0f);
+    const bool w0 = (s > 0.0f) & (q >= 0.0f) & (gxy <= 0.0f);
+    const bool w1 = (s > 0.0f) & (q >= 0.0f) & (gxy > 0.0f);
 
-    const float q1 = w0 * caf7_flag(g5 >= -q) * aniso * qa0;
-    const float q2 = w0 * aniso2 * (1.0f - q1);
-    const float q5 = w1 * caf7_flag(q >= g5) * aniso * qb0;
-    const float q4 = w1 * aniso2 * (1.0f - q5);
-    const float q1low = q1 * aniso0 * caf7_flag(ad3 >= ad2) * caf7_flag(fabs(d2 - d3) >= fabs(p28 - p37));
-    const float q5low = q5 * aniso0 * caf7_flag(ad7 >= ad8) * caf7_flag(fabs(d8 - d7) >= fabs(p82 - p73));
+    const bool q1 = w0 & (g5 >= -q) & aniso & qa0;
+    const bool q2 = w0 & aniso2 & !q1;
+    const bool q5 = w1 & (q >= g5) & aniso & qb0;
+    const bool q4 = w1 & aniso2 & !q5;
+    const bool q1low = q1 & aniso0 & (ad3 >= ad2) & (fabs(d2 - d3) >= fabs(p28 - p37));
+    const bool q5low = q5 & aniso0 & (ad7 >= ad8) & (fabs(d8 - d7) >= fabs(p82 - p73));
 
-    const float spatial = (p28 * q1low + p37 * (q1 - q1low) + p46 * q2 + p64 * q4 + p82 * q5low +
-                           p73 * (q5 - q5low) + p55 * (1.0f - (q1 + q2 + q5 + q4))) /
-                          2.0f;
+    // The weights of the pair sums p28 q1low + p37 (q1 - q1low) + p46 q2 + p64 q4 + p82 q5low + p73 (q5 -
+    // q5low) + p55 (1 - (q1 + q2 + q5 + q4)) are 0 or 1 and exactly one is 1 (w0 and w1 exclude each
+    // other, q2 excludes q1 and q4 q5), and the sums are not negative: the weighted sum, in any order of
+    // its terms, is the one pair sum.
+    const float spatial =
+        (q1low ? p28 : q1 ? p37 : q2 ? p46 : q4 ? p64 : q5low ? p82 : q5 ? p73 : p55) / 2.0f;
 
     const float t = (next + prev) / 2.0f;
     const float maxDiff = fmax(fmax(m1Other, m1), motion);
