@@ -148,10 +148,13 @@ struct Setting {
     OxaVariant value;
 };
 
-// The Blt filter from a patterned NV12 frame of the given size into a
-// 1920x1080 frame of format (a frame of the same size is always copied
-// bilinearly, so the table kernels are timed scaling up from 1280x720).
-void RunBlt(benchmark::State& state, OxaFrameFormat format, bool fromSmaller, std::vector<Setting> settings) {
+// Source and destination of a Blt job: 1920x1080 both, 1280x720 up to 1920x1080, or 1920x1080 down
+// to 1280x720 (a frame of the same size is always copied bilinearly, so the table kernels are timed
+// scaling).
+enum class BltSizes { Same, Up, Down };
+
+// The Blt filter from a patterned NV12 frame into a frame of format, the sizes as told.
+void RunBlt(benchmark::State& state, OxaFrameFormat format, BltSizes sizes, std::vector<Setting> settings) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
     OxaPropertyStorageExImpl storage;
     OxaPropertyStorageImpl context;
@@ -160,8 +163,9 @@ void RunBlt(benchmark::State& state, OxaFrameFormat format, bool fromSmaller, st
     if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
     for (const Setting& s : settings)
         if (storage.SetPropertyVariant(s.name, s.value) != OxaResult::Ok) return state.SkipWithError("a setting failed");
-    auto src = PatternedFrame(0, fromSmaller ? 1280 : kWidth, fromSmaller ? 720 : kHeight);
-    auto dst = NewFrame(format, kWidth, kHeight);
+    const bool small = sizes == BltSizes::Up, smallOut = sizes == BltSizes::Down;
+    auto src = PatternedFrame(0, small ? 1280 : kWidth, small ? 720 : kHeight);
+    auto dst = NewFrame(format, smallOut ? 1280 : kWidth, smallOut ? 720 : kHeight);
     if (!src || !dst) return state.SkipWithError("no frames");
     TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
     filter.Terminate();
@@ -803,20 +807,25 @@ void Register(const char* name, const std::function<void(benchmark::State&)>& jo
 void RegisterJobs() {
     const Setting bicubic{PropertyScaling, OxaVariant(oxa_int32{1})};
     const Setting gamma{PropertyGamma, OxaVariant(oxa_float{1.5f})};
-    Register("Blt/NV12_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, false, {}); });
+    Register("Blt/NV12_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, BltSizes::Same, {}); });
     Register("Blt/NV12_from_720p_bicubic",
-             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, true, {bicubic}); });
+             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, BltSizes::Up, {bicubic}); });
     Register("Blt/NV12_brightness", [](benchmark::State& s) {
-        RunBlt(s, OxaFrameFormat::NV12, false, {{PropertyBrightness, OxaVariant(oxa_float{10})}});
+        RunBlt(s, OxaFrameFormat::NV12, BltSizes::Same, {{PropertyBrightness, OxaVariant(oxa_float{10})}});
     });
-    Register("Blt/NV12_gamma", [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, false, {gamma}); });
-    Register("Blt/BGRA_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, false, {}); });
+    Register("Blt/NV12_gamma", [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, BltSizes::Same, {gamma}); });
+    Register("Blt/BGRA_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, BltSizes::Same, {}); });
     Register("Blt/BGRA_from_720p_bicubic",
-             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, true, {bicubic}); });
+             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, BltSizes::Up, {bicubic}); });
     // Gamma takes the bicubic conversion's other final pass. (Rotated maps, and with them the map
     // forms of the bilinear kernels and the one-pass bicubic conversion, come only from extra blits.)
     Register("Blt/BGRA_from_720p_bicubic_gamma",
-             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, true, {bicubic, gamma}); });
+             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::BGRA, BltSizes::Up, {bicubic, gamma}); });
+    Register("Blt/NV12_to_720p_bicubic",
+             [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, BltSizes::Down, {bicubic}); });
+    Register("Blt/NV12_to_720p_lanczos", [](benchmark::State& s) {
+        RunBlt(s, OxaFrameFormat::NV12, BltSizes::Down, {{PropertyScaling, OxaVariant(oxa_int32{2})}});
+    });
     Register("Deinterlace/split_fields", RunSplitter);
     Register("Deinterlace/bob", [](benchmark::State& s) { RunFieldsToFrame(s, FieldsToFrame::Bob); });
     Register("Deinterlace/weave", [](benchmark::State& s) { RunFieldsToFrame(s, FieldsToFrame::Weave); });

@@ -24,10 +24,6 @@ struct PlaneKernels {
     OxaKernel* rect;
 };
 
-// Rows of the plain copy in groups of up to this many bytes: with 128 the groups' own start and
-// end took most of the copy's time.
-constexpr int kCopyRectGroupBytes = 1024;
-
 // The samples px of dst's plane copied from the texels at (srcLeft, srcTop) of pSrc on, texelBytes
 // bytes each.
 OxaResult CopyRect(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltPixels& px, int srcLeft, int srcTop,
@@ -42,7 +38,7 @@ OxaResult CopyRect(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Blt
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left * texelBytes ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width * texelBytes ));
-    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width * texelBytes, px.height, kCopyRectGroupBytes);
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width * texelBytes, px.height);
 }
 
 // The table form over the samples px of dst's plane, with its column table.

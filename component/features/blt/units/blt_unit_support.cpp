@@ -88,11 +88,13 @@ int BltWordColumns(const BltRect& rect, int perItem) {
 }
 
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel, int width,
-                                    int height, int largestGroup) {
+                                    int height) {
     const auto columns = static_cast<oxa::qor_size>(width);
-    // Few distinct group sizes, each compiled once.
-    auto group = static_cast<oxa::qor_size>(largestGroup);
-    while (group > columns) group /= 2;
+    // Few groups: with 128 columns PoCL's start and end of each group took much of a plane copy's
+    // time and a tenth of the scalers'. Groups of whole vectors of 8 items.
+    constexpr oxa::qor_size kMostColumns = 1024;
+    const oxa::qor_size groups = (columns + kMostColumns - 1) / kMostColumns;
+    const oxa::qor_size group = groups == 1 ? columns : oxa::OxaRoundUp((columns + groups - 1) / groups, 8);
     const oxa::qor_size local[3] = {group, 1, 1};
     const oxa::qor_size global[3] = {oxa::OxaRoundUp(columns, local[0]), static_cast<oxa::qor_size>(height), 1};
     const oxa::oxa_uint32 ParamDim = 3;

@@ -36,10 +36,10 @@ int BltViewTexels(oxa::OxaImage* image, int texelBytes);
 int BltWordColumns(const BltRect& rect, int perItem);
 
 // Runs a kernel of one work item per pixel over width x height pixels (both at least 1) in groups of
-// largestGroup (a power of two) columns of one row (the largest power of two up to width for narrower
-// rows), the row's columns covered by whole groups (see blt_group_first).
+// one row: the whole row up to 1024 columns, else the fewest groups of equal size (a multiple of 8,
+// at most 1024) that cover it, the last moved back to end with the row (see blt_group_first).
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
-                                    int height, int largestGroup = 128);
+                                    int height);
 
 // Runs the weights kernel: for each of the table's width destination columns, the four horizontal
 // weights of its phase (word 4 * width + x of positions) into weights.
