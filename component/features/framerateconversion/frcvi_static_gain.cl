@@ -15,16 +15,30 @@ static inline __attribute__((always_inline)) int sg_pixel(qor_desc d, int widthP
     return sg_byte(qor_readi_r_u32_d(d, SG_NEAREST, (int2)(cx >> 2, y)), cx & 3);
 }
 
-// min((max - min) * 0.05, 10) over the 3 x 3 neighbourhood of (x, y).
-static inline __attribute__((always_inline)) float sg_spatial(qor_desc d, int widthPixels, int x, int y) {
-    int lo = 255, hi = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int v = sg_pixel(d, widthPixels, x + dx, clamp(y + dy, 0, d.height - 1));
-            lo = min(lo, v);
-            hi = max(hi, v);
-        }
+// min((max - min) * 0.05, 10) of a 3 x 3 neighbourhood's least and greatest.
+static inline __attribute__((always_inline)) float sg_spread(int lo, int hi) {
     return fmin((float)(hi - lo) * 0.05f, 10.0f);
+}
+
+// The least and greatest of the 3 x 3 neighbourhoods of an item's four pixels
+// (x0 = 4 gx to x0 + 3): row y's six pixels from x0 - 1 to x0 + 4 folded in.
+typedef struct {
+    int lo0, lo1, lo2, lo3, hi0, hi1, hi2, hi3;
+} sg_extremes;
+
+static inline __attribute__((always_inline)) void sg_fold_row(sg_extremes* e, qor_desc d, int widthPixels, int x0,
+                                                              int y) {
+    const int p0 = sg_pixel(d, widthPixels, x0 - 1, y), p1 = sg_pixel(d, widthPixels, x0, y);
+    const int p2 = sg_pixel(d, widthPixels, x0 + 1, y), p3 = sg_pixel(d, widthPixels, x0 + 2, y);
+    const int p4 = sg_pixel(d, widthPixels, x0 + 3, y), p5 = sg_pixel(d, widthPixels, x0 + 4, y);
+    e->lo0 = min(e->lo0, min(min(p0, p1), p2));
+    e->lo1 = min(e->lo1, min(min(p1, p2), p3));
+    e->lo2 = min(e->lo2, min(min(p2, p3), p4));
+    e->lo3 = min(e->lo3, min(min(p3, p4), p5));
+    e->hi0 = max(e->hi0, max(max(p0, p1), p2));
+    e->hi1 = max(e->hi1, max(max(p1, p2), p3));
+    e->hi2 = max(e->hi2, max(max(p2, p3), p4));
+    e->hi3 = max(e->hi3, max(max(p3, p4), p5));
 }
 
 // One pixel's history step: the new history byte (low bit = static).
@@ -93,11 +107,16 @@ void FRCVI_CalculateStaticGain(__global const uchar* pPrev, __global const uchar
     const uint olderWord = qor_readi_r_u32_d(olderWords, SG_NEAREST, (int2)(gx, gy));
     const float a = 0.5f / downscaleRatio * 0.5f;
     const float py = ((float)gy + 0.5f) / (float)lowH;
+    sg_extremes ext = {255, 255, 255, 255, 0, 0, 0, 0};
+    for (int dy = -1; dy <= 1; ++dy)
+        sg_fold_row(&ext, newerWords, lowW, 4 * gx, clamp(gy + dy, 0, newerWords.height - 1));
     uint historyWord = 0u, gainWord = 0u;
     for (int i = 0; i < 4; ++i) {
         const int x = 4 * gx + i;
         const int temporal = abs(sg_byte(newerWord, i) - sg_byte(olderWord, i));
-        const int v = sg_history(sg_byte(oldWord, i), sg_spatial(newerWords, lowW, x, gy), temporal);
+        const int lo = i == 0 ? ext.lo0 : i == 1 ? ext.lo1 : i == 2 ? ext.lo2 : ext.lo3;
+        const int hi = i == 0 ? ext.hi0 : i == 1 ? ext.hi1 : i == 2 ? ext.hi2 : ext.hi3;
+        const int v = sg_history(sg_byte(oldWord, i), sg_spread(lo, hi), temporal);
         historyWord |= (uint)v << (8 * i);
         const int slot = (ly / 2) * 16 + 2 * lx + i / 2;
         const float px = ((float)x + 0.5f) / (float)lowW;
