@@ -16,20 +16,40 @@ static inline __attribute__((always_inline)) float frc_blend(float a, float b, f
     return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;
 }
 
-// Where all four places fall between the same two columns (a field's texel
-// covers several pixels), the four texels are read and converted once;
-// elsewhere each place is read on its own.
-static inline __attribute__((always_inline)) frc_vectors frc_field_row(qor_desc field, float y, float c0, float c1,
-                                                                       float c2, float c3) {
+// Where four places along one row of a field of width x height texels fall:
+// the columns and weight of each, and the rows and weight of the row.
+typedef struct {
+    int width, height;
+    int i00, i10, i03, i13, j0, j1;
+    float a0, a1, a2, a3, b;
+} frc_field_place;
+
+static inline __attribute__((always_inline)) frc_field_place frc_place(int width, int height, float y, float c0,
+                                                                       float c1, float c2, float c3) {
+    frc_field_place p;
+    int i11, i12;
+    p.width = width;
+    p.height = height;
+    p.i00 = qor__linear_index(c0, width, FRC_LINEAR, &p.a0, &p.i10);
+    qor__linear_index(c1, width, FRC_LINEAR, &p.a1, &i11);
+    qor__linear_index(c2, width, FRC_LINEAR, &p.a2, &i12);
+    p.i03 = qor__linear_index(c3, width, FRC_LINEAR, &p.a3, &p.i13);
+    p.j0 = qor__linear_index(y, height, FRC_LINEAR, &p.b, &p.j1);
+    return p;
+}
+
+// The field's vectors at the four places. Where all four fall between the
+// same two columns (a field's texel covers several pixels), the four texels
+// are read and converted once; elsewhere each place is read on its own. The
+// place is that of a field of the same size, or the field's own.
+static inline __attribute__((always_inline)) frc_vectors frc_field_row(qor_desc field, frc_field_place shared,
+                                                                       float y, float c0, float c1, float c2,
+                                                                       float c3) {
     frc_vectors v;
     const int width = qor_width_rg_sn16_d(field);
-    float a0, a1, a2, a3, b;
-    int i10, i11, i12, i13, j1;
-    const int i00 = qor__linear_index(c0, width, FRC_LINEAR, &a0, &i10);
-    qor__linear_index(c1, width, FRC_LINEAR, &a1, &i11);
-    qor__linear_index(c2, width, FRC_LINEAR, &a2, &i12);
-    const int i03 = qor__linear_index(c3, width, FRC_LINEAR, &a3, &i13);
-    if (i00 != i03 || i10 != i13) {
+    frc_field_place p = shared;
+    if (width != shared.width || field.height != shared.height) p = frc_place(width, field.height, y, c0, c1, c2, c3);
+    if (p.i00 != p.i03 || p.i10 != p.i13) {
         const float2 v0 = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(c0, y));
         const float2 v1 = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(c1, y));
         const float2 v2 = qor_read_rg_sn16_d(field, FRC_LINEAR, (float2)(c2, y));
@@ -37,19 +57,19 @@ static inline __attribute__((always_inline)) frc_vectors frc_field_row(qor_desc 
         v.x0 = v0.x, v.y0 = v0.y, v.x1 = v1.x, v.y1 = v1.y, v.x2 = v2.x, v.y2 = v2.y, v.x3 = v3.x, v.y3 = v3.y;
         return v;
     }
-    const int j0 = qor__linear_index(y, field.height, FRC_LINEAR, &b, &j1);
-    __global const uchar* p00 = qor__row_d(field, j0) + (size_t)i00 * 4;
-    __global const uchar* p10 = qor__row_d(field, j0) + (size_t)i10 * 4;
-    __global const uchar* p01 = qor__row_d(field, j1) + (size_t)i00 * 4;
-    __global const uchar* p11 = qor__row_d(field, j1) + (size_t)i10 * 4;
+    __global const uchar* p00 = qor__row_d(field, p.j0) + (size_t)p.i00 * 4;
+    __global const uchar* p10 = qor__row_d(field, p.j0) + (size_t)p.i10 * 4;
+    __global const uchar* p01 = qor__row_d(field, p.j1) + (size_t)p.i00 * 4;
+    __global const uchar* p11 = qor__row_d(field, p.j1) + (size_t)p.i10 * 4;
     const float x00 = qor__channel_rg_sn16(p00, 0), x10 = qor__channel_rg_sn16(p10, 0);
     const float x01 = qor__channel_rg_sn16(p01, 0), x11 = qor__channel_rg_sn16(p11, 0);
     const float y00 = qor__channel_rg_sn16(p00, 1), y10 = qor__channel_rg_sn16(p10, 1);
     const float y01 = qor__channel_rg_sn16(p01, 1), y11 = qor__channel_rg_sn16(p11, 1);
-    v.x0 = frc_blend(a0, b, x00, x10, x01, x11), v.y0 = frc_blend(a0, b, y00, y10, y01, y11);
-    v.x1 = frc_blend(a1, b, x00, x10, x01, x11), v.y1 = frc_blend(a1, b, y00, y10, y01, y11);
-    v.x2 = frc_blend(a2, b, x00, x10, x01, x11), v.y2 = frc_blend(a2, b, y00, y10, y01, y11);
-    v.x3 = frc_blend(a3, b, x00, x10, x01, x11), v.y3 = frc_blend(a3, b, y00, y10, y01, y11);
+    const float b = p.b;
+    v.x0 = frc_blend(p.a0, b, x00, x10, x01, x11), v.y0 = frc_blend(p.a0, b, y00, y10, y01, y11);
+    v.x1 = frc_blend(p.a1, b, x00, x10, x01, x11), v.y1 = frc_blend(p.a1, b, y00, y10, y01, y11);
+    v.x2 = frc_blend(p.a2, b, x00, x10, x01, x11), v.y2 = frc_blend(p.a2, b, y00, y10, y01, y11);
+    v.x3 = frc_blend(p.a3, b, x00, x10, x01, x11), v.y3 = frc_blend(p.a3, b, y00, y10, y01, y11);
     return v;
 }
 
@@ -106,11 +126,19 @@ static inline __attribute__((always_inline)) void frc_luma_row(qor_desc pic, flo
     r->y3 = frc_blend(a3, b3, t3, t4, u3, u4) * 255.0f;
 }
 
+// Where the item's four pixels fall in a field of width x height texels.
+static inline __attribute__((always_inline)) frc_field_place frc_item_place(frc_item it, int width, int height,
+                                                                            float coefW, float coefH) {
+    return frc_place(width, height, coefH * it.py, coefW * frc_x(it, 0), coefW * frc_x(it, 1),
+                     coefW * frc_x(it, 2), coefW * frc_x(it, 3));
+}
+
 static inline __attribute__((always_inline)) frc_side frc_compensate(frc_item it, qor_desc pic, qor_desc field,
-                                                                     float scale, float coefW, float coefH) {
+                                                                     frc_field_place place, float scale, float coefW,
+                                                                     float coefH) {
     frc_side r;
     float q1x, q1y, q3x, q3y;
-    const frc_vectors v = frc_field_row(field, coefH * it.py, coefW * frc_x(it, 0), coefW * frc_x(it, 1),
+    const frc_vectors v = frc_field_row(field, place, coefH * it.py, coefW * frc_x(it, 0), coefW * frc_x(it, 1),
                                         coefW * frc_x(it, 2), coefW * frc_x(it, 3));
     frc_land(it, 0, v.x0, v.y0, scale, &r.q0x, &r.q0y);
     frc_land(it, 1, v.x1, v.y1, scale, &q1x, &q1y);
@@ -144,13 +172,15 @@ void FRCVI_MCInterpolateLinear(__global const uchar* pNext, __global const uchar
         const float olderScale = 256.0f * it.c, newerScale = 256.0f * (1.0f - it.c);
         const float cw = motionFieldWidthCoef, ch = motionFieldHeightCoef;
         const qor_desc prev = qor_load_desc(pPrev), next = qor_load_desc(pNext);
-        const frc_side older = frc_compensate(it, prev, qor_load_desc(pMotionVectorForward), olderScale, cw, ch);
-        const frc_side newer = frc_compensate(it, next, qor_load_desc(pMotionVectorBack), newerScale, cw, ch);
+        const qor_desc forward = qor_load_desc(pMotionVectorForward);
+        const frc_field_place place = frc_item_place(it, qor_width_rg_sn16_d(forward), forward.height, cw, ch);
+        const frc_side older = frc_compensate(it, prev, forward, place, olderScale, cw, ch);
+        const frc_side newer = frc_compensate(it, next, qor_load_desc(pMotionVectorBack), place, newerScale, cw, ch);
         const bool history = useHistory && fallbackScd[1] == 0u;
         frc_side hn = newer, ho = older;
         if (history) {
-            hn = frc_compensate(it, next, qor_load_desc(pMotionVectorNext), newerScale, cw, ch);
-            ho = frc_compensate(it, prev, qor_load_desc(pMotionVectorPrev), olderScale, cw, ch);
+            hn = frc_compensate(it, next, qor_load_desc(pMotionVectorNext), place, newerScale, cw, ch);
+            ho = frc_compensate(it, prev, qor_load_desc(pMotionVectorPrev), place, olderScale, cw, ch);
         }
         pOutput[offsetOutYInInt + (size_t)gy * (size_t)strideOutYInInt + gx] =
             frc_output(it, older, newer, qor_load_desc(pPrevUV), qor_load_desc(pNextUV), history, ho, hn,
