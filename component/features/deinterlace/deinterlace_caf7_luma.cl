@@ -117,6 +117,7 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
         for (int x = s.x0; x < s.x0 + MA_BYTES; ++x)
             caf7_pixel(&s, c, d, x, x - 3, x - 2, x - 1, x + 1, x + 2, x + 3);
     } else {
+#pragma clang loop vectorize(disable)
         for (int x = s.x0; x < s.end; ++x)
             caf7_pixel(&s, c, d, x, caf7_column(x - 3, width), caf7_column(x - 2, width), caf7_column(x - 1, width),
                        caf7_column(x + 1, width), caf7_column(x + 2, width), caf7_column(x + 3, width));
