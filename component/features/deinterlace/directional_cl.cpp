@@ -76,7 +76,8 @@ OxaResult SpatialProcessingCL::SpatialProcessing(OxaImage* pPlaneOut, OxaImage* 
     OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pCurrField, OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, top0bot1));
-    return Launch(pKernel, size.storeWidth, size.height, 32, 4, false);
+    // Each item makes 32 pixels of four rows.
+    return Launch(pKernel, (size.storeWidth + 31) / 32, (size.height + 3) / 4, 1, 1, false);
 }
 
 OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage* pSpatialIn, OxaBuffer* pMotionMap,

@@ -5,10 +5,10 @@
 // A luma plane is read as bytes: rows outside it repeat its edge rows,
 // columns outside it read 0. A read names its column as x plus a
 // displacement d (|d| <= 16). The CPU's angle search works on DIR_LANES
-// pixels x0 .. x0 + DIR_LANES - 1 at a time; the kernel's does one pixel per
-// work item, fully unrolled over a tile in local memory, with the column
-// terms that neighbouring pixels share computed once per group
-// (directional_spatial.cl).
+// pixels x0 .. x0 + DIR_LANES - 1 at a time; the kernel's, fully unrolled,
+// does one pixel an iteration of a work item's loop over a tile in local
+// memory, with the column terms that neighbouring pixels share computed once
+// per item (directional_spatial.cl).
 #ifndef PIXMILL_DIRECTIONAL_MATH_CL_H
 #define PIXMILL_DIRECTIONAL_MATH_CL_H
 
@@ -29,11 +29,13 @@ DIR_FN int dir_at(DirPlane p, int x, int d, int y) {
     const int c = x + d;
     return (c < 0 || c >= p.width || p.height <= 0) ? 0 : p.rows[(size_t)dir_row(p, y) * p.pitch + c];
 }
-DIR_FN float dir_sqrt(float v) { return sqrt(v); }
-DIR_FN int dir_abs(int v) { return abs(v); }
-DIR_FN int dir_imax(int a, int b) { return max(a, b); }
-DIR_FN int dir_imin(int a, int b) { return min(a, b); }
-DIR_FN uint dir_umin(uint a, uint b) { return min(a, b); }
+// Written out rather than the library's functions, which are calls when the
+// compiler vectorises a kernel's own loops.
+DIR_FN float dir_sqrt(float v) { return __builtin_sqrtf(v); }
+DIR_FN int dir_abs(int v) { return v < 0 ? -v : v; }
+DIR_FN int dir_imax(int a, int b) { return a > b ? a : b; }
+DIR_FN int dir_imin(int a, int b) { return a < b ? a : b; }
+DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
 
 // A plane read through its header (qor_row addresses its rows).
 DIR_FN DirPlane dir_plane(__global const uchar* img) {
@@ -278,18 +280,21 @@ DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint*
 }
 #endif
 
-// One set's best of the low search.
+// One set's best of the low search; num: the larger |T - B| at the columns
+// x + angle and x - angle.
 typedef struct {
     float rating;
     int angle;
     float dhmax;
+    int num;
 } DirLowBest;
 
 // GetAnglesLow at pixel x: low and low2 (flagless angles, 0 when unused).
 DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* low2) {
     const int T2 = 0, T = 1, B = 2, B2 = 3;
-    DirLowBest lowSet = {25500.0f, 0, 0.0f};
-    DirLowBest highSet = {25500.0f, 0, 0.0f};
+    const int num0 = dir_abs(dir_w(p, x, 0, T) - dir_w(p, x, 0, B));
+    DirLowBest lowSet = {25500.0f, 0, 0.0f, num0};
+    DirLowBest highSet = {25500.0f, 0, 0.0f, num0};
     const float tx = (float)dir_w(p, x, 0, T), bx = (float)dir_w(p, x, 0, B);
     const int step = hd1 ? 2 : 1;
     DIR_UNROLL
@@ -314,26 +319,31 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
             const float tdhmax = (float)tdh, bdhmax = (float)bdh;
             const float dhmax = dir_fmax(tdhmax, bdhmax);
             const float rating = diff / 3.0f + dhmax + 0.205f * ((tdiff + bdiff) / 2.0f + tdhmax + bdhmax);
+            const int num = dir_imax(dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, sd, B)),
+                                     dir_abs(dir_w(p, x, -sd, T) - dir_w(p, x, -sd, B)));
             const int inLow = hd1 ? d <= 2 : d < 4;
             if (inLow) {
                 if (rating <= lowSet.rating) {
                     lowSet.rating = rating;
                     lowSet.angle = sd;
                     lowSet.dhmax = dhmax;
+                    lowSet.num = num;
                 }
             } else if (rating <= highSet.rating) {
                 highSet.rating = rating;
                 highSet.angle = sd;
                 highSet.dhmax = dhmax;
+                highSet.num = num;
             }
         }
     }
-    const DirLowBest best = highSet.rating <= lowSet.rating ? highSet : lowSet;
-    const int ang = best.angle;
-    const float num = (float)dir_imax(dir_abs(dir_w(p, x, ang, T) - dir_w(p, x, ang, B)),
-                                      dir_abs(dir_w(p, x, -ang, T) - dir_w(p, x, -ang, B)));
-    const float dv = num / (float)(int)best.rating;
-    *low = (best.dhmax > 45.9f || 2 * dir_abs(ang) <= 7 || dv < 1.4f) ? 0 : 2 * ang;
+    // The better set's fields one by one (a choice between whole structs stops the vectoriser).
+    const int high = highSet.rating <= lowSet.rating;
+    const float bestRating = high ? highSet.rating : lowSet.rating;
+    const float bestDhmax = high ? highSet.dhmax : lowSet.dhmax;
+    const int ang = high ? highSet.angle : lowSet.angle;
+    const float dv = (float)(high ? highSet.num : lowSet.num) / (float)(int)bestRating;
+    *low = (bestDhmax > 45.9f || 2 * dir_abs(ang) <= 7 || dv < 1.4f) ? 0 : 2 * ang;
     *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
 }
 
@@ -420,9 +430,44 @@ DIR_FN int dir_code_angle(int code) {
     return c >> 2;
 }
 
+// What the motion measures of the pixels around column x of the missing row
+// next to field row i take from that column: of the field rows T - 1 .. T + 2
+// the sum, least and largest byte and the future differences; the future
+// and past differences of rows T and T + 1; of rows T - 1 .. T + 1 the sum
+// and the vertical differences.
+typedef struct {
+    int sum, minPix, maxPix, fd, f2, p2, sum3, dv;
+} DirColumn;
+
+DIR_FN DirColumn dir_temporal_column(DIR_INPUTS in, int i, int x, int t) {
+    const int T = i - t;
+    DirColumn c = {0, 255, 0, 0, 0, 0, 0, 0};
+    for (int r = T - 1; r <= T + 2; ++r) {
+        const int v = dir_at(in.curr, x, 0, r);
+        c.sum += v;
+        c.minPix = dir_imin(c.minPix, v);
+        c.maxPix = dir_imax(c.maxPix, v);
+        c.fd += dir_abs(dir_at(in.next2, x, 0, r) - v) >> 2;
+        if (r <= T + 1) {
+            c.sum3 += v;
+            c.dv += dir_abs(v - dir_at(in.curr, x, 0, r + 1));
+        }
+    }
+    for (int y = 0; y <= 1; ++y) {
+        const int v = dir_at(in.curr, x, 0, T + y);
+        const int avgN = (dir_at(in.next1, x, 0, i + y - 1) + dir_at(in.next1, x, 0, i + y) + 1) >> 1;
+        const int avgP = (dir_at(in.prev1, x, 0, i + y - 1) + dir_at(in.prev1, x, 0, i + y) + 1) >> 1;
+        c.f2 += dir_abs(avgN - v) >> 2;
+        c.p2 += dir_abs(avgP - v) >> 2;
+    }
+    return c;
+}
+
 // Pixel x of the missing row next to field row i; interior: the pixel may
-// take its alternative angle.
-DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd1, int state, int interior) {
+// take its alternative angle; cols: dir_temporal_column of columns x - 3 ..
+// x + 3.
+DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd1, int state, int interior,
+                                      const DirColumn* cols) {
     const int T = i - t, B = T + 1;
     // 1. Angle.
     int code = dir_at(in.codes, x, 0, 2 * i);
@@ -460,15 +505,14 @@ DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd
     const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
     // 4. Motion measures.
     const int futr = dir_at(in.next1, x, 0, i), past = dir_at(in.prev1, x, 0, i);
-    int sum = 0, minPix = 255, maxPix = 0, fdSum = 0;
-    for (int r = T - 1; r <= T + 2; ++r) {
-        for (int d = -3; d <= 3; ++d) {
-            const int v = dir_at(in.curr, x, d, r);
-            sum += v;
-            minPix = dir_imin(minPix, v);
-            maxPix = dir_imax(maxPix, v);
-            fdSum += dir_abs(dir_at(in.next2, x, d, r) - v) >> 2;
-        }
+    int sum = 0, minPix = 255, maxPix = 0, fdSum = 0, f2 = 0, p2 = 0;
+    for (int d = 0; d <= 6; ++d) {
+        sum += cols[d].sum;
+        minPix = dir_imin(minPix, cols[d].minPix);
+        maxPix = dir_imax(maxPix, cols[d].maxPix);
+        fdSum += cols[d].fd;
+        f2 += cols[d].f2;
+        p2 += cols[d].p2;
     }
     const int lum = (sum + futr + past) / 30;
     const int minB = dir_imin(minPix, dir_imax(futr, past));
@@ -479,29 +523,14 @@ DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd
     int thr = (int)(coeff * contrast * 32.0f);
     const int fd = dir_imin(255, fdSum);
     const int pd = dir_at(in.pastDiff, x, 0, i);
-    int f2 = 0, p2 = 0;
-    for (int y = 0; y <= 1; ++y) {
-        for (int d = -3; d <= 3; ++d) {
-            const int v = dir_at(in.curr, x, d, T + y);
-            const int avgN = (dir_at(in.next1, x, d, i + y - 1) + dir_at(in.next1, x, d, i + y) + 1) >> 1;
-            const int avgP = (dir_at(in.prev1, x, d, i + y - 1) + dir_at(in.prev1, x, d, i + y) + 1) >> 1;
-            f2 += dir_abs(avgN - v) >> 2;
-            p2 += dir_abs(avgP - v) >> 2;
-        }
-    }
     const int fd2 = (f2 >> 2) + fd;
     const int pd2 = (p2 >> 2) + pd;
     float ratio = 1.0f;
     if (!hd1) {
         int dh = 0, dv = 0;
-        for (int d = -3; d <= 2; ++d) {
-            int s0 = 0, s1 = 0;
-            for (int r = T - 1; r <= T + 1; ++r) {
-                s0 += dir_at(in.curr, x, d, r);
-                s1 += dir_at(in.curr, x, d + 1, r);
-                dv += dir_abs(dir_at(in.curr, x, d, r) - dir_at(in.curr, x, d, r + 1));
-            }
-            dh += dir_abs(s0 - s1);
+        for (int d = 0; d <= 5; ++d) {
+            dv += cols[d].dv;
+            dh += dir_abs(cols[d].sum3 - cols[d + 1].sum3);
         }
         ratio = (float)dh / (float)(dv == 0 ? 1 : dv);
     }

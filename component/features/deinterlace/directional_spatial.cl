@@ -1,18 +1,18 @@
 // The directional deinterlacer's spatial analysis over directional_math.cl.h:
-// one pixel per work item. Its own program, so that the other kernels'
+// 32 x 4 pixels per work item. Its own program, so that the other kernels'
 // programs do not build its unrolled angle search.
 
 #define DIR_AMAX (HD ? 7 : 11)
-// The column sums a group keeps per angle and direction: zw + xy and yz (HD
+// The column sums an item keeps per angle and direction: zw + xy and yz (HD
 // 1), or zw, xy and yz.
 #define DIR_KINDS (HD ? 2 : 3)
-// Columns x - 2 .. x + 2 of the group's 32 pixels.
+// Columns x - 2 .. x + 2 of the item's 32 pixels.
 #define DIR_SUM_COLS 36
 #define DIR_SUM_AT(a, neg, kind, row) (((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * 4 + (row)) * DIR_SUM_COLS)
 
 // The SAD terms of column y for every angle and direction of GetAnglesHi:
 // at, the tile's byte of row T2 and column y; sums, row and column y of the
-// group's sums.
+// item's sums.
 DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
     const int R = DIR_TILE_STRIDE;
     const int T = at[R], B = at[2 * R];
@@ -87,54 +87,63 @@ DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, i
     *second = resP < resN ? resN : resP;
 }
 
-// Pixel x of field row i: the field's byte to output row 2i + t, the chosen
-// and alternative angle codes to code rows 2i and 2i + 1. A group of 32 x 4
-// first copies the rows and columns its search reads into local memory
-// (rows clamped, columns outside the field 0), then keeps each row's SAD
-// terms of columns x - 2 .. x + 2 for every angle, which neighbouring pixels
-// share; ids past the last row clamp onto it, past the store width they
-// store nothing.
-__kernel __attribute__((reqd_work_group_size(32, 4, 1)))
+// Pixels x0 .. x0 + 31 of field rows i0 .. i0 + 3, one work item each: the
+// field's bytes to output rows 2i + t, the chosen and alternative angle codes
+// to code rows 2i and 2i + 1. The item first copies the rows and columns its
+// searches read into local memory (rows clamped, columns outside the field
+// 0), keeps each row's SAD terms of columns x - 2 .. x + 2 for every angle,
+// which neighbouring pixels share, then searches the pixels of a row in a
+// loop of its own, which the compiler vectorises, into local codes that it
+// stores afterwards (past the store width nothing).
+__kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void SpatialProcessing(__global const uchar* outImg, __global const uchar* storeImg, __global const uchar* currImg,
                        int words, int top0bot1) {
     __local uchar tile[(4 + 3) * DIR_TILE_STRIDE];
     __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0, 0)];
     __local uchar dhT[4 * DIR_DH_SPAN], dhB[4 * DIR_DH_SPAN];
+    __local ushort codes[32];
     const DirPlane curr = dir_plane(currImg);
     const int t = top0bot1;
-    const int firstX = (int)get_group_id(0) * 32 - 16;
-    const int firstRow = (int)get_group_id(1) * 4;
-    const int lx = get_local_id(0), ly = get_local_id(1);
-    for (int k = ly * 32 + lx; k < (4 + 3) * DIR_TILE_STRIDE; k += 32 * 4)
-        tile[k] = (uchar)dir_at(curr, firstX + k % DIR_TILE_STRIDE, 0, firstRow - t - 1 + k / DIR_TILE_STRIDE);
-    barrier(CLK_LOCAL_MEM_FENCE);
-    // Columns x - 2 of the group's pixels, then the last four; the h maxima of
-    // columns x - 12 and x + 12.
-    dir_column_sums(tile + ly * DIR_TILE_STRIDE + lx + 14, sums + ly * DIR_SUM_COLS + lx);
-    dir_column_dh(tile + ly * DIR_TILE_STRIDE + lx + 4, dhT + ly * DIR_DH_SPAN + lx, dhB + ly * DIR_DH_SPAN + lx);
-    dir_column_dh(tile + ly * DIR_TILE_STRIDE + lx + 28, dhT + ly * DIR_DH_SPAN + lx + 24,
-                  dhB + ly * DIR_DH_SPAN + lx + 24);
-    barrier(CLK_LOCAL_MEM_FENCE);
-    if (lx < 4) dir_column_sums(tile + ly * DIR_TILE_STRIDE + lx + 46, sums + ly * DIR_SUM_COLS + lx + 32);
-    barrier(CLK_LOCAL_MEM_FENCE);
-    const int x = get_global_id(0);
-    const int i = min((int)get_global_id(1), curr.height - 1);
-    DirWindow window;
-    window.at = tile + (i - firstRow) * DIR_TILE_STRIDE + lx + 16;
-    window.dhT = dhT + (i - firstRow) * DIR_DH_SPAN + lx + 12;
-    window.dhB = dhB + (i - firstRow) * DIR_DH_SPAN + lx + 12;
-    window.x = x;
-    const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
-    uint best, second, chosen, alt;
-    dir_angles_hi_sums(sums + (i - firstRow) * DIR_SUM_COLS + lx, &window, x, &best, &second);
-    int low = 0, low2 = 0;
-    dir_angles_low(&window, x, HD, &low, &low2);
-    dir_spatial_choose(best, second, low, low2, &chosen, &alt);
-    if (edge) chosen = alt = 3u;
-    if (x < curr.width && 2 * i + t < qor_plane_height(outImg))
-        qor_row(outImg, 2 * i + t)[x] = window.at[(t + 1) * DIR_TILE_STRIDE];
-    if (x < 4 * words) {
-        qor_row(storeImg, 2 * i)[x] = (uchar)chosen;
-        qor_row(storeImg, 2 * i + 1)[x] = (uchar)alt;
+    const int x0 = (int)get_global_id(0) * 32;
+    const int firstRow = (int)get_global_id(1) * 4;
+    for (int k = 0; k < (4 + 3) * DIR_TILE_STRIDE; ++k)
+        tile[k] = (uchar)dir_at(curr, x0 - 16 + k % DIR_TILE_STRIDE, 0, firstRow - t - 1 + k / DIR_TILE_STRIDE);
+    const int rows = min(4, curr.height - firstRow);
+    const int outHeight = qor_plane_height(outImg);
+    const int fieldEnd = min(32, curr.width - x0), storeEnd = min(32, 4 * words - x0);
+    for (int r = 0; r < rows; ++r) {
+        // Columns x - 2 of the pixels and the four past them; the h maxima of
+        // columns x - 12 .. x + 43.
+        for (int c = 0; c < DIR_SUM_COLS; ++c)
+            dir_column_sums(tile + r * DIR_TILE_STRIDE + c + 14, sums + r * DIR_SUM_COLS + c);
+        for (int c = 0; c < DIR_DH_SPAN; ++c)
+            dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + r * DIR_DH_SPAN + c, dhB + r * DIR_DH_SPAN + c);
+        const int i = firstRow + r;
+        const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
+#pragma clang loop vectorize_width(8) interleave_count(1)
+        for (int lx = 0; lx < 32; ++lx) {
+            const int x = x0 + lx;
+            DirWindow window;
+            window.at = tile + r * DIR_TILE_STRIDE + lx + 16;
+            window.dhT = dhT + r * DIR_DH_SPAN + lx + 12;
+            window.dhB = dhB + r * DIR_DH_SPAN + lx + 12;
+            window.x = x;
+            uint best, second, c, a;
+            dir_angles_hi_sums(sums + r * DIR_SUM_COLS + lx, &window, x, &best, &second);
+            int low = 0, low2 = 0;
+            dir_angles_low(&window, x, HD, &low, &low2);
+            dir_spatial_choose(best, second, low, low2, &c, &a);
+            codes[lx] = (ushort)(edge ? 0x303u : c | a << 8);
+        }
+        if (2 * i + t < outHeight) {
+            __global uchar* row = qor_row(outImg, 2 * i + t) + x0;
+            for (int lx = 0; lx < fieldEnd; ++lx) row[lx] = tile[(r + t + 1) * DIR_TILE_STRIDE + lx + 16];
+        }
+        __global uchar* row0 = qor_row(storeImg, 2 * i) + x0;
+        __global uchar* row1 = qor_row(storeImg, 2 * i + 1) + x0;
+        for (int lx = 0; lx < storeEnd; ++lx) {
+            row0[lx] = (uchar)codes[lx];
+            row1[lx] = (uchar)(codes[lx] >> 8);
+        }
     }
 }

@@ -1,6 +1,6 @@
 // The directional deinterlacer's temporal luma kernel over
 // directional_math.cl.h: one work item per 4-byte word of a row, its bytes
-// done one after another.
+// done one after another from the column measures they share.
 
 // Word j of the missing row next to field row i: the output bytes, the
 // future differences and the motion byte; item (0, 0) rewrites the other
@@ -39,10 +39,13 @@ void TemporalProcessing(__global const uchar* outImg, __global const uchar* code
     const int outRow = 2 * i + 1 - t;
     __global uchar* out = outRow < qor_plane_height(outImg) ? qor_row(outImg, outRow) : 0;
     __global uchar* futr = qor_row(futrDiffImg, i);
+    // The columns 4j - 3 .. 4j + 6 that the word's pixels share.
+    DirColumn cols[10];
+    for (int d = 0; d < 10; ++d) cols[d] = dir_temporal_column(in, i, 4 * j + d - 3, t);
     uint byte = 0;
     for (int k = 0; k < 4; ++k) {
         const int x = 4 * j + k;
-        const DirTemporalResult r = dir_temporal(in, i, x, t, HD, state, interior);
+        const DirTemporalResult r = dir_temporal(in, i, x, t, HD, state, interior, cols + k);
         if (out && x < width) out[x] = (uchar)r.out;
         futr[x] = (uchar)r.fd;
         byte |= (uint)r.code << (2 * k);
