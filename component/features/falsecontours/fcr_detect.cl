@@ -10,14 +10,6 @@ FCR_HELPER __global float* fcr_map_entry(__global float* map, int mapPitch, int 
     return (__global float*)((__global uchar*)map + (size_t)my * (size_t)mapPitch) + mx;
 }
 
-// The 16 bytes of the 4 x 4 window at (x0, y0), step bytes apart across.
-FCR_HELPER void fcr_load(__global const uchar* img, int x0, int y0, int step, int* v) {
-    for (int r = 0; r < 4; ++r) {
-        __global const uchar* row = qor_row(img, y0 + r);
-        for (int c = 0; c < 4; ++c) v[4 * r + c] = row[x0 + step * c];
-    }
-}
-
 FCR_HELPER int fcr_sum(__global const uchar* img, int x0, int y0) {
     int s = 0;
     for (int r = 0; r < 4; ++r) {
@@ -39,9 +31,7 @@ void FCDetectYKernel(__global const uchar* plane, int width, int height, __globa
             const int x0 = 4 * mx + 2, y0 = 4 * my + 2;
             float entry = 0.0f;
             if (x0 + 4 <= width && y0 + 4 <= height) {
-                int v[16];
-                fcr_load(plane, x0, y0, 1, v);
-                const FcrWindow w = fcr_window(v);
+                const FcrWindow w = fcr_window(qor_row(plane, y0) + x0, qor_pitch(plane), 1);
                 entry = fcr_luma_entry(w, sizeClamp);
                 if (fcr_staircase_applies(strength, x0, y0, width, height, entry)) {
                     int s[9];
@@ -104,9 +94,7 @@ void FCDetectUVKernel(__global const uchar* plane, int width, int height, __glob
             const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
             float entry = 0.0f;
             if (p0 + 4 <= pairs && y0 + 4 <= height) {
-                int v[16];
-                fcr_load(plane, 2 * p0 + (e & 1), y0, 2, v);
-                entry = fcr_chroma_entry(fcr_window(v));
+                entry = fcr_chroma_entry(fcr_window(qor_row(plane, y0) + 2 * p0 + (e & 1), qor_pitch(plane), 2));
             }
             *fcr_map_entry(map, mapPitch, e, my) = entry;
         }

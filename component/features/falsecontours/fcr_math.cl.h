@@ -8,12 +8,16 @@
 #define FCR_FN static inline __attribute__((always_inline))
 #define FCR_INFINITY INFINITY
 #define FCR_ULONG ulong
+#define FCR_GLOBAL __global
+typedef uchar fcr_byte;
 #else
 #include <limits>
 namespace oxa {
 #define FCR_FN inline
 #define FCR_INFINITY std::numeric_limits<float>::infinity()
 #define FCR_ULONG unsigned long long
+#define FCR_GLOBAL
+typedef unsigned char fcr_byte;
 #endif
 
 #define FCR_COLOR_LOW_THR 20
@@ -28,28 +32,33 @@ typedef struct {
 FCR_FN int fcr_clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 FCR_FN float fcr_clamp_float(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The 4 x 4 window whose first sample r0 is at r, rows pitch bytes apart and
+// samples step bytes apart across, each sample read once.
 // steps = sum over v of (c(v + 1) - c(v))^2 / 512, c(v) the count of value v;
 // only measured when the spread is below 7 (larger spreads are not smoothed).
-FCR_FN FcrWindow fcr_window(const int* v) {
+FCR_FN FcrWindow fcr_window(FCR_GLOBAL const fcr_byte* r, long pitch, int step) {
+    // Nibble v - r0 + 6 of counts: c(v), for v within 6 of r0 (the rest wrap,
+    // unused); no count reaches 16 unless all samples are equal.
+    const int r0 = r[0];
     FcrWindow w;
-    w.min = v[0];
-    w.max = v[0];
-    for (int i = 1; i < 16; ++i) {
-        w.min = v[i] < w.min ? v[i] : w.min;
-        w.max = v[i] > w.max ? v[i] : w.max;
-    }
-    w.steps = 0.0f;
-    if (w.max - w.min >= 7) return w;
-    // Byte k of counts: c(min + k), k = 0 .. 6; c is 0 below min and above min + 6.
+    w.min = r0;
+    w.max = r0;
     FCR_ULONG counts = 0;
-    for (int i = 0; i < 16; ++i) counts += (FCR_ULONG)1 << (8 * (v[i] - w.min));
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int v = r[j * pitch + i * step];
+            w.min = v < w.min ? v : w.min;
+            w.max = v > w.max ? v : w.max;
+            counts += (FCR_ULONG)1 << ((4 * (v - r0 + 6)) & 63);
+        }
+    const int spread = w.max - w.min;
     int sum = 0, previous = 0;
     for (int k = 0; k < 8; ++k) {
-        const int c = k < 7 ? (int)((counts >> (8 * k)) & 255) : 0;
+        const int c = k < 7 ? (int)((counts >> (4 * (w.min - r0 + 6 + k) & 63)) & 15) : 0;
         sum += (c - previous) * (c - previous);
         previous = c;
     }
-    w.steps = (float)sum / 512.0f;
+    w.steps = spread >= 7 ? 0.0f : (spread == 0 ? 1.0f : (float)sum / 512.0f);
     return w;
 }
 

@@ -28,6 +28,10 @@ struct HostPlane {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) v[4 * r + c] = At(x0 + step * c, y0 + r);
     }
+    FcrWindow Window(int x0, int y0, int step) const {
+        return fcr_window(data + static_cast<qor_size>(y0) * pitch + static_cast<qor_size>(x0),
+                          static_cast<long>(pitch), step);
+    }
     int Sum(int x0, int y0) const {
         int v[16];
         Load(x0, y0, 1, v);
@@ -43,9 +47,7 @@ float* Entry(oxa_uint8* map, int mapPitch, int mx, int my) {
 
 float LumaEntry(const HostPlane& plane, int x0, int y0, int width, int height, int strength, float sizeClamp) {
     if (x0 + 4 > width || y0 + 4 > height) return 0.0f;
-    int v[16];
-    plane.Load(x0, y0, 1, v);
-    const FcrWindow w = fcr_window(v);
+    const FcrWindow w = plane.Window(x0, y0, 1);
     const float entry = fcr_luma_entry(w, sizeClamp);
     if (!fcr_staircase_applies(strength, x0, y0, width, height, entry)) return entry;
     const int s[9] = {plane.Sum(x0, y0),           plane.Sum(x0, y0 - 16),      plane.Sum(x0, y0 + 16),
@@ -181,9 +183,7 @@ OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, i
             const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
             float entry = 0.0f;
             if (p0 + 4 <= width / 2 && y0 + 4 <= height) {
-                int v[16];
-                plane.Load(2 * p0 + (e & 1), y0, 2, v);
-                entry = fcr_chroma_entry(fcr_window(v));
+                entry = fcr_chroma_entry(plane.Window(2 * p0 + (e & 1), y0, 2));
             }
             *Entry(out, mapPitch, e, my) = entry;
         }
