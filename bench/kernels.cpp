@@ -64,7 +64,7 @@ std::vector<OxaKernelDesc*> Kernels() {
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
     for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::CopyBltRect, &kernels::NV12CSCTable,
                                  &kernels::NV12CSCTableNoGamma, &kernels::NV12CSCTableLumaRun, &kernels::BltScaleWeights,
-                                 &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated, &kernels::NV12BicubicRowPairs})
+                                 &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
         if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;
 }

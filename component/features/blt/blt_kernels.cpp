@@ -68,8 +68,6 @@ OxaKernelDesc NV12CSCTableNoGamma{L"NV12CSCTableNoGamma", "NV12CSCTableNoGamma",
                                   "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCTableLumaRun{L"NV12CSCTableLumaRun", "NV12CSCTableLumaRun", kCsc.c_str(), kCsc.size(),
                                   "-DWRITE_TO_IMAGE"};
-OxaKernelDesc NV12BicubicRowPairs{L"NV12BicubicRowPairs", "nv12BicubicRowPairs", kBicubic.c_str(), kBicubic.size(),
-                                  ""};
 OxaKernelDesc BltScaleWeights{L"BltScaleWeights", "bltScaleWeights", kBicubic.c_str(), kBicubic.size(), ""};
 OxaKernelDesc NV12CSCBicubicNoGamma{L"NV12CSCBicubicNoGamma", "NV12CSCBicubicNoGamma", kCscBicubic.c_str(),
                                     kCscBicubic.size(), "-DWRITE_TO_IMAGE"};

@@ -26,8 +26,6 @@ extern OxaKernelDesc CopyBltRect;
 // The horizontal weights of both table scalers (in NV12Bicubic's program); NV12CSCBicubic's form
 // for gamma 1 and its form for rotated maps (in its program).
 extern OxaKernelDesc BltScaleWeights;
-// NV12Bicubic two destination rows per work item (in its program).
-extern OxaKernelDesc NV12BicubicRowPairs;
 extern OxaKernelDesc NV12CSCBicubicNoGamma;
 extern OxaKernelDesc NV12CSCBicubicRotated;
 

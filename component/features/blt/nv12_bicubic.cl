@@ -34,40 +34,14 @@ __kernel void nv12Bicubic(__global const uchar* restrict src, __global const int
     __global const uchar* r2 = blt_clamped_row(luma, top + 2);
     __global const uchar* r3 = blt_clamped_row(luma, top + 3);
     __global const int* p = positions + x0;
+    const float v = blt_window_pixel(r0, r1, r2, r3, p, weights + x0, width, lx,
+                                     coefficients + 4 * (phases + 1 + (uint)positions[rowsAt + rows + y])) +
+                    0.5f;
     const int at = (p + 5 * width)[lx];
+    const uint t1 = blt_window(r1, at), t2 = blt_window(r2, at);
+    const uint s1 = (uint)(p + width)[lx], s2 = (uint)(p + 2 * width)[lx];
+    const uint a1 = (t1 >> s1) & 0xFF, a2 = (t1 >> s2) & 0xFF, b1 = (t2 >> s1) & 0xFF, b2 = (t2 >> s2) & 0xFF;
+    const uint lo1 = min(a1, b1), lo2 = min(a2, b2), hi1 = max(a1, b1), hi2 = max(a2, b2);
     (dst + (size_t)(y + dstTop) * dstPitch + dstLeft + x0)[lx] =
-        (uchar)blt_window_value_clamped(blt_window(r0, at), blt_window(r1, at), blt_window(r2, at), blt_window(r3, at), p,
-                        weights + x0, width, lx, coefficients + 4 * (phases + 1 + (uint)positions[rowsAt + rows + y]));
-}
-
-// nv12Bicubic for two destination rows per work item, y = 2 * get_global_id(1) and the next (the
-// last row again past the end), whose first source rows are 0 to 2 apart: the second's four source
-// rows are among the first's and the two after them, so six rows' windows serve both.
-__kernel void nv12BicubicRowPairs(__global const uchar* restrict src, __global const int* restrict positions,
-                                  int rowsAt, int rows, __global const float* restrict coefficients, uint phases,
-                                  __global const float* restrict weights, __global uchar* restrict dst,
-                                  int dstPitch, int dstLeft, int dstTop, int width) {
-    const size_t x0 = blt_group_first(width), lx = get_local_id(0);
-    const int ya = 2 * (int)get_global_id(1), yb = min(ya + 1, rows - 1);
-    const qor_desc luma = qor_load_desc(src);
-    const int top = positions[rowsAt + ya];
-    // All ones where the second row's source rows start one (two) after the first's.
-    const uint d = (uint)(positions[rowsAt + yb] - top), one = 0u - (d & 1u), two = 0u - (d >> 1);
-    __global const int* p = positions + x0;
-    const int at = (p + 5 * width)[lx];
-    const uint w0 = blt_window(blt_clamped_row(luma, top), at), w1 = blt_window(blt_clamped_row(luma, top + 1), at);
-    const uint w2 = blt_window(blt_clamped_row(luma, top + 2), at), w3 = blt_window(blt_clamped_row(luma, top + 3), at);
-    const uint w4 = blt_window(blt_clamped_row(luma, top + 4), at), w5 = blt_window(blt_clamped_row(luma, top + 5), at);
-    __global const float* cv = coefficients + 4 * (phases + 1);
-    const float first = blt_window_value_clamped(w0, w1, w2, w3, p, weights + x0, width, lx, cv + 4 * positions[rowsAt + rows + ya]);
-    (dst + (size_t)(ya + dstTop) * dstPitch + dstLeft + x0)[lx] = (uchar)first;
-    // Zero (the clamped value is never negative), but it makes the second pixel wait for the first,
-    // so that PoCL does not pack the two into short vectors.
-    const uint zero = as_uint(first) >> 31;
-    const uint b0 = (w2 & two) | (((w1 & one) | (w0 & ~one)) & ~two) | zero;
-    const uint b1 = (w3 & two) | (((w2 & one) | (w1 & ~one)) & ~two);
-    const uint b2 = (w4 & two) | (((w3 & one) | (w2 & ~one)) & ~two);
-    const uint b3 = (w5 & two) | (((w4 & one) | (w3 & ~one)) & ~two);
-    (dst + (size_t)(yb + dstTop) * dstPitch + dstLeft + x0)[lx] =
-        (uchar)blt_window_value_clamped(b0, b1, b2, b3, p, weights + x0, width, lx, cv + 4 * positions[rowsAt + rows + yb]);
+        (uchar)clamp(v, (float)min(lo1, lo2), (float)max(hi1, hi2));
 }

@@ -8,19 +8,14 @@ using namespace oxa;
 namespace {
 const wchar_t kFacility[] = L"BltBicubicScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbicubiccl";
-
-// True when each pair of destination rows (2k, 2k + 1) has first source rows 0 to 2 apart.
-bool RowPairsFit(const BltPassTable& t) {
-    for (int y = 0; y + 1 < t.pixels.height; y += 2) {
-        const oxa_int32 d = t.words[t.rowsAt + y + 1] - t.words[t.rowsAt + y];
-        if (d < 0 || d > 2) return false;
-    }
-    return true;
-}
 }  // namespace
 
 OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                                      oxa_uint32, oxa_uint32 phases, OxaImage* pCoefficients) {
+    static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(NV12Bicubic);
+    OxaKernel* pKernel =
+        OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId )");
+    if (!pKernel) return OxaResult::Fail;
     if (!BltCoefficientsHold(pCoefficients, phases)) {
         OxaTraceCondition(kFile, __LINE__, kFacility, L"BltCoefficientsHold( pCoefficients, phases )");
         return OxaResult::InvalidArgument;
@@ -44,13 +39,6 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     OXA_RETURN_IF_FAILED(m_passes.Positions( m_pDevice, key, build, &pPositions ));
     const BltPassTable& table = m_passes.Table();
     const BltPixels& px = table.pixels;
-    static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(NV12Bicubic);
-    static const oxa_uint64 RowPairsId = OXA_KERNEL_ID(NV12BicubicRowPairs);
-    const bool pairs = RowPairsFit(table);
-    OxaKernel* pKernel =
-        pairs ? OxaGetKernelOrTrace(m_pDevice, RowPairsId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( RowPairsId )")
-              : OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId )");
-    if (!pKernel) return OxaResult::Fail;
     const qor_size weightBytes = 4 * sizeof(float) * static_cast<qor_size>(px.width);
     OxaBuffer* pWeights = nullptr;
     OXA_RETURN_IF_FAILED(m_passes.Weights( m_pDevice, weightBytes, &pWeights ));
@@ -73,5 +61,5 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
-    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, pairs ? (px.height + 1) / 2 : px.height);
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
