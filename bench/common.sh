@@ -25,3 +25,11 @@ best_seconds() {
   done
   printf '%.3f\n' "$best"
 }
+
+# mark_interlaced CLIP It|Ib: rewrites a progressive y4m clip's header as interlaced, in place.
+mark_interlaced() {
+  local header
+  header="$(head -n 1 "$1")"
+  { printf '%s\n' "${header/ Ip/ $2}"; tail -c "+$((${#header} + 2))" "$1"; } > "$1.tmp"
+  mv "$1.tmp" "$1"
+}

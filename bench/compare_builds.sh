@@ -18,13 +18,9 @@ make_work
 
 # clip NAME FRAMES [It]: a generated 25 fps clip, interlaced with It.
 clip() {
-  local path="$work/$1.y4m" header
+  local path="$work/$1.y4m"
   "$(dirname "$new")/pixmill-testclip" 1920 1080 "$2" "$path" > /dev/null
-  if [ $# -ge 3 ]; then
-    header="$(head -n 1 "$path")"
-    { printf '%s\n' "${header/ Ip/ $3}"; tail -c "+$((${#header} + 2))" "$path"; } > "$path.tmp"
-    mv "$path.tmp" "$path"
-  fi
+  if [ $# -ge 3 ]; then mark_interlaced "$path" "$3"; fi
 }
 clip p400 400; clip p100 100; clip p60 60; clip p12 12; clip i60 60 It; clip i12 12 It
 

@@ -12,16 +12,13 @@ for b in "$before" "$after"; do
   [ -x "$b/bin/pixmill-run" ] || { echo "no $b/bin/pixmill-run" >&2; exit 2; }
 done
 
+# shellcheck source=bench/common.sh
+source "$here/bench/common.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 clip() {  # clip NAME W H FRAMES [It|Ib]
   "$after/bin/pixmill-testclip" "$2" "$3" "$4" "$work/$1.y4m" > /dev/null
-  if [ $# -ge 5 ]; then
-    local header
-    header="$(head -n 1 "$work/$1.y4m")"
-    { printf '%s\n' "${header/ Ip/ $5}"; tail -c "+$((${#header} + 2))" "$work/$1.y4m"; } > "$work/$1.tmp"
-    mv "$work/$1.tmp" "$work/$1.y4m"
-  fi
+  if [ $# -ge 5 ]; then mark_interlaced "$work/$1.y4m" "$5"; fi
 }
 blocky() {  # blocky NAME SOURCE: each plane's 8 x 8 blocks pulled towards their means, as compression leaves them
   python3 - "$work/$2.y4m" "$work/$1.y4m" <<'PY'
