@@ -1,27 +1,58 @@
-// FullSearch16x16AdvWithHistory: one work group of 4 x 16 items per 16 x 16
-// block of the field. The block, the 32 x 32 window of the second picture
-// around the search centre and the 16 x 16 candidate map live in local
-// memory; item (lx, ly) sums the SADs of the offsets dx = 4 lx + j - 8
-// (j = 0..3), dy = ly - 8, sixteen bytes of a row at a time (the quad SAD's
-// sums, in a form the compiler vectorises). Pictures are R/UnsignedInt32
-// views of 8-bit planes, read clamped to the edge; vector fields are short2
-// buffers, pitch in elements.
+// FullSearch16x16AdvWithHistory: one work item (a group of its own) per
+// 16 x 16 block of the field. The block, each candidate column's part of the
+// 32 x 32 window of the second picture around the search centre and the
+// 16 x 16 candidate map live in local memory; the SADs, the map's minima and
+// the penalties run in loops of the item's own, which the compiler
+// vectorises (so no library abs, min or max: they are calls). Pictures are
+// R/UnsignedInt32 views of 8-bit planes, read clamped to the edge; vector
+// fields are short2 buffers, pitch in elements.
 
 #define ME_R 8
-#define ME_ITEMS 64
 
-__kernel __attribute__((reqd_work_group_size(4, 16, 1))) void FullSearch16x16AdvWithHistory(
+// width x height bytes of the picture from (x, y), both clamped to it, rows
+// width bytes apart.
+static inline __attribute__((always_inline)) void me_stage(qor_desc d, int x, int y, int width, int height,
+                                                           __local uchar* restrict to) {
+    if (x >= 0 && y >= 0 && x + width <= d.row_bytes && y + height <= d.height) {
+        for (int j = 0; j < height; ++j) {
+            __global const uchar* restrict row = d.rows + (size_t)(y + j) * d.pitch + x;
+            for (int i = 0; i < width; ++i) to[width * j + i] = row[i];
+        }
+        return;
+    }
+    const int last = d.row_bytes - 1;
+    for (int j = 0; j < height; ++j) {
+        const int yj = y + j < 0 ? 0 : (y + j > d.height - 1 ? d.height - 1 : y + j);
+        __global const uchar* restrict row = d.rows + (size_t)yj * d.pitch;
+        for (int i = 0; i < width; ++i) to[width * j + i] = row[x + i < 0 ? 0 : (x + i > last ? last : x + i)];
+    }
+}
+
+// The SAD of 256 bytes.
+static inline __attribute__((always_inline)) uint me_sad256(__local const uchar* restrict a,
+                                                            __local const uchar* restrict b) {
+    uint sad = 0;
+#pragma clang loop vectorize_width(32)
+    for (int i = 0; i < 256; ++i) {
+        const int d = (int)a[i] - (int)b[i];
+        sad += (uint)(d < 0 ? -d : d);
+    }
+    return sad;
+}
+
+static inline __attribute__((always_inline)) uint me_umin(uint a, uint b) { return a < b ? a : b; }
+static inline __attribute__((always_inline)) uint me_umax(uint a, uint b) { return a > b ? a : b; }
+
+__kernel __attribute__((reqd_work_group_size(1, 1, 1))) void FullSearch16x16AdvWithHistory(
     __global const uchar* firstImageY, __global const uchar* secondImageY, __global short2* pInOutMotionVectors,
     __global const float* pGlobalCoeffs, __global const short2* pInOutMotionVectorsHist,
     __global short2* pInOutMotionVectorsAddInfo, int vectorsFieldWidth, int vectorsFieldHeight,
     int vectorsFieldPitch, int isForward, __global const uint* pSceneChangeBuffer, int isHalfPelOutput) {
-    __local uint blk[ME_ITEMS];       // 16 rows of 4 words
-    __local uint win[4 * ME_ITEMS];   // 32 rows of 8 words
-    __local uint map[4 * ME_ITEMS];   // candidate (dx, dy) at (dy + 8) * 16 + dx + 8
-    __local uint part[3 * ME_ITEMS];  // per-item partial sums and minima
-    __local int shared[9];            // c.x, c.y, zeroSad, conf, weight, limit, pred.x, pred.y, worstSad
+    __local uchar blk[256];         // 16 rows of 16 bytes
+    __local uchar moved[256];       // the same at one vector
+    __local uchar cols[16 * 512];   // per candidate column dx + 8: the window's 32 rows of 16 bytes from it
+    __local uint map[256];          // candidate (dx, dy) at (dy + 8) * 16 + dx + 8
 
-    const int lx = get_local_id(0), ly = get_local_id(1), lid = ly * 4 + lx;
     const int bx = get_group_id(0), by = get_group_id(1);
     const int x0 = 16 * bx, y0 = 16 * by;
     const qor_desc first = qor_load_desc(firstImageY), second = qor_load_desc(secondImageY);
@@ -29,68 +60,38 @@ __kernel __attribute__((reqd_work_group_size(4, 16, 1))) void FullSearch16x16Adv
     const int gpx = me_truncate_coefficient(pGlobalCoeffs[0]), gpy = me_truncate_coefficient(pGlobalCoeffs[1]);
 
     // The block, and the SADs at the zero, predicted and global vectors.
-    const uint a = me_load4(first, x0 + 4 * lx, y0 + ly);
-    blk[lid] = a;
-    part[lid] = tovek_sad(a, me_load4(second, x0 + 4 * lx, y0 + ly), 0u);
-    part[ME_ITEMS + lid] = tovek_sad(a, me_load4(second, x0 + 4 * lx + cur.x, y0 + ly + cur.y), 0u);
-    part[2 * ME_ITEMS + lid] = tovek_sad(a, me_load4(second, x0 + 4 * lx + gpx, y0 + ly + gpy), 0u);
-    barrier(CLK_LOCAL_MEM_FENCE);
-    if (lid == 0) {
-        uint zeroSad = 0, candSad = 0, globSad = 0;
-        for (int i = 0; i < ME_ITEMS; ++i) {
-            zeroSad += part[i];
-            candSad += part[ME_ITEMS + i];
-            globSad += part[2 * ME_ITEMS + i];
-        }
-        const bool useGlobal = globSad < candSad;
-        shared[0] = useGlobal ? gpx : cur.x;
-        shared[1] = useGlobal ? gpy : cur.y;
-        shared[2] = (int)zeroSad;
-    }
-    barrier(CLK_LOCAL_MEM_FENCE);
-    const int cx = shared[0], cy = shared[1];
+    me_stage(first, x0, y0, 16, 16, blk);
+    me_stage(second, x0, y0, 16, 16, moved);
+    const uint zeroSad = me_sad256(moved, blk);
+    me_stage(second, x0 + cur.x, y0 + cur.y, 16, 16, moved);
+    const uint candSad = me_sad256(moved, blk);
+    me_stage(second, x0 + gpx, y0 + gpy, 16, 16, moved);
+    const uint globSad = me_sad256(moved, blk);
+    const bool useGlobal = globSad < candSad;
+    const int cx = useGlobal ? gpx : cur.x, cy = useGlobal ? gpy : cur.y;
 
-    // The window: sixteen bytes per item when it lies inside the picture.
+    // The window, so that a candidate's 256 bytes follow each other as the block's do.
     const int wx = x0 - ME_R + cx, wy = y0 - ME_R + cy;
-    if (wx >= 0 && wy >= 0 && wx + 32 <= second.row_bytes && wy + 32 <= second.height) {
-        __global const uchar* src = second.rows + (size_t)(wy + (lid >> 1)) * second.pitch + wx + 16 * (lid & 1);
-        vstore16(vload16(0, src), 0, (__local uchar*)win + 16 * lid);
-    } else {
-        for (int t = lid; t < 4 * ME_ITEMS; t += ME_ITEMS) win[t] = me_load4(second, wx + 4 * (t & 7), wy + (t >> 3));
-    }
-    barrier(CLK_LOCAL_MEM_FENCE);
+    for (int dx = 0; dx < 16; ++dx) me_stage(second, wx + dx, wy, 16, 32, cols + 512 * dx);
 
+    for (int dy = 0; dy < 16; ++dy)
+        for (int dx = 0; dx < 16; ++dx)
+            map[16 * dy + dx] = me_word(me_sad256(cols + 512 * dx + 16 * dy, blk), dx - ME_R, dy - ME_R);
+
+    uint best = 0xFFFFFFFFu, worst = 0;
+    for (int t = 0; t < 256; ++t) {
+        best = me_umin(best, map[t]);
+        worst = me_umax(worst, map[t]);
+    }
     {
-        __local const uchar* block = (__local const uchar*)blk;
-        __local const uchar* window = (__local const uchar*)win + 32 * ly + 4 * lx;
-        for (int j = 0; j < 4; ++j) {
-            ushort16 acc = (ushort16)(0);
-            for (int r = 0; r < 16; ++r) {
-                const uchar16 a = vload16(0, window + 32 * r + j), b = vload16(0, block + 16 * r);
-                acc += convert_ushort16(max(a, b) - min(a, b));
-            }
-            const ushort8 h8 = acc.lo + acc.hi;
-            const ushort4 h4 = h8.lo + h8.hi;
-            const ushort2 h2 = h4.lo + h4.hi;
-            const uint sad = (uint)h2.x + (uint)h2.y;
-            map[16 * ly + 4 * lx + j] = me_word(sad, 4 * lx + j - ME_R, ly - ME_R);
-        }
-    }
-    barrier(CLK_LOCAL_MEM_FENCE);
-
-    if (lid == 0) {
-        uint best = 0xFFFFFFFFu, worst = 0;
-        for (int t = 0; t < 4 * ME_ITEMS; ++t) {
-            best = min(best, map[t]);
-            worst = max(worst, map[t]);
-        }
         const int bdx = me_dx(best), bdy = me_dy(best);
         uint next = 0xFFFFFFFFu;
-        for (int t = 0; t < 4 * ME_ITEMS; ++t) {
+        for (int t = 0; t < 256; ++t) {
             const int ex = (t & 15) - ME_R - bdx, ey = (t >> 4) - ME_R - bdy;
-            if (ex * ex + ey * ey >= ME_R * ME_R) next = min(next, map[t]);
+            next = ex * ex + ey * ey >= ME_R * ME_R ? me_umin(next, map[t]) : next;
         }
-        const int conf = me_confidence(me_cost(best), me_cost(next), me_cost(worst));
+        worst = me_cost(worst);
+        const int conf = me_confidence(me_cost(best), me_cost(next), worst);
         const float sceneValue = as_float(pSceneChangeBuffer[0]);
         int predX = gpx, predY = gpy;
         if ((pSceneChangeBuffer[1] & 15u) == 0) {
@@ -100,48 +101,32 @@ __kernel __attribute__((reqd_work_group_size(4, 16, 1))) void FullSearch16x16Adv
             predX = h.x / 2;
             predY = h.y / 2;
         }
-        shared[3] = conf;
-        shared[4] = me_penalty_weight(conf, me_cost(best), sceneValue);
-        shared[5] = me_penalty_limit(predX, predY);
-        shared[6] = predX;
-        shared[7] = predY;
-        shared[8] = (int)me_cost(worst);
-    }
-    barrier(CLK_LOCAL_MEM_FENCE);
+        const int weight = me_penalty_weight(conf, me_cost(best), sceneValue);
+        const int limit = me_penalty_limit(predX, predY);
 
-    {
-        const int weight = shared[4], limit = shared[5], predX = shared[6], predY = shared[7];
-        uint least = 0xFFFFFFFFu;
-        for (int j = 0; j < 4; ++j) {
-            const int t = 16 * ly + 4 * lx + j;
-            const int dx = 4 * lx + j - ME_R, dy = ly - ME_R;
-            const uint word = me_with_cost(
-                map[t], me_penalised_cost(me_cost(map[t]), cx + dx - predX, cy + dy - predY, limit, weight));
+        uint chosen = 0xFFFFFFFFu;
+        for (int t = 0; t < 256; ++t) {
+            const int dx = (t & 15) - ME_R, dy = (t >> 4) - ME_R;
+            const uint word =
+                me_with_cost(map[t], me_penalised_cost(me_cost(map[t]), cx + dx - predX, cy + dy - predY, limit, weight));
             map[t] = word;
-            least = min(least, word);
+            chosen = me_umin(chosen, word);
         }
-        part[lid] = least;
-    }
-    barrier(CLK_LOCAL_MEM_FENCE);
 
-    if (lid == 0) {
-        uint best = 0xFFFFFFFFu;
-        for (int i = 0; i < ME_ITEMS; ++i) best = min(best, part[i]);
-        const int bdx = me_dx(best), bdy = me_dy(best);
-        const int conf = shared[3];
-        int vx = 2 * (cx + bdx), vy = 2 * (cy + bdy);
-        if (shared[8] > 4096 && isHalfPelOutput && me_abs(bdx) < ME_R - 2 && me_abs(bdy) < ME_R - 2) {
+        const int cdx = me_dx(chosen), cdy = me_dy(chosen);
+        int vx = 2 * (cx + cdx), vy = 2 * (cy + cdy);
+        if (worst > 4096 && isHalfPelOutput && me_abs(cdx) < ME_R - 2 && me_abs(cdy) < ME_R - 2) {
             uint words[25];
             for (int j = 0; j < 5; ++j)
-                for (int i = 0; i < 5; ++i) words[5 * j + i] = map[(bdy + j - 2 + ME_R) * 16 + bdx + i - 2 + ME_R];
+                for (int i = 0; i < 5; ++i) words[5 * j + i] = map[(cdy + j - 2 + ME_R) * 16 + cdx + i - 2 + ME_R];
             const MeSubPel f = me_spline_refine(words);
-            vx = me_refined_component(cx, (float)bdx + f.x);
-            vy = me_refined_component(cy, (float)bdy + f.y);
+            vx = me_refined_component(cx, (float)cdx + f.x);
+            vy = me_refined_component(cy, (float)cdy + f.y);
         }
-        uint outSad = me_cost(best);
-        if (me_zero_wins((uint)shared[2], conf, outSad)) {
+        uint outSad = me_cost(chosen);
+        if (me_zero_wins(zeroSad, conf, outSad)) {
             vx = vy = 0;
-            outSad = (uint)shared[2];
+            outSad = zeroSad;
         }
         pInOutMotionVectors[by * vectorsFieldPitch + bx] = (short2)((short)vx, (short)vy);
         pInOutMotionVectorsAddInfo[by * vectorsFieldPitch + bx] = (short2)((short)outSad, (short)conf);

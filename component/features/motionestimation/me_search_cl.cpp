@@ -1,5 +1,5 @@
 // MEVectorsSearchAdvKernelGPU: one launch of "FullSearch16x16AdvWithHistory",
-// a work group of 4 x 16 items per block of the field.
+// one work item per block of the field.
 #include "features/motionestimation/me_unit_support.h"
 #include "features/motionestimation/me_kernels.h"
 #include "features/motionestimation/me_search_units.h"
@@ -38,9 +38,9 @@ OxaResult MEVectorsSearchAdvKernelGPU::Search(OxaImage* first, OxaImage* second,
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(9, direction));
     OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer(10, sceneChange, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(11, halfPelOutput ? 1 : 0));
-    const qor_size local[3] = {4, 16, 1};
-    const qor_size global[3] = {static_cast<qor_size>(vectors->GetWidth()) * 4,
-                                static_cast<qor_size>(vectors->GetHeight()) * 16, 1};
+    const qor_size local[3] = {1, 1, 1};
+    const qor_size global[3] = {static_cast<qor_size>(vectors->GetWidth()),
+                                static_cast<qor_size>(vectors->GetHeight()), 1};
     return MEExecute(pKernel, global, local, kFile, kFacility);
 }
 
