@@ -1,6 +1,7 @@
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 
-#include "features/shared/source_apart.h"
+#include <utility>
+
 #include "features/temporaldenoise/temporal_denoise_support.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "oxa/device.h"
@@ -50,24 +51,36 @@ OxaResult DenoiseWith(Unit* pUnit, const UnitTexts& texts, OxaImage* srcY, OxaIm
     return OxaResult::Ok;
 }
 
-// Makes image a device image of source's format and size holding source's
-// bytes unless it already has that size: the recursion starts from the first
-// frame itself, which then passes unchanged.
-OxaResult EnsurePrevious(OxaDevice* device, OxaChannelOrder order, OxaImage* source, OxaInterfacePtr<OxaImage>& image,
-                         const wchar_t* allocText, const wchar_t* copyText) {
-    const oxa_int32 width = source->GetWidth(), height = source->GetHeight();
-    if (!image.IsNull() && image->GetWidth() == width && image->GetHeight() == height) return OxaResult::Ok;
+// Makes image a device image of order and width x height unless it already
+// has that size; made: whether it was made.
+OxaResult EnsureImage(OxaDevice* device, OxaChannelOrder order, oxa_int32 width, oxa_int32 height,
+                      OxaInterfacePtr<OxaImage>& image, const wchar_t* allocText, bool& made) {
+    made = image.IsNull() || image->GetWidth() != width || image->GetHeight() != height;
+    if (!made) return OxaResult::Ok;
     image.Release();
-    OXA_CHECKED(allocText,
-                device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
-                                   OxaMemoryFlags::HostNoAccess, width, height, &image));
-    OXA_CHECKED(copyText, source->Copy(image.Get()));
+    OXA_CHECKED(allocText, device->AllocImage(order, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                              OxaMemoryFlags::HostNoAccess, width, height, &image));
     return OxaResult::Ok;
+}
+
+// The previous output of source's plane, made as a copy of source when it is
+// (re)made: the recursion starts from the first frame itself, which then
+// passes unchanged. The next output beside it, of the same format and size.
+OxaResult EnsurePlaneImages(OxaDevice* device, OxaChannelOrder order, OxaImage* source,
+                            OxaInterfacePtr<OxaImage>& previous, OxaInterfacePtr<OxaImage>& next,
+                            const wchar_t* allocPreviousText, const wchar_t* copyText, const wchar_t* allocNextText) {
+    const oxa_int32 width = source->GetWidth(), height = source->GetHeight();
+    bool made = false;
+    OXA_RETURN_IF_FAILED(EnsureImage(device, order, width, height, previous, allocPreviousText, made));
+    if (made) OXA_CHECKED(copyText, source->Copy(previous.Get()));
+    return EnsureImage(device, order, width, height, next, allocNextText, made);
 }
 
 }  // namespace
 
 TemporalDenoiseFilter::~TemporalDenoiseFilter() {
+    m_nextDstUV.Release();
+    m_nextDstY.Release();
     m_prevDstUV.Release();
     m_prevDstY.Release();
 }
@@ -98,6 +111,8 @@ OxaResult TemporalDenoiseFilter::NegotiateOutput(const OxaFrameMeta* pInMeta, Ox
 OxaResult TemporalDenoiseFilter::Reset() {
     m_prevDstY.Release();
     m_prevDstUV.Release();
+    m_nextDstY.Release();
+    m_nextDstUV.Release();
     return OxaResult::Ok;
 }
 
@@ -121,37 +136,42 @@ OxaResult TemporalDenoiseFilter::ReadParams() {
 }
 
 OxaResult TemporalDenoiseFilter::AllocateResources(OxaFrame* pSrcFrame) {
-    const OxaResult y = EnsurePrevious(GetDevice(), OxaChannelOrder::R, pSrcFrame->GetPlane(OxaPlaneId::PlaneY),
-                                       m_prevDstY,
-                                       L"GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, "
-                                       L"OxaTilingMode::Linear, OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth(), "
-                                       L"pSrcFrame->GetHeight(), &m_prevDstY )",
-                                       L"pSrcFrame->GetPlane( OxaPlaneId::PlaneY )->Copy( m_prevDstY.Get() )");
-    if (y != OxaResult::Ok) return y;
-    return EnsurePrevious(GetDevice(), OxaChannelOrder::RG, pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), m_prevDstUV,
-                          L"GetDevice()->AllocImage( OxaChannelOrder::RG, OxaChannelType::UnsignedInt8, "
-                          L"OxaTilingMode::Linear, OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth() / 2, "
-                          L"pSrcFrame->GetHeight() / 2, &m_prevDstUV )",
-                          L"pSrcFrame->GetPlane( OxaPlaneId::PlaneUV )->Copy( m_prevDstUV.Get() )");
+    OXA_RETURN_IF_FAILED(EnsurePlaneImages(
+        GetDevice(), OxaChannelOrder::R, pSrcFrame->GetPlane(OxaPlaneId::PlaneY), m_prevDstY, m_nextDstY,
+        L"GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+        L"OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth(), pSrcFrame->GetHeight(), &m_prevDstY )",
+        L"pSrcFrame->GetPlane( OxaPlaneId::PlaneY )->Copy( m_prevDstY.Get() )",
+        L"GetDevice()->AllocImage( OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+        L"OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth(), pSrcFrame->GetHeight(), &m_nextDstY )"));
+    return EnsurePlaneImages(
+        GetDevice(), OxaChannelOrder::RG, pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), m_prevDstUV, m_nextDstUV,
+        L"GetDevice()->AllocImage( OxaChannelOrder::RG, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+        L"OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth() / 2, pSrcFrame->GetHeight() / 2, &m_prevDstUV )",
+        L"pSrcFrame->GetPlane( OxaPlaneId::PlaneUV )->Copy( m_prevDstUV.Get() )",
+        L"GetDevice()->AllocImage( OxaChannelOrder::RG, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear, "
+        L"OxaMemoryFlags::HostNoAccess, pSrcFrame->GetWidth() / 2, pSrcFrame->GetHeight() / 2, &m_nextDstUV )");
 }
 
-OxaResult TemporalDenoiseFilter::DenoisePlanes(OxaFrame* pSrcFrame, OxaFrame* pDstFrame) {
+OxaResult TemporalDenoiseFilter::DenoisePlanes(OxaFrame* pSrcFrame, OxaFrame* pDstFrame, bool& ran) {
     const OxaFrameType type = pSrcFrame->GetType();
     const bool field = type == OxaFrameType::InterlacedTopFieldFirst || type == OxaFrameType::InterlacedBottomFieldFirst;
-    if (type != OxaFrameType::Progressive && !field) return OxaResult::Ok;
-    OxaImage* dstY = pDstFrame->GetPlane(OxaPlaneId::PlaneY);
-    OxaImage* dstUV = pDstFrame->GetPlane(OxaPlaneId::PlaneUV);
-    OxaInterfacePtr<OxaImage> srcY;
-    OxaInterfacePtr<OxaImage> srcUV;
-    OXA_CHECKED(L"SourceApartFrom( pSrcFrame->GetPlane( OxaPlaneId::PlaneY ), dstY, srcY )",
-                SourceApartFrom(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), dstY, srcY));
-    OXA_CHECKED(L"SourceApartFrom( pSrcFrame->GetPlane( OxaPlaneId::PlaneUV ), dstUV, srcUV )",
-                SourceApartFrom(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), dstUV, srcUV));
-    if (field)
-        return DenoiseWith(ExecutionUnit<FieldTemporalDenoise>(), kFieldTexts, srcY.Get(), m_prevDstY.Get(), dstY,
-                           srcUV.Get(), m_prevDstUV.Get(), dstUV, m_coeff);
-    return DenoiseWith(ExecutionUnit<FrameTemporalDenoise>(), kFrameTexts, srcY.Get(), m_prevDstY.Get(), dstY,
-                       srcUV.Get(), m_prevDstUV.Get(), dstUV, m_coeff);
+    ran = type == OxaFrameType::Progressive || field;
+    if (!ran) return OxaResult::Ok;
+    OxaImage* srcY = pSrcFrame->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* srcUV = pSrcFrame->GetPlane(OxaPlaneId::PlaneUV);
+    const OxaResult denoised =
+        field ? DenoiseWith(ExecutionUnit<FieldTemporalDenoise>(), kFieldTexts, srcY, m_prevDstY.Get(),
+                            m_nextDstY.Get(), srcUV, m_prevDstUV.Get(), m_nextDstUV.Get(), m_coeff)
+              : DenoiseWith(ExecutionUnit<FrameTemporalDenoise>(), kFrameTexts, srcY, m_prevDstY.Get(),
+                            m_nextDstY.Get(), srcUV, m_prevDstUV.Get(), m_nextDstUV.Get(), m_coeff);
+    if (denoised != OxaResult::Ok) return denoised;
+    OXA_CHECKED(L"m_nextDstY->Copy( pDstFrame->GetPlane( OxaPlaneId::PlaneY ) )",
+                m_nextDstY->Copy(pDstFrame->GetPlane(OxaPlaneId::PlaneY)));
+    OXA_CHECKED(L"m_nextDstUV->Copy( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ) )",
+                m_nextDstUV->Copy(pDstFrame->GetPlane(OxaPlaneId::PlaneUV)));
+    std::swap(m_prevDstY, m_nextDstY);
+    std::swap(m_prevDstUV, m_nextDstUV);
+    return OxaResult::Ok;
 }
 
 OxaResult TemporalDenoiseFilter::KeepOutput(OxaFrame* pDstFrame) {
@@ -177,9 +197,10 @@ OxaResult TemporalDenoiseFilter::Process(OxaPropertyStorage* pContext, OxaFrame*
                             kSdPixels;
     OXA_RETURN_IF_FAILED(ReadParams());
     OXA_RETURN_IF_FAILED(AllocateResources( pSrcFrame ));
-    const OxaResult denoised = DenoisePlanes(pSrcFrame, pDstFrame);
+    bool ran = false;
+    const OxaResult denoised = DenoisePlanes(pSrcFrame, pDstFrame, ran);
     if (denoised != OxaResult::Ok) return denoised;
-    OXA_RETURN_IF_FAILED(KeepOutput(pDstFrame));
+    if (!ran) OXA_RETURN_IF_FAILED(KeepOutput(pDstFrame));
     return OxaResult::Ok;
 }
 

@@ -25,18 +25,23 @@ public:
 private:
     OxaResult ReadParams();
     OxaResult AllocateResources(OxaFrame* pSrcFrame);
-    // Both planes through the unit of the source's type; pSrcFrame's planes
-    // may be pDstFrame's.
-    OxaResult DenoisePlanes(OxaFrame* pSrcFrame, OxaFrame* pDstFrame);
+    // Both planes through the unit of the source's type into the next output,
+    // which then goes to the destination and becomes the previous output;
+    // pSrcFrame's planes may be pDstFrame's. ran: whether a unit ran.
+    OxaResult DenoisePlanes(OxaFrame* pSrcFrame, OxaFrame* pDstFrame, bool& ran);
     // Copies the destination's planes into the previous output.
     OxaResult KeepOutput(OxaFrame* pDstFrame);
 
     oxa_float m_coeff = 0;
     bool m_progressiveOrHd = false;
-    // The previous output: the filter's own images, copied from each
-    // destination (which the framework reuses).
+    // The previous output: the filter's own images (the framework reuses the
+    // destination's). A frame is denoised into the next output, which is
+    // copied to the destination and swapped with the previous one, so that
+    // the unit never reads the planes it writes.
     OxaInterfacePtr<OxaImage> m_prevDstY;
     OxaInterfacePtr<OxaImage> m_prevDstUV;
+    OxaInterfacePtr<OxaImage> m_nextDstY;
+    OxaInterfacePtr<OxaImage> m_nextDstUV;
 };
 
 }  // namespace oxa
