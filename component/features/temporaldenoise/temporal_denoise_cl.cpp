@@ -1,5 +1,5 @@
 // FrameTemporalDenoiseCL and FieldTemporalDenoiseCL: "BasicVQDenoise" and
-// "VQFMATNR" over 4-byte texel views of the planes.
+// "VQFMATNR" over 4-byte texel views of the planes, which they read as bytes.
 #include "features/temporaldenoise/temporal_denoise_kernels.h"
 #include "features/temporaldenoise/temporal_denoise_support.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
@@ -37,7 +37,7 @@ const DenoiseLaunch kFieldLaunch{
     L"OxaInOut::In)",
     L"pKernel->SetArgImageAs(argIdx++, pDstImage, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::Out)"};
 
-// One launch of four bytes per work item over the destination.
+// One launch over the destination, a span of bytes of a row per work item.
 OxaResult RunDenoise(OxaDevice* device, oxa_uint64 kernelId, const DenoiseLaunch& launch, OxaImage* pSrcImage,
                      OxaImage* pPrevDstImage, OxaImage* pDstImage, oxa_float coeff) {
     const OxaResult fits = CheckDenoiseImages(pSrcImage, pPrevDstImage, pDstImage, kFile, kFacility);
@@ -52,7 +52,8 @@ OxaResult RunDenoise(OxaDevice* device, oxa_uint64 kernelId, const DenoiseLaunch
     }
     const qor_size rowBytes =
         static_cast<qor_size>(pSrcImage->GetPixelSize()) * static_cast<qor_size>(pSrcImage->GetWidth());
-    const qor_size global[3] = {OxaRoundUp(rowBytes, 4 * local[0]) / 4,
+    constexpr qor_size kSpanBytes = 32;  // TD_BYTES of the kernels
+    const qor_size global[3] = {OxaRoundUp((rowBytes + kSpanBytes - 1) / kSpanBytes, local[0]),
                                 OxaRoundUp(static_cast<qor_size>(pSrcImage->GetHeight()), local[1]), 1};
     oxa_uint32 argIdx = 0;
     OXA_CHECKED(launch.setSrc,

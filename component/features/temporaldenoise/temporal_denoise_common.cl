@@ -1,31 +1,51 @@
-// What both denoise programs share. Planes are read as 32-bit words (four
-// bytes in memory order) through qor_row; byte k of a word is (w >> 8k) & 0xFF.
+// What both denoise programs share. A work item makes a span of TD_BYTES
+// consecutive bytes of one row (fewer at the row's end) in a loop of the
+// kernel's own, which the compiler vectorises across the bytes; min, max,
+// clamp, fabs, fmin, fmax and rint are written out or builtins because the
+// library's are calls that keep that loop scalar.
 
-// True when the work item's group lies wholly inside width x height texels.
-__attribute__((always_inline)) bool TdGroupInside(int width, int height) {
-    return (get_group_id(0) + 1) * get_local_size(0) <= width && (get_group_id(1) + 1) * get_local_size(1) <= height;
+#define TD_BYTES 32
+
+__attribute__((always_inline)) int TdMin(int a, int b) { return b < a ? b : a; }
+__attribute__((always_inline)) int TdMax(int a, int b) { return a < b ? b : a; }
+__attribute__((always_inline)) int TdClamp(int v, int lo, int hi) { return TdMin(TdMax(v, lo), hi); }
+__attribute__((always_inline)) int TdMin5(int a, int b, int c, int d, int e) {
+    return TdMin(TdMin(TdMin(a, b), TdMin(c, d)), e);
 }
-
-// The work item's id along dim; in an edge group clamped onto last.
-__attribute__((always_inline)) int TdId(uint dim, bool inside, int last) {
-    return min((int)get_global_id(dim), inside ? INT_MAX : last);
-}
-
-// Byte k of word w.
-__attribute__((always_inline)) int TdByte(uint w, int k) { return (int)((w >> (8 * k)) & 0xFFu); }
-
-// Word x of row y of img.
-__attribute__((always_inline)) uint TdWord(__global const uchar* img, int x, int y) {
-    return ((__global const uint*)qor_row(img, y))[x];
+__attribute__((always_inline)) int TdMax5(int a, int b, int c, int d, int e) {
+    return TdMax(TdMax(TdMax(a, b), TdMax(c, d)), e);
 }
 
 // prev moved towards cur by alpha = clamp(|d| coeff + offset, 0.1, 1), d = cur - prev,
 // offset = 0.1 - 1.5 coeff; rounded to nearest, halves to even.
 __attribute__((always_inline)) int TdBlend(int cur, int prev, float coeff, float offset) {
     const float d = (float)(cur - prev);
-    const float alpha = fmin(fmax(fabs(d) * coeff + offset, 0.1f), 1.0f);
-    return (int)rint((float)prev + alpha * d);
+    const float a = __builtin_fabsf(d) * coeff + offset;
+    const float alpha = a < 0.1f ? 0.1f : (a > 1.0f ? 1.0f : a);
+    return (int)__builtin_rintf((float)prev + alpha * d);
 }
 
-__attribute__((always_inline)) int TdMin5(int a, int b, int c, int d, int e) { return min(min(min(a, b), min(c, d)), e); }
-__attribute__((always_inline)) int TdMax5(int a, int b, int c, int d, int e) { return max(max(max(a, b), max(c, d)), e); }
+// The work item's span of dst's rows: bytes x0 .. end - 1 of row y; false for
+// an item past the plane's rows or its row's end.
+typedef struct {
+    int x0;
+    int end;
+    int y;
+    int rowBytes;
+    int last;
+} TdSpan;
+
+__attribute__((always_inline)) bool TdSpanOf(TdSpan* s, __global const uchar* dst) {
+    s->rowBytes = qor_plane_row_bytes(dst);
+    s->last = qor_height(dst) - 1;
+    s->x0 = (int)get_global_id(0) * TD_BYTES;
+    s->y = (int)get_global_id(1);
+    if (s->y > s->last || s->x0 >= s->rowBytes) return false;
+    s->end = TdMin(s->x0 + TD_BYTES, s->rowBytes);
+    return true;
+}
+
+// Row y + dy of img, edge rows repeated.
+__attribute__((always_inline)) __global const uchar* TdRow(__global const uchar* img, const TdSpan* s, int dy) {
+    return qor_row(img, TdClamp(s->y + dy, 0, s->last));
+}
