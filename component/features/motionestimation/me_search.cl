@@ -32,7 +32,7 @@ static inline __attribute__((always_inline)) void me_stage(qor_desc d, int x, in
 static inline __attribute__((always_inline)) uint me_sad256(__local const uchar* restrict a,
                                                             __local const uchar* restrict b) {
     uint sad = 0;
-#pragma clang loop vectorize_width(32)
+#pragma clang loop vectorize_width(32) interleave_count(8)
     for (int i = 0; i < 256; ++i) {
         const int d = (int)a[i] - (int)b[i];
         sad += (uint)(d < 0 ? -d : d);
