@@ -30,9 +30,10 @@ OxaResult EdgeEnhancementCL::Enhance(OxaImage* pInputPlaneY, OxaImage* pOutputPl
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(4, height));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(5, pInputPlaneY->GetPitch()));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(6, pOutputPlaneY->GetPitch()));
-    // Every word of a row, the last one possibly partial.
+    // Every span of a row, the last one possibly partial.
+    constexpr qor_size kSpanBytes = 32;  // EE_BYTES of the kernel
     const qor_size local[3] = {8, 8, 1};
-    const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(width + 3) / 4, 8),
+    const qor_size global[3] = {OxaRoundUp((static_cast<qor_size>(width) + kSpanBytes - 1) / kSpanBytes, 8),
                                 OxaRoundUp(static_cast<qor_size>(height), 8), 1};
     const OxaResult err = pKernel->Execute(3, nullptr, global, local);
     if (err != OxaResult::Ok) {
