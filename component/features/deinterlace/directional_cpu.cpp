@@ -155,21 +155,23 @@ OxaResult TemporalProcessingCPU::TemporalProcessing(OxaImage* pPlaneOut, OxaImag
     const oxa_int32 texels = (size.width + 3) / 4;
     const oxa_int32 mapRow = DirMotionRowBytes(pPlaneOut);
     oxa_uint8* motion = map.As<oxa_uint8>();
-    DirColumn cols[10];
+    DirColumns cols;
     for (oxa_int32 i = 0; i < size.height; ++i) {
         const oxa_int32 outRow = 2 * i + 1 - t;
-        for (oxa_int32 x = 0; x < size.storeWidth; ++x) {
-            const oxa_int32 j = x / 4;
-            if (x % 4 == 0)
-                for (int d = 0; d < 10; ++d) cols[d] = dir_temporal_column(in, i, x + d - 3, t);
-            const int interior = i > 0 && i < size.height - 1 && j > 0 && j < texels - 1;
-            const DirTemporalResult r = dir_temporal(in, i, x, t, hd1, state, interior, cols + x % 4);
-            if (x < size.width && outRow < pPlaneOut->GetHeight())
-                At(pPlaneOut, out, x, outRow) = static_cast<oxa_uint8>(r.out);
-            At(pFutrDiff, futrDiff, x, i) = static_cast<oxa_uint8>(r.fd);
-            oxa_uint8& byte = motion[static_cast<qor_size>(i) * mapRow + j];
-            const int shift = 2 * (x % 4);
-            byte = static_cast<oxa_uint8>((byte & ~(3 << shift)) | (r.code << shift));
+        const DirTemporalWindow window{&in, i, t};
+        for (oxa_int32 x0 = 0; x0 < size.storeWidth; x0 += DIR_SPAN) {
+            for (int k = 0; k < DIR_SPAN_COLS; ++k) dir_temporal_column(&window, x0 - 3 + k, hd1, &cols, k);
+            for (oxa_int32 x = x0; x < std::min(x0 + DIR_SPAN, size.storeWidth); ++x) {
+                const oxa_int32 j = x / 4;
+                const int interior = i > 0 && i < size.height - 1 && j > 0 && j < texels - 1;
+                const DirTemporalResult r = dir_temporal(&window, x, hd1, state, interior, &cols, x - x0);
+                if (x < size.width && outRow < pPlaneOut->GetHeight())
+                    At(pPlaneOut, out, x, outRow) = static_cast<oxa_uint8>(r.out);
+                At(pFutrDiff, futrDiff, x, i) = static_cast<oxa_uint8>(r.fd);
+                oxa_uint8& byte = motion[static_cast<qor_size>(i) * mapRow + j];
+                const int shift = 2 * (x % 4);
+                byte = static_cast<oxa_uint8>((byte & ~(3 << shift)) | (r.code << shift));
+            }
         }
     }
     OXA_CHECKED(L"pNextField2->Unlock()", next2.Unlock());

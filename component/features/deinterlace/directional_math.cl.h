@@ -393,30 +393,14 @@ DIR_FN int dir_pulldown_state(int prevSum, int currSum, int countdown, int type,
     return countdown > 0 ? countdown : 0;
 }
 
-// The blocks of the normalisation: the temporal launch's groups of 8 x 32
-// for a field of width bytes and height rows (the launch takes width / 4
-// rounded up to 8 and the height rounded up to 8).
+// The blocks of the normalisation for a field of width bytes and height
+// rows: blocks of 8 words x 32 rows over width / 4 words rounded up to 8
+// and the height rounded up to 8.
 DIR_FN int dir_pulldown_blocks(int width, int height) {
     const int gx = (width / 4 + 7) / 8 * 8;
     const int gy = (height + 7) / 8 * 8;
     return ((gy + 31) / 32) * (gx / 8);
 }
-
-// The fields around the current one; prev1 and next1 of the other parity.
-typedef struct {
-    DirPlane curr;
-    DirPlane prev1;
-    DirPlane next1;
-    DirPlane next2;
-    DirPlane codes;
-    DirPlane pastDiff;
-} DirTemporalInputs;
-
-#ifdef __OPENCL_VERSION__
-#define DIR_INPUTS DirTemporalInputs
-#else
-#define DIR_INPUTS const DirTemporalInputs&
-#endif
 
 // What temporal processing writes for a pixel.
 typedef struct {
@@ -430,57 +414,147 @@ DIR_FN int dir_code_angle(int code) {
     return c >> 2;
 }
 
-// What the motion measures of the pixels around column x of the missing row
-// next to field row i take from that column: of the field rows T - 1 .. T + 2
-// the sum, least and largest byte and the future differences; the future
-// and past differences of rows T and T + 1; of rows T - 1 .. T + 1 the sum
-// and the vertical differences.
-typedef struct {
-    int sum, minPix, maxPix, fd, f2, p2, sum3, dv;
-} DirColumn;
+// The pixels a temporal span makes (a work item's row in the kernel, a step
+// along a row in the CPU unit) and the columns x0 - 3 .. x0 + DIR_SPAN + 2
+// whose motion measures they share.
+#define DIR_SPAN 32
+#define DIR_SPAN_COLS (DIR_SPAN + 6)
 
-DIR_FN DirColumn dir_temporal_column(DIR_INPUTS in, int i, int x, int t) {
-    const int T = i - t;
-    DirColumn c = {0, 255, 0, 0, 0, 0, 0, 0};
-    for (int r = T - 1; r <= T + 2; ++r) {
-        const int v = dir_at(in.curr, x, 0, r);
-        c.sum += v;
-        c.minPix = dir_imin(c.minPix, v);
-        c.maxPix = dir_imax(c.maxPix, v);
-        c.fd += dir_abs(dir_at(in.next2, x, 0, r) - v) >> 2;
-        if (r <= T + 1) {
-            c.sum3 += v;
-            c.dv += dir_abs(v - dir_at(in.curr, x, 0, r + 1));
+#ifdef __OPENCL_VERSION__
+#define DIR_LOCAL __local
+// The fields around a missing row from tiles in local memory of
+// DIR_TILE_STRIDE bytes a row, byte 16 of each row column x0: curr and next2
+// at row T, next1 and prev1 at field row i, codes at code row 2i and pastDiff
+// at row i, so rows are named relative to those.
+typedef struct {
+    __local const uchar* curr;
+    __local const uchar* next2;
+    __local const uchar* next1;
+    __local const uchar* prev1;
+    __local const uchar* codes;
+    __local const uchar* pastDiff;
+    int x0;
+} DirTemporalWindow;
+
+DIR_FN int dir_tile_at(__local const uchar* row0, const DirTemporalWindow* w, int x, int d, int row) {
+    return row0[row * DIR_TILE_STRIDE + x - w->x0 + 16 + d];
+}
+DIR_FN int dir_tw_curr(const DirTemporalWindow* w, int x, int d, int row) { return dir_tile_at(w->curr, w, x, d, row); }
+DIR_FN int dir_tw_next2(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_tile_at(w->next2, w, x, d, row);
+}
+DIR_FN int dir_tw_next1(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_tile_at(w->next1, w, x, d, row);
+}
+DIR_FN int dir_tw_prev1(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_tile_at(w->prev1, w, x, d, row);
+}
+DIR_FN int dir_tw_code(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_tile_at(w->codes, w, x, d, row);
+}
+DIR_FN int dir_tw_past(const DirTemporalWindow* w, int x) { return dir_tile_at(w->pastDiff, w, x, 0, 0); }
+#else
+#define DIR_LOCAL
+// The fields around the current one; prev1 and next1 of the other parity.
+typedef struct {
+    DirPlane curr;
+    DirPlane prev1;
+    DirPlane next1;
+    DirPlane next2;
+    DirPlane codes;
+    DirPlane pastDiff;
+} DirTemporalInputs;
+
+// The fields around the missing row next to field row i, rows named as in
+// the kernel's window: curr and next2 relative to row T = i - t, next1, prev1
+// and pastDiff to row i, codes to code row 2i.
+typedef struct {
+    const DirTemporalInputs* in;
+    int i;
+    int t;
+} DirTemporalWindow;
+
+DIR_FN int dir_tw_curr(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_at(w->in->curr, x, d, w->i - w->t + row);
+}
+DIR_FN int dir_tw_next2(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_at(w->in->next2, x, d, w->i - w->t + row);
+}
+DIR_FN int dir_tw_next1(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_at(w->in->next1, x, d, w->i + row);
+}
+DIR_FN int dir_tw_prev1(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_at(w->in->prev1, x, d, w->i + row);
+}
+DIR_FN int dir_tw_code(const DirTemporalWindow* w, int x, int d, int row) {
+    return dir_at(w->in->codes, x, d, 2 * w->i + row);
+}
+DIR_FN int dir_tw_past(const DirTemporalWindow* w, int x) { return dir_at(w->in->pastDiff, x, 0, w->i); }
+#endif
+
+// What the motion measures of the pixels around a column of the missing row
+// take from that column, entry k for column x0 - 3 + k: of the field rows
+// T - 1 .. T + 2 the sum, least and largest byte and the future differences;
+// the future and past differences of rows T and T + 1; of rows T - 1 .. T + 1
+// the sum and the vertical differences (HD 0 only).
+typedef struct {
+    int sum[DIR_SPAN_COLS], minPix[DIR_SPAN_COLS], maxPix[DIR_SPAN_COLS], fd[DIR_SPAN_COLS];
+    int f2[DIR_SPAN_COLS], p2[DIR_SPAN_COLS], sum3[DIR_SPAN_COLS], dv[DIR_SPAN_COLS];
+} DirColumns;
+
+// Entry k of cols: column x.
+DIR_FN void dir_temporal_column(const DirTemporalWindow* w, int x, int hd1, DIR_LOCAL DirColumns* cols, int k) {
+    int sum = 0, minPix = 255, maxPix = 0, fd = 0, f2 = 0, p2 = 0, sum3 = 0, dv = 0;
+    DIR_UNROLL
+    for (int r = -1; r <= 2; ++r) {
+        const int v = dir_tw_curr(w, x, 0, r);
+        sum += v;
+        minPix = dir_imin(minPix, v);
+        maxPix = dir_imax(maxPix, v);
+        fd += dir_abs(dir_tw_next2(w, x, 0, r) - v) >> 2;
+        if (r <= 1) {
+            sum3 += v;
+            dv += dir_abs(v - dir_tw_curr(w, x, 0, r + 1));
         }
     }
+    DIR_UNROLL
     for (int y = 0; y <= 1; ++y) {
-        const int v = dir_at(in.curr, x, 0, T + y);
-        const int avgN = (dir_at(in.next1, x, 0, i + y - 1) + dir_at(in.next1, x, 0, i + y) + 1) >> 1;
-        const int avgP = (dir_at(in.prev1, x, 0, i + y - 1) + dir_at(in.prev1, x, 0, i + y) + 1) >> 1;
-        c.f2 += dir_abs(avgN - v) >> 2;
-        c.p2 += dir_abs(avgP - v) >> 2;
+        const int v = dir_tw_curr(w, x, 0, y);
+        const int avgN = (dir_tw_next1(w, x, 0, y - 1) + dir_tw_next1(w, x, 0, y) + 1) >> 1;
+        const int avgP = (dir_tw_prev1(w, x, 0, y - 1) + dir_tw_prev1(w, x, 0, y) + 1) >> 1;
+        f2 += dir_abs(avgN - v) >> 2;
+        p2 += dir_abs(avgP - v) >> 2;
     }
-    return c;
+    cols->sum[k] = sum;
+    cols->minPix[k] = minPix;
+    cols->maxPix[k] = maxPix;
+    cols->fd[k] = fd;
+    cols->f2[k] = f2;
+    cols->p2[k] = p2;
+    if (!hd1) {
+        cols->sum3[k] = sum3;
+        cols->dv[k] = dv;
+    }
 }
 
-// Pixel x of the missing row next to field row i; interior: the pixel may
-// take its alternative angle; cols: dir_temporal_column of columns x - 3 ..
-// x + 3.
-DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd1, int state, int interior,
-                                      const DirColumn* cols) {
-    const int T = i - t, B = T + 1;
+// Pixel x of the window's missing row; interior: the pixel may take its
+// alternative angle; cols: its columns x - 3 .. x + 3 from entry k.
+DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1, int state, int interior,
+                                      DIR_LOCAL const DirColumns* cols, int k) {
+    const int T = 0, B = 1;
     // 1. Angle.
-    int code = dir_at(in.codes, x, 0, 2 * i);
+    int code = dir_tw_code(w, x, 0, 0);
     if (!hd1 && interior) {
         const int own = dir_sign(dir_code_angle(code));
         int count = 1;
-        count += dir_sign(dir_code_angle(dir_at(in.codes, x, -1, 2 * i))) == own;
-        count += dir_sign(dir_code_angle(dir_at(in.codes, x, 1, 2 * i))) == own;
+        count += dir_sign(dir_code_angle(dir_tw_code(w, x, -1, 0))) == own;
+        count += dir_sign(dir_code_angle(dir_tw_code(w, x, 1, 0))) == own;
+        DIR_UNROLL
         for (int d = -1; d <= 1; ++d) {
-            count += dir_sign(dir_code_angle(dir_at(in.codes, x, d, 2 * (i - 1)))) == own;
-            count += dir_sign(dir_code_angle(dir_at(in.codes, x, d, 2 * (i + 1)))) == own;
+            count += dir_sign(dir_code_angle(dir_tw_code(w, x, d, -2))) == own;
+            count += dir_sign(dir_code_angle(dir_tw_code(w, x, d, 2))) == own;
         }
-        if (count <= 2) code = dir_at(in.codes, x, 0, 2 * i + 1);
+        if (count <= 2) code = dir_tw_code(w, x, 0, 1);
     }
     const int a = dir_code_angle(code);
     const int flags = code & 3;
@@ -488,31 +562,32 @@ DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd
     const int h = dir_abs(a) >> 1, o = dir_abs(a) & 1;
     int sR, sL;
     if (a >= 0) {
-        sR = dir_at(in.curr, x, h, T) + dir_at(in.curr, x, h + o, T);
-        sL = dir_at(in.curr, x, -h, B) + dir_at(in.curr, x, -h - o, B);
+        sR = dir_tw_curr(w, x, h, T) + dir_tw_curr(w, x, h + o, T);
+        sL = dir_tw_curr(w, x, -h, B) + dir_tw_curr(w, x, -h - o, B);
     } else {
-        sR = dir_at(in.curr, x, h, B) + dir_at(in.curr, x, h + o, B);
-        sL = dir_at(in.curr, x, -h, T) + dir_at(in.curr, x, -h - o, T);
+        sR = dir_tw_curr(w, x, h, B) + dir_tw_curr(w, x, h + o, B);
+        sL = dir_tw_curr(w, x, -h, T) + dir_tw_curr(w, x, -h - o, T);
     }
     if (a != 0 && flags == 1) sR = sL;
     if (a != 0 && flags == 2) sL = sR;
-    const int t2 = 2 * dir_at(in.curr, x, 0, T), b2 = 2 * dir_at(in.curr, x, 0, B);
+    const int t2 = 2 * dir_tw_curr(w, x, 0, T), b2 = 2 * dir_tw_curr(w, x, 0, B);
     const int hi4 = dir_imax(dir_imax(t2, b2), dir_imax(sR, sL));
     const int lo4 = dir_imin(dir_imin(t2, b2), dir_imin(sR, sL));
     const int m2 = t2 + b2 + sR + sL - hi4 - lo4;
-    const int edgeStep = dir_imin(dir_abs(dir_at(in.curr, x, h, T) - dir_at(in.curr, x, h, B)),
-                                  dir_abs(dir_at(in.curr, x, -h, T) - dir_at(in.curr, x, -h, B)));
+    const int edgeStep = dir_imin(dir_abs(dir_tw_curr(w, x, h, T) - dir_tw_curr(w, x, h, B)),
+                                  dir_abs(dir_tw_curr(w, x, -h, T) - dir_tw_curr(w, x, -h, B)));
     const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
     // 4. Motion measures.
-    const int futr = dir_at(in.next1, x, 0, i), past = dir_at(in.prev1, x, 0, i);
+    const int futr = dir_tw_next1(w, x, 0, 0), past = dir_tw_prev1(w, x, 0, 0);
     int sum = 0, minPix = 255, maxPix = 0, fdSum = 0, f2 = 0, p2 = 0;
+    DIR_UNROLL
     for (int d = 0; d <= 6; ++d) {
-        sum += cols[d].sum;
-        minPix = dir_imin(minPix, cols[d].minPix);
-        maxPix = dir_imax(maxPix, cols[d].maxPix);
-        fdSum += cols[d].fd;
-        f2 += cols[d].f2;
-        p2 += cols[d].p2;
+        sum += cols->sum[k + d];
+        minPix = dir_imin(minPix, cols->minPix[k + d]);
+        maxPix = dir_imax(maxPix, cols->maxPix[k + d]);
+        fdSum += cols->fd[k + d];
+        f2 += cols->f2[k + d];
+        p2 += cols->p2[k + d];
     }
     const int lum = (sum + futr + past) / 30;
     const int minB = dir_imin(minPix, dir_imax(futr, past));
@@ -522,15 +597,16 @@ DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd
     if (coeff < 0.1f) coeff = 2.0f;
     int thr = (int)(coeff * contrast * 32.0f);
     const int fd = dir_imin(255, fdSum);
-    const int pd = dir_at(in.pastDiff, x, 0, i);
+    const int pd = dir_tw_past(w, x);
     const int fd2 = (f2 >> 2) + fd;
     const int pd2 = (p2 >> 2) + pd;
     float ratio = 1.0f;
     if (!hd1) {
         int dh = 0, dv = 0;
+        DIR_UNROLL
         for (int d = 0; d <= 5; ++d) {
-            dv += cols[d].dv;
-            dh += dir_abs(cols[d].sum3 - cols[d + 1].sum3);
+            dv += cols->dv[k + d];
+            dh += dir_abs(cols->sum3[k + d] - cols->sum3[k + d + 1]);
         }
         ratio = (float)dh / (float)(dv == 0 ? 1 : dv);
     }
@@ -566,7 +642,8 @@ DIR_FN DirTemporalResult dir_temporal(DIR_INPUTS in, int i, int x, int t, int hd
     }
     // 6. Band.
     int cc = 0;
-    for (int d = -1; d <= 1; ++d) cc = dir_imax(cc, dir_abs(dir_at(in.next1, x, d, i) - dir_at(in.prev1, x, d, i)));
+    DIR_UNROLL
+    for (int d = -1; d <= 1; ++d) cc = dir_imax(cc, dir_abs(dir_tw_next1(w, x, d, 0) - dir_tw_prev1(w, x, d, 0)));
     cc *= 4;
     const int fDiff = dir_imax(fd * 8 / 28, cc), pDiff = dir_imax(pd * 8 / 28, cc);
     int weave = 0, band = 0;
