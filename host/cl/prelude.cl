@@ -66,6 +66,10 @@
 // ROUNDING: qor_floor(x) and qor_ceil(x) are floor and ceil, exactly, inlined
 // (the library's are calls or branches).
 //
+// INTEGER MIN AND MAX: qor_imin(a, b), qor_imax(a, b), qor_iclamp(v, lo, hi)
+// as selects (the library's min, max and clamp are calls that keep a
+// kernel's own loop from being vectorised).
+//
 // PLAIN ACCESS for word-wise kernels: qor_pitch(img) bytes between rows,
 // qor_row(img, y) the first byte of row y (as __global uchar*),
 // qor_plane_width/height/rows_allocated/bytes_per_pixel/row_bytes(img).
@@ -107,6 +111,12 @@
 
 static inline float qor_floor(float x) { return __builtin_floorf(x); }
 static inline float qor_ceil(float x) { return __builtin_ceilf(x); }
+
+// ---- integer min and max ----
+
+static inline int qor_imin(int a, int b) { return b < a ? b : a; }
+static inline int qor_imax(int a, int b) { return a < b ? b : a; }
+static inline int qor_iclamp(int v, int lo, int hi) { return qor_imin(qor_imax(v, lo), hi); }
 
 // ---- the plane descriptor ----
 

@@ -20,6 +20,6 @@ void BasicVQDenoise(__global const uchar* restrict srcCur, __global const uchar*
         const int cur = c[x];
         const int lo = TdMin5(t1[x], t2[x], b1[x], b2[x], cur);
         const int hi = TdMax5(t1[x], t2[x], b1[x], b2[x], cur);
-        out[x] = (uchar)TdClamp(TdBlend(cur, p[x], coeff, offset), lo, hi);
+        out[x] = (uchar)qor_iclamp(TdBlend(cur, p[x], coeff, offset), lo, hi);
     }
 }

@@ -1,19 +1,16 @@
 // What both denoise programs share. A work item makes a span of TD_BYTES
 // consecutive bytes of one row (fewer at the row's end) in a loop of the
-// kernel's own, which the compiler vectorises across the bytes; min, max,
-// clamp, fabs, fmin, fmax and rint are written out or builtins because the
-// library's are calls that keep that loop scalar.
+// kernel's own, which the compiler vectorises across the bytes; fabs, fmin,
+// fmax and rint are written out or builtins because the library's are calls
+// that keep that loop scalar.
 
 #define TD_BYTES 32
 
-__attribute__((always_inline)) int TdMin(int a, int b) { return b < a ? b : a; }
-__attribute__((always_inline)) int TdMax(int a, int b) { return a < b ? b : a; }
-__attribute__((always_inline)) int TdClamp(int v, int lo, int hi) { return TdMin(TdMax(v, lo), hi); }
 __attribute__((always_inline)) int TdMin5(int a, int b, int c, int d, int e) {
-    return TdMin(TdMin(TdMin(a, b), TdMin(c, d)), e);
+    return qor_imin(qor_imin(qor_imin(a, b), qor_imin(c, d)), e);
 }
 __attribute__((always_inline)) int TdMax5(int a, int b, int c, int d, int e) {
-    return TdMax(TdMax(TdMax(a, b), TdMax(c, d)), e);
+    return qor_imax(qor_imax(qor_imax(a, b), qor_imax(c, d)), e);
 }
 
 // prev moved towards cur by alpha = clamp(|d| coeff + offset, 0.1, 1), d = cur - prev,
@@ -41,11 +38,11 @@ __attribute__((always_inline)) bool TdSpanOf(TdSpan* s, __global const uchar* ds
     s->x0 = (int)get_global_id(0) * TD_BYTES;
     s->y = (int)get_global_id(1);
     if (s->y > s->last || s->x0 >= s->rowBytes) return false;
-    s->end = TdMin(s->x0 + TD_BYTES, s->rowBytes);
+    s->end = qor_imin(s->x0 + TD_BYTES, s->rowBytes);
     return true;
 }
 
 // Row y + dy of img, edge rows repeated.
 __attribute__((always_inline)) __global const uchar* TdRow(__global const uchar* img, const TdSpan* s, int dy) {
-    return qor_row(img, TdClamp(s->y + dy, 0, s->last));
+    return qor_row(img, qor_iclamp(s->y + dy, 0, s->last));
 }

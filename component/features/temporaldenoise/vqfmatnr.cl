@@ -25,10 +25,10 @@ __attribute__((always_inline)) uchar FieldByte(const TdFieldRows* r, int x, int 
     const int t1 = r->t1[x], t2 = r->t2[x], t3 = r->t3[x], b1 = r->b1[x], b2 = r->b2[x], b3 = r->b3[x];
     const int loV = TdMin5(t1, t2, b1, b2, cur);
     const int hiV = TdMax5(t1, t2, b1, b2, cur);
-    const int range = TdMax(TdMax(hiV, t3), b3) - TdMin(TdMin(loV, t3), b3);
-    const int vertical = TdClamp(TdBlend(cur, r->p[x], coeff, offset), loV, hiV);
+    const int range = qor_imax(qor_imax(hiV, t3), b3) - qor_imin(qor_imin(loV, t3), b3);
+    const int vertical = qor_iclamp(TdBlend(cur, r->p[x], coeff, offset), loV, hiV);
     const int h0 = r->c[l2], h1 = r->c[l1], h3 = r->c[r1], h4 = r->c[r2];
-    const int horizontal = TdClamp(vertical, TdMin5(h0, h1, cur, h3, h4), TdMax5(h0, h1, cur, h3, h4));
+    const int horizontal = qor_iclamp(vertical, TdMin5(h0, h1, cur, h3, h4), TdMax5(h0, h1, cur, h3, h4));
     return (uchar)(range > 12 ? horizontal : vertical);
 }
 
@@ -55,7 +55,7 @@ void VQFMATNR(__global const uchar* restrict srcCur, __global const uchar* restr
     } else {
 #pragma clang loop vectorize(disable)
         for (int x = s.x0; x < s.end; ++x)
-            out[x] = FieldByte(&r, x, TdClamp(x - 2, 0, last), TdClamp(x - 1, 0, last), TdClamp(x + 1, 0, last),
-                               TdClamp(x + 2, 0, last), coeff, offset);
+            out[x] = FieldByte(&r, x, qor_iclamp(x - 2, 0, last), qor_iclamp(x - 1, 0, last), qor_iclamp(x + 1, 0, last),
+                               qor_iclamp(x + 2, 0, last), coeff, offset);
     }
 }
