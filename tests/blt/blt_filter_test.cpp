@@ -21,15 +21,20 @@ constexpr OxaFrameFormat NV12 = OxaFrameFormat::NV12;
 
 Bytes Pattern(OxaFrame* frame, OxaPlaneId id, int seed) { return testing_support::PatternFor(frame->GetPlane(id), seed); }
 
-TEST_F(BltTest, OneToOneNV12IsByteIdenticalWithTwoKernels) {
-    auto src = NewFrame(NV12, 70, 38), dst = NewFrame(NV12, 70, 38);
-    const Bytes y = Pattern(src.get(), Y, 1), uv = Pattern(src.get(), UV, 2);
-    Write(src.get(), Y, y);
-    Write(src.get(), UV, uv);
-    ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-    EXPECT_EQ(device->kernels, 2);
-    EXPECT_EQ(Read(dst.get(), Y), y);
-    EXPECT_EQ(Read(dst.get(), UV), uv);
+// Both planes' copies run in one launch, also where their rows differ in bytes (odd widths) and
+// where a row takes more than one work-group.
+TEST_F(BltTest, OneToOneNV12IsByteIdenticalInOneLaunch) {
+    const int sizes[][2] = {{70, 38}, {69, 37}, {1030, 6}, {2053, 5}};
+    for (const auto& size : sizes) {
+        auto src = NewFrame(NV12, size[0], size[1]), dst = NewFrame(NV12, size[0], size[1]);
+        const Bytes y = Pattern(src.get(), Y, 1), uv = Pattern(src.get(), UV, 2);
+        Write(src.get(), Y, y);
+        Write(src.get(), UV, uv);
+        ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
+        EXPECT_EQ(device->kernels, 1) << size[0];
+        EXPECT_EQ(Read(dst.get(), Y), y) << size[0];
+        EXPECT_EQ(Read(dst.get(), UV), uv) << size[0];
+    }
 }
 
 TEST_F(BltTest, BilinearSamplesAtThePositionsOfTheMap) {
@@ -273,12 +278,12 @@ TEST_F(BltColorTest, NV12ColourPassRunsOnlyWhenNeeded) {
     for (oxa_int32 range : {0, 2}) {
         SetInt(L"DynamicRange", range);
         ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-        EXPECT_EQ(device->kernels, 2) << range;
+        EXPECT_EQ(device->kernels, 1) << range;
     }
     for (oxa_int32 range : {1, 3, 4, 5}) {
         SetInt(L"DynamicRange", range);
         ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-        EXPECT_EQ(device->kernels, 3) << range;
+        EXPECT_EQ(device->kernels, 2) << range;
     }
     // Neutral studio range: the composed matrix is the identity within rounding.
     SetInt(L"DynamicRange", 3);
@@ -442,7 +447,7 @@ TEST_F(BltTest, ExtraBlitsDrawAfterTheMainBlit) {
     ASSERT_EQ(extra->Add(original.get(), &zero, &zero, &angle, &scale, &neutral), OxaResult::Ok);
     ASSERT_EQ(context.SetProperty(BLT_PARAM_STORAGE_KEY, static_cast<OxaInterface*>(extra.Get())), OxaResult::Ok);
     ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-    EXPECT_EQ(device->kernels, 4);
+    EXPECT_EQ(device->kernels, 2);
     const Bytes out = Read(dst.get(), Y);
     for (int row = 0; row < 8; ++row)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(out[row * 32 + x], x < 16 ? 200 : 10) << x;

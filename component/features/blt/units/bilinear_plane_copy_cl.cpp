@@ -1,5 +1,8 @@
 // BltBilinearScaleYCL and BltBilinearScaleUVCL: the "CopyBlt" kernel on a
-// luma plane or on an interleaved chroma plane.
+// luma plane or on an interleaved chroma plane; unchanged copies of both
+// planes in one launch.
+#include <algorithm>
+
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
 #include "features/blt/linear_column_tables.h"
@@ -24,21 +27,25 @@ struct PlaneKernels {
     OxaKernel* rect;
 };
 
-// The samples px of dst's plane copied from the texels at (srcLeft, srcTop) of pSrc on, texelBytes
-// bytes each.
-OxaResult CopyRect(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltPixels& px, int srcLeft, int srcTop,
-                   int texelBytes) {
+// The unchanged copies first and, unless its rows are 0, second in one launch.
+OxaResult CopyRects(OxaKernel* pKernel, const BltPlainCopy& first, const BltPlainCopy& second) {
+    const BltPlainCopy* copies[2] = {&first, second.rows ? &second : &first};
     oxa_uint32 index = 0;
-    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pSrc, OxaInOut::In ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pSrc->GetPitch() ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, srcLeft * texelBytes ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, srcTop ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDst ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDst->GetPitch() ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left * texelBytes ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width * texelBytes ));
-    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width * texelBytes, px.height);
+    for (int i = 0; i < 2; ++i) {
+        const BltPlainCopy& c = *copies[i];
+        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, c.src, OxaInOut::In ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.src->GetPitch() ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.srcLeft ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.srcTop ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, c.dst ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.dst->GetPitch() ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.dstLeft ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.dstTop ));
+        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.bytes ));
+        if (i == 0) OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.rows ));
+    }
+    const int narrowest = std::min(first.bytes, copies[1]->bytes), widest = std::max(first.bytes, copies[1]->bytes);
+    return BltExecuteOverRows(kFacility, kFile, pKernel, narrowest, widest, first.rows + second.rows);
 }
 
 // The table form over the samples px of dst's plane, with its column table.
@@ -63,9 +70,11 @@ OxaKernel* RectKernel(OxaDevice* device) {
     return OxaGetKernelOrTrace(device, RectId, kFile, __LINE__, kFacility, L"pRect = m_pDevice->GetKernel( RectId )");
 }
 
-// chroma: rectangles in luma pixels are halved onto the chroma plane.
+// chroma: rectangles in luma pixels are halved onto the chroma plane. Where every sample sits on a
+// texel and held is not null, the plane's copy is left in *held.
 OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernels& kernels, OxaImage* pSrc,
-                    OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma) {
+                    OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma,
+                    BltPlainCopy* held) {
     const BltRect src = chroma ? Halved(srcRect) : srcRect;
     const BltRect dst = chroma ? Halved(dstRect) : dstRect;
     const float W = static_cast<float>(pSrc->GetWidth()), H = static_cast<float>(pSrc->GetHeight());
@@ -95,8 +104,14 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(passes.Positions( device, key, build, &pColumns ));
         const BltPassTable& table = passes.Table();
-        if (table.plainCopy)
-            return CopyRect(kernels.rect, pSrc, pDst, px, table.plainLeft, table.plainTop, chroma ? 2 : 1);
+        if (table.plainCopy) {
+            const int texelBytes = chroma ? 2 : 1;
+            const BltPlainCopy copy{pSrc,   pDst, table.plainLeft * texelBytes, table.plainTop, px.left * texelBytes,
+                                    px.top, px.width * texelBytes, px.height};
+            if (!held) return CopyRects(kernels.rect, copy, {});
+            *held = copy;
+            return OxaResult::Ok;
+        }
         if (!table.words.empty()) return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
     }
 
@@ -127,7 +142,7 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
 }  // namespace
 
 OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
-                                      oxa_uint32 angle) {
+                                      oxa_uint32 angle, BltPlainCopy* held) {
     static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(CopyBlt);
     static const oxa_uint64 TableId = OXA_KERNEL_ID(CopyBltTable);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId)");
@@ -136,11 +151,11 @@ OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltR
     if (!pTable) return OxaResult::Fail;
     OxaKernel* pRect = RectKernel(m_pDevice);
     if (!pRect) return OxaResult::Fail;
-    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, false);
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, false, held);
 }
 
 OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
-                                        const BltRect& dstRect, oxa_uint32 angle) {
+                                        const BltRect& dstRect, oxa_uint32 angle, const BltPlainCopy& luma) {
     static const oxa_uint64 ScaleNV12UVId = OXA_KERNEL_ID(CopyBltEx);
     static const oxa_uint64 TableId = OXA_KERNEL_ID(CopyBltExTable);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12UVId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12UVId)");
@@ -149,5 +164,9 @@ OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const Bl
     if (!pTable) return OxaResult::Fail;
     OxaKernel* pRect = RectKernel(m_pDevice);
     if (!pRect) return OxaResult::Fail;
-    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, true);
+    BltPlainCopy own;
+    const OxaResult result =
+        CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, true, &own);
+    if (result != OxaResult::Ok || (!luma.rows && !own.rows)) return result;
+    return luma.rows ? CopyRects(pRect, luma, own) : CopyRects(pRect, own, {});
 }
