@@ -67,7 +67,7 @@ TEST_F(ScdUnits, HistogramsCountEachRegionOnTopOfTheBuffer) {
     SCDHistogramGPU gpu(device, 0);
     SCDHistogramCPU cpu(device, 0);
     // 1280: 106 texels per region, the rightmost 8 columns uncounted; 400 rows: regions
-    // taller than the 128-row grid; 8 wide: no texel per region; 2 rows: no row.
+    // of many bands of rows; 8 wide: no texel per region; 2 rows: no row.
     const struct {
         int width, height;
     } cases[] = {{1280, 36}, {1366, 400}, {64, 64}, {50, 7}, {8, 8}, {12, 2}};

@@ -34,10 +34,8 @@ SCD_FN float scd_abs(float x) { return std::fabs(x); }
 #define SCD_REGIONS 9
 #define SCD_BINS 256
 #define SCD_SHIFTS 3
-// Local copies of each bin in the histogram kernel.
-#define SCD_COPIES 10
-// Rows of the histogram grid; a work item steps down a region by this.
-#define SCD_GRID_ROWS 128
+// Bands of a region's rows, one work item each in the histogram kernel.
+#define SCD_BANDS 16
 // Work-groups of the divergence kernel: one per region and shift.
 #define SCD_GROUPS (SCD_REGIONS * SCD_SHIFTS)
 

@@ -44,8 +44,8 @@ OxaResult SCDHistogramGPU::BuildHistograms(OxaImage* pInImage, OxaBuffer* pOutHi
                 pKernel->SetArgInt(argInd++, region.heightDiv));
     OXA_CHECKED(L"pKernel->SetArgInt(argInd++, numHistogramsDim)",
                 pKernel->SetArgInt(argInd++, numHistogramsDim));
-    const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(region.widthDiv), 32), SCD_GRID_ROWS, SCD_REGIONS};
-    const qor_size local[3] = {32, 8, 1};
+    const qor_size global[3] = {1, SCD_BANDS, SCD_REGIONS};
+    const qor_size local[3] = {1, 1, 1};
     return ScdExecute(pKernel, global, local, kFile, kFacility);
 }
 
