@@ -12,6 +12,10 @@ extern const char pixmill_cl_features_blt_copy_blt_cl[];
 extern const unsigned long pixmill_cl_features_blt_copy_blt_cl_size;
 extern const char pixmill_cl_features_blt_nv12_adjust_colors_cl[];
 extern const unsigned long pixmill_cl_features_blt_nv12_adjust_colors_cl_size;
+extern const char pixmill_cl_features_blt_nv12_adjust_colors_fast_cl[];
+extern const unsigned long pixmill_cl_features_blt_nv12_adjust_colors_fast_cl_size;
+extern const char pixmill_cl_features_blt_nv12_adjust_colors_gamma_cl[];
+extern const unsigned long pixmill_cl_features_blt_nv12_adjust_colors_gamma_cl_size;
 extern const char pixmill_cl_features_blt_nv12_bicubic_cl[];
 extern const unsigned long pixmill_cl_features_blt_nv12_bicubic_cl_size;
 extern const char pixmill_cl_features_blt_nv12_csc_cl[];
@@ -33,9 +37,19 @@ std::string WithHelpers(const char* source, unsigned long size) {
 
 // Defined before the descriptors that point into them.
 const std::string kCopyBlt = WithHelpers(pixmill_cl_features_blt_copy_blt_cl, pixmill_cl_features_blt_copy_blt_cl_size);
-const std::string kAdjustColors =
-    WithHelpers(pixmill_cl_features_blt_nv12_adjust_colors_cl, pixmill_cl_features_blt_nv12_adjust_colors_cl_size);
 const std::string kCsc = WithHelpers(pixmill_cl_features_blt_nv12_csc_cl, pixmill_cl_features_blt_nv12_csc_cl_size);
+
+// The colour adjustment's helpers followed by one of its kernels: each kernel is a program of its own,
+// so that the two compile side by side (the gamma one alone takes most of a cold build's time).
+std::string WithAdjustHelpers(const char* source, unsigned long size) {
+    return WithHelpers(pixmill_cl_features_blt_nv12_adjust_colors_cl, pixmill_cl_features_blt_nv12_adjust_colors_cl_size)
+        .append(source, size);
+}
+
+const std::string kAdjustColorsFast = WithAdjustHelpers(pixmill_cl_features_blt_nv12_adjust_colors_fast_cl,
+                                                        pixmill_cl_features_blt_nv12_adjust_colors_fast_cl_size);
+const std::string kAdjustColors = WithAdjustHelpers(pixmill_cl_features_blt_nv12_adjust_colors_gamma_cl,
+                                                    pixmill_cl_features_blt_nv12_adjust_colors_gamma_cl_size);
 
 // The table scalers' programs have helpers of their own as well.
 std::string WithScalingHelpers(const char* source, unsigned long size) {
@@ -52,8 +66,8 @@ const std::string kCscBicubic =
 
 OxaKernelDesc CopyBlt{L"CopyBlt", "CopyBlt", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8"};
 OxaKernelDesc CopyBltEx{L"CopyBltEx", "CopyBlt", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8_8"};
-OxaKernelDesc NV12AdjustColorsFast{L"NV12AdjustColorsFast", "NV12AdjustColorsFast", kAdjustColors.c_str(),
-                                   kAdjustColors.size(), ""};
+OxaKernelDesc NV12AdjustColorsFast{L"NV12AdjustColorsFast", "NV12AdjustColorsFast", kAdjustColorsFast.c_str(),
+                                   kAdjustColorsFast.size(), ""};
 OxaKernelDesc NV12AdjustColors{L"NV12AdjustColors", "NV12AdjustColors", kAdjustColors.c_str(), kAdjustColors.size(),
                                ""};
 OxaKernelDesc NV12Bicubic{L"NV12Bicubic", "nv12Bicubic", kBicubic.c_str(), kBicubic.size(), ""};

@@ -6,7 +6,9 @@
 // planes reads and stores whole words unguarded. The caller keeps the
 // rectangle inside the planes. The last row of an odd height and the last
 // column of an odd width are written by the work item that writes the chroma
-// they take, so that a pass in place gives the same bytes on every run.
+// they take, so that a pass in place gives the same bytes on every run. Each
+// kernel is a program of its own (nv12_adjust_colors_fast.cl and
+// nv12_adjust_colors_gamma.cl after this file), so that the two build side by side.
 
 // A channel through the gamma stage after the power *chain (see blt_power_after), at most 1 (a
 // power is never below 0, so its bits order as integers); *chain becomes its power.
@@ -170,24 +172,4 @@ __attribute__((always_inline)) static inline void blt_adjust_colors(const blt_ad
     if (lastRowAlone && (float)(y0 - 2) >= j->top) return;
     blt_adjust_edge(j, base, xw, y0);
     if ((height & 1) != 0 && y0 == height - 3) blt_adjust_edge(j, base, xw, height - 1);
-}
-
-__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
-void NV12AdjustColorsFast(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
-                          __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV, int srcPitchUV,
-                          int width, int height, __global const float* composed, float left, float top, float right,
-                          float bottom) {
-    const blt_adjust_pass pass = {dstY, dstUV, srcY, srcUV, dstPitchY, dstPitchUV, srcPitchY, srcPitchUV, width,
-                                  height, composed, composed, 1.0f, true, left, top, right, bottom};
-    blt_adjust_colors(&pass);
-}
-
-__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
-void NV12AdjustColors(__global uchar* dstY, int dstPitchY, __global uchar* dstUV, int dstPitchUV,
-                      __global const uchar* srcY, int srcPitchY, __global const uchar* srcUV, int srcPitchUV,
-                      int width, int height, __global const float* forward, __global const float* inverse,
-                      float gamma, float left, float top, float right, float bottom) {
-    const blt_adjust_pass pass = {dstY, dstUV, srcY, srcUV, dstPitchY, dstPitchUV, srcPitchY, srcPitchUV, width,
-                                  height, forward, inverse, gamma, false, left, top, right, bottom};
-    blt_adjust_colors(&pass);
 }
