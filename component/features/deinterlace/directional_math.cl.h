@@ -58,6 +58,23 @@ DIR_FN DirPlane dir_plane(__global const uchar* img) {
 // memory of DIR_TILE_STRIDE bytes a row: at is the tile's byte of row T2 and
 // column x, whose columns x - 16 .. x + 15 hold what the search reads.
 #define DIR_TILE_STRIDE 64
+
+// Rows y0, y0 + step, .. (n of them) of p, columns x0 - 16 .. x0 + 47, to
+// tile, DIR_TILE_STRIDE bytes a row: rows clamped, columns outside p 0.
+DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, int n) {
+    const int inside = p.height > 0 && x0 >= 16 && x0 + DIR_TILE_STRIDE - 16 <= p.width;
+    for (int r = 0; r < n; ++r) {
+        const int y = y0 + r * step;
+        __local uchar* row = tile + r * DIR_TILE_STRIDE;
+        if (inside) {
+            __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch + x0 - 16;
+            for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = src[c];
+        } else {
+            for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = (uchar)dir_at(p, x0 - 16, c, y);
+        }
+    }
+}
+
 // dhT and dhB: the largest h of rows T2, T, B and of rows T, B, B2 at column
 // x, DIR_DH_SPAN bytes a row apart from row 0.
 #define DIR_DH_SPAN 56

@@ -106,8 +106,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     const int t = top0bot1;
     const int x0 = (int)get_global_id(0) * 32;
     const int firstRow = (int)get_global_id(1) * 4;
-    for (int k = 0; k < (4 + 3) * DIR_TILE_STRIDE; ++k)
-        tile[k] = (uchar)dir_at(curr, x0 - 16 + k % DIR_TILE_STRIDE, 0, firstRow - t - 1 + k / DIR_TILE_STRIDE);
+    dir_tile(tile, curr, x0, firstRow - t - 1, 1, 4 + 3);
     const int rows = min(4, curr.height - firstRow);
     const int outHeight = qor_plane_height(outImg);
     const int fieldEnd = min(32, curr.width - x0), storeEnd = min(32, 4 * words - x0);

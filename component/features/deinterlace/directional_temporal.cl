@@ -7,22 +7,6 @@
 // The code rows its tile holds: 2i - 2 .. 2i + 2 of each row (HD 0), or 2i.
 #define DIR_CODE_ROWS (HD ? DIR_TROWS : 2 * DIR_TROWS + 3)
 
-// Rows y0, y0 + step, .. (n of them) of p, columns x0 - 16 .. x0 + 47, to
-// tile, DIR_TILE_STRIDE bytes a row: rows clamped, columns outside p 0.
-DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, int n) {
-    const int inside = p.height > 0 && x0 >= 16 && x0 + DIR_TILE_STRIDE - 16 <= p.width;
-    for (int r = 0; r < n; ++r) {
-        const int y = y0 + r * step;
-        __local uchar* row = tile + r * DIR_TILE_STRIDE;
-        if (inside) {
-            __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch + x0 - 16;
-            for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = src[c];
-        } else {
-            for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = (uchar)dir_at(p, x0 - 16, c, y);
-        }
-    }
-}
-
 // Pixels x0 .. x0 + DIR_SPAN - 1 of the missing rows next to field rows
 // i0 .. i0 + DIR_TROWS - 1: the output bytes, the future differences and the
 // motion bytes (past the store width nothing); item (0, 0) rewrites the other
