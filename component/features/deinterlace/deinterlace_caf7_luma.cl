@@ -4,55 +4,77 @@
 // temporal average (prev + next) / 2 as wide as the local motion; the new
 // motion goes to the temporary map.
 //
-// A work item makes a span (ma_span) of MA_BYTES bytes, one byte an
-// iteration of its loop: in a body of one byte per work item PoCL packs the
-// maths' like pairs into short vectors before it makes the work-item loop,
-// which then stays scalar. Columns outside the row are clamped by texels
-// (three bytes left of the row read the bytes four columns to their right,
-// three beyond it those four columns to their left); only the spans at a
-// row's ends clamp.
+// A work item makes a span (ma_span) of MA_BYTES bytes in two loops of
+// its own, which the compiler vectorises across the columns (in a body of
+// one byte per work item PoCL packs the maths' like pairs into short vectors
+// before it makes the work-item loop, which then stays scalar): the span's
+// columns with the tensor's blocks that neighbouring pixels share, then its
+// pixels. Columns outside the row are clamped by texels (three bytes left of
+// the row read the bytes four columns to their right, three beyond it those
+// four columns to their left); only the spans at a row's ends clamp.
 
-// One block of the structure tensor, first pair (p, q), second pair (r, s).
-__attribute__((always_inline)) void caf7_block(float p, float q, float r, float s, float* gxx, float* gyy,
-                                               float* gxy) {
+// Entry k (0 .. CAF7_COLS - 1) of the span's columns: column x0 - 3 + k of
+// rows a and b as values, and the tensor's three blocks of the column pair
+// (x0 - 3 + k, x0 - 2 + k): ab over rows a and b, ca over c and a, bd over b
+// and d. The pixels read entries 0 .. MA_BYTES + 5; MA_BYTES + 8 makes whole
+// vector iterations.
+#define CAF7_COLS (MA_BYTES + 8)
+typedef struct {
+    float a[CAF7_COLS], b[CAF7_COLS];
+    float abxx[CAF7_COLS], abyy[CAF7_COLS], abxy[CAF7_COLS];
+    float caxx[CAF7_COLS], cayy[CAF7_COLS], caxy[CAF7_COLS];
+    float bdxx[CAF7_COLS], bdyy[CAF7_COLS], bdxy[CAF7_COLS];
+} Caf7Columns;
+
+// One block of the structure tensor, first pair (p, q), second pair (r, s), as
+// the terms it adds.
+__attribute__((always_inline)) void caf7_block(float p, float q, float r, float s, float* xx, float* yy,
+                                               float* xy) {
     const float t0 = p - s;
     const float t1 = q - r;
     const float ix = t0 + t1;
     const float iy = t0 - t1;
-    *gxx = *gxx + ix * ix;
-    *gyy = *gyy + iy * iy;
-    *gxy = *gxy + ix * iy;
+    *xx = ix * ix;
+    *yy = iy * iy;
+    *xy = ix * iy;
 }
 
-// Byte x of the span's rows (ma_write's three bytes). c, d: rows C and D of
-// the current field; l3 .. r3: the columns x - 3 .. x + 3 as read (l3 = x - 3,
-// .., r3 = x + 3 inside the row).
-__attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, __global const uchar* c, __global const uchar* d,
-                                               int x, int l3, int l2, int l1, int r1, int r2, int r3) {
-    __global const uchar* const a = sp->a;
-    __global const uchar* const b = sp->b;
-    const float a2 = ma_value(a, l3), a3 = ma_value(a, l2), a4 = ma_value(a, l1), a5 = ma_value(a, x);
-    const float a6 = ma_value(a, r1), a7 = ma_value(a, r2), a8 = ma_value(a, r3);
-    const float b2 = ma_value(b, l3), b3 = ma_value(b, l2), b4 = ma_value(b, l1), b5 = ma_value(b, x);
-    const float b6 = ma_value(b, r1), b7 = ma_value(b, r2), b8 = ma_value(b, r3);
-    const float c4 = ma_value(c, l1), c5 = ma_value(c, x), c6 = ma_value(c, r1);
-    const float d4 = ma_value(d, l1), d5 = ma_value(d, x), d6 = ma_value(d, r1);
+// Entry k of w from the rows' columns x (as read) and x + 1 (y).
+__attribute__((always_inline)) void caf7_column_terms(Caf7Columns* w, int k, __global const uchar* a,
+                                                      __global const uchar* b, __global const uchar* c,
+                                                      __global const uchar* d, int x, int y) {
+    const float a0 = ma_value(a, x), a1 = ma_value(a, y), b0 = ma_value(b, x), b1 = ma_value(b, y);
+    const float c0 = ma_value(c, x), c1 = ma_value(c, y), d0 = ma_value(d, x), d1 = ma_value(d, y);
+    w->a[k] = a0;
+    w->b[k] = b0;
+    caf7_block(a0, a1, b0, b1, &w->abxx[k], &w->abyy[k], &w->abxy[k]);
+    caf7_block(c0, c1, a0, a1, &w->caxx[k], &w->cayy[k], &w->caxy[k]);
+    caf7_block(b0, b1, d0, d1, &w->bdxx[k], &w->bdyy[k], &w->bdxy[k]);
+}
+
+// The sum of a pixel's eight blocks in the tensor's order: ab of the pairs at
+// x - 2 .. x + 1, then ca and bd of those at x - 1 and x (entry j: x - 2).
+__attribute__((always_inline)) float caf7_sum(const float* ab, const float* ca, const float* bd, int j) {
+    return 0.0f + ab[j] + ab[j + 1] + ab[j + 2] + ab[j + 3] + ca[j + 1] + ca[j + 2] + bd[j + 1] + bd[j + 2];
+}
+
+// Byte x0 + i of the span's rows (ma_write's three bytes).
+__attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, const Caf7Columns* w, int i) {
+    const int x = sp->x0 + i;
+    const float a2 = w->a[i], a3 = w->a[i + 1], a4 = w->a[i + 2], a5 = w->a[i + 3];
+    const float a6 = w->a[i + 4], a7 = w->a[i + 5], a8 = w->a[i + 6];
+    const float b2 = w->b[i], b3 = w->b[i + 1], b4 = w->b[i + 2], b5 = w->b[i + 3];
+    const float b6 = w->b[i + 4], b7 = w->b[i + 5], b8 = w->b[i + 6];
     const float prev = ma_value(sp->p, x), next = ma_value(sp->n, x);
     const float m1 = ma_value(sp->m1, x), m1Other = ma_value(sp->m1Other, x), m2 = ma_value(sp->m2, x);
 
     const float diff = fabs(next - prev);
     const float gain = diff >= 0.0392157f ? 1.5f : 1.0f;
-    const float motion = fmin(fmax(diff * gain + fmax(0.0f, m2 - 0.156863f), 0.0f), 1.0f);
+    const float motion = clamp(diff * gain + ma_max(0.0f, m2 - 0.156863f), 0.0f, 1.0f);
 
-    float gxx = 0.0f, gyy = 0.0f, gxy = 0.0f;
-    caf7_block(a3, a4, b3, b4, &gxx, &gyy, &gxy);
-    caf7_block(a4, a5, b4, b5, &gxx, &gyy, &gxy);
-    caf7_block(a5, a6, b5, b6, &gxx, &gyy, &gxy);
-    caf7_block(a6, a7, b6, b7, &gxx, &gyy, &gxy);
-    caf7_block(c4, c5, a4, a5, &gxx, &gyy, &gxy);
-    caf7_block(c5, c6, a5, a6, &gxx, &gyy, &gxy);
-    caf7_block(b4, b5, d4, d5, &gxx, &gyy, &gxy);
-    caf7_block(b5, b6, d5, d6, &gxx, &gyy, &gxy);
+    const float gxx = caf7_sum(w->abxx, w->caxx, w->bdxx, i + 1);
+    const float gyy = caf7_sum(w->abyy, w->cayy, w->bdyy, i + 1);
+    const float gxy = caf7_sum(w->abxy, w->caxy, w->bdxy, i + 1);
 
     const float d2 = a2 - b8, d3 = a3 - b7, d4d = a4 - b6;
     const float d6d = a6 - b4, d7 = a7 - b3, d8 = a8 - b2;
@@ -72,27 +94,24 @@ __attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, __global const 
 
     const bool qa0 = (ad4 >= ad3) & (fabs(d2 - 2.0f * d3 + d4d) <= 0.25f);
     const bool qb0 = (ad6 >= ad7) & (fabs(d6d - 2.0f * d7 + d8) <= 0.25f);
-    // No gradient at all (s = 0) supports no direction: the vertical average.
-    const bool w0 = (s > 0.0f) & (q >= 0.0f) & (gxy <= 0.0f);
-    const bool w1 = (s > 0.0f) & (q >= 0.0f) & (gxy > 0.0f);
-
-    const bool q1 = w0 & (g5 >= -q) & aniso & qa0;
-    const bool q2 = w0 & aniso2 & !q1;
-    const bool q5 = w1 & (q >= g5) & aniso & qb0;
-    const bool q4 = w1 & aniso2 & !q5;
-    const bool q1low = q1 & aniso0 & (ad3 >= ad2) & (fabs(d2 - d3) >= fabs(p28 - p37));
-    const bool q5low = q5 & aniso0 & (ad7 >= ad8) & (fabs(d8 - d7) >= fabs(p82 - p73));
-
-    // The weights of the pair sums p28 q1low + p37 (q1 - q1low) + p46 q2 + p64 q4 + p82 q5low + p73 (q5 -
-    // q5low) + p55 (1 - (q1 + q2 + q5 + q4)) are 0 or 1 and exactly one is 1 (w0 and w1 exclude each
-    // other, q2 excludes q1 and q4 q5), and the sums are not negative: the weighted sum, in any order of
-    // its terms, is the one pair sum.
-    const float spatial =
-        (q1low ? p28 : q1 ? p37 : q2 ? p46 : q4 ? p64 : q5low ? p82 : q5 ? p73 : p55) / 2.0f;
+    // The twin's flags: w0 = (s > 0) (q >= 0) (gxy <= 0), w1 the same with gxy > 0, q1 = w0 c1, q2 =
+    // w0 aniso2 (1 - q1), q5 = w1 c5, q4 = w1 aniso2 (1 - q5), q1low = q1 l1, q5low = q5 l5. The weights
+    // of the pair sums p28 q1low + p37 (q1 - q1low) + p46 q2 + p64 q4 + p82 q5low + p73 (q5 - q5low) +
+    // p55 (1 - (q1 + q2 + q5 + q4)) are 0 or 1 and exactly one is 1 (w0 and w1 exclude each other, q2
+    // excludes q1 and q4 q5), and the sums are not negative: the weighted sum, in any order of its terms,
+    // is the one pair sum, chosen below. No gradient at all (s = 0) supports no direction: the vertical
+    // average.
+    const bool c1 = (g5 >= -q) & aniso & qa0;
+    const bool c5 = (q >= g5) & aniso & qb0;
+    const bool l1 = aniso0 & (ad3 >= ad2) & (fabs(d2 - d3) >= fabs(p28 - p37));
+    const bool l5 = aniso0 & (ad7 >= ad8) & (fabs(d8 - d7) >= fabs(p82 - p73));
+    const float side0 = c1 ? (l1 ? p28 : p37) : (aniso2 ? p46 : p55);
+    const float side1 = c5 ? (l5 ? p82 : p73) : (aniso2 ? p64 : p55);
+    const float spatial = ((s > 0.0f) & (q >= 0.0f) ? (gxy <= 0.0f ? side0 : side1) : p55) / 2.0f;
 
     const float t = (next + prev) / 2.0f;
-    const float maxDiff = fmax(fmax(m1Other, m1), motion);
-    ma_write(sp, x, fmin(fmax(spatial, t - maxDiff), t + maxDiff), motion + MA_BIAS);
+    const float maxDiff = ma_max(ma_max(m1Other, m1), motion);
+    ma_write(sp, x, ma_min(ma_max(spatial, t - maxDiff), t + maxDiff), motion + MA_BIAS);
 }
 
 // Column c of a row of width bytes, clamped by texels; a row narrower than a
@@ -112,14 +131,17 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
     const int r = (int)get_global_id(1);
     __global const uchar* const c = qor_row(curr, isOdd ? min(r + 1, rows - 1) : max(r - 1, 0));
     __global const uchar* const d = qor_row(curr, isOdd ? max(r - 2, 0) : min(r + 2, rows - 1));
-    if (s.x0 >= 3 && s.x0 + MA_BYTES + 3 <= width) {
+    Caf7Columns w;
+    if (s.x0 >= 3 && s.x0 + MA_BYTES + 6 <= width) {
 #pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int x = s.x0; x < s.x0 + MA_BYTES; ++x)
-            caf7_pixel(&s, c, d, x, x - 3, x - 2, x - 1, x + 1, x + 2, x + 3);
+        for (int k = 0; k < CAF7_COLS; ++k) caf7_column_terms(&w, k, s.a, s.b, c, d, s.x0 - 3 + k, s.x0 - 2 + k);
     } else {
 #pragma clang loop vectorize(disable)
-        for (int x = s.x0; x < s.end; ++x)
-            caf7_pixel(&s, c, d, x, caf7_column(x - 3, width), caf7_column(x - 2, width), caf7_column(x - 1, width),
-                       caf7_column(x + 1, width), caf7_column(x + 2, width), caf7_column(x + 3, width));
+        for (int k = 0; k < CAF7_COLS; ++k)
+            caf7_column_terms(&w, k, s.a, s.b, c, d, caf7_column(s.x0 - 3 + k, width),
+                              caf7_column(s.x0 - 2 + k, width));
     }
+    const int n = s.end - s.x0;
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int i = 0; i < n; ++i) caf7_pixel(&s, &w, i);
 }

@@ -17,6 +17,6 @@ void DeinterlaceMA2ChromaProcessing(__global uchar* restrict out, __global uchar
         const float t = (n + p) * 0.5f;
         const float maxDiff = ma_max(ma_max(m1, m1Other), motion);
         const float bob = (a + b) * 0.5f;
-        ma_write(&s, x, clamp(bob, t - maxDiff, t + maxDiff), motion + MA_BIAS);
+        ma_write(&s, x, ma_min(ma_max(bob, t - maxDiff), t + maxDiff), motion + MA_BIAS);
     }
 }
