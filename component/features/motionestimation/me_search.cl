@@ -3,7 +3,7 @@
 // 32 x 32 window of the second picture around the search centre and the
 // 16 x 16 candidate map live in local memory; the SADs, the map's minima and
 // the penalties run in loops of the item's own, which the compiler
-// vectorises (so no library abs, min or max: they are calls). Pictures are
+// vectorises (so no library abs, min, max or clamp: they are calls). Pictures are
 // R/UnsignedInt32 views of 8-bit planes, read clamped to the edge; vector
 // fields are short2 buffers, pitch in elements.
 
@@ -22,9 +22,8 @@ static inline __attribute__((always_inline)) void me_stage(qor_desc d, int x, in
     }
     const int last = d.row_bytes - 1;
     for (int j = 0; j < height; ++j) {
-        const int yj = y + j < 0 ? 0 : (y + j > d.height - 1 ? d.height - 1 : y + j);
-        __global const uchar* restrict row = d.rows + (size_t)yj * d.pitch;
-        for (int i = 0; i < width; ++i) to[width * j + i] = row[x + i < 0 ? 0 : (x + i > last ? last : x + i)];
+        __global const uchar* restrict row = d.rows + (size_t)qor_iclamp(y + j, 0, d.height - 1) * d.pitch;
+        for (int i = 0; i < width; ++i) to[width * j + i] = row[qor_iclamp(x + i, 0, last)];
     }
 }
 
