@@ -432,10 +432,12 @@ DIR_FN int dir_code_angle(int code) {
 }
 
 // The pixels a temporal span makes (a work item's row in the kernel, a step
-// along a row in the CPU unit) and the columns x0 - 3 .. x0 + DIR_SPAN + 2
-// whose motion measures they share.
+// along a row in the CPU unit) and the columns x0 - 3 .. x0 + DIR_SPAN + 4
+// whose motion measures they share: the seven-wide windows of its pixels
+// and two more, so that the kernel's loop over them is a whole number of
+// 8-lane steps.
 #define DIR_SPAN 32
-#define DIR_SPAN_COLS (DIR_SPAN + 6)
+#define DIR_SPAN_COLS (DIR_SPAN + 8)
 
 #ifdef __OPENCL_VERSION__
 #define DIR_LOCAL __local
@@ -577,22 +579,21 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     const int flags = code & 3;
     // 2. Interpolation.
     const int h = dir_abs(a) >> 1, o = dir_abs(a) & 1;
-    int sR, sL;
-    if (a >= 0) {
-        sR = dir_tw_curr(w, x, h, T) + dir_tw_curr(w, x, h + o, T);
-        sL = dir_tw_curr(w, x, -h, B) + dir_tw_curr(w, x, -h - o, B);
-    } else {
-        sR = dir_tw_curr(w, x, h, B) + dir_tw_curr(w, x, h + o, B);
-        sL = dir_tw_curr(w, x, -h, T) + dir_tw_curr(w, x, -h - o, T);
-    }
+    // The right pair from row T and the left from B for a >= 0, else the
+    // other way round; read without a branch, so the kernel's loop has no
+    // masked loads.
+    const int rowR = a >= 0 ? T : B, rowL = a >= 0 ? B : T;
+    const int nearR = dir_tw_curr(w, x, h, rowR), nearL = dir_tw_curr(w, x, -h, rowL);
+    int sR = nearR + dir_tw_curr(w, x, h + o, rowR);
+    int sL = nearL + dir_tw_curr(w, x, -h - o, rowL);
     if (a != 0 && flags == 1) sR = sL;
     if (a != 0 && flags == 2) sL = sR;
     const int t2 = 2 * dir_tw_curr(w, x, 0, T), b2 = 2 * dir_tw_curr(w, x, 0, B);
     const int hi4 = dir_imax(dir_imax(t2, b2), dir_imax(sR, sL));
     const int lo4 = dir_imin(dir_imin(t2, b2), dir_imin(sR, sL));
     const int m2 = t2 + b2 + sR + sL - hi4 - lo4;
-    const int edgeStep = dir_imin(dir_abs(dir_tw_curr(w, x, h, T) - dir_tw_curr(w, x, h, B)),
-                                  dir_abs(dir_tw_curr(w, x, -h, T) - dir_tw_curr(w, x, -h, B)));
+    const int edgeStep =
+        dir_imin(dir_abs(nearR - dir_tw_curr(w, x, h, rowL)), dir_abs(nearL - dir_tw_curr(w, x, -h, rowR)));
     const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
     // 4. Motion measures.
     const int futr = dir_tw_next1(w, x, 0, 0), past = dir_tw_prev1(w, x, 0, 0);
