@@ -43,15 +43,18 @@ DBK_HELPER DbkBlock dbk_block(int startX, int startY, int width, int height) {
 
 DBK_HELPER bool dbk_outside(DbkBlock b) { return b.bx >= b.mapWidth || b.by >= b.mapHeight; }
 
-DBK_KERNEL void DetectBlocks(__global const uint* restrict pYIn, __global int* restrict pVFlag,
-                             __global int* restrict pHFlag, __global float* restrict pWeightsV,
-                             __global float* restrict pWeightsH, int width, int height, int stride, int startX,
-                             int startY, int edgeThresholdSlider) {
-    const DbkBlock block = dbk_block(startX, startY, width, height);
-    if (dbk_outside(block)) return;
-    const int bx = block.bx, by = block.by, mapWidth = block.mapWidth, mapHeight = block.mapHeight;
+// Blocks of a DetectBlocks work item: a span of a block row, one block an
+// iteration of a loop of the kernel's own, which the compiler vectorises
+// (with one block per work item PoCL packs the left and right measures into
+// pairs and leaves the work-item loop scalar).
+#define DBK_SPAN 8
+
+// The boundaries right of and below block (bx, by): weights and modes.
+DBK_HELPER void dbk_detect_block(__global const uint* restrict pYIn, __global int* restrict pVFlag,
+                                 __global int* restrict pHFlag, __global float* restrict pWeightsV,
+                                 __global float* restrict pWeightsH, int width, int height, int stride, int bx,
+                                 int by, int mapWidth, int mapHeight, float threshold) {
     const int index = by * mapWidth + bx;
-    const float threshold = dbk_threshold(edgeThresholdSlider);
     if (bx < mapWidth - 1) {
         const int x0 = 8 * bx + 5;
         const int y0 = 8 * by - 1;
@@ -78,6 +81,23 @@ DBK_KERNEL void DetectBlocks(__global const uint* restrict pYIn, __global int* r
         pWeightsH[index] = b.weight;
         pHFlag[index] = b.mode;
     }
+}
+
+// Work item (i, j) takes blocks startX + DBK_SPAN i .. of block row startY + j.
+DBK_KERNEL void DetectBlocks(__global const uint* restrict pYIn, __global int* restrict pVFlag,
+                             __global int* restrict pHFlag, __global float* restrict pWeightsV,
+                             __global float* restrict pWeightsH, int width, int height, int stride, int startX,
+                             int startY, int edgeThresholdSlider) {
+    const int bx0 = startX + DBK_SPAN * (int)get_global_id(0);
+    const int by = startY + (int)get_global_id(1);
+    const int mapWidth = width / 8, mapHeight = height / 8;
+    if (bx0 >= mapWidth || by >= mapHeight) return;
+    const int end = min(bx0 + DBK_SPAN, mapWidth);
+    const float threshold = dbk_threshold(edgeThresholdSlider);
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int bx = bx0; bx < end; ++bx)
+        dbk_detect_block(pYIn, pVFlag, pHFlag, pWeightsV, pWeightsH, width, height, stride, bx, by, mapWidth,
+                         mapHeight, threshold);
 }
 
 DBK_HELPER float dbk_mean_around(__global const float* m, int index, int mapWidth) {

@@ -7,11 +7,11 @@
 #ifdef __OPENCL_VERSION__
 
 #define DBK_FN static inline __attribute__((always_inline))
-DBK_FN float dbk_sqrt(float x) { return sqrt(x); }
+DBK_FN float dbk_sqrt(float x) { return __builtin_sqrtf(x); }
 DBK_FN float dbk_float_bits(int bits) { return as_float(bits); }
-DBK_FN float dbk_abs(float x) { return fabs(x); }
-DBK_FN float dbk_max(float a, float b) { return fmax(a, b); }
-DBK_FN float dbk_min(float a, float b) { return fmin(a, b); }
+DBK_FN float dbk_abs(float x) { return __builtin_fabsf(x); }
+DBK_FN float dbk_max(float a, float b) { return __builtin_fmaxf(a, b); }
+DBK_FN float dbk_min(float a, float b) { return __builtin_fminf(a, b); }
 
 #else
 

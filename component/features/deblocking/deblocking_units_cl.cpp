@@ -81,7 +81,9 @@ OxaResult DeblockingDetectBlocksCL::DetectBlocks(OxaImage* pYIn, OxaBuffer* pFla
     OXA_CHECKED(L"pKernel->SetArgInt(9, 0)", pKernel->SetArgInt(9, 0));
     OXA_CHECKED(L"pKernel->SetArgInt(10, strength)", pKernel->SetArgInt(10, strength));
     const DeblockingBlockMap map = DeblockingBlockMapOf(pYIn->GetWidth(), pYIn->GetHeight());
-    return Execute(pKernel, static_cast<qor_size>(map.width), static_cast<qor_size>(map.height));
+    constexpr qor_size kSpanBlocks = 8;  // DBK_SPAN of the kernel
+    return Execute(pKernel, (static_cast<qor_size>(map.width) + kSpanBlocks - 1) / kSpanBlocks,
+                   static_cast<qor_size>(map.height));
 }
 
 OxaResult DeblockingProcessWeightMapCL::ProcessWeightMap(OxaBuffer* pWeightsVIn, OxaBuffer* pWeightsHIn,
