@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "end_to_end_fixture.h"
@@ -141,12 +143,21 @@ TEST_F(EndToEnd, AnInterruptedRunLeavesNoFileAndEndsByItsSignal) {
 constexpr const char* kWorkerName = "qorhost-program";
 
 // The processes whose parent is pid and whose name begins with prefix.
+// The stat line of a process, "" once it has gone: any process may end
+// between the listing of /proc and the read, which then fails.
+std::string ProcStat(const fs::path& process) {
+    std::ifstream in(process / "stat");
+    std::string line;
+    std::getline(in, line);
+    return in ? line : std::string();
+}
+
 std::vector<pid_t> ChildrenNamed(pid_t pid, const std::string& prefix) {
     std::vector<pid_t> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadFile(entry.path() / "stat");
+        const std::string stat = ProcStat(entry.path());
         const std::size_t open = stat.find(" ("), close = stat.rfind(") ");
         if (open == std::string::npos || close == std::string::npos) continue;
         char state = 0;
@@ -160,7 +171,7 @@ std::vector<pid_t> ChildrenNamed(pid_t pid, const std::string& prefix) {
 // A zombie has ended: only its parent's wait is missing. A process of another
 // name has taken the ended worker's pid (pids wrap quickly under a parallel run).
 bool WorkerRunning(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ProcStat("/proc/" + std::to_string(pid));
     const std::size_t open = stat.find(" ("), close = stat.rfind(") ");
     if (open == std::string::npos || close == std::string::npos) return false;
     return stat.compare(open + 2, std::strlen(kWorkerName), kWorkerName) == 0 && stat[close + 2] != 'Z';
