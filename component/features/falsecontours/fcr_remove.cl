@@ -34,14 +34,6 @@ FCR_SFN FcrMeans fcr_means_window(__local const uchar* at, int cols, int bx0, in
     return m;
 }
 
-// The means of the group's blocks and their margin, filled by all its items.
-FCR_SFN FcrMeans fcr_group_means(FcrPlane p, __local uchar* at, int margin) {
-    const int cols = 16 + 2 * margin, rows = FCR_GROUP_ROWS + 2 * margin;
-    const int bx0 = (int)get_group_id(0) * 16 - margin, by0 = (int)get_group_id(1) * FCR_GROUP_ROWS - margin;
-    fcr_fill_means(p, at, cols, rows, bx0, by0, (int)(get_local_id(1) * 16 + get_local_id(0)), 16 * FCR_GROUP_ROWS);
-    return fcr_means_window(at, cols, bx0, by0);
-}
-
 // Luma: a work-group of FCR_GROUP_ROWS items, each making one block row of
 // FCR_SPAN blocks (a 64-pixel span, four pixel rows) in loops of its own over
 // the span's blocks, which the compiler vectorises across blocks. A span of
@@ -50,8 +42,10 @@ FCR_SFN FcrMeans fcr_group_means(FcrPlane p, __local uchar* at, int margin) {
 #define FCR_SPAN 16
 
 // Means of margin rows t = first, first + stride, ... of the group's window,
-// each row's whole blocks summed in a loop across the row.
-FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int margin, int first, int stride) {
+// each row's whole blocks summed in a loop across the row (step: the plane's
+// bytes between samples, a constant).
+FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int margin, int first, int stride,
+                                const int step) {
     const int cols = FCR_SPAN + 2 * margin, rows = FCR_GROUP_ROWS + 2 * margin;
     const int bx0 = (int)get_group_id(0) * FCR_SPAN - margin, by0 = (int)get_group_id(1) * FCR_GROUP_ROWS - margin;
     const int cLo = fcr_imin(fcr_imax(0, -bx0), cols), cHi = fcr_imax(cLo, fcr_imin(cols, p.width / 4 - bx0));
@@ -63,15 +57,16 @@ FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int marg
             continue;
         }
         for (int c = 0; c < cLo; ++c) row[c] = (uchar)fcr_block_mean(p, bx0 + c, by0 + t);
-        __global const uchar* restrict r0 = p.rows + (long)(4 * cy) * p.pitch;
+        __global const uchar* restrict r0 = p.rows + (long)(4 * cy) * p.pitch + p.component;
         __global const uchar* restrict r1 = r0 + p.pitch;
         __global const uchar* restrict r2 = r1 + p.pitch;
         __global const uchar* restrict r3 = r2 + p.pitch;
 #pragma clang loop vectorize_width(8) interleave_count(1)
         for (int c = cLo; c < cHi; ++c) {
-            const int x = 4 * (bx0 + c);
-            const int sum = r0[x] + r0[x + 1] + r0[x + 2] + r0[x + 3] + r1[x] + r1[x + 1] + r1[x + 2] + r1[x + 3] +
-                            r2[x] + r2[x + 1] + r2[x + 2] + r2[x + 3] + r3[x] + r3[x + 1] + r3[x + 2] + r3[x + 3];
+            const int x = 4 * (bx0 + c) * step;
+            const int sum = r0[x] + r0[x + step] + r0[x + 2 * step] + r0[x + 3 * step] + r1[x] + r1[x + step] +
+                            r1[x + 2 * step] + r1[x + 3 * step] + r2[x] + r2[x + step] + r2[x + 2 * step] +
+                            r2[x + 3 * step] + r3[x] + r3[x + step] + r3[x + 2 * step] + r3[x + 3 * step];
             row[c] = (uchar)((sum + 8) / 16);
         }
         for (int c = cHi; c < cols; ++c) row[c] = (uchar)fcr_block_mean(p, bx0 + c, by0 + t);
@@ -79,24 +74,64 @@ FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int marg
     return fcr_means_window(at, cols, bx0, by0);
 }
 
-// Sample i (0 .. 15, row by row) of the span's whole block b, the span's rows r.
-#define FCR_Q(i) ((int)r[(i) / 4][4 * b + (i) % 4])
-
-// A span of whole blocks: its four rows, the means from its first block's,
-// its first-blend rows in the tile, its blocks and the filter's half width.
+// A span of whole blocks of one plane: the rows of its first sample, the
+// mean of its first block in the group's window (cols means a row), the
+// filter's strength and half width, and its blocks.
 typedef struct {
     __global const uchar* restrict r0;
     __global const uchar* restrict r1;
     __global const uchar* restrict r2;
     __global const uchar* restrict r3;
     __local const uchar* restrict means;
-    int cols;
-    __local float* restrict own;
-    int n, w;
+    int cols, s, w, n;
 } FcrSpan;
 
-// Sample i (0 .. 15, row by row) of the span's block b.
-#define FCR_SPAN_Q(sp, i) ((int)((i) < 4 ? (sp).r0 : ((i) < 8 ? (sp).r1 : ((i) < 12 ? (sp).r2 : (sp).r3)))[4 * b + (i) % 4])
+FCR_SFN FcrSpan fcr_span(FcrPlane p, FcrMeans means, int bx0, int by, int n, int s) {
+    FcrSpan sp;
+    sp.r0 = p.rows + (long)(4 * by) * p.pitch + (long)(4 * bx0) * p.step + p.component;
+    sp.r1 = sp.r0 + p.pitch;
+    sp.r2 = sp.r1 + p.pitch;
+    sp.r3 = sp.r2 + p.pitch;
+    sp.means = means.at + (by - means.by0) * means.cols + bx0 - means.bx0;
+    sp.cols = means.cols;
+    sp.s = s;
+    sp.w = fcr_half_width(s);
+    sp.n = n;
+    return sp;
+}
+
+// Sample i (0 .. 15, row by row) of the span's block b, samples step bytes apart.
+#define FCR_SPAN_Q(sp, i, step) \
+    ((int)((i) < 4 ? (sp).r0 : ((i) < 8 ? (sp).r1 : ((i) < 12 ? (sp).r2 : (sp).r3)))[(4 * b + (i) % 4) * (step)])
+
+// The weights, histogram bases and radii (-1: no histogram) of the span's
+// blocks, their map entries entryStep apart (as fcr_first_blend); returns the
+// widest radius.
+FCR_SFN int fcr_span_weights(FcrSpan sp, __global const float* restrict entries, const int entryStep, const int step,
+                             const int luma, float* a2s, int* bases, int* radii) {
+    const float sl = fcr_sl(sp.s);
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int b = 0; b < sp.n; ++b) {
+        int lo = FCR_SPAN_Q(sp, 0, step), hi = lo;
+#pragma unroll
+        for (int i = 1; i < 16; ++i) {
+            const int q = FCR_SPAN_Q(sp, i, step);
+            lo = q < lo ? q : lo;
+            hi = q > hi ? q : hi;
+        }
+        const float alpha = fcr_alpha(entries[b * entryStep], hi - lo);
+        const int R = luma ? 1 + (alpha >= 1.0f - 0.84f * sl) + (alpha >= 1.1f - 0.62f * sl) + (alpha >= 1.2f - 0.56f * sl)
+                           : 1 + (alpha >= 1.0f - 0.52f * sl);
+        const float twice = luma ? 2.0f * alpha : 2.0f * __builtin_sqrtf(alpha);
+        const float a2 = sp.s != 0 ? (twice < 1.0f ? twice : 1.0f) : 0.0f;
+        a2s[b] = a2;
+        bases[b] = lo - 5 < 0 ? 0 : (lo - 5 > 239 ? 239 : lo - 5);
+        radii[b] = a2 > 0.0f ? R : -1;
+    }
+    int widest = -1;
+    for (int b = 0; b < sp.n; ++b) widest = radii[b] > widest ? radii[b] : widest;
+    return widest;
+}
 
 // Bin k (0 .. 16) of byte counters in four words (bins 0 .. 3, 4 .. 7, ...) and bin 16.
 FCR_SFN int fcr_bin4(int w0, int w1, int w2, int w3, int top, int k) {
@@ -104,25 +139,30 @@ FCR_SFN int fcr_bin4(int w0, int w1, int w2, int w3, int top, int k) {
     return k < 16 ? (word >> (8 * (k & 3))) & 255 : top;
 }
 
-// The first blends of the span's blocks from their bases, radii (-1: none)
-// and weights, the neighbourhoods counted over rings up to radius, which
-// is at least every block's radius.
-FCR_SFN void fcr_span_first_blends(FcrSpan sp, const int* bases, const int* radii, const float* a2s,
-                                   const float (*dith)[4 * FCR_SPAN], const int radius) {
-    const int w = sp.w;
+// The dither of the span's samples, row by row.
+FCR_SFN void fcr_span_dither(__global const float* restrict dither, int by, float (*dith)[4 * FCR_SPAN]) {
+    for (int j = 0; j < 4; ++j)
+        for (int x = 0; x < 4 * FCR_SPAN; ++x) dith[j][x] = dither[((4 * by + j) & 15) * 16 + (x & 15)];
+}
+
+// Counts of the means of the span's blocks' neighbourhoods from their bases
+// up: bins 0 .. 15 a byte each in four words (w[0] bins 0 .. 3, ...), bin 16
+// in w[4]; rows -widest .. widest, columns -reach .. reach (reach at least
+// widest, a constant), a ring beyond a block's radius counting nothing.
+FCR_SFN void fcr_span_count(FcrSpan sp, const int* bases, const int* radii, int widest, const int reach,
+                            int (*w)[FCR_SPAN]) {
+    for (int b = 0; b < FCR_SPAN; ++b) w[0][b] = w[1][b] = w[2][b] = w[3][b] = w[4][b] = 0;
+    for (int j = -widest; j <= widest; ++j) {
+        const int aj = j < 0 ? -j : j;
+        __local const uchar* restrict row = sp.means + j * sp.cols;
 #pragma clang loop vectorize_width(8) interleave_count(1)
-    for (int b = 0; b < sp.n; ++b) {
-        const int base = bases[b], R = radii[b];
-        const float a2 = a2s[b];
-        // Counts of the means from base up, bins 0 .. 15 a byte each in four
-        // words, and bin 16; a ring beyond the block's radius counts nothing.
-        int w0 = 0, w1 = 0, w2 = 0, w3 = 0, top = 0;
+        for (int b = 0; b < sp.n; ++b) {
+            const int base = bases[b], R = radii[b];
+            int w0 = w[0][b], w1 = w[1][b], w2 = w[2][b], w3 = w[3][b], top = w[4][b];
 #pragma unroll
-        for (int j = -radius; j <= radius; ++j) {
-#pragma unroll
-            for (int i = -radius; i <= radius; ++i) {
-                const int reach = (i < 0 ? -i : i) > (j < 0 ? -j : j) ? (i < 0 ? -i : i) : (j < 0 ? -j : j);
-                const int k = (int)sp.means[j * sp.cols + b + i] - (reach <= R ? base : 1024);
+            for (int i = -reach; i <= reach; ++i) {
+                const int ring = (i < 0 ? -i : i) > aj ? (i < 0 ? -i : i) : aj;
+                const int k = (int)row[b + i] - (ring <= R ? base : 1024);
                 const int word = k >> 2, one = 1 << (8 * (k & 3));
                 w0 += word == 0 ? one : 0;
                 w1 += word == 1 ? one : 0;
@@ -130,7 +170,27 @@ FCR_SFN void fcr_span_first_blends(FcrSpan sp, const int* bases, const int* radi
                 w3 += word == 3 ? one : 0;
                 top += k == 16 ? 1 : 0;
             }
+            w[0][b] = w0;
+            w[1][b] = w1;
+            w[2][b] = w2;
+            w[3][b] = w3;
+            w[4][b] = top;
         }
+    }
+}
+
+// The first blends of the span's blocks (as fcr_first_blend) from their
+// bases, weights and counts: luma keeps them in its tile rows own, chroma
+// writes its output bytes (128 where tweak is set) into out.
+FCR_SFN void fcr_span_first_blends(FcrSpan sp, const int* bases, const float* a2s, const int (*counts)[FCR_SPAN],
+                                   const float (*dith)[4 * FCR_SPAN], const int step, const int luma,
+                                   __local float* restrict own, uchar (*out)[4 * FCR_SPAN], int tweak) {
+    const int w = sp.w;
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int b = 0; b < sp.n; ++b) {
+        const int base = bases[b];
+        const float a2 = a2s[b];
+        const int w0 = counts[0][b], w1 = counts[1][b], w2 = counts[2][b], w3 = counts[3][b], top = counts[4][b];
         int num = 0, den = 0;
 #pragma unroll
         for (int k = 0; k <= 10; ++k) {
@@ -143,24 +203,46 @@ FCR_SFN void fcr_span_first_blends(FcrSpan sp, const int* bases, const int* radi
 #pragma unroll
         for (int c = 5; c <= 11; ++c) {
             if (c > 5) {
-                const int in = fcr_bin4(w0, w1, w2, w3, top, c + w), out = fcr_bin4(w0, w1, w2, w3, top, c - 1 - w);
-                num += (c + w) * in - (c - 1 - w) * out;
-                den += in - out;
+                const int in = fcr_bin4(w0, w1, w2, w3, top, c + w), gone = fcr_bin4(w0, w1, w2, w3, top, c - 1 - w);
+                num += (c + w) * in - (c - 1 - w) * gone;
+                den += in - gone;
             }
             centre[c - 5] = den > 0 ? (float)base + (float)num / (float)den : -1.0f;
         }
 #pragma unroll
         for (int i = 0; i < 16; ++i) {
-            const int q = FCR_SPAN_Q(sp, i);
+            const int q = FCR_SPAN_Q(sp, i, step);
             const int c = q - base > 5 ? q - base : 5;
             float cv = centre[6];
 #pragma unroll
             for (int t = 5; t >= 0; --t) cv = c <= t + 5 ? centre[t] : cv;
             const float m = c <= 11 && cv >= 0.0f ? cv : (float)q;
-            const float v = m + dith[i / 4][4 * b + i % 4];
-            sp.own[(i / 4) * FCR_TILE_WIDTH + 4 * b + i % 4] = a2 > 0.0f ? a2 * v + (1.0f - a2) * (float)q : (float)q;
+            const float u = a2 * (m + dith[i / 4][4 * b + i % 4]) + (1.0f - a2) * (float)q;
+            if (luma)
+                own[(i / 4) * FCR_TILE_WIDTH + 4 * b + i % 4] = a2 > 0.0f ? u : (float)q;
+            else
+                out[i / 4][4 * b + i % 4] = (uchar)(tweak ? 128 : (a2 > 0.0f ? fcr_out_byte(u) : q));
         }
     }
+}
+
+// The span's first blends: its neighbourhoods counted, columns -reach .. reach.
+FCR_SFN void fcr_span_smooth(FcrSpan sp, const int* bases, const int* radii, const float* a2s,
+                             const float (*dith)[4 * FCR_SPAN], int widest, const int reach, const int step,
+                             const int luma, __local float* restrict own, uchar (*out)[4 * FCR_SPAN], int tweak) {
+    int counts[5][FCR_SPAN];
+    fcr_span_count(sp, bases, radii, widest, reach, counts);
+    fcr_span_first_blends(sp, bases, a2s, counts, dith, step, luma, own, out, tweak);
+}
+
+// Whether the span's n blocks from bx0 in block row by are whole.
+FCR_SFN int fcr_span_whole(FcrPlane p, int bx0, int by, int n) {
+    return n > 0 && 4 * (bx0 + n - 1) + 3 < p.width && 4 * by + 3 < p.height;
+}
+
+// The blocks of a group's row: FCR_SPAN from bx0, fewer at the picture's right, none below it.
+FCR_SFN int fcr_span_blocks(FcrPlane p, int bx0, int by) {
+    return by < fcr_blocks_down(p) ? fcr_imax(0, fcr_imin(FCR_SPAN, fcr_blocks_across(p) - bx0)) : 0;
 }
 
 __kernel __attribute__((reqd_work_group_size(1, FCR_GROUP_ROWS, 1)))
@@ -176,73 +258,25 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
     const int bx0 = (int)get_group_id(0) * FCR_SPAN, by = (int)get_global_id(1);
     const FcrPlane p = fcr_plane(pInputPlane, width, height, 1, 0);
     const int s = *pSliderValue;
-    const FcrMeans means = fcr_span_means(p, meanBytes, FCR_Y_MARGIN, ly, FCR_GROUP_ROWS);
+    const FcrMeans means = fcr_span_means(p, meanBytes, FCR_Y_MARGIN, ly, FCR_GROUP_ROWS, 1);
     FcrTile tile;
     tile.at = firstBlend + 4;
     tile.x0 = 4 * bx0;
     tile.y0 = (int)get_group_id(1) * 4 * FCR_GROUP_ROWS;
     barrier(CLK_LOCAL_MEM_FENCE);
-    const int n = by < fcr_blocks_down(p) ? fcr_imax(0, fcr_imin(FCR_SPAN, fcr_blocks_across(p) - bx0)) : 0;
-    const int straight = n > 0 && 4 * (bx0 + n - 1) + 3 < width && 4 * by + 3 < height;
-    __global const uchar* restrict r[4];
-    for (int j = 0; j < 4; ++j) r[j] = p.rows + (long)(4 * by + j) * p.pitch + 4 * bx0;
+    const int n = fcr_span_blocks(p, bx0, by);
+    const int straight = fcr_span_whole(p, bx0, by, n);
+    const FcrSpan sp = fcr_span(p, means, bx0, by, n, s);
     __local float* restrict own = tile.at + (4 * by - tile.y0) * FCR_TILE_WIDTH;
     float a2s[FCR_SPAN];
     if (straight) {
-        // The weight, the histogram's base and the neighbourhood's radius
-        // (-1: no histogram) of each block.
         int bases[FCR_SPAN], radii[FCR_SPAN];
         __global const float* restrict entries =
             (__global const float*)((__global const uchar*)pFCMap + (long)by * mapPitch) + bx0;
-        const float sl = fcr_sl(s);
-#pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int b = 0; b < n; ++b) {
-            int lo = FCR_Q(0), hi = lo;
-#pragma unroll
-            for (int i = 1; i < 16; ++i) {
-                const int q = FCR_Q(i);
-                lo = q < lo ? q : lo;
-                hi = q > hi ? q : hi;
-            }
-            const float alpha = fcr_alpha(entries[b], hi - lo);
-            const int R = 1 + (alpha >= 1.0f - 0.84f * sl) + (alpha >= 1.1f - 0.62f * sl) + (alpha >= 1.2f - 0.56f * sl);
-            const float twice = 2.0f * alpha;
-            const float a2 = s != 0 ? (twice < 1.0f ? twice : 1.0f) : 0.0f;
-            a2s[b] = a2;
-            bases[b] = lo - 5 < 0 ? 0 : (lo - 5 > 239 ? 239 : lo - 5);
-            radii[b] = a2 > 0.0f ? R : -1;
-        }
-        int widest = -1;
-        for (int b = 0; b < n; ++b) widest = radii[b] > widest ? radii[b] : widest;
-        // The dither of the span's pixels.
+        const int widest = fcr_span_weights(sp, entries, 1, 1, 1, a2s, bases, radii);
         float dith[4][4 * FCR_SPAN];
-        for (int j = 0; j < 4; ++j)
-            for (int x = 0; x < 4 * FCR_SPAN; ++x) dith[j][x] = pDitheringMatrix[((4 * by + j) & 15) * 16 + (x & 15)];
-        FcrSpan sp;
-        sp.r0 = r[0];
-        sp.r1 = r[1];
-        sp.r2 = r[2];
-        sp.r3 = r[3];
-        sp.means = means.at + (by - means.by0) * means.cols + bx0 - means.bx0;
-        sp.cols = means.cols;
-        sp.own = own;
-        sp.n = n;
-        sp.w = fcr_half_width(s);
-        if (widest < 0) {
-#pragma clang loop vectorize_width(8) interleave_count(1)
-            for (int b = 0; b < n; ++b) {
-#pragma unroll
-                for (int i = 0; i < 16; ++i) own[(i / 4) * FCR_TILE_WIDTH + 4 * b + i % 4] = (float)FCR_Q(i);
-            }
-        } else if (widest == 1) {
-            fcr_span_first_blends(sp, bases, radii, a2s, dith, 1);
-        } else if (widest == 2) {
-            fcr_span_first_blends(sp, bases, radii, a2s, dith, 2);
-        } else if (widest == 3) {
-            fcr_span_first_blends(sp, bases, radii, a2s, dith, 3);
-        } else {
-            fcr_span_first_blends(sp, bases, radii, a2s, dith, 4);
-        }
+        fcr_span_dither(pDitheringMatrix, by, dith);
+        fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_Y_MARGIN, 1, 1, own, 0, 0);
     } else {
         for (int b = 0; b < n; ++b) {
             const FcrBlock blk = fcr_first_blend(p, means, pFCMap, mapPitch, bx0 + b, pDitheringMatrix, bx0 + b, by, s, 1);
@@ -252,7 +286,6 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     if (n == 0 || 4 * by < dstTop || 4 * by >= dstBottom) return;
-    __global uchar* restrict dst = pOutput + 4 * (size_t)dstOffset + (long)(4 * by) * dstPitch;
     if (straight && bx0 >= dstLeft && bx0 + n <= dstRight) {
         // Seams within the tile: the rows above and below (the block's own
         // where the neighbour is in another tile), the columns either side.
@@ -260,10 +293,9 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
         __local const float* restrict up = own + (upIn ? -1 : 0) * FCR_TILE_WIDTH;
         __local const float* restrict down = own + (downIn ? 4 : 3) * FCR_TILE_WIDTH;
         const int wholeAcross = width / 4 - bx0;
-        __global uchar* restrict d0 = dst + 4 * bx0;
-        __global uchar* restrict d1 = d0 + dstPitch;
-        __global uchar* restrict d2 = d1 + dstPitch;
-        __global uchar* restrict d3 = d2 + dstPitch;
+        // Staged in four arrays, then stored row by row: stores to four rows
+        // an unknown pitch apart, or to one array's rows, keep the loop scalar.
+        uchar out0[4 * FCR_SPAN], out1[4 * FCR_SPAN], out2[4 * FCR_SPAN], out3[4 * FCR_SPAN];
 #pragma clang loop vectorize_width(8) interleave_count(1)
         for (int b = 0; b < n; ++b) {
             const float a2 = a2s[b];
@@ -274,25 +306,38 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
             const float rightMean = (float)fcr_mean(means, bx0 + b + 1, by);
             const int upUse = upIn && inRow, downUse = downIn && inRow;
             const int leftUse = b > 0 && b - 1 < wholeAcross, rightUse = b < FCR_SPAN - 1 && b + 1 < wholeAcross;
-            float u[16];
+            // Every neighbour value is loaded, used or not: a load behind a
+            // condition keeps the loop scalar.
+            float u[16], above[4], below[4], left[4], right[4];
 #pragma unroll
             for (int i = 0; i < 16; ++i) u[i] = own[(i / 4) * FCR_TILE_WIDTH + 4 * b + i % 4];
 #pragma unroll
-            for (int i = 0; i < 4; ++i) u[i] = fcr_seam_value(u[i], upUse ? up[4 * b + i] : upMean);
+            for (int i = 0; i < 4; ++i) {
+                above[i] = up[4 * b + i];
+                below[i] = down[4 * b + i];
+                left[i] = own[i * FCR_TILE_WIDTH + 4 * b - 1];
+                right[i] = own[i * FCR_TILE_WIDTH + 4 * b + 4];
+            }
 #pragma unroll
-            for (int i = 0; i < 4; ++i) u[12 + i] = fcr_seam_value(u[12 + i], downUse ? down[4 * b + i] : downMean);
+            for (int i = 0; i < 4; ++i) u[i] = fcr_seam_value(u[i], upUse ? above[i] : upMean);
 #pragma unroll
-            for (int j = 0; j < 4; ++j)
-                u[4 * j] = fcr_seam_value(u[4 * j], leftUse ? own[j * FCR_TILE_WIDTH + 4 * b - 1] : leftMean);
+            for (int i = 0; i < 4; ++i) u[12 + i] = fcr_seam_value(u[12 + i], downUse ? below[i] : downMean);
 #pragma unroll
-            for (int j = 0; j < 4; ++j)
-                u[4 * j + 3] = fcr_seam_value(u[4 * j + 3], rightUse ? own[j * FCR_TILE_WIDTH + 4 * b + 4] : rightMean);
+            for (int j = 0; j < 4; ++j) u[4 * j] = fcr_seam_value(u[4 * j], leftUse ? left[j] : leftMean);
+#pragma unroll
+            for (int j = 0; j < 4; ++j) u[4 * j + 3] = fcr_seam_value(u[4 * j + 3], rightUse ? right[j] : rightMean);
 #pragma unroll
             for (int i = 0; i < 16; ++i) {
-                const int q = FCR_Q(i);
-                const uchar o = (uchar)(a2 > 0.0f ? fcr_out_byte(a2 * u[i] + (1.0f - a2) * (float)q) : q);
-                (i < 4 ? d0 : (i < 8 ? d1 : (i < 12 ? d2 : d3)))[4 * b + i % 4] = o;
+                const int q = FCR_SPAN_Q(sp, i, 1);
+                // An unweighted block (a2 0) gives q itself.
+                const uchar o = (uchar)fcr_out_byte(a2 * u[i] + (1.0f - a2) * (float)q);
+                (i < 4 ? out0 : (i < 8 ? out1 : (i < 12 ? out2 : out3)))[4 * b + i % 4] = o;
             }
+        }
+        for (int j = 0; j < 4; ++j) {
+            __global uchar* restrict row = pOutput + 4 * (size_t)dstOffset + (long)(4 * by + j) * dstPitch + 4 * bx0;
+            __private const uchar* restrict staged = j == 0 ? out0 : (j == 1 ? out1 : (j == 2 ? out2 : out3));
+            for (int x = 0; x < 4 * n; ++x) row[x] = staged[x];
         }
         return;
     }
@@ -304,25 +349,53 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
     }
 }
 
-__kernel __attribute__((reqd_work_group_size(16, FCR_GROUP_ROWS, 1)))
-void FCRemoveUVKernel(__global const uchar* pInputPlane, __global const float* pFCMap, int mapPitch,
-                      __global const float* pDitheringMatrix, int width, int height, int sliderValue,
-                      __global uchar* pOutput, int dstPitch, int dstLeft, int dstRight, int dstTop, int dstBottom,
-                      int dstOffset, int tweakParam) {
+// Chroma: a work item per row of FCR_SPAN blocks of U and V as luma's, the
+// two components' bytes staged and then written as pairs.
+__kernel __attribute__((reqd_work_group_size(1, FCR_GROUP_ROWS, 1)))
+void FCRemoveUVKernel(__global const uchar* restrict pInputPlane, __global const float* restrict pFCMap, int mapPitch,
+                      __global const float* restrict pDitheringMatrix, int width, int height, int sliderValue,
+                      __global uchar* restrict pOutput, int dstPitch, int dstLeft, int dstRight, int dstTop,
+                      int dstBottom, int dstOffset, int tweakParam) {
     __local uchar meanBytes[2][FCR_MEAN_COUNT(FCR_UV_MARGIN)];
-    const int bx = (int)get_global_id(0), by = (int)get_global_id(1);
+    const int ly = (int)get_local_id(1);
+    const int bx0 = (int)get_group_id(0) * FCR_SPAN, by = (int)get_global_id(1);
     const int pairs = width / 2;
     const FcrPlane u = fcr_plane(pInputPlane, pairs, height, 2, 0), v = fcr_plane(pInputPlane, pairs, height, 2, 1);
-    const FcrMeans uMeans = fcr_group_means(u, meanBytes[0], FCR_UV_MARGIN);
-    const FcrMeans vMeans = fcr_group_means(v, meanBytes[1], FCR_UV_MARGIN);
+    const FcrMeans uMeans = fcr_span_means(u, meanBytes[0], FCR_UV_MARGIN, ly, FCR_GROUP_ROWS, 2);
+    const FcrMeans vMeans = fcr_span_means(v, meanBytes[1], FCR_UV_MARGIN, ly, FCR_GROUP_ROWS, 2);
     barrier(CLK_LOCAL_MEM_FENCE);
-    if (4 * bx >= pairs || 4 * by >= height) return;
-    if (2 * bx < dstLeft || 2 * bx >= dstRight || 4 * by < dstTop || 4 * by >= dstBottom) return;
-    __global uchar* dst = pOutput + 4 * (size_t)dstOffset;
-    for (int component = 0; component < 2; ++component) {
-        int out[16];
-        fcr_chroma_block(component ? v : u, component ? vMeans : uMeans, pFCMap, mapPitch, pDitheringMatrix, bx, by,
-                         sliderValue, tweakParam, out);
-        fcr_write_block(dst, dstPitch, component ? v : u, bx, by, out);
+    const int n = fcr_span_blocks(u, bx0, by);
+    if (n == 0 || 4 * by < dstTop || 4 * by >= dstBottom) return;
+    __global uchar* restrict dst = pOutput + 4 * (size_t)dstOffset;
+    if (fcr_span_whole(u, bx0, by, n) && 2 * bx0 >= dstLeft && 2 * (bx0 + n - 1) < dstRight) {
+        __global const float* restrict entries =
+            (__global const float*)((__global const uchar*)pFCMap + (long)by * mapPitch) + 2 * bx0;
+        float dith[4][4 * FCR_SPAN];
+        fcr_span_dither(pDitheringMatrix, by, dith);
+        uchar out[2][4][4 * FCR_SPAN];
+        for (int component = 0; component < 2; ++component) {
+            const FcrSpan sp = fcr_span(component ? v : u, component ? vMeans : uMeans, bx0, by, n, sliderValue);
+            float a2s[FCR_SPAN];
+            int bases[FCR_SPAN], radii[FCR_SPAN];
+            const int widest = fcr_span_weights(sp, entries + component, 2, 2, 0, a2s, bases, radii);
+            fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_UV_MARGIN, 2, 0, 0, out[component], tweakParam);
+        }
+        for (int j = 0; j < 4; ++j) {
+            __global uchar* restrict row = dst + (long)(4 * by + j) * dstPitch + 8 * bx0;
+            for (int x = 0; x < 4 * n; ++x) {
+                row[2 * x] = out[0][j][x];
+                row[2 * x + 1] = out[1][j][x];
+            }
+        }
+        return;
+    }
+    for (int b = 0; b < n; ++b) {
+        if (2 * (bx0 + b) < dstLeft || 2 * (bx0 + b) >= dstRight) continue;
+        for (int component = 0; component < 2; ++component) {
+            int out[16];
+            fcr_chroma_block(component ? v : u, component ? vMeans : uMeans, pFCMap, mapPitch, pDitheringMatrix,
+                             bx0 + b, by, sliderValue, tweakParam, out);
+            fcr_write_block(dst, dstPitch, component ? v : u, bx0 + b, by, out);
+        }
     }
 }
