@@ -263,8 +263,10 @@ TEST_P(ComputeCacheBadWorker, GetBuildsWhatTheWorkerLeftMissing) {
 INSTANTIATE_TEST_SUITE_P(
     Workers, ComputeCacheBadWorker,
     ::testing::Values(BadWorker{"Missing", nullptr}, BadWorker{"ExitsAtOnce", "exit 3"},
-                      // Says "built" to every request and builds nothing.
-                      BadWorker{"AnswersWithoutBuilding", "printf '\\000\\000\\000\\000' >&0; exec cat >/dev/null"}),
+                      // Says "built" to every request on each of its sockets (3 and on) and builds nothing.
+                      BadWorker{"AnswersWithoutBuilding",
+                                "fd=3; while [ $fd -lt $((3 + $2)) ]; do printf '\\000\\000\\000\\000' >&$fd; "
+                                "fd=$((fd + 1)); done; exec cat <&3 >/dev/null"}),
     [](const ::testing::TestParamInfo<BadWorker>& i) { return std::string(i.param.name); });
 
 }  // namespace

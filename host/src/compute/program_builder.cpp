@@ -118,6 +118,12 @@ QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& opt
     return QOR_OK;
 }
 
+void ProgramBuilder::Preload() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const ProgramCacheEntryLock lock(m_cache, Identity(m_textHead, std::string()));
+    FromSource(m_textHead, std::string(), L"prelude");
+}
+
 void ProgramBuilder::WarnNotStored(const std::string& problem) {
     if (m_warnedNotStored) return;
     m_warnedNotStored = true;

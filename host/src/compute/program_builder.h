@@ -28,6 +28,11 @@ public:
     // Without a cache folder or a worker, Get builds each as before.
     void Prepare(const std::vector<ProgramJob>& programs);
 
+    // Builds the prelude alone, and keeps nothing: OpenCL then holds what every
+    // build links (PoCL loads its kernel library on the first build that is not
+    // in its own cache), for the processes forked after it.
+    void Preload();
+
     // The built program of (source, options), built once and kept. A program
     // that does not build traces its build log (naming it by label), gives
     // QOR_FAIL and is tried again by the next call.

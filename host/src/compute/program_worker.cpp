@@ -1,8 +1,11 @@
 #include "compute/program_worker.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "compute/cl_device.h"
@@ -55,6 +58,30 @@ cl_device_id ContextDevice(cl_context context) {
     return device;
 }
 
+// Builds each program requested on fd until the requests end; false when an answer cannot be sent.
+bool Serve(ProgramBuilder& builder, int fd) {
+    ProgramJob job;
+    while (ReceiveProgramJob(fd, &job)) {
+        ClProgram program;
+        const unsigned char answer = builder.Get(job.source, job.options, L"", &program) == QOR_OK ? 0 : 1;
+        if (!SendAll(fd, &answer, 1)) return false;
+    }
+    return true;
+}
+
+// Forks a worker for socket fd, one of the `count` from firstFd on, that ends
+// with this process; the sockets before fd but the first are closed here
+// already. The child leaves by _exit: its copy of the OpenCL runtime lacks the
+// device's threads, which exit handlers might wait for.
+void ForkWorker(ProgramBuilder& builder, int fd, int firstFd, unsigned count) {
+    const pid_t parent = getpid();
+    if (fork() != 0) return;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
+    close(firstFd);
+    for (int other = fd + 1; other < firstFd + static_cast<int>(count); ++other) close(other);
+    _exit(Serve(builder, fd) ? 0 : 1);
+}
+
 }  // namespace
 
 bool SendCacheFolder(int fd, const std::string& folder) { return SendField(fd, folder); }
@@ -69,9 +96,9 @@ bool ReceiveProgramJob(int fd, ProgramJob* job) {
     return ReceiveField(fd, &job->source) && ReceiveField(fd, &job->options);
 }
 
-int RunProgramWorker(int fd) {
+int RunProgramWorkers(int firstFd, unsigned count) {
     std::string folder;
-    if (!ReceiveCacheFolder(fd, &folder)) return 1;
+    if (count == 0 || !ReceiveCacheFolder(firstFd, &folder)) return 1;
     ClDevice* created = nullptr;
     if (ClDevice::Create(QOR_MEMORY_OPENCL, &created) != QOR_OK) return 1;
     QORPtr<ClDevice> device(created, false);
@@ -80,13 +107,18 @@ int RunProgramWorker(int fd) {
     // The same device and header as the parent's, so the entries it stores are the parent's.
     ProgramBuilder builder(device->GetClContext(), clDevice, device->GetPlaneHeaderBytes(),
                            ProgramBinaryCache(std::move(folder)), std::string());
-    ProgramJob job;
-    while (ReceiveProgramJob(fd, &job)) {
-        ClProgram program;
-        const unsigned char answer = builder.Get(job.source, job.options, L"", &program) == QOR_OK ? 0 : 1;
-        if (!SendAll(fd, &answer, 1)) return 1;
+    builder.Preload();
+    // Each other socket goes to a worker of its own; here it is closed, so that
+    // the other end sees it gone when no worker could be forked for it.
+    for (unsigned i = 1; i < count; ++i) {
+        const int fd = firstFd + static_cast<int>(i);
+        ForkWorker(builder, fd, firstFd, count);
+        close(fd);
     }
-    return 0;
+    const bool served = Serve(builder, firstFd);
+    while (wait(nullptr) > 0 || errno == EINTR) {
+    }
+    return served ? 0 : 1;
 }
 
 }  // namespace qor::detail

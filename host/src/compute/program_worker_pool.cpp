@@ -1,5 +1,7 @@
 #include "compute/program_worker_pool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
@@ -9,6 +11,8 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace qor::detail {
 namespace {
@@ -20,6 +24,7 @@ constexpr int kAnswerSeconds = 120;
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { Reset(); }
@@ -50,62 +55,79 @@ using SpawnActions =
     SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_actions_init, posix_spawn_file_actions_destroy>;
 using SpawnAttributes = SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
-// A started worker: its process and this end of its socket. Its requests come
-// on its standard input, its answers go back the same way, and its other
-// output goes nowhere: the parent traces what it builds itself.
-class WorkerProcess {
+}  // namespace
+
+// One started process, which forks the other workers, in a process group of its
+// own, and this end of each worker's socket. A worker's requests and answers go
+// over its socket (descriptor 3 + its number there); the workers' other output
+// goes nowhere: the parent traces what it builds itself.
+class ProgramWorkerPool::Workers {
 public:
-    WorkerProcess(const std::string& path, const std::string& cacheFolder) {
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
-        m_socket.Reset(ends[0]);
-        const UniqueFd theirs(ends[1]);
+    Workers(const std::string& path, const std::string& cacheFolder, unsigned count) {
+        const int firstFd = STDERR_FILENO + 1;
+        std::vector<UniqueFd> theirs;
+        for (unsigned i = 0; i < count; ++i) {
+            int ends[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+            m_sockets.emplace_back(ends[0]);
+            const UniqueFd end(ends[1]);
+            // Above the descriptors the ends are given as, so that no copy overwrites another one's source.
+            theirs.emplace_back(fcntl(end.Get(), F_DUPFD_CLOEXEC, firstFd + static_cast<int>(count)));
+            if (theirs.back().Get() < 0) return;
+        }
         SpawnActions actions;
-        if (posix_spawn_file_actions_adddup2(actions.Get(), theirs.Get(), STDIN_FILENO) != 0 ||
+        if (posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
             posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
-            posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO) != 0 ||
-            posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1) != 0)
+            posix_spawn_file_actions_adddup2(actions.Get(), STDOUT_FILENO, STDERR_FILENO) != 0)
             return;
-        // The worker starts with no signal blocked, whatever the starting thread blocks.
+        for (unsigned i = 0; i < count; ++i)
+            if (posix_spawn_file_actions_adddup2(actions.Get(), theirs[i].Get(), firstFd + static_cast<int>(i)) != 0)
+                return;
+        if (posix_spawn_file_actions_addclosefrom_np(actions.Get(), firstFd + static_cast<int>(count)) != 0) return;
+        // The process starts with no signal blocked, whatever the starting thread blocks.
         SpawnAttributes attributes;
         sigset_t none;
         sigemptyset(&none);
         if (posix_spawnattr_setsigmask(attributes.Get(), &none) != 0 ||
-            posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSIGMASK) != 0)
+            posix_spawnattr_setpgroup(attributes.Get(), 0) != 0 ||
+            posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP) != 0)
             return;
         // It ends with this process: it checks that its parent is the one named.
-        const std::string parent = std::to_string(getpid());
-        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+        const std::string parent = std::to_string(getpid()), workers = std::to_string(count);
+        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(parent.c_str()),
+                        const_cast<char*>(workers.c_str()), nullptr};
         pid_t pid = -1;
         if (posix_spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv, environ) != 0) return;
         m_pid = pid;
         const timeval limit{kAnswerSeconds, 0};
-        setsockopt(m_socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-        if (!SendCacheFolder(m_socket.Get(), cacheFolder)) Fail();
+        for (const UniqueFd& socket : m_sockets)
+            setsockopt(socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+        if (!SendCacheFolder(m_sockets[0].Get(), cacheFolder)) m_failed = true;
     }
-    WorkerProcess(const WorkerProcess&) = delete;
-    WorkerProcess& operator=(const WorkerProcess&) = delete;
-    // A worker that did its part exits at the end of its requests; any other is ended.
-    ~WorkerProcess() {
-        m_socket.Reset();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    // Workers that did their part exit at the end of their requests; if any
+    // did not, the whole group is ended.
+    ~Workers() {
+        m_sockets.clear();
         if (m_pid <= 0) return;
-        if (m_failed) kill(m_pid, SIGKILL);
+        if (m_failed) kill(-m_pid, SIGKILL);
         while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
 
-    bool Started() const { return m_pid > 0 && !m_failed; }
-
-    // Sends the job and waits for its answer, whatever it says; false when the
-    // worker is gone, or silent too long.
-    bool Build(const ProgramJob& job) {
-        if (!SendProgramJob(m_socket.Get(), job)) return Fail();
-        pollfd answer{m_socket.Get(), POLLIN, 0};
+    // Sends the job to worker `worker` and waits for its answer, whatever it
+    // says; false when the worker is gone, or silent too long.
+    bool Build(unsigned worker, const ProgramJob& job) {
+        if (m_pid <= 0) return false;
+        const int socket = m_sockets[worker].Get();
+        if (!SendProgramJob(socket, job)) return Fail();
+        pollfd answer{socket, POLLIN, 0};
         int ready;
         while ((ready = poll(&answer, 1, kAnswerSeconds * 1000)) < 0 && errno == EINTR) {
         }
         unsigned char byte = 0;
-        if (ready != 1 || read(m_socket.Get(), &byte, 1) != 1) return Fail();
+        if (ready != 1 || read(socket, &byte, 1) != 1) return Fail();
         return true;
     }
 
@@ -115,12 +137,10 @@ private:
         return false;
     }
 
-    UniqueFd m_socket;
+    std::vector<UniqueFd> m_sockets;
     pid_t m_pid = -1;
-    bool m_failed = false;
+    std::atomic<bool> m_failed{false};
 };
-
-}  // namespace
 
 std::string ProgramWorkerPool::DefaultWorker() {
     Dl_info info{};
@@ -138,11 +158,14 @@ ProgramWorkerPool::ProgramWorkerPool(const std::string& worker, const std::strin
         m_index.emplace(std::make_pair(job.source, job.options), m_jobs.size());
         m_jobs.push_back(Job{std::move(job), State::Queued});
     }
+    const unsigned count = static_cast<unsigned>(std::min<std::size_t>(m_jobs.size(), workers));
+    if (count == 0) return;
+    m_workers = std::make_unique<Workers>(worker, cacheFolder, count);
     // Each worker starts with its job already taken, so that none is withdrawn
     // while the workers start.
-    for (std::size_t i = 0; i < m_jobs.size() && i < workers; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
         m_jobs[i].state = State::Running;
-        m_threads.emplace_back(&ProgramWorkerPool::Serve, this, worker, cacheFolder, &m_jobs[i]);
+        m_threads.emplace_back(&ProgramWorkerPool::Serve, this, i, &m_jobs[i]);
     }
 }
 
@@ -154,10 +177,9 @@ ProgramWorkerPool::~ProgramWorkerPool() {
     for (std::thread& t : m_threads) t.join();
 }
 
-void ProgramWorkerPool::Serve(const std::string& worker, const std::string& cacheFolder, Job* first) {
-    WorkerProcess process(worker, cacheFolder);
+void ProgramWorkerPool::Serve(unsigned worker, Job* first) {
     for (Job* job = first; job; job = Take()) {
-        const bool built = process.Started() && process.Build(job->program);
+        const bool built = m_workers->Build(worker, job->program);
         Finish(*job);
         if (!built) return;
     }

@@ -1,10 +1,13 @@
 // Worker processes that build programs into the binary cache, several at a
-// time, in the order given. What a worker answers only says that its program
-// is worth looking up: the cache checks the entry as it checks any other.
+// time, in the order given: one process is started, and it forks the others
+// once OpenCL has loaded what every build links. What a worker answers only
+// says that its program is worth looking up: the cache checks the entry as it
+// checks any other.
 #pragma once
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,9 +24,10 @@ public:
     // folder cannot be named.
     static std::string DefaultWorker();
 
-    // Starts up to `workers` processes of the executable `worker` on jobs, to
+    // Starts up to `workers` workers of the executable `worker` on jobs, to
     // store them in cacheFolder. A worker that cannot start, fails or stays
-    // silent too long is ended, and its job counts as done.
+    // silent too long takes no more jobs, its job counts as done, and at the
+    // end all the workers are ended.
     ProgramWorkerPool(const std::string& worker, const std::string& cacheFolder, std::vector<ProgramJob> jobs,
                       unsigned workers);
     // Hands out no more jobs and waits for the running ones.
@@ -42,8 +46,10 @@ private:
         State state = State::Queued;
     };
 
-    // One worker process, fed from its first job on until the jobs run out or it fails.
-    void Serve(const std::string& worker, const std::string& cacheFolder, Job* first);
+    class Workers;
+
+    // Feeds worker `worker` from its first job on until the jobs run out or it fails.
+    void Serve(unsigned worker, Job* first);
     // The next queued job, now running; null when none is left.
     Job* Take();
     void Finish(Job& job);
@@ -53,6 +59,7 @@ private:
     std::vector<Job> m_jobs;
     std::map<std::pair<std::string, std::string>, std::size_t> m_index;
     bool m_stopping = false;
+    std::unique_ptr<Workers> m_workers;  // ends after the threads that feed it
     std::vector<std::thread> m_threads;
 };
 
