@@ -107,8 +107,8 @@ OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage
         OXA_RETURN_IF_FAILED(SetImage(pKernel, 6 + k, fields[k], OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (11, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (12, mode));
-    // Each item makes 32 pixels of four rows; at least one item, so that the record is kept up to date.
-    return Launch(pKernel, std::max((size.storeWidth + 31) / 32, 1), std::max((size.height + 3) / 4, 1), 1, 1,
+    // Each item makes 32 pixels of eight rows; at least one item, so that the record is kept up to date.
+    return Launch(pKernel, std::max((size.storeWidth + 31) / 32, 1), std::max((size.height + 7) / 8, 1), 1, 1,
                   false);
 }
 

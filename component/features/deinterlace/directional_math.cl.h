@@ -68,6 +68,8 @@ DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, 
         __local uchar* row = tile + r * DIR_TILE_STRIDE;
         if (inside) {
             __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch + x0 - 16;
+            // Fetched ahead: the row 256 bytes on, which the span eight spans on copies.
+            __builtin_prefetch(src + 4 * DIR_TILE_STRIDE);
             for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = src[c];
         } else {
             for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = (uchar)dir_at(p, x0 - 16, c, y);
