@@ -39,12 +39,9 @@ __attribute__((always_inline)) void caf7_block(float p, float q, float r, float 
     *xy = ix * iy;
 }
 
-// Entry k of w from the rows' columns x (as read) and x + 1 (y).
-__attribute__((always_inline)) void caf7_column_terms(Caf7Columns* w, int k, __global const uchar* a,
-                                                      __global const uchar* b, __global const uchar* c,
-                                                      __global const uchar* d, int x, int y) {
-    const float a0 = ma_value(a, x), a1 = ma_value(a, y), b0 = ma_value(b, x), b1 = ma_value(b, y);
-    const float c0 = ma_value(c, x), c1 = ma_value(c, y), d0 = ma_value(d, x), d1 = ma_value(d, y);
+// Entry k of w from rows a, b, c and d at the pair's two columns.
+__attribute__((always_inline)) void caf7_column_terms(Caf7Columns* w, int k, float a0, float a1, float b0, float b1,
+                                                      float c0, float c1, float d0, float d1) {
     w->a[k] = a0;
     w->b[k] = b0;
     caf7_block(a0, a1, b0, b1, &w->abxx[k], &w->abyy[k], &w->abxy[k]);
@@ -134,12 +131,25 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
     Caf7Columns w;
     if (s.x0 >= 3 && s.x0 + MA_BYTES + 6 <= width) {
 #pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int k = 0; k < CAF7_COLS; ++k) caf7_column_terms(&w, k, s.a, s.b, c, d, s.x0 - 3 + k, s.x0 - 2 + k);
+        for (int k = 0; k < CAF7_COLS; ++k) {
+            const int x = s.x0 - 3 + k;
+            caf7_column_terms(&w, k, ma_value(s.a, x), ma_value(s.a, x + 1), ma_value(s.b, x), ma_value(s.b, x + 1),
+                              ma_value(c, x), ma_value(c, x + 1), ma_value(d, x), ma_value(d, x + 1));
+        }
     } else {
+        // The clamped columns' values one by one, then the blocks from them.
+        float va[CAF7_COLS + 1], vb[CAF7_COLS + 1], vc[CAF7_COLS + 1], vd[CAF7_COLS + 1];
 #pragma clang loop vectorize(disable)
+        for (int k = 0; k <= CAF7_COLS; ++k) {
+            const int x = caf7_column(s.x0 - 3 + k, width);
+            va[k] = ma_value(s.a, x);
+            vb[k] = ma_value(s.b, x);
+            vc[k] = ma_value(c, x);
+            vd[k] = ma_value(d, x);
+        }
+#pragma clang loop vectorize_width(8) interleave_count(1)
         for (int k = 0; k < CAF7_COLS; ++k)
-            caf7_column_terms(&w, k, s.a, s.b, c, d, caf7_column(s.x0 - 3 + k, width),
-                              caf7_column(s.x0 - 2 + k, width));
+            caf7_column_terms(&w, k, va[k], va[k + 1], vb[k], vb[k + 1], vc[k], vc[k + 1], vd[k], vd[k + 1]);
     }
     const int n = s.end - s.x0;
 #pragma clang loop vectorize_width(8) interleave_count(1)
