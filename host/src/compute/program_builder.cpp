@@ -81,6 +81,9 @@ void ProgramBuilder::Prepare(const std::vector<ProgramJob>& programs) {
     if (!problem.empty()) WarnNotStored(problem);
     if (!missing.empty() && !m_worker.empty() && problem.empty()) {
         const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+        // The longest sources first, as the likeliest to take longest: a long build taken last ends last.
+        std::stable_sort(missing.begin(), missing.end(),
+                         [](const ProgramJob& a, const ProgramJob& b) { return a.source.size() > b.source.size(); });
         m_workers = std::make_unique<ProgramWorkerPool>(m_worker, m_cache.Folder(), std::move(missing), workers);
     }
     // A cached program that does not load is built by Get.

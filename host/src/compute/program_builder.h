@@ -23,8 +23,9 @@ public:
                    std::string worker);
 
     // Loads the programs that the cache holds, and has worker processes build
-    // the others into the cache, several at a time; Get of one of those waits
-    // for its worker, then loads it, or builds it here when it is still missing.
+    // the others into the cache, several at a time, the longest sources first;
+    // Get of one of those waits for its worker, then loads it, or builds it
+    // here when it is still missing.
     // Without a cache folder or a worker, Get builds each as before.
     void Prepare(const std::vector<ProgramJob>& programs);
 
