@@ -129,7 +129,8 @@ OxaResult TemporalChromaProcessingCL::TemporalChromaProcessing(OxaImage* pPlaneO
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (6, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (7, top0bot1));
-    return Launch(pKernel, DirMotionRowBytes(pPlaneOut), pCurrField->GetHeight(), 8, 8, true);
+    // Each item makes 32 bytes of a row.
+    return Launch(pKernel, (4 * DirMotionRowBytes(pPlaneOut) + 31) / 32, pCurrField->GetHeight(), 1, 1, false);
 }
 
 }  // namespace oxa

@@ -1,6 +1,6 @@
 // The directional deinterlacer's pull-down detection and chroma kernels over
-// directional_math.cl.h: one work item per 4-byte word of a row. Their
-// program holds no angle search, so building it is quick.
+// directional_math.cl.h. Their program holds no angle search, so building it
+// is quick.
 
 // Each group of 16 x 16 items sums 16 words by 32 rows, even and odd rows
 // apart, and adds both sums >> 9 to word 4 top0bot1 + 1.
@@ -34,36 +34,57 @@ void PullDownDetect(__global int* record, __global const uchar* currImg, __globa
     if (lid == 0) atomic_add(&record[4 * top0bot1 + 1], (even[0] >> 9) + (odd[0] >> 9));
 }
 
-// Word j of chroma field row i: the field's word to output row 2i + t, the
-// missing word from the motion codes of luma rows 2i and 2i + 1.
-__kernel __attribute__((reqd_work_group_size(8, 8, 1)))
+// Bytes x0 .. x0 + 31 of chroma field row i, one work item each: the
+// field's bytes to output row 2i + t, the missing bytes from the motion codes
+// of luma rows 2i and 2i + 1. The missing bytes are made in a loop of their
+// own, which the compiler vectorises where the span lies inside the other
+// fields, into local bytes that the item stores afterwards.
+__kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void TemporalChromaProcessing(__global const uchar* outImg, __global const uchar* motion,
                               __global const uchar* currImg, __global const uchar* prevImg,
                               __global const uchar* nextImg, int words, int mapRow, int top0bot1) {
+    __local uchar both[DIR_SPAN / 4], bytes[DIR_SPAN];
     const DirPlane curr = dir_plane(currImg);
     const DirPlane prev = dir_plane(prevImg);
     const DirPlane next = dir_plane(nextImg);
-    const int j = get_global_id(0);
+    const int x0 = (int)get_global_id(0) * DIR_SPAN;
     const int i = get_global_id(1);
     const int t = top0bot1;
     const int outHeight = qor_plane_height(outImg);
-    if (j >= words || i >= curr.height) return;
+    const int end = min(DIR_SPAN, min(4 * words, curr.width) - x0);
+    if (end <= 0 || i >= curr.height) return;
+    __global const uchar* field = curr.rows + (size_t)i * curr.pitch + x0;
     if (2 * i + t < outHeight) {
-        __global uchar* row = qor_row(outImg, 2 * i + t);
-        for (int k = 0; k < 4; ++k)
-            if (4 * j + k < curr.width) row[4 * j + k] = curr.rows[(size_t)i * curr.pitch + 4 * j + k];
+        __global uchar* row = qor_row(outImg, 2 * i + t) + x0;
+        for (int lx = 0; lx < end; ++lx) row[lx] = field[lx];
     }
     if (2 * i + 1 - t >= outHeight) return;
     const int lastMapRow = outHeight - 1;
-    const int both = motion[(size_t)min(2 * i, lastMapRow) * mapRow + j] &
-                     motion[(size_t)min(2 * i + 1, lastMapRow) * mapRow + j];
-    __global uchar* row = qor_row(outImg, 2 * i + 1 - t);
-    for (int k = 0; k < 4; ++k) {
-        const int x = 4 * j + k;
-        const int lane = 2 * (k / 2);
-        const int code = (both >> (2 * lane)) & (both >> (2 * lane + 2)) & 3;
-        if (x < curr.width)
-            row[x] = (uchar)dir_chroma(dir_at(curr, x, 0, i - t), dir_at(curr, x, 0, i + 1 - t), dir_at(prev, x, 0, i),
-                                       dir_at(next, x, 0, i), code);
+    __global const uchar* m0 = motion + (size_t)min(2 * i, lastMapRow) * mapRow + x0 / 4;
+    __global const uchar* m1 = motion + (size_t)min(2 * i + 1, lastMapRow) * mapRow + x0 / 4;
+    for (int q = 0; q < DIR_SPAN / 4; ++q) both[q] = (uchar)(q < (end + 3) / 4 ? m0[q] & m1[q] : 0);
+    __global const uchar* above = curr.rows + (size_t)dir_row(curr, i - t) * curr.pitch + x0;
+    __global const uchar* below = curr.rows + (size_t)dir_row(curr, i + 1 - t) * curr.pitch + x0;
+    if (prev.height > 0 && next.height > 0 && x0 + end <= prev.width && x0 + end <= next.width) {
+        __global const uchar* p = prev.rows + (size_t)dir_row(prev, i) * prev.pitch + x0;
+        __global const uchar* n = next.rows + (size_t)dir_row(next, i) * next.pitch + x0;
+#pragma clang loop vectorize_width(8) interleave_count(1)
+        for (int lx = 0; lx < DIR_SPAN; ++lx) {
+            const int lane = 2 * ((lx >> 1) & 1);
+            const int b = both[lx >> 2];
+            const int code = (b >> (2 * lane)) & (b >> (2 * lane + 2)) & 3;
+            const int k = lx < end ? lx : 0;
+            bytes[lx] = (uchar)dir_chroma(above[k], below[k], p[k], n[k], code);
+        }
+    } else {
+        for (int lx = 0; lx < end; ++lx) {
+            const int x = x0 + lx;
+            const int lane = 2 * ((lx >> 1) & 1);
+            const int b = both[lx >> 2];
+            const int code = (b >> (2 * lane)) & (b >> (2 * lane + 2)) & 3;
+            bytes[lx] = (uchar)dir_chroma(above[lx], below[lx], dir_at(prev, x, 0, i), dir_at(next, x, 0, i), code);
+        }
     }
+    __global uchar* row = qor_row(outImg, 2 * i + 1 - t) + x0;
+    for (int lx = 0; lx < end; ++lx) row[lx] = bytes[lx];
 }
