@@ -56,8 +56,8 @@ OxaResult PullDownDetectCL::PullDownDetect(OxaBuffer* pPullDownData, OxaImage* p
     OXA_RETURN_IF_FAILED(SetImage(pKernel, 1, pCurrField, OxaInOut::In));
     OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pNextField2, OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, top0bot1));
-    // Each row of items covers two field rows.
-    return Launch(pKernel, (size.width + 3) / 4, (size.height + 1) / 2, 16, 16, false);
+    // Each item sums a block of 64 bytes by 32 rows.
+    return Launch(pKernel, (size.width + 63) / 64, (size.height + 31) / 32, 1, 1, false);
 }
 
 OxaResult SpatialProcessingCL::SpatialProcessing(OxaImage* pPlaneOut, OxaImage* pSpatialOut, OxaImage* pCurrField,

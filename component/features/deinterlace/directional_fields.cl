@@ -2,36 +2,38 @@
 // directional_math.cl.h. Their program holds no angle search, so building it
 // is quick.
 
-// Each group of 16 x 16 items sums 16 words by 32 rows, even and odd rows
-// apart, and adds both sums >> 9 to word 4 top0bot1 + 1.
-__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
+// Sum over columns x0 .. x0 + n - 1 of row y of |b - a| (rows clamped,
+// columns outside a plane 0).
+DIR_FN int dir_row_sad(DirPlane a, DirPlane b, int x0, int n, int y) {
+    int s = 0;
+    if (a.height > 0 && b.height > 0 && x0 + n <= a.width && x0 + n <= b.width) {
+        __global const uchar* pa = a.rows + (size_t)dir_row(a, y) * a.pitch + x0;
+        __global const uchar* pb = b.rows + (size_t)dir_row(b, y) * b.pitch + x0;
+        for (int c = 0; c < n; ++c) s += dir_abs(pb[c] - pa[c]);
+    } else {
+        for (int c = 0; c < n; ++c) s += dir_abs(dir_at(b, x0, c, y) - dir_at(a, x0, c, y));
+    }
+    return s;
+}
+
+// Each work item sums a block of 64 bytes (the words that start inside the
+// field) by 32 rows, even and odd rows apart (the odd row of the last pair
+// of a field of odd height repeats its last row), and adds both sums >> 9
+// to word 4 top0bot1 + 1.
+__kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void PullDownDetect(__global int* record, __global const uchar* currImg, __global const uchar* next2Img,
                     int top0bot1) {
-    __local int even[256];
-    __local int odd[256];
     const DirPlane curr = dir_plane(currImg);
     const DirPlane next2 = dir_plane(next2Img);
-    const int j = get_global_id(0);
-    const int r0 = 2 * (int)get_global_id(1);
-    int s0 = 0, s1 = 0;
-    if (4 * j < curr.width && r0 < curr.height) {
-        for (int k = 0; k < 4; ++k) {
-            s0 += dir_abs(dir_at(next2, 4 * j, k, r0) - dir_at(curr, 4 * j, k, r0));
-            s1 += dir_abs(dir_at(next2, 4 * j, k, r0 + 1) - dir_at(curr, 4 * j, k, r0 + 1));
-        }
+    const int x0 = (int)get_global_id(0) * 64;
+    const int y0 = (int)get_global_id(1) * 32;
+    const int n = min(64, (curr.width + 3) / 4 * 4 - x0);
+    int even = 0, odd = 0;
+    for (int r = y0; r < min(y0 + 32, curr.height); r += 2) {
+        even += dir_row_sad(curr, next2, x0, n, r);
+        odd += dir_row_sad(curr, next2, x0, n, r + 1);
     }
-    const int lid = get_local_id(1) * 16 + get_local_id(0);
-    even[lid] = s0;
-    odd[lid] = s1;
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int stride = 128; stride > 0; stride >>= 1) {
-        if (lid < stride) {
-            even[lid] += even[lid + stride];
-            odd[lid] += odd[lid + stride];
-        }
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
-    if (lid == 0) atomic_add(&record[4 * top0bot1 + 1], (even[0] >> 9) + (odd[0] >> 9));
+    atomic_add(&record[4 * top0bot1 + 1], (even >> 9) + (odd >> 9));
 }
 
 // Bytes x0 .. x0 + 31 of chroma field row i, one work item each: the
