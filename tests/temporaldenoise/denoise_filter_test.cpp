@@ -9,6 +9,7 @@
 
 #include "features/temporaldenoise/temporal_denoise_filter.h"
 #include "oxa/property_storage_impl.h"
+#include "qor/standin.h"
 #include "support/device_fixture.h"
 #include "support/filter_harness.h"
 #include "support/plane_bytes.h"
@@ -135,6 +136,37 @@ TEST_F(DenoiseFilter, TheFirstFrameAfterTheStartAResetOrASizeChangeComesOutAsItI
             ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
             EXPECT_NE(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)), darker);
         }
+    }
+}
+
+// A first frame whose copy into the previous output fails leaves none: the
+// next frame, another picture, starts the recursion and passes unchanged
+// (not blended against what the new image held).
+TEST_F(DenoiseFilter, AFailedFirstCopyLeavesNoPreviousOutput) {
+    qor::QORInterface* compute = SharedContext()->GetDeviceCompute(qor::QOR_MEMORY_OPENCL);
+    for (const int unit : {0, 1}) {
+        SCOPED_TRACE(unit ? "CPU" : "CL");
+        FilterHarness<TemporalDenoiseFilter> h(device, "TemporalDenoise");
+        ASSERT_EQ(h.filter.SetProperty(L"TemporalDenoiseStrength", oxa_int32{100}), OxaResult::Ok);
+        ASSERT_EQ(h.filter.SetProperty(L"FrameTemporalDenoise", oxa_int32{unit}), OxaResult::Ok);
+        auto frame = NewNv12Frame(device, OxaFrameType::Progressive, kWidth, kHeight);
+        const std::size_t luma = static_cast<std::size_t>(kWidth) * kHeight;
+        WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), Noise(luma, 3));
+        WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), Noise(luma / 2, 4));
+        ASSERT_EQ(qor::QORStandinFailCall(compute, qor::QORStandinCall::Copy, 1, qor::QOR_FAIL), qor::QOR_OK);
+        OxaResult failed;
+        {
+            TraceCapture traces;
+            failed = h.filter.Process(&context, frame.get(), frame.get());
+        }
+        qor::QORStandinFailCall(compute, qor::QORStandinCall::Copy, 0, qor::QOR_OK);
+        EXPECT_NE(failed, OxaResult::Ok);
+        const Bytes y = Noise(luma, 5), uv = Noise(luma / 2, 6);
+        WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), y);
+        WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), uv);
+        ASSERT_EQ(h.filter.Process(&context, frame.get(), frame.get()), OxaResult::Ok);
+        EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneY)), y);
+        EXPECT_EQ(ReadPlane(frame->GetPlane(OxaPlaneId::PlaneUV)), uv);
     }
 }
 

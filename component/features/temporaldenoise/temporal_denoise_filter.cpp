@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "features/shared/released_on_failure.h"
 #include "features/temporaldenoise/temporal_denoise_support.h"
 #include "features/temporaldenoise/temporal_denoise_units.h"
 #include "oxa/device.h"
@@ -65,14 +66,14 @@ OxaResult EnsureImage(OxaDevice* device, OxaChannelOrder order, oxa_int32 width,
 
 // The previous output of source's plane, made as a copy of source when it is
 // (re)made: the recursion starts from the first frame itself, which then
-// passes unchanged. The next output beside it, of the same format and size.
+// passes unchanged (made again on the next frame when the copy fails). The next output beside it, of the same format and size.
 OxaResult EnsurePlaneImages(OxaDevice* device, OxaChannelOrder order, OxaImage* source,
                             OxaInterfacePtr<OxaImage>& previous, OxaInterfacePtr<OxaImage>& next,
                             const wchar_t* allocPreviousText, const wchar_t* copyText, const wchar_t* allocNextText) {
     const oxa_int32 width = source->GetWidth(), height = source->GetHeight();
     bool made = false;
     OXA_RETURN_IF_FAILED(EnsureImage(device, order, width, height, previous, allocPreviousText, made));
-    if (made) OXA_CHECKED(copyText, source->Copy(previous.Get()));
+    if (made) OXA_CHECKED(copyText, ReleasedOnFailure(previous, source->Copy(previous.Get())));
     return EnsureImage(device, order, width, height, next, allocNextText, made);
 }
 
