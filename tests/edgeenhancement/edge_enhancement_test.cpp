@@ -55,7 +55,8 @@ TEST_F(EdgeUnits, ClAndCpuWriteTheSameBytesEverywhere) {
         int width, height;
         float ge;
     } cases[] = {{1366, 9, 49.0f / 99}, {1366, 9, 1.0f}, {1, 1, 1.0f}, {2, 3, 0.5f}, {3, 17, 1.0f},
-                 {5, 2, 1.0f},          {13, 11, 0.7f},  {36, 9, 1.0f}, {70, 10, 49.0f / 99}};
+                 {5, 2, 1.0f},          {13, 11, 0.7f},  {36, 9, 1.0f}, {70, 10, 49.0f / 99},
+                 {64, 5, 1.0f},         {65, 4, 0.7f}};
     for (const auto& c : cases) {
         Bytes in(static_cast<std::size_t>(c.width) * c.height);
         for (auto& b : in) b = static_cast<std::uint8_t>(random() % 3 ? random() : 20 + random() % 30);

@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Planes, DenoiseUnits,
                          ::testing::Values(PlaneCase{1366, 9, false, 0.02951f}, PlaneCase{683, 7, true, 0.10645f},
                                            PlaneCase{13, 5, false, 0.06703f}, PlaneCase{3, 3, true, 0.02951f},
                                            PlaneCase{1, 1, false, 1.8f}, PlaneCase{70, 20, false, 0.06703f},
-                                           PlaneCase{66, 15, true, 0.02951f}),
+                                           PlaneCase{66, 15, true, 0.02951f}, PlaneCase{64, 6, false, 0.10645f},
+                                           PlaneCase{33, 8, true, 0.06703f}),
                          CaseName);
 
 class FieldClamp : public ::testing::Test {
