@@ -67,8 +67,9 @@
 // (the library's are calls or branches).
 //
 // INTEGER MIN AND MAX: qor_imin(a, b), qor_imax(a, b), qor_iclamp(v, lo, hi)
-// as selects (the library's min, max and clamp are calls that keep a
-// kernel's own loop from being vectorised).
+// and, for uint, qor_umin(a, b) and qor_umax(a, b), as selects (the library's
+// min, max and clamp are calls that keep a kernel's own loop from being
+// vectorised).
 //
 // PLAIN ACCESS for word-wise kernels: qor_pitch(img) bytes between rows,
 // qor_row(img, y) the first byte of row y (as __global uchar*),
@@ -117,6 +118,8 @@ static inline float qor_ceil(float x) { return __builtin_ceilf(x); }
 static inline int qor_imin(int a, int b) { return b < a ? b : a; }
 static inline int qor_imax(int a, int b) { return a < b ? b : a; }
 static inline int qor_iclamp(int v, int lo, int hi) { return qor_imin(qor_imax(v, lo), hi); }
+static inline uint qor_umin(uint a, uint b) { return b < a ? b : a; }
+static inline uint qor_umax(uint a, uint b) { return a < b ? b : a; }
 
 // ---- the plane descriptor ----
 

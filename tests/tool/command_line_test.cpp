@@ -142,7 +142,6 @@ TEST_F(EndToEnd, AnInterruptedRunLeavesNoFileAndEndsByItsSignal) {
 // The program-build workers' name as the kernel keeps it (cut to 15 bytes).
 constexpr const char* kWorkerName = "qorhost-program";
 
-// The processes whose parent is pid and whose name begins with prefix.
 // The stat line of a process, "" once it has gone: any process may end
 // between the listing of /proc and the read, which then fails.
 std::string ProcStat(const fs::path& process) {
@@ -152,6 +151,7 @@ std::string ProcStat(const fs::path& process) {
     return in ? line : std::string();
 }
 
+// The processes whose parent is pid and whose name begins with prefix.
 std::vector<pid_t> ChildrenNamed(pid_t pid, const std::string& prefix) {
     std::vector<pid_t> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {

@@ -1,8 +1,9 @@
 // Deblocking: detection of the 8 x 8 block boundaries, averaging of their
 // weights, and smoothing across the vertical and then the horizontal ones,
 // luma and chroma. One work item per block (bx, by) of the block map
-// (width / 8 x height / 8 from the Y plane); planes are word buffers, stride
-// words per row. startX and startY move the block grid, in blocks.
+// (width / 8 x height / 8 from the Y plane), DetectBlocks one per span of a
+// block row; planes are word buffers, stride words per row. startX and startY
+// move the block grid, in blocks.
 
 #define DBK_KERNEL __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
 #define DBK_HELPER static inline __attribute__((always_inline))

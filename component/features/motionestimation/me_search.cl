@@ -3,7 +3,7 @@
 // 32 x 32 window of the second picture around the search centre and the
 // 16 x 16 candidate map live in local memory; the SADs, the map's minima and
 // the penalties run in loops of the item's own, which the compiler
-// vectorises (so no library abs, min, max or clamp: they are calls). Pictures are
+// vectorises (so no library abs, min, max or clamp in them: they are calls). Pictures are
 // R/UnsignedInt32 views of 8-bit planes, read clamped to the edge; vector
 // fields are short2 buffers, pitch in elements.
 
@@ -38,9 +38,6 @@ static inline __attribute__((always_inline)) uint me_sad256(__local const uchar*
     }
     return sad;
 }
-
-static inline __attribute__((always_inline)) uint me_umin(uint a, uint b) { return a < b ? a : b; }
-static inline __attribute__((always_inline)) uint me_umax(uint a, uint b) { return a > b ? a : b; }
 
 __kernel __attribute__((reqd_work_group_size(1, 1, 1))) void FullSearch16x16AdvWithHistory(
     __global const uchar* firstImageY, __global const uchar* secondImageY, __global short2* pInOutMotionVectors,
@@ -79,15 +76,15 @@ __kernel __attribute__((reqd_work_group_size(1, 1, 1))) void FullSearch16x16AdvW
 
     uint best = 0xFFFFFFFFu, worst = 0;
     for (int t = 0; t < 256; ++t) {
-        best = me_umin(best, map[t]);
-        worst = me_umax(worst, map[t]);
+        best = qor_umin(best, map[t]);
+        worst = qor_umax(worst, map[t]);
     }
     {
         const int bdx = me_dx(best), bdy = me_dy(best);
         uint next = 0xFFFFFFFFu;
         for (int t = 0; t < 256; ++t) {
             const int ex = (t & 15) - ME_R - bdx, ey = (t >> 4) - ME_R - bdy;
-            next = ex * ex + ey * ey >= ME_R * ME_R ? me_umin(next, map[t]) : next;
+            next = ex * ex + ey * ey >= ME_R * ME_R ? qor_umin(next, map[t]) : next;
         }
         worst = me_cost(worst);
         const int conf = me_confidence(me_cost(best), me_cost(next), worst);
@@ -109,7 +106,7 @@ __kernel __attribute__((reqd_work_group_size(1, 1, 1))) void FullSearch16x16AdvW
             const uint word =
                 me_with_cost(map[t], me_penalised_cost(me_cost(map[t]), cx + dx - predX, cy + dy - predY, limit, weight));
             map[t] = word;
-            chosen = me_umin(chosen, word);
+            chosen = qor_umin(chosen, word);
         }
 
         const int cdx = me_dx(chosen), cdy = me_dy(chosen);
