@@ -94,6 +94,11 @@
 // Names starting with qor__ are internal.
 
 #pragma OPENCL FP_CONTRACT OFF
+// A loop whose pragma asks for a vectorisation or unrolling that the compiler
+// cannot do in some copy of it (PoCL clones a kernel's body into its
+// work-item loops) would make every cold build print a warning on the tool's
+// standard error; what vectorises is measured in the benchmarks instead.
+#pragma clang diagnostic ignored "-Wpass-failed"
 
 #ifndef QOR_PLANE_HEADER_BYTES
 #define QOR_PLANE_HEADER_BYTES 128

@@ -104,7 +104,7 @@ __attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, const Caf7Colum
     const bool l5 = aniso0 & (ad7 >= ad8) & (fabs(d8 - d7) >= fabs(p82 - p73));
     const float side0 = c1 ? (l1 ? p28 : p37) : (aniso2 ? p46 : p55);
     const float side1 = c5 ? (l5 ? p82 : p73) : (aniso2 ? p64 : p55);
-    const float spatial = ((s > 0.0f) & (q >= 0.0f) ? (gxy <= 0.0f ? side0 : side1) : p55) / 2.0f;
+    const float spatial = (((s > 0.0f) & (q >= 0.0f)) ? (gxy <= 0.0f ? side0 : side1) : p55) / 2.0f;
 
     const float t = (next + prev) / 2.0f;
     const float maxDiff = ma_max(ma_max(m1Other, m1), motion);
