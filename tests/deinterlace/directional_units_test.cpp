@@ -410,7 +410,8 @@ TEST_F(DirectionalUnits, ThePullDownCountdownAndItsNormalisation) {
 // one) through all four units field after field, with the parity
 // alternating, warm-up and after: CL and CPU give the same output planes,
 // codes, motion maps, difference maps and records, byte for byte. The widths
-// take both builds (HD1 from 1280) and rows whose last word is partial (854);
+// take both builds (HD1 from 1280) and rows whose last word is partial (854),
+// HD1 also with a partial last span and group of rows (1366 x 33);
 // odd field heights count the last row twice in the pull-down sum.
 TEST_F(DirectionalUnits, ClAndCpuAgreeOnRandomFields) {
     struct Size {
@@ -418,7 +419,7 @@ TEST_F(DirectionalUnits, ClAndCpuAgreeOnRandomFields) {
         int rows;
         int fields;
     };
-    const Size sizes[] = {{720, 240, 7}, {854, 240, 7}, {1920, 540, 3}, {854, 33, 8}, {30, 7, 8}};
+    const Size sizes[] = {{720, 240, 7}, {854, 240, 7}, {1920, 540, 3}, {1366, 33, 3}, {854, 33, 8}, {30, 7, 8}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.rows);
         std::mt19937 random(static_cast<unsigned>(size.width + size.rows));

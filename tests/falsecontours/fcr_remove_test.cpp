@@ -45,6 +45,14 @@ protected:
         const std::vector<float> map(static_cast<std::size_t>(rows) * FcrMapPitch(width) / 4, entry);
         return NewBuffer(map.data(), map.size() * 4);
     }
+    // Each block's entry drawn from weights of several radii and unweighted ones (0, -0.5).
+    OxaInterfacePtr<OxaBuffer> MixedMap(int width, int rows, unsigned seed) {
+        const float entries[] = {0.0f, -0.5f, 0.1f, 0.3f, 0.5f, 1.0f};
+        std::mt19937 random(seed);
+        std::vector<float> map(static_cast<std::size_t>(rows) * FcrMapPitch(width) / 4);
+        for (auto& e : map) e = entries[random() % 6];
+        return NewBuffer(map.data(), map.size() * 4);
+    }
     // The smoothed plane (width bytes by rows) with its padding, over a guard of 0xA5.
     Bytes Smooth(bool onCl, bool chroma, int width, int rows, const Bytes& in, OxaBuffer* map, int strength,
                  int tweak = 0) {
@@ -142,15 +150,19 @@ TEST_F(FcrRemove, KernelsMatchTheirTwinsAndWriteOnlyInsideThePlanes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chroma << " " << c.width << "x" << c.rows);
         const Bytes in = QuantisedRamp(c.width, c.rows, 12.0);
-        OxaInterfacePtr<OxaBuffer> map = FlatMap(c.width, (c.rows + 3) / 4, c.entry);
-        const Bytes cl = Smooth(true, c.chroma, c.width, c.rows, in, map.Get(), c.strength);
-        const Bytes cpu = Smooth(false, c.chroma, c.width, c.rows, in, map.Get(), c.strength);
-        bool guardCl = false, guardCpu = false;
-        const Bytes insideCl = Inside(cl, c.width, c.rows, guardCl);
-        EXPECT_EQ(insideCl, Inside(cpu, c.width, c.rows, guardCpu));
-        EXPECT_TRUE(guardCl);
-        EXPECT_TRUE(guardCpu);
-        EXPECT_EQ(insideCl != in, c.changes);
+        for (const bool mixed : {false, true}) {
+            SCOPED_TRACE(mixed ? "mixed map" : "flat map");
+            OxaInterfacePtr<OxaBuffer> map = mixed ? MixedMap(c.width, (c.rows + 3) / 4, c.width + c.rows)
+                                                   : FlatMap(c.width, (c.rows + 3) / 4, c.entry);
+            const Bytes cl = Smooth(true, c.chroma, c.width, c.rows, in, map.Get(), c.strength);
+            const Bytes cpu = Smooth(false, c.chroma, c.width, c.rows, in, map.Get(), c.strength);
+            bool guardCl = false, guardCpu = false;
+            const Bytes insideCl = Inside(cl, c.width, c.rows, guardCl);
+            EXPECT_EQ(insideCl, Inside(cpu, c.width, c.rows, guardCpu));
+            EXPECT_TRUE(guardCl);
+            EXPECT_TRUE(guardCpu);
+            if (!mixed) EXPECT_EQ(insideCl != in, c.changes);
+        }
     }
 }
 

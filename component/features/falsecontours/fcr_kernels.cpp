@@ -24,10 +24,15 @@ const std::string kDetectProgram =
     std::string(pixmill_cl_features_falsecontours_fcr_math_cl_h, pixmill_cl_features_falsecontours_fcr_math_cl_h_size)
         .append(pixmill_cl_features_falsecontours_fcr_detect_cl, pixmill_cl_features_falsecontours_fcr_detect_cl_size);
 
-// The block smoothing shared with the CPU units, then the removal kernels.
-const std::string kRemoveProgram =
-    std::string(pixmill_cl_features_falsecontours_fcr_smooth_cl_h, pixmill_cl_features_falsecontours_fcr_smooth_cl_h_size)
+// The block smoothing shared with the CPU units, then one removal kernel (selected by its define).
+std::string RemoveProgram(const char* selector) {
+    return std::string(selector)
+        .append(pixmill_cl_features_falsecontours_fcr_smooth_cl_h, pixmill_cl_features_falsecontours_fcr_smooth_cl_h_size)
         .append(pixmill_cl_features_falsecontours_fcr_remove_cl, pixmill_cl_features_falsecontours_fcr_remove_cl_size);
+}
+
+const std::string kRemoveY = RemoveProgram("#define FCR_REMOVE_Y\n");
+const std::string kRemoveUV = RemoveProgram("#define FCR_REMOVE_UV\n");
 
 }  // namespace
 
@@ -41,8 +46,8 @@ OxaKernelDesc FCR_AnalyzeHistogram{L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramY
 OxaKernelDesc FCR_DetectUV{L"FCR_DetectUV", "FCDetectUVKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_DetectY{L"FCR_DetectY", "FCDetectYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_LPFFCMapY{L"FCR_LPFFCMapY", "LPFFCMapYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
-OxaKernelDesc FCR_RemoveUV{L"FCR_RemoveUV", "FCRemoveUVKernel", kRemoveProgram.c_str(), kRemoveProgram.size(), ""};
-OxaKernelDesc FCR_RemoveY{L"FCR_RemoveY", "FCRemoveYKernel", kRemoveProgram.c_str(), kRemoveProgram.size(), ""};
+OxaKernelDesc FCR_RemoveUV{L"FCR_RemoveUV", "FCRemoveUVKernel", kRemoveUV.c_str(), kRemoveUV.size(), ""};
+OxaKernelDesc FCR_RemoveY{L"FCR_RemoveY", "FCRemoveYKernel", kRemoveY.c_str(), kRemoveY.size(), ""};
 
 }  // namespace kernels
 }  // namespace oxa

@@ -245,6 +245,10 @@ FCR_SFN int fcr_span_blocks(FcrPlane p, int bx0, int by) {
     return by < fcr_blocks_down(p) ? fcr_imax(0, fcr_imin(FCR_SPAN, fcr_blocks_across(p) - bx0)) : 0;
 }
 
+// Each kernel is a program of its own (the source defines FCR_REMOVE_Y or
+// FCR_REMOVE_UV first), so that a cold build compiles the two, the longest
+// compiles of all, side by side.
+#ifdef FCR_REMOVE_Y
 __kernel __attribute__((reqd_work_group_size(1, FCR_GROUP_ROWS, 1)))
 void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const float* restrict pFCMap, int mapPitch,
                      __global const float* restrict pDitheringMatrix, int width, int height,
@@ -348,7 +352,9 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
         fcr_write_block(pOutput + 4 * (size_t)dstOffset, dstPitch, p, bx0 + b, by, out);
     }
 }
+#endif
 
+#ifdef FCR_REMOVE_UV
 // Chroma: a work item per row of FCR_SPAN blocks of U and V as luma's, the
 // two components' bytes staged and then written as pairs.
 __kernel __attribute__((reqd_work_group_size(1, FCR_GROUP_ROWS, 1)))
@@ -399,3 +405,4 @@ void FCRemoveUVKernel(__global const uchar* restrict pInputPlane, __global const
         }
     }
 }
+#endif
