@@ -116,20 +116,20 @@ FCR_SFN int fcr_span_weights(FcrSpan sp, __global const float* restrict entries,
 #pragma unroll
         for (int i = 1; i < 16; ++i) {
             const int q = FCR_SPAN_Q(sp, i, step);
-            lo = q < lo ? q : lo;
-            hi = q > hi ? q : hi;
+            lo = fcr_imin(q, lo);
+            hi = fcr_imax(q, hi);
         }
         const float alpha = fcr_alpha(entries[b * entryStep], hi - lo);
         const int R = luma ? 1 + (alpha >= 1.0f - 0.84f * sl) + (alpha >= 1.1f - 0.62f * sl) + (alpha >= 1.2f - 0.56f * sl)
                            : 1 + (alpha >= 1.0f - 0.52f * sl);
         const float twice = luma ? 2.0f * alpha : 2.0f * __builtin_sqrtf(alpha);
-        const float a2 = sp.s != 0 ? (twice < 1.0f ? twice : 1.0f) : 0.0f;
+        const float a2 = sp.s != 0 ? fcr_fmin(twice, 1.0f) : 0.0f;
         a2s[b] = a2;
-        bases[b] = lo - 5 < 0 ? 0 : (lo - 5 > 239 ? 239 : lo - 5);
+        bases[b] = fcr_imin(fcr_imax(lo - 5, 0), 239);
         radii[b] = a2 > 0.0f ? R : -1;
     }
     int widest = -1;
-    for (int b = 0; b < sp.n; ++b) widest = radii[b] > widest ? radii[b] : widest;
+    for (int b = 0; b < sp.n; ++b) widest = fcr_imax(radii[b], widest);
     return widest;
 }
 
