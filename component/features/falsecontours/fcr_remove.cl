@@ -155,6 +155,12 @@ FCR_SFN void fcr_span_count(FcrSpan sp, const int* bases, const int* radii, int 
     for (int j = -widest; j <= widest; ++j) {
         const int aj = j < 0 ? -j : j;
         __local const uchar* restrict row = sp.means + j * sp.cols;
+        // The row's means copied once per column offset: read straight from
+        // the row, the compiler carries the overlapping loads from one block
+        // to the next, which keeps the chroma loop scalar.
+        uchar shifted[2 * FCR_Y_MARGIN + 1][FCR_SPAN];
+        for (int i = -reach; i <= reach; ++i)
+            for (int b = 0; b < FCR_SPAN; ++b) shifted[i + reach][b] = row[b + i];
 #pragma clang loop vectorize_width(8) interleave_count(1)
         for (int b = 0; b < sp.n; ++b) {
             const int base = bases[b], R = radii[b];
@@ -162,7 +168,7 @@ FCR_SFN void fcr_span_count(FcrSpan sp, const int* bases, const int* radii, int 
 #pragma unroll
             for (int i = -reach; i <= reach; ++i) {
                 const int ring = (i < 0 ? -i : i) > aj ? (i < 0 ? -i : i) : aj;
-                const int k = (int)row[b + i] - (ring <= R ? base : 1024);
+                const int k = (int)shifted[i + reach][b] - (ring <= R ? base : 1024);
                 const int word = k >> 2, one = 1 << (8 * (k & 3));
                 w0 += word == 0 ? one : 0;
                 w1 += word == 1 ? one : 0;
