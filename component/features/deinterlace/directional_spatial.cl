@@ -6,8 +6,10 @@
 // The column sums an item keeps per angle and direction: zw + xy and yz (HD
 // 1), or zw, xy and yz.
 #define DIR_KINDS (HD ? 2 : 3)
-// Columns x - 2 .. x + 2 of the item's 32 pixels.
-#define DIR_SUM_COLS 36
+// Columns x - 4 .. x + 4 of the item's 32 pixels: x - 2 .. x + 2 are
+// read, the two more on each side make the column loop a whole number of
+// 8-lane steps (no scalar remainder) and stay inside the tile.
+#define DIR_SUM_COLS 40
 #define DIR_SUM_AT(a, neg, kind, row) (((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * 4 + (row)) * DIR_SUM_COLS)
 
 // The SAD terms of column y for every angle and direction of GetAnglesHi:
@@ -111,10 +113,11 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     const int outHeight = qor_plane_height(outImg);
     const int fieldEnd = min(32, curr.width - x0), storeEnd = min(32, 4 * words - x0);
     for (int r = 0; r < rows; ++r) {
-        // Columns x - 2 of the pixels and the four past them; the h maxima of
+        // Columns x - 4 of the pixels and the eight past them; the h maxima of
         // columns x - 12 .. x + 43.
+#pragma clang loop vectorize_width(8) interleave_count(1)
         for (int c = 0; c < DIR_SUM_COLS; ++c)
-            dir_column_sums(tile + r * DIR_TILE_STRIDE + c + 14, sums + r * DIR_SUM_COLS + c);
+            dir_column_sums(tile + r * DIR_TILE_STRIDE + c + 12, sums + r * DIR_SUM_COLS + c);
         for (int c = 0; c < DIR_DH_SPAN; ++c)
             dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + r * DIR_DH_SPAN + c, dhB + r * DIR_DH_SPAN + c);
         const int i = firstRow + r;
@@ -128,7 +131,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
             window.dhB = dhB + r * DIR_DH_SPAN + lx + 12;
             window.x = x;
             uint best, second, c, a;
-            dir_angles_hi_sums(sums + r * DIR_SUM_COLS + lx, &window, x, &best, &second);
+            dir_angles_hi_sums(sums + r * DIR_SUM_COLS + lx + 2, &window, x, &best, &second);
             int low = 0, low2 = 0;
             dir_angles_low(&window, x, HD, &low, &low2);
             dir_spatial_choose(best, second, low, low2, &c, &a);
