@@ -23,8 +23,10 @@ OxaResult SubFieldsSplitterCL::SplitFeilds(OxaImage* pInImage, OxaImage* pOutIma
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer (argIndex++, pOutImage, OxaInOut::Out));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, pOutImage->GetPitch() / 4));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, top0bot1));
-    return DeintExecute(pKernel, static_cast<qor_size>(PlaneRowWords(pOutImage)),
-                        static_cast<qor_size>(pOutImage->GetHeight()), kFile, kFacility);
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, PlaneRowWords(pOutImage)));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (argIndex++, pOutImage->GetHeight()));
+    // A work item per row.
+    return DeintExecute(pKernel, 1, static_cast<qor_size>(pOutImage->GetHeight()), kFile, kFacility);
 }
 
 }  // namespace oxa
