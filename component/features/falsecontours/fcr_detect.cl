@@ -1,55 +1,80 @@
 // False-contour detection: the luma map, its low-pass and the chroma map.
-// In the detection kernels each work item walks the map entries (mx, my) with
-// mx = its global id 0 plus multiples of the global width, my likewise, so
-// whatever the launch size every entry inside the map is written once and
-// nothing outside it.
+// In the luma and chroma detection a work-group of FCR_DETECT_ROWS items makes
+// FCR_DETECT_ROWS map rows of one span of entries, each item one row in loops
+// of its own over the span's entries, which the compiler vectorises across
+// entries; every entry inside the map is written once and nothing outside it.
 
 #define FCR_HELPER static inline __attribute__((always_inline))
+#define FCR_DETECT_ROWS 16
+#define FCR_DETECT_SPAN 16
 
 FCR_HELPER __global float* fcr_map_entry(__global float* map, int mapPitch, int mx, int my) {
     return (__global float*)((__global uchar*)map + (size_t)my * (size_t)mapPitch) + mx;
 }
 
-FCR_HELPER int fcr_sum(__global const uchar* img, int x0, int y0) {
-    int s = 0;
-    for (int r = 0; r < 4; ++r) {
-        __global const uchar* row = qor_row(img, y0 + r) + x0;
-        s += row[0] + row[1] + row[2] + row[3];
+// Window sums of luma entries mx0 - 4 .. mx0 + FCR_DETECT_SPAN + 3 (at sums[0]
+// on) whose windows at row y lie inside the picture; the others stay 0.
+FCR_HELPER void fcr_sum_row(__global const uchar* restrict plane, int width, int mx0, int y,
+                            int* restrict sums) {
+    const int count = FCR_DETECT_SPAN + 8;
+    const int last = width >= 6 ? (width - 6) / 4 : -1;
+    const int lo = max(0, 4 - mx0), hi = max(lo, min(count, last - (mx0 - 4) + 1));
+    for (int c = 0; c < count; ++c) sums[c] = 0;
+    __global const uchar* restrict r0 = qor_row(plane, y) + 4 * (mx0 - 4) + 2;
+    __global const uchar* restrict r1 = qor_row(plane, y + 1) + 4 * (mx0 - 4) + 2;
+    __global const uchar* restrict r2 = qor_row(plane, y + 2) + 4 * (mx0 - 4) + 2;
+    __global const uchar* restrict r3 = qor_row(plane, y + 3) + 4 * (mx0 - 4) + 2;
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int c = lo; c < hi; ++c) {
+        const int x = 4 * c;
+        sums[c] = r0[x] + r0[x + 1] + r0[x + 2] + r0[x + 3] + r1[x] + r1[x + 1] + r1[x + 2] + r1[x + 3] + r2[x] +
+                  r2[x + 1] + r2[x + 2] + r2[x + 3] + r3[x] + r3[x + 1] + r3[x + 2] + r3[x + 3];
     }
-    return s;
 }
 
-__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
-void FCDetectYKernel(__global const uchar* plane, int width, int height, __global float* map, int mapPitch,
-                     __global const int* pSliderValue) {
+__kernel __attribute__((reqd_work_group_size(1, FCR_DETECT_ROWS, 1)))
+void FCDetectYKernel(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
+                     int mapPitch, __global const int* restrict pSliderValue) {
     const int mapWidth = (width + 3) / 4;
     const int mapHeight = (height + 3) / 4;
+    const int mx0 = (int)get_group_id(0) * FCR_DETECT_SPAN, my = (int)get_global_id(1);
+    if (my >= mapHeight || mx0 >= mapWidth) return;
     const int strength = *pSliderValue;
     const float sizeClamp = fcr_size_clamp(width, height);
-    for (int my = (int)get_global_id(1); my < mapHeight; my += (int)get_global_size(1)) {
-        for (int mx = (int)get_global_id(0); mx < mapWidth; mx += (int)get_global_size(0)) {
-            const int x0 = 4 * mx + 2, y0 = 4 * my + 2;
-            float entry = 0.0f;
-            if (x0 + 4 <= width && y0 + 4 <= height) {
-                const FcrWindow w = fcr_window(qor_row(plane, y0) + x0, qor_pitch(plane), 1);
-                entry = fcr_luma_entry(w, sizeClamp);
-                if (fcr_staircase_applies(strength, x0, y0, width, height, entry)) {
-                    int s[9];
-                    s[0] = fcr_sum(plane, x0, y0);
-                    s[1] = fcr_sum(plane, x0, y0 - 16);
-                    s[2] = fcr_sum(plane, x0, y0 + 16);
-                    s[3] = fcr_sum(plane, x0 - 16, y0);
-                    s[4] = fcr_sum(plane, x0 + 16, y0);
-                    s[5] = fcr_sum(plane, x0 - 16, y0 - 16);
-                    s[6] = fcr_sum(plane, x0 + 16, y0 - 16);
-                    s[7] = fcr_sum(plane, x0 - 16, y0 + 16);
-                    s[8] = fcr_sum(plane, x0 + 16, y0 + 16);
-                    if (!fcr_staircase(s)) entry = -1.0f / (float)(w.max - w.min);
-                }
-            }
-            *fcr_map_entry(map, mapPitch, mx, my) = entry;
+    const int n = min(FCR_DETECT_SPAN, mapWidth - mx0), y0 = 4 * my + 2;
+    // The span's entries whose windows lie inside the picture.
+    const int inside = y0 + 4 <= height && width >= 6 ? clamp((width - 6) / 4 + 1 - mx0, 0, n) : 0;
+    __global const uchar* restrict r = qor_row(plane, y0) + 4 * mx0 + 2;
+    const long pitch = qor_pitch(plane);
+    float entries[FCR_DETECT_SPAN];
+    int spreads[FCR_DETECT_SPAN];
+    int applies = 0;
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int b = 0; b < inside; ++b) {
+        const FcrWindow w = fcr_window(r + 4 * b, pitch, 1);
+        const float entry = fcr_luma_entry(w, sizeClamp);
+        entries[b] = entry;
+        spreads[b] = w.max - w.min;
+        applies |= fcr_staircase_applies(strength, 4 * (mx0 + b) + 2, y0, width, height, entry);
+    }
+    if (applies) {
+        int t[FCR_DETECT_SPAN + 8], c[FCR_DETECT_SPAN + 8], d[FCR_DETECT_SPAN + 8];
+        fcr_sum_row(plane, width, mx0, y0 - 16, t);
+        fcr_sum_row(plane, width, mx0, y0, c);
+        fcr_sum_row(plane, width, mx0, y0 + 16, d);
+#pragma clang loop vectorize_width(8) interleave_count(1)
+        for (int b = 0; b < inside; ++b) {
+            const float entry = entries[b];
+            const int k = b + 4;
+            const int flat = fcr_staircase(c[k], t[k], d[k], c[k - 4], c[k + 4], t[k - 4], t[k + 4], d[k - 4], d[k + 4]);
+            entries[b] = fcr_staircase_applies(strength, 4 * (mx0 + b) + 2, y0, width, height, entry) && !flat
+                             ? -1.0f / (float)spreads[b]
+                             : entry;
         }
     }
+    __global float* restrict out = fcr_map_entry(map, mapPitch, mx0, my);
+    for (int b = 0; b < inside; ++b) out[b] = entries[b];
+    for (int b = inside; b < n; ++b) out[b] = 0.0f;
 }
 
 // One entry per work item, the launch covering the map. A group whose four
@@ -83,20 +108,27 @@ void LPFFCMapYKernel(__global const float* src, int mapWidth, int mapHeight, int
 
 // width = the UV row in bytes, height = UV rows; entry 2b + k: component k of
 // pairs 4b + 2 .. 4b + 5 in UV rows 4my + 2 .. 4my + 5, for every block b the
-// smoothing reads.
-__kernel __attribute__((reqd_work_group_size(16, 16, 1)))
-void FCDetectUVKernel(__global const uchar* plane, int width, int height, __global float* map, int mapPitch) {
+// smoothing reads. A span is FCR_DETECT_SPAN blocks, both components of each.
+__kernel __attribute__((reqd_work_group_size(1, FCR_DETECT_ROWS, 1)))
+void FCDetectUVKernel(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
+                      int mapPitch) {
     const int pairs = width / 2;
-    const int entries = 2 * ((pairs + 3) / 4);
+    const int blocks = (pairs + 3) / 4;
     const int mapRows = (height + 3) / 4;
-    for (int my = (int)get_global_id(1); my < mapRows; my += (int)get_global_size(1)) {
-        for (int e = (int)get_global_id(0); e < entries; e += (int)get_global_size(0)) {
-            const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
-            float entry = 0.0f;
-            if (p0 + 4 <= pairs && y0 + 4 <= height) {
-                entry = fcr_chroma_entry(fcr_window(qor_row(plane, y0) + 2 * p0 + (e & 1), qor_pitch(plane), 2));
-            }
-            *fcr_map_entry(map, mapPitch, e, my) = entry;
-        }
+    const int b0 = (int)get_group_id(0) * FCR_DETECT_SPAN, my = (int)get_global_id(1);
+    if (my >= mapRows || b0 >= blocks) return;
+    const int n = min(FCR_DETECT_SPAN, blocks - b0), y0 = 4 * my + 2;
+    // The span's blocks whose windows lie inside the picture.
+    const int inside = y0 + 4 <= height && pairs >= 6 ? clamp((pairs - 6) / 4 + 1 - b0, 0, n) : 0;
+    __global const uchar* restrict r = qor_row(plane, y0) + 8 * b0 + 4;
+    const long pitch = qor_pitch(plane);
+    float entries[2 * FCR_DETECT_SPAN];
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int b = 0; b < inside; ++b) {
+        entries[2 * b] = fcr_chroma_entry(fcr_window(r + 8 * b, pitch, 2));
+        entries[2 * b + 1] = fcr_chroma_entry(fcr_window(r + 8 * b + 1, pitch, 2));
     }
+    __global float* restrict out = fcr_map_entry(map, mapPitch, 2 * b0, my);
+    for (int e = 0; e < 2 * inside; ++e) out[e] = entries[e];
+    for (int e = 2 * inside; e < 2 * n; ++e) out[e] = 0.0f;
 }

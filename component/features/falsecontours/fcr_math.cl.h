@@ -7,16 +7,16 @@
 #ifdef __OPENCL_VERSION__
 #define FCR_FN static inline __attribute__((always_inline))
 #define FCR_INFINITY INFINITY
-#define FCR_ULONG ulong
 #define FCR_GLOBAL __global
+#define FCR_UNROLL _Pragma("unroll")
 typedef uchar fcr_byte;
 #else
 #include <limits>
 namespace oxa {
 #define FCR_FN inline
 #define FCR_INFINITY std::numeric_limits<float>::infinity()
-#define FCR_ULONG unsigned long long
 #define FCR_GLOBAL
+#define FCR_UNROLL
 typedef unsigned char fcr_byte;
 #endif
 
@@ -32,29 +32,35 @@ typedef struct {
 FCR_FN int fcr_clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 FCR_FN float fcr_clamp_float(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// The 4 x 4 window whose first sample r0 is at r, rows pitch bytes apart and
-// samples step bytes apart across, each sample read once.
+// The 4 x 4 window at r, rows pitch bytes apart and samples step bytes apart
+// across: its samples read once for their minimum and maximum and once more
+// for their counts, in scalar code that a loop over windows vectorises.
 // steps = sum over v of (c(v + 1) - c(v))^2 / 512, c(v) the count of value v;
 // only measured when the spread is below 7 (larger spreads are not smoothed).
 FCR_FN FcrWindow fcr_window(FCR_GLOBAL const fcr_byte* r, long pitch, int step) {
-    // Nibble v - r0 + 6 of counts: c(v), for v within 6 of r0 (the rest wrap,
-    // unused); no count reaches 16 unless all samples are equal.
-    const int r0 = r[0];
     FcrWindow w;
-    w.min = r0;
-    w.max = r0;
-    FCR_ULONG counts = 0;
+    w.min = r[0];
+    w.max = r[0];
+    FCR_UNROLL
     for (int j = 0; j < 4; ++j)
+        FCR_UNROLL
         for (int i = 0; i < 4; ++i) {
             const int v = r[j * pitch + i * step];
             w.min = v < w.min ? v : w.min;
             w.max = v > w.max ? v : w.max;
-            counts += (FCR_ULONG)1 << ((4 * (v - r0 + 6)) & 63);
         }
+    // Nibble v - min of counts: c(v), for v within 7 of min (the rest wrap,
+    // unused); no count reaches 16 unless all samples are equal.
+    unsigned counts = 0;
+    FCR_UNROLL
+    for (int j = 0; j < 4; ++j)
+        FCR_UNROLL
+        for (int i = 0; i < 4; ++i) counts += 1u << ((4 * (r[j * pitch + i * step] - w.min)) & 31);
     const int spread = w.max - w.min;
     int sum = 0, previous = 0;
+    FCR_UNROLL
     for (int k = 0; k < 8; ++k) {
-        const int c = k < 7 ? (int)((counts >> (4 * (w.min - r0 + 6 + k) & 63)) & 15) : 0;
+        const int c = (int)((counts >> (4 * k)) & 15u);
         sum += (c - previous) * (c - previous);
         previous = c;
     }
@@ -80,10 +86,9 @@ FCR_FN int fcr_mid(int x, int y, int z) {
     return a < b ? a : b;
 }
 
-// Window sums in the order C, T, B, L, R, TL, TR, BL, BR; true when the
-// neighbourhood looks like a staircase (score 4 or more).
-FCR_FN bool fcr_staircase(const int* s) {
-    const int c = s[0], t = s[1], b = s[2], l = s[3], r = s[4], tl = s[5], tr = s[6], bl = s[7], br = s[8];
+// Window sums of the centre and its eight neighbours 16 samples away; true
+// when the neighbourhood looks like a staircase (score 4 or more).
+FCR_FN bool fcr_staircase(int c, int t, int b, int l, int r, int tl, int tr, int bl, int br) {
     const int score = (t == fcr_mid(t, tl, tr)) + (b == fcr_mid(b, bl, br)) + (l == fcr_mid(l, tl, bl)) +
                       (r == fcr_mid(r, tr, br)) +
                       2 * ((c == fcr_mid(c, t, b)) + (c == fcr_mid(c, l, r)) + (c == fcr_mid(c, tl, br)) +

@@ -30,6 +30,21 @@ OxaResult Execute(OxaKernel* pKernel, qor_size global0, qor_size global1) {
     return OxaResult::Ok;
 }
 
+// The detection kernels' launch: groups of the kernel's own size (one span of
+// kDetectSpan luma entries or chroma blocks by its map rows), enough for
+// across entries or blocks and mapRows rows.
+constexpr int kDetectSpan = 16;
+OxaResult ExecuteSpans(OxaKernel* pKernel, int across, int mapRows) {
+    qor_size localWorkSize[3] = {1, 16, 1};
+    OXA_CHECKED(L"pKernel->GetCompileWorkgroupSize(localWorkSize)", pKernel->GetCompileWorkgroupSize(localWorkSize));
+    const qor_size rows = localWorkSize[1];
+    const qor_size globalWorkSize[3] = {DivUp(across, kDetectSpan) * localWorkSize[0],
+                                        (static_cast<qor_size>(mapRows) + rows - 1) / rows * rows, 1};
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
+                pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
+    return OxaResult::Ok;
+}
+
 // The detection kernels' first five arguments.
 OxaResult SetDetectArgs(OxaKernel* pKernel, oxa_uint32& i, OxaImage* pPlane, int width, int height, OxaBuffer* pFCMap,
                         int mapPitch) {
@@ -103,7 +118,7 @@ OxaResult FCRDetectYUnitCL::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int 
     if (set != OxaResult::Ok) return set;
     OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSliderValue)",
                 pKernel->SetArgBuffer(i++, pSliderValue, OxaInOut::In));
-    return Execute(pKernel, DivUp(pPlane->GetWidth(), 224) * 16, DivUp(pPlane->GetHeight(), 224) * 64);
+    return ExecuteSpans(pKernel, (width + 3) / 4, (height + 3) / 4);
 }
 
 OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
@@ -138,7 +153,7 @@ OxaResult FCRDetectUVUnitCL::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, in
     oxa_uint32 i = 0;
     const OxaResult set = SetDetectArgs(pKernel, i, pPlane, width, height, pFCMap, mapPitch);
     if (set != OxaResult::Ok) return set;
-    return Execute(pKernel, DivUp(width, 256) * 16, DivUp(height, 64) * 16);
+    return ExecuteSpans(pKernel, (width / 2 + 3) / 4, (height + 3) / 4);
 }
 
 }  // namespace oxa

@@ -50,10 +50,11 @@ float LumaEntry(const HostPlane& plane, int x0, int y0, int width, int height, i
     const FcrWindow w = plane.Window(x0, y0, 1);
     const float entry = fcr_luma_entry(w, sizeClamp);
     if (!fcr_staircase_applies(strength, x0, y0, width, height, entry)) return entry;
-    const int s[9] = {plane.Sum(x0, y0),           plane.Sum(x0, y0 - 16),      plane.Sum(x0, y0 + 16),
-                      plane.Sum(x0 - 16, y0),      plane.Sum(x0 + 16, y0),      plane.Sum(x0 - 16, y0 - 16),
-                      plane.Sum(x0 + 16, y0 - 16), plane.Sum(x0 - 16, y0 + 16), plane.Sum(x0 + 16, y0 + 16)};
-    return fcr_staircase(s) ? entry : -1.0f / static_cast<float>(w.max - w.min);
+    const bool staircase =
+        fcr_staircase(plane.Sum(x0, y0), plane.Sum(x0, y0 - 16), plane.Sum(x0, y0 + 16), plane.Sum(x0 - 16, y0),
+                      plane.Sum(x0 + 16, y0), plane.Sum(x0 - 16, y0 - 16), plane.Sum(x0 + 16, y0 - 16),
+                      plane.Sum(x0 - 16, y0 + 16), plane.Sum(x0 + 16, y0 + 16));
+    return staircase ? entry : -1.0f / static_cast<float>(w.max - w.min);
 }
 
 // Locks the plane for reading and the map for writing, and clears the map's rows.
