@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -587,6 +589,23 @@ void RunFrameRateConversion(benchmark::State& state) {
     if (!older || !newer || !out) return state.SkipWithError("no frames");
     std::vector<OxaInterfacePtr<OxaImage>> fields;
     for (int i = 0; i < 8; ++i) fields.push_back(image(RGBA, kFieldW, kFieldH));
+    // The interpolation's two fields move smoothly, a few pixels a field, as
+    // footage's do (the pattern's vectors jump by up to 128 pixels).
+    for (int f = 4; f < 6; ++f) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kFieldW) * kFieldH * 4);
+        for (int y = 0; y < kFieldH; ++y)
+            for (int x = 0; x < kFieldW; ++x) {
+                const double sign = f == 4 ? 1.0 : -1.0;
+                const auto vx = static_cast<std::int16_t>(sign * (800.0 + 300.0 * std::sin(x / 17.0 + y / 29.0)));
+                const auto vy = static_cast<std::int16_t>(sign * (-400.0 + 200.0 * std::cos(y / 13.0 - x / 41.0)));
+                std::uint8_t* texel = &bytes[(static_cast<std::size_t>(y) * kFieldW + x) * 4];
+                texel[0] = static_cast<std::uint8_t>(vx & 0xFF);
+                texel[1] = static_cast<std::uint8_t>((vx >> 8) & 0xFF);
+                texel[2] = static_cast<std::uint8_t>(vy & 0xFF);
+                texel[3] = static_cast<std::uint8_t>((vy >> 8) & 0xFF);
+            }
+        testing_support::WritePlane(fields[f].Get(), bytes);
+    }
     OxaInterfacePtr<OxaImage> statistics = image(RGBA, 256, 1), analysis = image(RGBA, 256, 1);
     OxaInterfacePtr<OxaImage> result = image(RGBA, 256, 1), mask = image(R, kFieldW + 1, kFieldH + 1);
     OxaInterfacePtr<OxaImage> low = image(R, kWidth / 2, kHeight / 2), blurred[2] = {image(R, kWidth / 2, kHeight / 2),

@@ -1,7 +1,8 @@
 // What the three interpolation kernels share: the blend of the two
 // compensated sides, the fallback and static gains, and the output words.
-// Scalar code throughout (no vector types, no private arrays), so that PoCL
-// vectorises the work items.
+// PoCL does not vectorise these kernels' work items (their reads gather), so
+// an item's four pixels, or its reads at four places, are the lanes of short
+// vectors; lane k gives the bits the scalar code of pixel k gave.
 
 #define FRC_LINEAR (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 #define FRC_NEAREST (QOR_CLAMP_TO_EDGE | QOR_NEAREST)
@@ -9,7 +10,7 @@
 // One side's compensated luma of the item's four pixels, where pixels 0 and 2
 // landed (normalised) and how far inside the picture the farthest one is.
 typedef struct {
-    float y0, y1, y2, y3;
+    float4 y;
     float q0x, q0y, q2x, q2y;
     float edge;
 } frc_side;
@@ -22,39 +23,83 @@ typedef struct {
     float c, b, fb;
 } frc_item;
 
-static inline __attribute__((always_inline)) float frc_alpha(float b, float olderSide, float newerSide) {
-    return ((255.0f - b) * olderSide + b * newerSide) / 255.0f;
+// x / 255 without a division: the product with the reciprocal, corrected by
+// one step, gives the quotient's bits exactly (checked for every mantissa; no
+// x here is near the ends of float's range).
+static inline __attribute__((always_inline)) float4 frc_div255(float4 x) {
+    const float4 q = x * (1.0f / 255.0f);
+    return fma(fma(-q, 255.0f, x), 1.0f / 255.0f, q);
 }
 
-static inline __attribute__((always_inline)) float frc_between(float v, float a, float b) {
+static inline __attribute__((always_inline)) float4 frc_alpha(float4 b, float4 olderSide, float4 newerSide) {
+    return frc_div255((255.0f - b) * olderSide + b * newerSide);
+}
+
+static inline __attribute__((always_inline)) float4 frc_between(float4 v, float4 a, float4 b) {
     return clamp(v, fmin(a, b), fmax(a, b));
 }
 
-// Four values rounded towards zero and saturated to bytes, byte 0 first.
-static inline __attribute__((always_inline)) uint frc_pack(float a, float b, float c, float d) {
-    return (uint)convert_uchar_sat(a) | ((uint)convert_uchar_sat(b) << 8) | ((uint)convert_uchar_sat(c) << 16) |
-           ((uint)convert_uchar_sat(d) << 24);
+static inline __attribute__((always_inline)) float4 frc_blend(float4 a, float4 b, float4 t00, float4 t10, float4 t01,
+                                                              float4 t11) {
+    const float4 w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
+    const float4 w01 = (1.0f - a) * b, w11 = a * b;
+    return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;
 }
 
-// How far (normalised) a sample at q lies inside the picture's 2-pixel margin.
-static inline __attribute__((always_inline)) float frc_margin(frc_item it, float qx, float qy) {
-    return fmin(fmin(qx - 2.0f * it.sx, 1.0f - 2.0f * it.sx - qx), fmin(qy - 2.0f * it.sy, 1.0f - 2.0f * it.sy - qy));
+// Linear-filter indices of four normalised places along axes of n texels,
+// clamped to edge: the first (returned) and second of each and the weight of
+// the second.
+static inline __attribute__((always_inline)) int4 frc_index(float4 s, int4 n, float4* frac, int4* i1) {
+    const float4 t = s * convert_float4(n) - 0.5f;
+    const float4 f = floor(t);
+    *frac = t - f;
+    const int4 i = convert_int4(f);
+    *i1 = clamp(i + 1, 0, n - 1);
+    return clamp(i, 0, n - 1);
 }
 
-static inline __attribute__((always_inline)) float frc_byte(uint w, int k) { return (float)((w >> (8 * k)) & 0xFFu); }
-
-// A linear chroma read, inlined with the prelude's read it makes.
-static inline __attribute__((always_inline, flatten)) float2 frc_read_uv(qor_desc uv, float x, float y) {
-    return qor_read_rg_un8_d(uv, FRC_LINEAR, (float2)(x, y));
+// The bytes at four places of 8-bit planes: lane k from plane rows[k] of the
+// given pitch, at byte column i (already clamped) of row j.
+static inline __attribute__((always_inline)) uint4 frc_bytes(__global const uchar* r0, __global const uchar* r1,
+                                                             __global const uchar* r2, __global const uchar* r3,
+                                                             int4 pitch, int4 i, int4 j) {
+    const int4 at = j * pitch + i;
+    return (uint4)(r0[at.s0], r1[at.s1], r2[at.s2], r3[at.s3]);
 }
 
-static inline __attribute__((always_inline)) float frc_side_u(qor_desc uv, frc_side r, bool odd, float sx, float sy,
-                                                              float* v) {
-    const float x = odd ? r.q2x + 0.5f * sx : r.q0x + 0.5f * sx;
-    const float y = odd ? r.q2y - 0.5f * sy : r.q0y + 0.5f * sy;
-    const float2 s = frc_read_uv(uv, x, y);
-    *v = s.y * 255.0f;
-    return s.x * 255.0f;
+// Chroma pairs of linear reads at four places (x, y) of chroma planes, lane k
+// from plane k: U (0 to 255) returned, V in *v; as the prelude's read gives them.
+static inline __attribute__((always_inline)) float4 frc_read_uv4(qor_desc p0, qor_desc p1, qor_desc p2, qor_desc p3,
+                                                                 float4 x, float4 y, float4* v) {
+    float4 a, b;
+    int4 i1, j1;
+    const int4 i0 = frc_index(x, (int4)(qor_width_rg_un8_d(p0), qor_width_rg_un8_d(p1), qor_width_rg_un8_d(p2),
+                                        qor_width_rg_un8_d(p3)),
+                              &a, &i1);
+    const int4 j0 = frc_index(y, (int4)(p0.height, p1.height, p2.height, p3.height), &b, &j1);
+    const int4 pitch = (int4)(p0.pitch, p1.pitch, p2.pitch, p3.pitch);
+    __global const uchar *r0 = p0.rows, *r1 = p1.rows, *r2 = p2.rows, *r3 = p3.rows;
+    const float4 w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
+    const float4 w01 = (1.0f - a) * b, w11 = a * b;
+    *v = (w00 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j0))) +
+          w10 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j0))) +
+          w01 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j1))) +
+          w11 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j1)))) *
+         255.0f;
+    return (w00 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j0))) +
+            w10 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j0))) +
+            w01 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j1))) +
+            w11 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j1)))) *
+           255.0f;
+}
+
+// Where a side's chroma is read: by its pixel 2 on odd rows, else pixel 0.
+static inline __attribute__((always_inline)) float frc_uv_x(frc_side r, bool odd, float sx) {
+    return odd ? r.q2x + 0.5f * sx : r.q0x + 0.5f * sx;
+}
+
+static inline __attribute__((always_inline)) float frc_uv_y(frc_side r, bool odd, float sy) {
+    return odd ? r.q2y - 0.5f * sy : r.q0y + 0.5f * sy;
 }
 
 static inline __attribute__((always_inline)) frc_item frc_item_at(__global const uchar* pPrev, int gx, int gy,
@@ -78,10 +123,21 @@ static inline __attribute__((always_inline)) frc_item frc_item_at(__global const
     return it;
 }
 
-static inline __attribute__((always_inline)) float frc_gain(qor_desc gain, frc_item it, int i, int useStatic) {
-    const float g =
-        useStatic ? qor_read_r_un8_d(gain, FRC_LINEAR, (float2)(it.px + (float)i * it.sx, it.py)) * 255.0f : 0.0f;
-    return fmin(g + it.fb, 255.0f);
+// The gains of the item's four pixels: the static gain's linear reads, if
+// used, plus the fallback's, at most 255.
+static inline __attribute__((always_inline)) float4 frc_gains(qor_desc gain, frc_item it, int useStatic) {
+    if (!useStatic) return fmin(0.0f + it.fb, 255.0f);
+    float4 a, b;
+    int4 i1, j1;
+    const int4 i0 = frc_index(it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx, qor_width_r_un8_d(gain), &a, &i1);
+    const int4 j0 = frc_index(it.py, gain.height, &b, &j1);
+    __global const uchar* g = gain.rows;
+    const int4 pitch = gain.pitch;
+    const float4 t00 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j0)));
+    const float4 t10 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j0)));
+    const float4 t01 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j1)));
+    const float4 t11 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j1)));
+    return fmin(frc_blend(a, b, t00, t10, t01, t11) * 255.0f + it.fb, 255.0f);
 }
 
 // Steps after the compensation: the edge swap, the optional history clamp,
@@ -95,68 +151,54 @@ static inline __attribute__((always_inline)) uint frc_output(frc_item it, frc_si
     const float c = it.c;
     const uint ow = qor_readi_r_u32_d(pPrevBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
     const uint nw = qor_readi_r_u32_d(pNextBuffer, FRC_NEAREST, (int2)(it.gx, it.gy));
-    const float lin0 = frc_byte(ow, 0) * (1.0f - c) + frc_byte(nw, 0) * c;
-    const float lin1 = frc_byte(ow, 1) * (1.0f - c) + frc_byte(nw, 1) * c;
-    const float lin2 = frc_byte(ow, 2) * (1.0f - c) + frc_byte(nw, 2) * c;
-    const float lin3 = frc_byte(ow, 3) * (1.0f - c) + frc_byte(nw, 3) * c;
+    const float4 lin = convert_float4(as_uchar4(ow)) * (1.0f - c) + convert_float4(as_uchar4(nw)) * c;
 
-    float olderV, newerV;
-    float olderU = frc_side_u(pPrevUV, older, it.odd, it.sx, it.sy, &olderV);
-    float newerU = frc_side_u(pNextUV, newer, it.odd, it.sx, it.sy, &newerV);
+    // The chroma at the landing places of the four sides (older, newer and
+    // their history fields), and the plain chroma of both references.
+    float4 sideV;
+    const float4 sideU = frc_read_uv4(
+        pPrevUV, pNextUV, pPrevUV, pNextUV,
+        (float4)(frc_uv_x(older, it.odd, it.sx), frc_uv_x(newer, it.odd, it.sx), frc_uv_x(ho, it.odd, it.sx),
+                 frc_uv_x(hn, it.odd, it.sx)),
+        (float4)(frc_uv_y(older, it.odd, it.sy), frc_uv_y(newer, it.odd, it.sy), frc_uv_y(ho, it.odd, it.sy),
+                 frc_uv_y(hn, it.odd, it.sy)),
+        &sideV);
+    // (U, V) of the older side, of the newer side.
+    float2 olderUV = (float2)(sideU.s0, sideV.s0), newerUV = (float2)(sideU.s1, sideV.s1);
     const float plainX = it.odd ? it.px + 2.5f * it.sx : it.px + 0.5f * it.sx;
     const float plainY = it.odd ? it.py - 0.5f * it.sy : it.py + 0.5f * it.sy;
-    const float2 plainOlder = frc_read_uv(pPrevUV, plainX, plainY);
-    const float2 plainNewer = frc_read_uv(pNextUV, plainX, plainY);
-    const float staticU = plainOlder.x * 255.0f * (1.0f - c) + plainNewer.x * 255.0f * c;
-    const float staticV = plainOlder.y * 255.0f * (1.0f - c) + plainNewer.y * 255.0f * c;
+    float4 plainV;
+    const float4 plainU = frc_read_uv4(pPrevUV, pNextUV, pPrevUV, pNextUV, plainX, plainY, &plainV);
+    const float2 staticUV =
+        (float2)(plainU.s0, plainV.s0) * (1.0f - c) + (float2)(plainU.s1, plainV.s1) * c;
 
     if (older.edge < 0.0f || newer.edge < 0.0f) {
         if (older.edge < newer.edge) {
-            older.y0 = newer.y0;
-            older.y1 = newer.y1;
-            older.y2 = newer.y2;
-            older.y3 = newer.y3;
-            olderU = newerU;
-            olderV = newerV;
+            older.y = newer.y;
+            olderUV = newerUV;
         } else {
-            newer.y0 = older.y0;
-            newer.y1 = older.y1;
-            newer.y2 = older.y2;
-            newer.y3 = older.y3;
-            newerU = olderU;
-            newerV = olderV;
+            newer.y = older.y;
+            newerUV = olderUV;
         }
     }
-    float o0 = older.y0, o1 = older.y1, o2 = older.y2, o3 = older.y3;
-    float n0 = newer.y0, n1 = newer.y1, n2 = newer.y2, n3 = newer.y3;
-    float oU = olderU, oV = olderV, nU = newerU, nV = newerV;
+    float4 o = older.y, n = newer.y;
+    // (U, V, U, V) of the two sides as the blend takes them.
+    float4 uv = (float4)(olderUV, newerUV);
     if (history) {
-        o0 = frc_between(ho.y0, older.y0, newer.y0);
-        o1 = frc_between(ho.y1, older.y1, newer.y1);
-        o2 = frc_between(ho.y2, older.y2, newer.y2);
-        o3 = frc_between(ho.y3, older.y3, newer.y3);
-        n0 = frc_between(hn.y0, older.y0, newer.y0);
-        n1 = frc_between(hn.y1, older.y1, newer.y1);
-        n2 = frc_between(hn.y2, older.y2, newer.y2);
-        n3 = frc_between(hn.y3, older.y3, newer.y3);
-        float hoV, hnV;
-        const float hoU = frc_side_u(pPrevUV, ho, it.odd, it.sx, it.sy, &hoV);
-        const float hnU = frc_side_u(pNextUV, hn, it.odd, it.sx, it.sy, &hnV);
-        oU = frc_between(hoU, olderU, newerU);
-        oV = frc_between(hoV, olderV, newerV);
-        nU = frc_between(hnU, olderU, newerU);
-        nV = frc_between(hnV, olderV, newerV);
+        o = frc_between(ho.y, older.y, newer.y);
+        n = frc_between(hn.y, older.y, newer.y);
+        uv = frc_between((float4)(sideU.s2, sideV.s2, sideU.s3, sideV.s3), (float4)(olderUV, olderUV),
+                         (float4)(newerUV, newerUV));
     }
-    const qor_desc gain = qor_load_desc(pStaticGainMask);
-    const float g0 = frc_gain(gain, it, 0, useStatic), g1 = frc_gain(gain, it, 1, useStatic);
-    const float g2 = frc_gain(gain, it, 2, useStatic), g3 = frc_gain(gain, it, 3, useStatic);
-    const float gUV = it.odd ? g2 : g0;
+    const float4 g = frc_gains(qor_load_desc(pStaticGainMask), it, useStatic);
+    const float gUV = it.odd ? g.s2 : g.s0;
+    const float2 slot = frc_alpha(gUV, frc_alpha(it.b, uv, uv.s2301), (float4)(staticUV, staticUV)).s01;
     const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
-    slotU[lid] = frc_alpha(gUV, frc_alpha(it.b, oU, nU), staticU);
-    slotV[lid] = frc_alpha(gUV, frc_alpha(it.b, oV, nV), staticV);
+    slotU[lid] = slot.s0;
+    slotV[lid] = slot.s1;
     if (drawDebugSquare && it.gx < 4 && it.gy < 16) return ((it.gx + it.gy / 4) & 1) ? 0u : 0xFFFFFFFFu;
-    return frc_pack(frc_alpha(g0, frc_alpha(it.b, o0, n0), lin0), frc_alpha(g1, frc_alpha(it.b, o1, n1), lin1),
-                    frc_alpha(g2, frc_alpha(it.b, o2, n2), lin2), frc_alpha(g3, frc_alpha(it.b, o3, n3), lin3));
+    // Rounded towards zero and saturated to bytes, pixel 0 in byte 0.
+    return as_uint(convert_uchar4_sat(frc_alpha(g, frc_alpha(it.b, o, n), lin)));
 }
 
 // Every chroma slot of the group starts at 128.
@@ -179,5 +221,5 @@ static inline __attribute__((always_inline)) void frc_store_chroma(bool inside, 
     const int lid = (int)(get_local_id(1) * 8 + get_local_id(0));
     if (inside && (gy & 1) == 0 && gy / 2 < uv.height && gx < (uv.row_bytes + 3) / 4)
         pOutputUV[offset + (size_t)(gy / 2) * (size_t)stride + gx] =
-            frc_pack(slotU[lid], slotV[lid], slotU[lid + 8], slotV[lid + 8]);
+            as_uint(convert_uchar4_sat((float4)(slotU[lid], slotV[lid], slotU[lid + 8], slotV[lid + 8])));
 }

@@ -47,17 +47,17 @@ static inline __attribute__((always_inline)) frc_side frc_compensate_words(frc_i
     const qor_desc f = qor_load_desc(field);
     frc_side r;
     float qx, qy;
-    r.y0 = frc_word_sample(it, pic, width, f, 0, scale, coefW, coefH, nearest, &qx, &qy);
+    r.y.s0 = frc_word_sample(it, pic, width, f, 0, scale, coefW, coefH, nearest, &qx, &qy);
     r.edge = frc_word_margin(width, height, qx, qy);
     r.q0x = (qx + 0.5f) * it.sx;
     r.q0y = (qy + 0.5f) * it.sy;
-    r.y1 = frc_word_sample(it, pic, width, f, 1, scale, coefW, coefH, nearest, &qx, &qy);
+    r.y.s1 = frc_word_sample(it, pic, width, f, 1, scale, coefW, coefH, nearest, &qx, &qy);
     r.edge = fmin(r.edge, frc_word_margin(width, height, qx, qy));
-    r.y2 = frc_word_sample(it, pic, width, f, 2, scale, coefW, coefH, nearest, &qx, &qy);
+    r.y.s2 = frc_word_sample(it, pic, width, f, 2, scale, coefW, coefH, nearest, &qx, &qy);
     r.edge = fmin(r.edge, frc_word_margin(width, height, qx, qy));
     r.q2x = (qx + 0.5f) * it.sx;
     r.q2y = (qy + 0.5f) * it.sy;
-    r.y3 = frc_word_sample(it, pic, width, f, 3, scale, coefW, coefH, nearest, &qx, &qy);
+    r.y.s3 = frc_word_sample(it, pic, width, f, 3, scale, coefW, coefH, nearest, &qx, &qy);
     r.edge = fmin(r.edge, frc_word_margin(width, height, qx, qy));
     return r;
 }
