@@ -130,7 +130,6 @@ DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
 #endif
 
 DIR_FN float dir_fmax(float a, float b) { return a > b ? a : b; }
-DIR_FN float dir_fabs(float v) { return v < 0.0f ? -v : v; }
 DIR_FN int dir_sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 #ifndef __OPENCL_VERSION__
@@ -314,7 +313,7 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
     const int num0 = dir_abs(dir_w(p, x, 0, T) - dir_w(p, x, 0, B));
     DirLowBest lowSet = {25500.0f, 0, 0.0f, num0};
     DirLowBest highSet = {25500.0f, 0, 0.0f, num0};
-    const float tx = (float)dir_w(p, x, 0, T), bx = (float)dir_w(p, x, 0, B);
+    const int tx = dir_w(p, x, 0, T), bx = dir_w(p, x, 0, B);
     const int step = hd1 ? 2 : 1;
     DIR_UNROLL
     for (int s = -1; s <= 1; s += 2) {
@@ -322,11 +321,12 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
         DIR_UNROLL
         for (int d = 0; d <= 12; d += step) {
             const int sd = s * d;
-            const float diff = (float)dir_abs(dir_w(p, x, sd, T2) - dir_w(p, x, -sd, T)) +
-                               (float)dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, -sd, B)) +
-                               (float)dir_abs(dir_w(p, x, sd, B) - dir_w(p, x, -sd, B2));
-            const float tdiff = dir_fabs((float)dir_w(p, x, sd, T) - tx) + dir_fabs((float)dir_w(p, x, sd, B) - bx);
-            const float bdiff = dir_fabs((float)dir_w(p, x, -sd, T) - tx) + dir_fabs((float)dir_w(p, x, -sd, B) - bx);
+            // Sums of byte differences in int: each float sum of them was exact.
+            const int diff = dir_abs(dir_w(p, x, sd, T2) - dir_w(p, x, -sd, T)) +
+                             dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, -sd, B)) +
+                             dir_abs(dir_w(p, x, sd, B) - dir_w(p, x, -sd, B2));
+            const int tdiff = dir_abs(dir_w(p, x, sd, T) - tx) + dir_abs(dir_w(p, x, sd, B) - bx);
+            const int bdiff = dir_abs(dir_w(p, x, -sd, T) - tx) + dir_abs(dir_w(p, x, -sd, B) - bx);
             // The largest h over columns e = 0 .. d grows with d: the new columns d - step + 1 .. d.
             DIR_UNROLL
             for (int q = 0; q < step; ++q) {
@@ -335,9 +335,10 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
                 tdh = dir_imax(tdh, dir_dh_top(p, x, s * e));
                 bdh = dir_imax(bdh, dir_dh_bottom(p, x, -s * e));
             }
-            const float tdhmax = (float)tdh, bdhmax = (float)bdh;
-            const float dhmax = dir_fmax(tdhmax, bdhmax);
-            const float rating = diff / 3.0f + dhmax + 0.205f * ((tdiff + bdiff) / 2.0f + tdhmax + bdhmax);
+            const float dhmax = (float)dir_imax(tdh, bdh);
+            // (tdiff + bdiff) / 2 + tdh + bdh, exact in float.
+            const float spread = (float)(tdiff + bdiff + 2 * (tdh + bdh)) / 2.0f;
+            const float rating = (float)diff / 3.0f + dhmax + 0.205f * spread;
             const int num = dir_imax(dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, sd, B)),
                                      dir_abs(dir_w(p, x, -sd, T) - dir_w(p, x, -sd, B)));
             const int inLow = hd1 ? d <= 2 : d < 4;

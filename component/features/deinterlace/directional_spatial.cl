@@ -104,6 +104,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0, 0)];
     __local uchar dhT[4 * DIR_DH_SPAN], dhB[4 * DIR_DH_SPAN];
     __local ushort codes[32];
+    __local uint bests[32], seconds[32];
     const DirPlane curr = dir_plane(currImg);
     const int t = top0bot1;
     const int x0 = (int)get_global_id(0) * 32;
@@ -130,11 +131,23 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
             window.dhT = dhT + r * DIR_DH_SPAN + lx + 12;
             window.dhB = dhB + r * DIR_DH_SPAN + lx + 12;
             window.x = x;
-            uint best, second, c, a;
+            uint best, second;
             dir_angles_hi_sums(sums + r * DIR_SUM_COLS + lx + 2, &window, x, &best, &second);
+            bests[lx] = best;
+            seconds[lx] = second;
+        }
+#pragma clang loop vectorize_width(8) interleave_count(1)
+        for (int lx = 0; lx < 32; ++lx) {
+            const int x = x0 + lx;
+            DirWindow window;
+            window.at = tile + r * DIR_TILE_STRIDE + lx + 16;
+            window.dhT = dhT + r * DIR_DH_SPAN + lx + 12;
+            window.dhB = dhB + r * DIR_DH_SPAN + lx + 12;
+            window.x = x;
+            uint c, a;
             int low = 0, low2 = 0;
             dir_angles_low(&window, x, HD, &low, &low2);
-            dir_spatial_choose(best, second, low, low2, &c, &a);
+            dir_spatial_choose(bests[lx], seconds[lx], low, low2, &c, &a);
             codes[lx] = (ushort)(edge ? 0x303u : c | a << 8);
         }
         if (2 * i + t < outHeight) {
