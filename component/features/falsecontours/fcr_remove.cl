@@ -43,7 +43,10 @@ FCR_SFN FcrMeans fcr_means_window(__local const uchar* at, int cols, int bx0, in
 
 // Means of margin rows t = first, first + stride, ... of the group's window,
 // each row's whole blocks summed in a loop across the row (step: the plane's
-// bytes between samples, a constant).
+// bytes between samples, a constant). A whole block's row is one 32-bit word
+// of luma or two of chroma (rows start on words), its samples added two at a
+// time in the word's 16-bit halves: bytes loaded one by one each went into
+// its vector lane by itself.
 FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int margin, int first, int stride,
                                 const int step) {
     const int cols = FCR_SPAN + 2 * margin, rows = FCR_GROUP_ROWS + 2 * margin;
@@ -57,16 +60,26 @@ FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int marg
             continue;
         }
         for (int c = 0; c < cLo; ++c) row[c] = (uchar)fcr_block_mean(p, bx0 + c, by0 + t);
-        __global const uchar* restrict r0 = p.rows + (long)(4 * cy) * p.pitch + p.component;
-        __global const uchar* restrict r1 = r0 + p.pitch;
-        __global const uchar* restrict r2 = r1 + p.pitch;
-        __global const uchar* restrict r3 = r2 + p.pitch;
+        __global const uint* restrict r0 = (__global const uint*)(p.rows + (long)(4 * cy) * p.pitch);
+        __global const uint* restrict r1 = (__global const uint*)((__global const uchar*)r0 + p.pitch);
+        __global const uint* restrict r2 = (__global const uint*)((__global const uchar*)r1 + p.pitch);
+        __global const uint* restrict r3 = (__global const uint*)((__global const uchar*)r2 + p.pitch);
+        const uint shift = 8 * p.component;
 #pragma clang loop vectorize_width(8) interleave_count(1)
         for (int c = cLo; c < cHi; ++c) {
-            const int x = 4 * (bx0 + c) * step;
-            const int sum = r0[x] + r0[x + step] + r0[x + 2 * step] + r0[x + 3 * step] + r1[x] + r1[x + step] +
-                            r1[x + 2 * step] + r1[x + 3 * step] + r2[x] + r2[x + step] + r2[x + 2 * step] +
-                            r2[x + 3 * step] + r3[x] + r3[x + step] + r3[x + 2 * step] + r3[x + 3 * step];
+            const int x = (bx0 + c) * step;
+            uint halves;
+            if (step == 1) {
+                const uint m = 0x00FF00FFu;
+                halves = (r0[x] & m) + ((r0[x] >> 8) & m) + (r1[x] & m) + ((r1[x] >> 8) & m) + (r2[x] & m) +
+                         ((r2[x] >> 8) & m) + (r3[x] & m) + ((r3[x] >> 8) & m);
+            } else {
+                const uint m = 0x00FF00FFu;
+                halves = ((r0[x] >> shift) & m) + ((r0[x + 1] >> shift) & m) + ((r1[x] >> shift) & m) +
+                         ((r1[x + 1] >> shift) & m) + ((r2[x] >> shift) & m) + ((r2[x + 1] >> shift) & m) +
+                         ((r3[x] >> shift) & m) + ((r3[x + 1] >> shift) & m);
+            }
+            const int sum = (int)((halves & 0xFFFFu) + (halves >> 16));
             row[c] = (uchar)((sum + 8) / 16);
         }
         for (int c = cHi; c < cols; ++c) row[c] = (uchar)fcr_block_mean(p, bx0 + c, by0 + t);
@@ -306,6 +319,15 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
         // Staged in four arrays, then stored row by row: stores to four rows
         // an unknown pitch apart, or to one array's rows, keep the loop scalar.
         uchar out0[4 * FCR_SPAN], out1[4 * FCR_SPAN], out2[4 * FCR_SPAN], out3[4 * FCR_SPAN];
+        // The columns either side of each block, gathered first: read in the
+        // loop below, one value of every four, they made the compiler leave
+        // the loop's last 8 blocks to scalar code.
+        float lefts[4][FCR_SPAN], rights[4][FCR_SPAN];
+        for (int j = 0; j < 4; ++j)
+            for (int b = 0; b < FCR_SPAN; ++b) {
+                lefts[j][b] = own[j * FCR_TILE_WIDTH + 4 * b - 1];
+                rights[j][b] = own[j * FCR_TILE_WIDTH + 4 * b + 4];
+            }
 #pragma clang loop vectorize_width(8) interleave_count(1)
         for (int b = 0; b < n; ++b) {
             const float a2 = a2s[b];
@@ -325,8 +347,8 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
             for (int i = 0; i < 4; ++i) {
                 above[i] = up[4 * b + i];
                 below[i] = down[4 * b + i];
-                left[i] = own[i * FCR_TILE_WIDTH + 4 * b - 1];
-                right[i] = own[i * FCR_TILE_WIDTH + 4 * b + 4];
+                left[i] = lefts[i][b];
+                right[i] = rights[i][b];
             }
 #pragma unroll
             for (int i = 0; i < 4; ++i) u[i] = fcr_seam_value(u[i], upUse ? above[i] : upMean);
