@@ -23,39 +23,43 @@ typedef struct {
     float c, b, fb;
 } frc_item;
 
-// x / 255 without a division: the product with the reciprocal, corrected by
-// one step, gives the quotient's bits exactly (checked for every mantissa; no
-// x here is near the ends of float's range).
-static inline __attribute__((always_inline)) float4 frc_div255(float4 x) {
-    const float4 q = x * (1.0f / 255.0f);
-    return fma(fma(-q, 255.0f, x), 1.0f / 255.0f, q);
-}
+// Lane-wise helpers on N lanes (4 and 8):
+// frc_div255_N: x / 255 without a division: the product with the reciprocal,
+// corrected by one step, gives the quotient's bits exactly (checked for every
+// mantissa; no x here is near the ends of float's range).
+// frc_blend_N: the linear filter's blend of four texels at weights a and b.
+// frc_index_N: linear-filter indices of normalised places along axes of n
+// texels, clamped to edge: the first (returned) and second of each and the
+// weight of the second.
+#define FRC_LANES(N)                                                                                              \
+    static inline __attribute__((always_inline)) float##N frc_div255_##N(float##N x) {                            \
+        const float##N q = x * (1.0f / 255.0f);                                                                   \
+        return fma(fma(-q, 255.0f, x), 1.0f / 255.0f, q);                                                         \
+    }                                                                                                             \
+    static inline __attribute__((always_inline)) float##N frc_blend_##N(float##N a, float##N b, float##N t00,      \
+                                                                         float##N t10, float##N t01, float##N t11) { \
+        const float##N w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);                                      \
+        const float##N w01 = (1.0f - a) * b, w11 = a * b;                                                         \
+        return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;                                                     \
+    }                                                                                                             \
+    static inline __attribute__((always_inline)) int##N frc_index_##N(float##N s, int##N n, float##N* frac,        \
+                                                                       int##N* i1) {                              \
+        const float##N t = s * convert_float##N(n) - 0.5f;                                                        \
+        const float##N f = floor(t);                                                                              \
+        *frac = t - f;                                                                                            \
+        const int##N i = convert_int##N(f);                                                                       \
+        *i1 = clamp(i + 1, 0, n - 1);                                                                             \
+        return clamp(i, 0, n - 1);                                                                                \
+    }
+FRC_LANES(4)
+FRC_LANES(8)
 
 static inline __attribute__((always_inline)) float4 frc_alpha(float4 b, float4 olderSide, float4 newerSide) {
-    return frc_div255((255.0f - b) * olderSide + b * newerSide);
+    return frc_div255_4((255.0f - b) * olderSide + b * newerSide);
 }
 
 static inline __attribute__((always_inline)) float4 frc_between(float4 v, float4 a, float4 b) {
     return clamp(v, fmin(a, b), fmax(a, b));
-}
-
-static inline __attribute__((always_inline)) float4 frc_blend(float4 a, float4 b, float4 t00, float4 t10, float4 t01,
-                                                              float4 t11) {
-    const float4 w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
-    const float4 w01 = (1.0f - a) * b, w11 = a * b;
-    return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;
-}
-
-// Linear-filter indices of four normalised places along axes of n texels,
-// clamped to edge: the first (returned) and second of each and the weight of
-// the second.
-static inline __attribute__((always_inline)) int4 frc_index(float4 s, int4 n, float4* frac, int4* i1) {
-    const float4 t = s * convert_float4(n) - 0.5f;
-    const float4 f = floor(t);
-    *frac = t - f;
-    const int4 i = convert_int4(f);
-    *i1 = clamp(i + 1, 0, n - 1);
-    return clamp(i, 0, n - 1);
 }
 
 // The bytes at four places of 8-bit planes: lane k from plane rows[k] of the
@@ -73,23 +77,23 @@ static inline __attribute__((always_inline)) float4 frc_read_uv4(qor_desc p0, qo
                                                                  float4 x, float4 y, float4* v) {
     float4 a, b;
     int4 i1, j1;
-    const int4 i0 = frc_index(x, (int4)(qor_width_rg_un8_d(p0), qor_width_rg_un8_d(p1), qor_width_rg_un8_d(p2),
+    const int4 i0 = frc_index_4(x, (int4)(qor_width_rg_un8_d(p0), qor_width_rg_un8_d(p1), qor_width_rg_un8_d(p2),
                                         qor_width_rg_un8_d(p3)),
                               &a, &i1);
-    const int4 j0 = frc_index(y, (int4)(p0.height, p1.height, p2.height, p3.height), &b, &j1);
+    const int4 j0 = frc_index_4(y, (int4)(p0.height, p1.height, p2.height, p3.height), &b, &j1);
     const int4 pitch = (int4)(p0.pitch, p1.pitch, p2.pitch, p3.pitch);
     __global const uchar *r0 = p0.rows, *r1 = p1.rows, *r2 = p2.rows, *r3 = p3.rows;
     const float4 w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
     const float4 w01 = (1.0f - a) * b, w11 = a * b;
-    *v = (w00 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j0))) +
-          w10 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j0))) +
-          w01 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j1))) +
-          w11 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j1)))) *
+    *v = (w00 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j0))) +
+          w10 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j0))) +
+          w01 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j1))) +
+          w11 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j1)))) *
          255.0f;
-    return (w00 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j0))) +
-            w10 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j0))) +
-            w01 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j1))) +
-            w11 * frc_div255(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j1)))) *
+    return (w00 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j0))) +
+            w10 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j0))) +
+            w01 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j1))) +
+            w11 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j1)))) *
            255.0f;
 }
 
@@ -129,15 +133,15 @@ static inline __attribute__((always_inline)) float4 frc_gains(qor_desc gain, frc
     if (!useStatic) return fmin(0.0f + it.fb, 255.0f);
     float4 a, b;
     int4 i1, j1;
-    const int4 i0 = frc_index(it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx, qor_width_r_un8_d(gain), &a, &i1);
-    const int4 j0 = frc_index(it.py, gain.height, &b, &j1);
+    const int4 i0 = frc_index_4(it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx, qor_width_r_un8_d(gain), &a, &i1);
+    const int4 j0 = frc_index_4(it.py, gain.height, &b, &j1);
     __global const uchar* g = gain.rows;
     const int4 pitch = gain.pitch;
-    const float4 t00 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j0)));
-    const float4 t10 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j0)));
-    const float4 t01 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j1)));
-    const float4 t11 = frc_div255(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j1)));
-    return fmin(frc_blend(a, b, t00, t10, t01, t11) * 255.0f + it.fb, 255.0f);
+    const float4 t00 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j0)));
+    const float4 t10 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j0)));
+    const float4 t01 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j1)));
+    const float4 t11 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j1)));
+    return fmin(frc_blend_4(a, b, t00, t10, t01, t11) * 255.0f + it.fb, 255.0f);
 }
 
 // Steps after the compensation: the edge swap, the optional history clamp,
