@@ -30,12 +30,9 @@ DIR_FN int dir_at(DirPlane p, int x, int d, int y) {
     return (c < 0 || c >= p.width || p.height <= 0) ? 0 : p.rows[(size_t)dir_row(p, y) * p.pitch + c];
 }
 // Written out rather than the library's functions, which are calls when the
-// compiler vectorises a kernel's own loops.
+// compiler vectorises a kernel's own loops (min and max are the prelude's).
 DIR_FN float dir_sqrt(float v) { return __builtin_sqrtf(v); }
 DIR_FN int dir_abs(int v) { return v < 0 ? -v : v; }
-DIR_FN int dir_imax(int a, int b) { return a > b ? a : b; }
-DIR_FN int dir_imin(int a, int b) { return a < b ? a : b; }
-DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
 
 // A plane read through its header (qor_row addresses its rows).
 DIR_FN DirPlane dir_plane(__global const uchar* img) {
@@ -114,9 +111,10 @@ DIR_FN int dir_at(const DirPlane& p, int x, int d, int y) {
 }
 DIR_FN float dir_sqrt(float v) { return std::sqrt(v); }
 DIR_FN int dir_abs(int v) { return v < 0 ? -v : v; }
-DIR_FN int dir_imax(int a, int b) { return a > b ? a : b; }
-DIR_FN int dir_imin(int a, int b) { return a < b ? a : b; }
-DIR_FN uint dir_umin(uint a, uint b) { return a < b ? a : b; }
+// The kernel prelude's integer min and max, for the CPU units.
+DIR_FN int qor_imin(int a, int b) { return b < a ? b : a; }
+DIR_FN int qor_imax(int a, int b) { return a < b ? b : a; }
+DIR_FN uint qor_umin(uint a, uint b) { return b < a ? b : a; }
 
 #define DIR_LANES 4
 #define DIR_UNROLL
@@ -157,10 +155,10 @@ DIR_FN int dir_h(const DirWindow* p, int x, int d, int y) { return dir_abs(dir_w
 #ifndef __OPENCL_VERSION__
 // The largest h of rows T2, T and B, and of rows T, B and B2, at x + d.
 DIR_FN int dir_dh_top(const DirWindow* p, int x, int d) {
-    return dir_imax(dir_h(p, x, d, 0), dir_imax(dir_h(p, x, d, 1), dir_h(p, x, d, 2)));
+    return qor_imax(dir_h(p, x, d, 0), qor_imax(dir_h(p, x, d, 1), dir_h(p, x, d, 2)));
 }
 DIR_FN int dir_dh_bottom(const DirWindow* p, int x, int d) {
-    return dir_imax(dir_h(p, x, d, 1), dir_imax(dir_h(p, x, d, 2), dir_h(p, x, d, 3)));
+    return qor_imax(dir_h(p, x, d, 1), qor_imax(dir_h(p, x, d, 2), dir_h(p, x, d, 3)));
 }
 
 // For pixels x = x0 .. x0 + DIR_LANES - 1: SAD(U[W1], V[W1 + s]) + SAD(U[W2], V[W2 + s])
@@ -192,11 +190,11 @@ DIR_FN uint dir_hi_enter(uint r, uint sadzw, uint sadxy, uint sadBoth, uint sady
                          uint smoothL, uint smoothR, uint angle) {
     if (!hd1) {
         const uint both = smoothLR * (uint)a <= 288u;
-        r = dir_umin(r, 4096u * sadzw + 65536u * smoothL + 256u * (both ? 3u : 1u) + angle);
-        r = dir_umin(r, 4096u * sadxy + 65536u * smoothR + 256u * (both ? 3u : 2u) + angle);
+        r = qor_umin(r, 4096u * sadzw + 65536u * smoothL + 256u * (both ? 3u : 1u) + angle);
+        r = qor_umin(r, 4096u * sadxy + 65536u * smoothR + 256u * (both ? 3u : 2u) + angle);
     }
-    r = dir_umin(r, 1024u * sadBoth + 32768u * smoothLR + 768u + angle);
-    return dir_umin(r, 2048u * sadyz + 98304u * smoothLR + 768u + angle);
+    r = qor_umin(r, 1024u * sadBoth + 32768u * smoothLR + 768u + angle);
+    return qor_umin(r, 2048u * sadyz + 98304u * smoothLR + 768u + angle);
 }
 
 #ifndef __OPENCL_VERSION__
@@ -292,7 +290,7 @@ DIR_FN void dir_angles_hi(const DirWindow* p, int x0, int hd1, uint* best, uint*
     }
     DIR_UNROLL
     for (int k = 0; k < DIR_LANES; ++k) {
-        best[k] = dir_umin(resP[k], resN[k]);
+        best[k] = qor_umin(resP[k], resN[k]);
         second[k] = resP[k] < resN[k] ? resN[k] : resP[k];
     }
 }
@@ -332,14 +330,14 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
             for (int q = 0; q < step; ++q) {
                 const int e = d - q;
                 if (e < 0) continue;
-                tdh = dir_imax(tdh, dir_dh_top(p, x, s * e));
-                bdh = dir_imax(bdh, dir_dh_bottom(p, x, -s * e));
+                tdh = qor_imax(tdh, dir_dh_top(p, x, s * e));
+                bdh = qor_imax(bdh, dir_dh_bottom(p, x, -s * e));
             }
-            const float dhmax = (float)dir_imax(tdh, bdh);
+            const float dhmax = (float)qor_imax(tdh, bdh);
             // (tdiff + bdiff) / 2 + tdh + bdh, exact in float.
             const float spread = (float)(tdiff + bdiff + 2 * (tdh + bdh)) / 2.0f;
             const float rating = (float)diff / 3.0f + dhmax + 0.205f * spread;
-            const int num = dir_imax(dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, sd, B)),
+            const int num = qor_imax(dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, sd, B)),
                                      dir_abs(dir_w(p, x, -sd, T) - dir_w(p, x, -sd, B)));
             const int inLow = hd1 ? d <= 2 : d < 4;
             if (inLow) {
@@ -531,8 +529,8 @@ DIR_FN void dir_temporal_column(const DirTemporalWindow* w, int x, int hd1, DIR_
     for (int r = -1; r <= 2; ++r) {
         const int v = dir_tw_curr(w, x, 0, r);
         sum += v;
-        minPix = dir_imin(minPix, v);
-        maxPix = dir_imax(maxPix, v);
+        minPix = qor_imin(minPix, v);
+        maxPix = qor_imax(maxPix, v);
         fd += dir_abs(dir_tw_next2(w, x, 0, r) - v) >> 2;
         if (r <= 1) {
             sum3 += v;
@@ -592,11 +590,11 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     if (a != 0 && flags == 1) sR = sL;
     if (a != 0 && flags == 2) sL = sR;
     const int t2 = 2 * dir_tw_curr(w, x, 0, T), b2 = 2 * dir_tw_curr(w, x, 0, B);
-    const int hi4 = dir_imax(dir_imax(t2, b2), dir_imax(sR, sL));
-    const int lo4 = dir_imin(dir_imin(t2, b2), dir_imin(sR, sL));
+    const int hi4 = qor_imax(qor_imax(t2, b2), qor_imax(sR, sL));
+    const int lo4 = qor_imin(qor_imin(t2, b2), qor_imin(sR, sL));
     const int m2 = t2 + b2 + sR + sL - hi4 - lo4;
     const int edgeStep =
-        dir_imin(dir_abs(nearR - dir_tw_curr(w, x, h, rowL)), dir_abs(nearL - dir_tw_curr(w, x, -h, rowR)));
+        qor_imin(dir_abs(nearR - dir_tw_curr(w, x, h, rowL)), dir_abs(nearL - dir_tw_curr(w, x, -h, rowR)));
     const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
     // 4. Motion measures.
     const int futr = dir_tw_next1(w, x, 0, 0), past = dir_tw_prev1(w, x, 0, 0);
@@ -604,20 +602,20 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     DIR_UNROLL
     for (int d = 0; d <= 6; ++d) {
         sum += cols->sum[k + d];
-        minPix = dir_imin(minPix, cols->minPix[k + d]);
-        maxPix = dir_imax(maxPix, cols->maxPix[k + d]);
+        minPix = qor_imin(minPix, cols->minPix[k + d]);
+        maxPix = qor_imax(maxPix, cols->maxPix[k + d]);
         fdSum += cols->fd[k + d];
         f2 += cols->f2[k + d];
         p2 += cols->p2[k + d];
     }
     const int lum = (sum + futr + past) / 30;
-    const int minB = dir_imin(minPix, dir_imax(futr, past));
-    const int maxB = dir_imax(maxPix, dir_imin(futr, past));
+    const int minB = qor_imin(minPix, qor_imax(futr, past));
+    const int maxB = qor_imax(maxPix, qor_imin(futr, past));
     float contrast = (float)(1 + (maxB - minB) / 28);
     float coeff = (float)(lum + minPix) / 512.0f;
     if (coeff < 0.1f) coeff = 2.0f;
     int thr = (int)(coeff * contrast * 32.0f);
-    const int fd = dir_imin(255, fdSum);
+    const int fd = qor_imin(255, fdSum);
     const int pd = dir_tw_past(w, x);
     const int fd2 = (f2 >> 2) + fd;
     const int pd2 = (p2 >> 2) + pd;
@@ -664,9 +662,9 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     // 6. Band.
     int cc = 0;
     DIR_UNROLL
-    for (int d = -1; d <= 1; ++d) cc = dir_imax(cc, dir_abs(dir_tw_next1(w, x, d, 0) - dir_tw_prev1(w, x, d, 0)));
+    for (int d = -1; d <= 1; ++d) cc = qor_imax(cc, dir_abs(dir_tw_next1(w, x, d, 0) - dir_tw_prev1(w, x, d, 0)));
     cc *= 4;
-    const int fDiff = dir_imax(fd * 8 / 28, cc), pDiff = dir_imax(pd * 8 / 28, cc);
+    const int fDiff = qor_imax(fd * 8 / 28, cc), pDiff = qor_imax(pd * 8 / 28, cc);
     int weave = 0, band = 0;
     if (F && P) {
         weave = (past + futr + 1) >> 1;
@@ -678,11 +676,11 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
         weave = past;
         band = pDiff >> 2;
     }
-    weave = dir_imin(weave, 255);
-    band = dir_imin(band, 255);
+    weave = qor_imin(weave, 255);
+    band = qor_imin(band, 255);
     // 7. Output.
     DirTemporalResult res;
-    res.out = (F || P) ? dir_imin(dir_imax(sp, weave - band), weave + band) : sp;
+    res.out = (F || P) ? qor_imin(qor_imax(sp, weave - band), weave + band) : sp;
     res.fd = fd;
     res.code = 2 * F + P;
     return res;

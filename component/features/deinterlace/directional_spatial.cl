@@ -45,8 +45,8 @@ DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local u
     const int R = DIR_TILE_STRIDE;
     const int h0 = dir_abs(at[0] - at[1]), h1 = dir_abs(at[R] - at[R + 1]);
     const int h2 = dir_abs(at[2 * R] - at[2 * R + 1]), h3 = dir_abs(at[3 * R] - at[3 * R + 1]);
-    *dhT = (uchar)dir_imax(h0, dir_imax(h1, h2));
-    *dhB = (uchar)dir_imax(h1, dir_imax(h2, h3));
+    *dhT = (uchar)qor_imax(h0, qor_imax(h1, h2));
+    *dhB = (uchar)qor_imax(h1, qor_imax(h2, h3));
 }
 
 // The SAD pair sum of a pixel from its column terms at columns x - 2 .. x + 2.
@@ -85,7 +85,7 @@ DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, i
         dir_smooth_update(w, x, a + 1, &m);
         dir_smooth_terms(&m, &smoothL, &smoothR, &smoothULR, &smoothDLR);
     }
-    *best = dir_umin(resP, resN);
+    *best = qor_umin(resP, resN);
     *second = resP < resN ? resN : resP;
 }
 
