@@ -4,6 +4,7 @@
 
 #include "features/deinterlace/deinterlace_kernels.h"
 #include "features/deinterlace/directional_checks.h"
+#include "features/deinterlace/directional_math.cl.h"
 #include "features/deinterlace/directional_units.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
@@ -56,8 +57,8 @@ OxaResult PullDownDetectCL::PullDownDetect(OxaBuffer* pPullDownData, OxaImage* p
     OXA_RETURN_IF_FAILED(SetImage(pKernel, 1, pCurrField, OxaInOut::In));
     OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pNextField2, OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, top0bot1));
-    // Each item sums a block of 64 bytes by 32 rows.
-    return Launch(pKernel, (size.width + 63) / 64, (size.height + 31) / 32, 1, 1, false);
+    return Launch(pKernel, (size.width + DIR_PD_BYTES - 1) / DIR_PD_BYTES, (size.height + DIR_PD_ROWS - 1) / DIR_PD_ROWS,
+                  1, 1, false);
 }
 
 OxaResult SpatialProcessingCL::SpatialProcessing(OxaImage* pPlaneOut, OxaImage* pSpatialOut, OxaImage* pCurrField,
@@ -76,8 +77,8 @@ OxaResult SpatialProcessingCL::SpatialProcessing(OxaImage* pPlaneOut, OxaImage* 
     OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pCurrField, OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, top0bot1));
-    // Each item makes 32 pixels of four rows.
-    return Launch(pKernel, (size.storeWidth + 31) / 32, (size.height + 3) / 4, 1, 1, false);
+    return Launch(pKernel, (size.storeWidth + DIR_SPAN - 1) / DIR_SPAN, (size.height + DIR_SROWS - 1) / DIR_SROWS, 1, 1,
+                  false);
 }
 
 OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage* pSpatialIn, OxaBuffer* pMotionMap,
@@ -107,9 +108,9 @@ OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage
         OXA_RETURN_IF_FAILED(SetImage(pKernel, 6 + k, fields[k], OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (11, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (12, mode));
-    // Each item makes 32 pixels of eight rows; at least one item, so that the record is kept up to date.
-    return Launch(pKernel, std::max((size.storeWidth + 31) / 32, 1), std::max((size.height + 7) / 8, 1), 1, 1,
-                  false);
+    // At least one item, so that the record is kept up to date.
+    return Launch(pKernel, std::max((size.storeWidth + DIR_SPAN - 1) / DIR_SPAN, 1),
+                  std::max((size.height + DIR_TROWS - 1) / DIR_TROWS, 1), 1, 1, false);
 }
 
 OxaResult TemporalChromaProcessingCL::TemporalChromaProcessing(OxaImage* pPlaneOut, OxaBuffer* pMotionMap,
@@ -129,8 +130,8 @@ OxaResult TemporalChromaProcessingCL::TemporalChromaProcessing(OxaImage* pPlaneO
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (6, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (7, top0bot1));
-    // Each item makes 32 bytes of a row.
-    return Launch(pKernel, (4 * DirMotionRowBytes(pPlaneOut) + 31) / 32, pCurrField->GetHeight(), 1, 1, false);
+    return Launch(pKernel, (4 * DirMotionRowBytes(pPlaneOut) + DIR_SPAN - 1) / DIR_SPAN, pCurrField->GetHeight(), 1, 1,
+                  false);
 }
 
 }  // namespace oxa

@@ -62,12 +62,12 @@ OxaResult PullDownDetectCPU::PullDownDetect(OxaBuffer* pPullDownData, OxaImage* 
     const oxa_int32 width = c.view.GetWidth();
     const oxa_int32 height = c.height;
     oxa_int32 total = 0;
-    for (oxa_int32 ty = 0; ty < height; ty += 32)
-        for (oxa_int32 tx = 0; tx < width; tx += 64) {
+    for (oxa_int32 ty = 0; ty < height; ty += DIR_PD_ROWS)
+        for (oxa_int32 tx = 0; tx < width; tx += DIR_PD_BYTES) {
             oxa_int32 sums[2] = {0, 0};
-            for (oxa_int32 r = ty; r < ty + 32 && r <= height; ++r) {
+            for (oxa_int32 r = ty; r < ty + DIR_PD_ROWS && r <= height; ++r) {
                 if (r == height && height % 2 == 0) break;
-                for (oxa_int32 x = tx; x < std::min(tx + 64, width); ++x)
+                for (oxa_int32 x = tx; x < std::min(tx + DIR_PD_BYTES, width); ++x)
                     sums[r % 2] += dir_abs(dir_at(n, x, 0, r) - dir_at(c, x, 0, r));
             }
             total += (sums[0] >> 9) + (sums[1] >> 9);

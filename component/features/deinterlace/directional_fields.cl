@@ -16,20 +16,20 @@ DIR_FN int dir_row_sad(DirPlane a, DirPlane b, int x0, int n, int y) {
     return s;
 }
 
-// Each work item sums a block of 64 bytes (the words that start inside the
-// field) by 32 rows, even and odd rows apart (the odd row of the last pair
-// of a field of odd height repeats its last row), and adds both sums >> 9
-// to word 4 top0bot1 + 1.
+// Each work item sums a block of DIR_PD_BYTES bytes (the words that start
+// inside the field) by DIR_PD_ROWS rows, even and odd rows apart (the odd row
+// of the last pair of a field of odd height repeats its last row), and adds
+// both sums >> 9 to word 4 top0bot1 + 1.
 __kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void PullDownDetect(__global int* record, __global const uchar* currImg, __global const uchar* next2Img,
                     int top0bot1) {
     const DirPlane curr = dir_plane(currImg);
     const DirPlane next2 = dir_plane(next2Img);
-    const int x0 = (int)get_global_id(0) * 64;
-    const int y0 = (int)get_global_id(1) * 32;
-    const int n = min(64, (curr.width + 3) / 4 * 4 - x0);
+    const int x0 = (int)get_global_id(0) * DIR_PD_BYTES;
+    const int y0 = (int)get_global_id(1) * DIR_PD_ROWS;
+    const int n = min(DIR_PD_BYTES, (curr.width + 3) / 4 * 4 - x0);
     int even = 0, odd = 0;
-    for (int r = y0; r < min(y0 + 32, curr.height); r += 2) {
+    for (int r = y0; r < min(y0 + DIR_PD_ROWS, curr.height); r += 2) {
         even += dir_row_sad(curr, next2, x0, n, r);
         odd += dir_row_sad(curr, next2, x0, n, r + 1);
     }

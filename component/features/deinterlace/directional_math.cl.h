@@ -395,6 +395,12 @@ DIR_FN void dir_spatial_codes(const DirWindow* p, int x0, int hd1, int edge, uin
 }
 #endif
 
+// Pull-down detection sums blocks of DIR_PD_BYTES bytes by DIR_PD_ROWS rows,
+// even and odd rows apart, and adds each sum >> 9 (one work item a block in
+// the kernel).
+#define DIR_PD_BYTES 64
+#define DIR_PD_ROWS 32
+
 // The pull-down state from group t of the record and the field's blocks
 // (0 for a field narrower than a word: nothing is divided); *c the countdown
 // written, less 1, into the other group.
@@ -432,13 +438,16 @@ DIR_FN int dir_code_angle(int code) {
     return c >> 2;
 }
 
-// The pixels a temporal span makes (a work item's row in the kernel, a step
-// along a row in the CPU unit) and the columns x0 - 3 .. x0 + DIR_SPAN + 4
-// whose motion measures they share: the seven-wide windows of its pixels
-// and two more, so that the kernel's loop over them is a whole number of
-// 8-lane steps.
+// The pixels a span makes (a work item's row in the luma and chroma kernels,
+// a step along a row in the CPU's temporal unit) and the columns x0 - 3 ..
+// x0 + DIR_SPAN + 4 whose motion measures a temporal span's pixels share:
+// their seven-wide windows and two more, so that the kernel's loop over them
+// is a whole number of 8-lane steps.
 #define DIR_SPAN 32
 #define DIR_SPAN_COLS (DIR_SPAN + 8)
+// The field rows of a spatial work item and the missing rows of a temporal one.
+#define DIR_SROWS 4
+#define DIR_TROWS 8
 
 #ifdef __OPENCL_VERSION__
 #define DIR_LOCAL __local

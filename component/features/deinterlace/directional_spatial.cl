@@ -1,16 +1,16 @@
 // The directional deinterlacer's spatial analysis over directional_math.cl.h:
-// 32 x 4 pixels per work item. Its own program, so that the other kernels'
+// DIR_SPAN x DIR_SROWS pixels per work item. Its own program, so that the other kernels'
 // programs do not build its unrolled angle search.
 
 #define DIR_AMAX (HD ? 7 : 11)
 // The column sums an item keeps per angle and direction: zw + xy and yz (HD
 // 1), or zw, xy and yz.
 #define DIR_KINDS (HD ? 2 : 3)
-// Columns x - 4 .. x + 4 of the item's 32 pixels: x - 2 .. x + 2 are
+// Columns x - 4 .. x + 4 of the item's DIR_SPAN pixels: x - 2 .. x + 2 are
 // read, the two more on each side make the column loop a whole number of
 // 8-lane steps (no scalar remainder) and stay inside the tile.
 #define DIR_SUM_COLS 40
-#define DIR_SUM_AT(a, neg, kind, row) (((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * 4 + (row)) * DIR_SUM_COLS)
+#define DIR_SUM_AT(a, neg, kind, row) (((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * DIR_SROWS + (row)) * DIR_SUM_COLS)
 
 // The SAD terms of column y for every angle and direction of GetAnglesHi:
 // at, the tile's byte of row T2 and column y; sums, row and column y of the
@@ -89,30 +89,31 @@ DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, i
     *second = resP < resN ? resN : resP;
 }
 
-// Pixels x0 .. x0 + 31 of field rows i0 .. i0 + 3, one work item each: the
-// field's bytes to output rows 2i + t, the chosen and alternative angle codes
-// to code rows 2i and 2i + 1. The item first copies the rows and columns its
-// searches read into local memory (rows clamped, columns outside the field
-// 0), keeps each row's SAD terms of columns x - 2 .. x + 2 for every angle,
-// which neighbouring pixels share, then searches the pixels of a row in a
-// loop of its own, which the compiler vectorises, into local codes that it
-// stores afterwards (past the store width nothing).
+// Pixels x0 .. x0 + DIR_SPAN - 1 of field rows i0 .. i0 + DIR_SROWS - 1, one
+// work item each: the field's bytes to output rows 2i + t, the chosen and
+// alternative angle codes to code rows 2i and 2i + 1. The item first copies
+// the rows and columns its searches read into local memory (rows clamped,
+// columns outside the field 0), keeps each row's SAD terms of columns x - 2 ..
+// x + 2 for every angle, which neighbouring pixels share, then searches the
+// pixels of a row in two loops, which the compiler vectorises (the high
+// search into local candidates, then the low search and the choice), into
+// local codes that it stores afterwards (past the store width nothing).
 __kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void SpatialProcessing(__global const uchar* outImg, __global const uchar* storeImg, __global const uchar* currImg,
                        int words, int top0bot1) {
-    __local uchar tile[(4 + 3) * DIR_TILE_STRIDE];
+    __local uchar tile[(DIR_SROWS + 3) * DIR_TILE_STRIDE];
     __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0, 0)];
-    __local uchar dhT[4 * DIR_DH_SPAN], dhB[4 * DIR_DH_SPAN];
-    __local ushort codes[32];
-    __local uint bests[32], seconds[32];
+    __local uchar dhT[DIR_SROWS * DIR_DH_SPAN], dhB[DIR_SROWS * DIR_DH_SPAN];
+    __local ushort codes[DIR_SPAN];
+    __local uint bests[DIR_SPAN], seconds[DIR_SPAN];
     const DirPlane curr = dir_plane(currImg);
     const int t = top0bot1;
-    const int x0 = (int)get_global_id(0) * 32;
-    const int firstRow = (int)get_global_id(1) * 4;
-    dir_tile(tile, curr, x0, firstRow - t - 1, 1, 4 + 3);
-    const int rows = min(4, curr.height - firstRow);
+    const int x0 = (int)get_global_id(0) * DIR_SPAN;
+    const int firstRow = (int)get_global_id(1) * DIR_SROWS;
+    dir_tile(tile, curr, x0, firstRow - t - 1, 1, DIR_SROWS + 3);
+    const int rows = min(DIR_SROWS, curr.height - firstRow);
     const int outHeight = qor_plane_height(outImg);
-    const int fieldEnd = min(32, curr.width - x0), storeEnd = min(32, 4 * words - x0);
+    const int fieldEnd = min(DIR_SPAN, curr.width - x0), storeEnd = min(DIR_SPAN, 4 * words - x0);
     for (int r = 0; r < rows; ++r) {
         // Columns x - 4 of the pixels and the eight past them; the h maxima of
         // columns x - 12 .. x + 43.
@@ -124,7 +125,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
         const int i = firstRow + r;
         const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
 #pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int lx = 0; lx < 32; ++lx) {
+        for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
             DirWindow window;
             window.at = tile + r * DIR_TILE_STRIDE + lx + 16;
@@ -137,7 +138,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
             seconds[lx] = second;
         }
 #pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int lx = 0; lx < 32; ++lx) {
+        for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
             DirWindow window;
             window.at = tile + r * DIR_TILE_STRIDE + lx + 16;

@@ -2,8 +2,6 @@
 // directional_math.cl.h: one work item per span of DIR_SPAN pixels of
 // DIR_TROWS missing rows, from tiles of the fields in local memory.
 
-// The missing rows of a work item.
-#define DIR_TROWS 8
 // The code rows its tile holds: 2i - 2 .. 2i + 2 of each row (HD 0), or 2i.
 #define DIR_CODE_ROWS (HD ? DIR_TROWS : 2 * DIR_TROWS + 3)
 
