@@ -21,10 +21,11 @@ constexpr OxaFrameFormat NV12 = OxaFrameFormat::NV12;
 
 Bytes Pattern(OxaFrame* frame, OxaPlaneId id, int seed) { return testing_support::PatternFor(frame->GetPlane(id), seed); }
 
-// Both planes' copies run in one launch, also where their rows differ in bytes (odd widths) and
-// where a row takes more than one work-group.
+// Both planes' copies run in one launch, also where their rows differ in bytes (odd widths), where
+// the launch's rows take several work-groups, the last one partly, and where the chroma rows start
+// inside a work-group.
 TEST_F(BltTest, OneToOneNV12IsByteIdenticalInOneLaunch) {
-    const int sizes[][2] = {{70, 38}, {69, 37}, {1030, 6}, {2053, 5}};
+    const int sizes[][2] = {{70, 38}, {69, 37}, {1030, 6}, {2053, 5}, {70, 300}, {33, 257}};
     for (const auto& size : sizes) {
         auto src = NewFrame(NV12, size[0], size[1]), dst = NewFrame(NV12, size[0], size[1]);
         const Bytes y = Pattern(src.get(), Y, 1), uv = Pattern(src.get(), UV, 2);

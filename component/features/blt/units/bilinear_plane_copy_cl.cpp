@@ -1,7 +1,6 @@
 // BltBilinearScaleYCL and BltBilinearScaleUVCL: the "CopyBlt" kernel on a
 // luma plane or on an interleaved chroma plane; unchanged copies of both
 // planes in one launch.
-#include <algorithm>
 
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
@@ -44,8 +43,9 @@ OxaResult CopyRects(OxaKernel* pKernel, const BltPlainCopy& first, const BltPlai
         OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.bytes ));
         if (i == 0) OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.rows ));
     }
-    const int narrowest = std::min(first.bytes, copies[1]->bytes), widest = std::max(first.bytes, copies[1]->bytes);
-    return BltExecuteOverRows(kFacility, kFile, pKernel, narrowest, widest, first.rows + second.rows);
+    const int rows = first.rows + second.rows;
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, rows ));
+    return BltExecuteOverBands(kFacility, kFile, pKernel, rows);
 }
 
 // The table form over the samples px of dst's plane, with its column table.

@@ -89,21 +89,28 @@ int BltWordColumns(const BltRect& rect, int perItem) {
 
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel, int width,
                                     int height) {
-    return BltExecuteOverRows(kFacility, kFile, pKernel, width, width, height);
-}
-
-oxa::OxaResult BltExecuteOverRows(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel,
-                                  int narrowest, int widest, int height) {
-    const auto columns = static_cast<oxa::qor_size>(narrowest);
+    const auto columns = static_cast<oxa::qor_size>(width);
     // Few groups: with 128 columns PoCL's start and end of each group took much of a plane copy's
     // time and a tenth of the scalers'. Groups of whole vectors of 8 items.
     constexpr oxa::qor_size kMostColumns = 1024;
     const oxa::qor_size groups = (columns + kMostColumns - 1) / kMostColumns;
     const oxa::qor_size group = groups == 1 ? columns : oxa::OxaRoundUp((columns + groups - 1) / groups, 8);
     const oxa::qor_size local[3] = {group, 1, 1};
-    const oxa::qor_size global[3] = {oxa::OxaRoundUp(static_cast<oxa::qor_size>(widest), local[0]),
+    const oxa::qor_size global[3] = {oxa::OxaRoundUp(columns, local[0]),
                                      static_cast<oxa::qor_size>(height), 1};
     const oxa::oxa_uint32 ParamDim = 3;
+    OXA_RETURN_IF_FAILED(pKernel->Execute( ParamDim, 0, global, local ));
+    return oxa::OxaResult::Ok;
+}
+
+oxa::OxaResult BltExecuteOverBands(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel, int rows) {
+    // Bands of many rows keep PoCL's start and end of each group out of a copy's time; a dozen of
+    // them (two 1080-row planes) still spread it over the device's threads.
+    constexpr oxa::qor_size kBandRows = 128;
+    const oxa::qor_size group = std::min(kBandRows, static_cast<oxa::qor_size>(rows));
+    const oxa::qor_size local[3] = {group, 1, 1};
+    const oxa::qor_size global[3] = {oxa::OxaRoundUp(static_cast<oxa::qor_size>(rows), group), 1, 1};
+    const oxa::oxa_uint32 ParamDim = 1;
     OXA_RETURN_IF_FAILED(pKernel->Execute( ParamDim, 0, global, local ));
     return oxa::OxaResult::Ok;
 }

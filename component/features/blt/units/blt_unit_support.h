@@ -40,10 +40,10 @@ int BltWordColumns(const BltRect& rect, int perItem);
 // at most 1024) that cover it, the last moved back to end with the row (see blt_group_first).
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
                                     int height);
-// BltExecuteOverPixels over rows of narrowest to widest columns (narrowest at least 1): groups as for
-// rows of narrowest columns, as many of them as rows of widest columns need.
-oxa::OxaResult BltExecuteOverRows(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int narrowest,
-                                  int widest, int height);
+
+// Runs a kernel of one work item per row over rows rows (at least 1), in work-groups of bands of up
+// to 128 rows.
+oxa::OxaResult BltExecuteOverBands(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int rows);
 
 // Runs the weights kernel: for each of the table's width destination columns, the four horizontal
 // weights of its phase (word 4 * width + x of positions) into weights.
