@@ -87,10 +87,12 @@ __attribute__((always_inline)) bool ma_span(MaSpan* s, __global uchar* out, int 
 
 // A result as the byte written: v reduced to half precision by truncation (0
 // below 2^-14, else the 13 low mantissa bits cleared), then round(255 v)
-// limited to 0..255 (255 v is exact and adding 0.5 rounds nothing).
+// limited to 0..255 (255 v is exact and adding 0.5 rounds nothing). Every
+// negative v gives 0, so a signed compare of the bits stands for the test of
+// |v| (one instruction instead of four).
 __attribute__((always_inline)) uchar ma_code(float v) {
-    const uint bits = as_uint(v);
-    const float h = as_float((bits & 0x7FFFFFFFu) < 0x38800000u ? 0u : bits & 0xFFFFE000u);
+    const int bits = as_int(v);
+    const float h = as_float(bits < 0x38800000 ? 0 : bits & (int)0xFFFFE000u);
     return (uchar)clamp((int)(255.0f * h + 0.5f), 0, 255);
 }
 
