@@ -152,6 +152,6 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
             caf7_column_terms(&w, k, va[k], va[k + 1], vb[k], vb[k + 1], vc[k], vc[k + 1], vd[k], vd[k + 1]);
     }
     const int n = s.end - s.x0;
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize(assume_safety) vectorize_width(8) interleave_count(1)
     for (int i = 0; i < n; ++i) caf7_pixel(&s, &w, i);
 }

@@ -43,7 +43,11 @@ __attribute__((always_inline)) int ma_row_b(int r, int rows, int isOdd) {
 // m2 (the missing row, written too), m1 (the current field's row) and m1Other
 // (B's row), and the rows written: the output's missing row and the current
 // field's row, and tmp's missing row. A map byte of the missing row is read and
-// written by its own item only.
+// written by its own item only, in one iteration of the span's loop; the other
+// rows written are not rows read. So no iteration reads or writes a byte that
+// another writes, and the span loops are vectorised with
+// vectorize(assume_safety), without the overlap checks the compiler would
+// otherwise make before each span (it cannot tell rows of one plane apart).
 typedef struct {
     __global const uchar* a;
     __global const uchar* b;
