@@ -62,38 +62,43 @@ static inline __attribute__((always_inline)) float4 frc_between(float4 v, float4
     return clamp(v, fmin(a, b), fmax(a, b));
 }
 
-// The bytes at four places of 8-bit planes: lane k from plane rows[k] of the
-// given pitch, at byte column i (already clamped) of row j.
-static inline __attribute__((always_inline)) uint4 frc_bytes(__global const uchar* r0, __global const uchar* r1,
-                                                             __global const uchar* r2, __global const uchar* r3,
-                                                             int4 pitch, int4 i, int4 j) {
-    const int4 at = j * pitch + i;
-    return (uint4)(r0[at.s0], r1[at.s1], r2[at.s2], r3[at.s3]);
+// The bytes at four places of an 8-bit plane: byte column i (clamped) of row j.
+static inline __attribute__((always_inline)) uint4 frc_bytes(qor_desc d, int4 i, int4 j) {
+    const int4 at = j * d.pitch + i;
+    return (uint4)(d.rows[at.s0], d.rows[at.s1], d.rows[at.s2], d.rows[at.s3]);
 }
 
-// Chroma pairs of linear reads at four places (x, y) of chroma planes, lane k
-// from plane k: U (0 to 255) returned, V in *v; as the prelude's read gives them.
-static inline __attribute__((always_inline)) float4 frc_read_uv4(qor_desc p0, qor_desc p1, qor_desc p2, qor_desc p3,
-                                                                 float4 x, float4 y, float4* v) {
-    float4 a, b;
-    int4 i1, j1;
-    const int4 i0 = frc_index_4(x, (int4)(qor_width_rg_un8_d(p0), qor_width_rg_un8_d(p1), qor_width_rg_un8_d(p2),
-                                        qor_width_rg_un8_d(p3)),
-                              &a, &i1);
-    const int4 j0 = frc_index_4(y, (int4)(p0.height, p1.height, p2.height, p3.height), &b, &j1);
-    const int4 pitch = (int4)(p0.pitch, p1.pitch, p2.pitch, p3.pitch);
-    __global const uchar *r0 = p0.rows, *r1 = p1.rows, *r2 = p2.rows, *r3 = p3.rows;
-    const float4 w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
-    const float4 w01 = (1.0f - a) * b, w11 = a * b;
-    *v = (w00 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j0))) +
-          w10 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j0))) +
-          w01 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0 + 1, j1))) +
-          w11 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1 + 1, j1)))) *
+// The (U, V) texels at eight places (texel column i, row j, both clamped) of
+// two chroma planes, even lanes from a, odd lanes from b.
+static inline __attribute__((always_inline)) ushort8 frc_pairs(qor_desc pa, qor_desc pb, int8 i, int8 j) {
+    const int8 at = j * (int8)((int2)(pa.pitch, pb.pitch), (int2)(pa.pitch, pb.pitch), (int2)(pa.pitch, pb.pitch),
+                               (int2)(pa.pitch, pb.pitch)) +
+                    2 * i;
+    __global const uchar *a = pa.rows, *b = pb.rows;
+    return (ushort8)(*(__global const ushort*)(a + at.s0), *(__global const ushort*)(b + at.s1),
+                     *(__global const ushort*)(a + at.s2), *(__global const ushort*)(b + at.s3),
+                     *(__global const ushort*)(a + at.s4), *(__global const ushort*)(b + at.s5),
+                     *(__global const ushort*)(a + at.s6), *(__global const ushort*)(b + at.s7));
+}
+
+// Chroma pairs of linear reads at eight places (x, y), even lanes of plane a,
+// odd lanes of plane b: U (0 to 255) returned, V in *v; as the prelude's read
+// gives them.
+static inline __attribute__((always_inline)) float8 frc_read_uv(qor_desc pa, qor_desc pb, float8 x, float8 y,
+                                                                float8* v) {
+    float8 a, b;
+    int8 i1, j1;
+    const int2 widths = (int2)(qor_width_rg_un8_d(pa), qor_width_rg_un8_d(pb));
+    const int2 heights = (int2)(pa.height, pb.height);
+    const int8 i0 = frc_index_8(x, (int8)(widths, widths, widths, widths), &a, &i1);
+    const int8 j0 = frc_index_8(y, (int8)(heights, heights, heights, heights), &b, &j1);
+    const ushort8 t00 = frc_pairs(pa, pb, i0, j0), t10 = frc_pairs(pa, pb, i1, j0);
+    const ushort8 t01 = frc_pairs(pa, pb, i0, j1), t11 = frc_pairs(pa, pb, i1, j1);
+    *v = frc_blend_8(a, b, frc_div255_8(convert_float8(t00 >> (ushort)8)), frc_div255_8(convert_float8(t10 >> (ushort)8)),
+                     frc_div255_8(convert_float8(t01 >> (ushort)8)), frc_div255_8(convert_float8(t11 >> (ushort)8))) *
          255.0f;
-    return (w00 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j0))) +
-            w10 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j0))) +
-            w01 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i0, j1))) +
-            w11 * frc_div255_4(convert_float4(frc_bytes(r0, r1, r2, r3, pitch, 2 * i1, j1)))) *
+    return frc_blend_8(a, b, frc_div255_8(convert_float8(t00 & (ushort)0xFF)), frc_div255_8(convert_float8(t10 & (ushort)0xFF)),
+                       frc_div255_8(convert_float8(t01 & (ushort)0xFF)), frc_div255_8(convert_float8(t11 & (ushort)0xFF))) *
            255.0f;
 }
 
@@ -135,12 +140,10 @@ static inline __attribute__((always_inline)) float4 frc_gains(qor_desc gain, frc
     int4 i1, j1;
     const int4 i0 = frc_index_4(it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx, qor_width_r_un8_d(gain), &a, &i1);
     const int4 j0 = frc_index_4(it.py, gain.height, &b, &j1);
-    __global const uchar* g = gain.rows;
-    const int4 pitch = gain.pitch;
-    const float4 t00 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j0)));
-    const float4 t10 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j0)));
-    const float4 t01 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i0, j1)));
-    const float4 t11 = frc_div255_4(convert_float4(frc_bytes(g, g, g, g, pitch, i1, j1)));
+    const float4 t00 = frc_div255_4(convert_float4(frc_bytes(gain, i0, j0)));
+    const float4 t10 = frc_div255_4(convert_float4(frc_bytes(gain, i1, j0)));
+    const float4 t01 = frc_div255_4(convert_float4(frc_bytes(gain, i0, j1)));
+    const float4 t11 = frc_div255_4(convert_float4(frc_bytes(gain, i1, j1)));
     return fmin(frc_blend_4(a, b, t00, t10, t01, t11) * 255.0f + it.fb, 255.0f);
 }
 
@@ -158,23 +161,21 @@ static inline __attribute__((always_inline)) uint frc_output(frc_item it, frc_si
     const float4 lin = convert_float4(as_uchar4(ow)) * (1.0f - c) + convert_float4(as_uchar4(nw)) * c;
 
     // The chroma at the landing places of the four sides (older, newer and
-    // their history fields), and the plain chroma of both references.
-    float4 sideV;
-    const float4 sideU = frc_read_uv4(
-        pPrevUV, pNextUV, pPrevUV, pNextUV,
-        (float4)(frc_uv_x(older, it.odd, it.sx), frc_uv_x(newer, it.odd, it.sx), frc_uv_x(ho, it.odd, it.sx),
-                 frc_uv_x(hn, it.odd, it.sx)),
-        (float4)(frc_uv_y(older, it.odd, it.sy), frc_uv_y(newer, it.odd, it.sy), frc_uv_y(ho, it.odd, it.sy),
-                 frc_uv_y(hn, it.odd, it.sy)),
-        &sideV);
-    // (U, V) of the older side, of the newer side.
-    float2 olderUV = (float2)(sideU.s0, sideV.s0), newerUV = (float2)(sideU.s1, sideV.s1);
+    // their history fields; lanes 0-3), and the plain chroma of both
+    // references (lanes 4-5, and again in 6-7).
     const float plainX = it.odd ? it.px + 2.5f * it.sx : it.px + 0.5f * it.sx;
     const float plainY = it.odd ? it.py - 0.5f * it.sy : it.py + 0.5f * it.sy;
-    float4 plainV;
-    const float4 plainU = frc_read_uv4(pPrevUV, pNextUV, pPrevUV, pNextUV, plainX, plainY, &plainV);
-    const float2 staticUV =
-        (float2)(plainU.s0, plainV.s0) * (1.0f - c) + (float2)(plainU.s1, plainV.s1) * c;
+    float8 v;
+    const float8 u = frc_read_uv(
+        pPrevUV, pNextUV,
+        (float8)(frc_uv_x(older, it.odd, it.sx), frc_uv_x(newer, it.odd, it.sx), frc_uv_x(ho, it.odd, it.sx),
+                 frc_uv_x(hn, it.odd, it.sx), plainX, plainX, plainX, plainX),
+        (float8)(frc_uv_y(older, it.odd, it.sy), frc_uv_y(newer, it.odd, it.sy), frc_uv_y(ho, it.odd, it.sy),
+                 frc_uv_y(hn, it.odd, it.sy), plainY, plainY, plainY, plainY),
+        &v);
+    // (U, V) of the older side, of the newer side.
+    float2 olderUV = (float2)(u.s0, v.s0), newerUV = (float2)(u.s1, v.s1);
+    const float2 staticUV = (float2)(u.s4, v.s4) * (1.0f - c) + (float2)(u.s5, v.s5) * c;
 
     if (older.edge < 0.0f || newer.edge < 0.0f) {
         if (older.edge < newer.edge) {
@@ -191,7 +192,7 @@ static inline __attribute__((always_inline)) uint frc_output(frc_item it, frc_si
     if (history) {
         o = frc_between(ho.y, older.y, newer.y);
         n = frc_between(hn.y, older.y, newer.y);
-        uv = frc_between((float4)(sideU.s2, sideV.s2, sideU.s3, sideV.s3), (float4)(olderUV, olderUV),
+        uv = frc_between((float4)(u.s2, v.s2, u.s3, v.s3), (float4)(olderUV, olderUV),
                          (float4)(newerUV, newerUV));
     }
     const float4 g = frc_gains(qor_load_desc(pStaticGainMask), it, useStatic);
