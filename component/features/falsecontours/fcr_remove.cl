@@ -87,24 +87,28 @@ FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int marg
     return fcr_means_window(at, cols, bx0, by0);
 }
 
-// A span of whole blocks of one plane: the rows of its first sample, the
-// mean of its first block in the group's window (cols means a row), the
-// filter's strength and half width, and its blocks.
+// A span of whole blocks of one plane: the words of its first block's rows,
+// the bits by which its component lies into a word, the mean of its first
+// block in the group's window (cols means a row), the filter's strength and
+// half width, and its blocks.
 typedef struct {
-    __global const uchar* restrict r0;
-    __global const uchar* restrict r1;
-    __global const uchar* restrict r2;
-    __global const uchar* restrict r3;
+    __global const uint* restrict r0;
+    __global const uint* restrict r1;
+    __global const uint* restrict r2;
+    __global const uint* restrict r3;
+    uint shift;
     __local const uchar* restrict means;
     int cols, s, w, n;
 } FcrSpan;
 
 FCR_SFN FcrSpan fcr_span(FcrPlane p, FcrMeans means, int bx0, int by, int n, int s) {
     FcrSpan sp;
-    sp.r0 = p.rows + (long)(4 * by) * p.pitch + (long)(4 * bx0) * p.step + p.component;
-    sp.r1 = sp.r0 + p.pitch;
-    sp.r2 = sp.r1 + p.pitch;
-    sp.r3 = sp.r2 + p.pitch;
+    __global const uchar* row = p.rows + (long)(4 * by) * p.pitch + (long)(4 * bx0) * p.step;
+    sp.r0 = (__global const uint*)row;
+    sp.r1 = (__global const uint*)(row + p.pitch);
+    sp.r2 = (__global const uint*)(row + 2 * p.pitch);
+    sp.r3 = (__global const uint*)(row + 3 * p.pitch);
+    sp.shift = 8 * p.component;
     sp.means = means.at + (by - means.by0) * means.cols + bx0 - means.bx0;
     sp.cols = means.cols;
     sp.s = s;
@@ -113,9 +117,13 @@ FCR_SFN FcrSpan fcr_span(FcrPlane p, FcrMeans means, int bx0, int by, int n, int
     return sp;
 }
 
-// Sample i (0 .. 15, row by row) of the span's block b, samples step bytes apart.
-#define FCR_SPAN_Q(sp, i, step) \
-    ((int)((i) < 4 ? (sp).r0 : ((i) < 8 ? (sp).r1 : ((i) < 12 ? (sp).r2 : (sp).r3)))[(4 * b + (i) % 4) * (step)])
+// Sample i (0 .. 15, row by row) of the span's block b, samples step bytes
+// apart, taken from its row's words (a block's row is one word of luma, two
+// of chroma): bytes loaded one by one at 8 bytes a block left the chroma
+// loops' last 8 blocks to scalar code.
+#define FCR_SPAN_Q(sp, i, step)                                                                                 \
+    ((int)((((i) < 4 ? (sp).r0 : ((i) < 8 ? (sp).r1 : ((i) < 12 ? (sp).r2 : (sp).r3)))[b * (step) + (i) % 4 * (step) / 4] >> \
+            (8 * ((i) % 4 * (step) % 4) + (sp).shift)) & 255u))
 
 // The weights, histogram bases and radii (-1: no histogram) of the span's
 // blocks, their map entries entryStep apart (as fcr_first_blend); returns the
@@ -200,10 +208,12 @@ FCR_SFN void fcr_span_count(FcrSpan sp, const int* bases, const int* radii, int 
 
 // The first blends of the span's blocks (as fcr_first_blend) from their
 // bases, weights and counts: luma keeps them in its tile rows own, chroma
-// writes its output bytes (128 where tweak is set) into out.
+// writes its output bytes (128 where tweak is set) into its rows out0 ..
+// out3 (rows of one array made the compiler halve the loop's lanes).
 FCR_SFN void fcr_span_first_blends(FcrSpan sp, const int* bases, const float* a2s, const int (*counts)[FCR_SPAN],
                                    const float (*dith)[4 * FCR_SPAN], const int step, const int luma,
-                                   __local float* restrict own, uchar (*out)[4 * FCR_SPAN], int tweak) {
+                                   __local float* restrict own, uchar* restrict out0, uchar* restrict out1,
+                                   uchar* restrict out2, uchar* restrict out3, int tweak) {
     const int w = sp.w;
 #pragma clang loop vectorize_width(8) interleave_count(1)
     for (int b = 0; b < sp.n; ++b) {
@@ -240,7 +250,7 @@ FCR_SFN void fcr_span_first_blends(FcrSpan sp, const int* bases, const float* a2
             if (luma)
                 own[(i / 4) * FCR_TILE_WIDTH + 4 * b + i % 4] = a2 > 0.0f ? u : (float)q;
             else
-                out[i / 4][4 * b + i % 4] = (uchar)(tweak ? 128 : (a2 > 0.0f ? fcr_out_byte(u) : q));
+                (i < 4 ? out0 : (i < 8 ? out1 : (i < 12 ? out2 : out3)))[4 * b + i % 4] = (uchar)(tweak ? 128 : (a2 > 0.0f ? fcr_out_byte(u) : q));
         }
     }
 }
@@ -251,7 +261,8 @@ FCR_SFN void fcr_span_smooth(FcrSpan sp, const int* bases, const int* radii, con
                              const int luma, __local float* restrict own, uchar (*out)[4 * FCR_SPAN], int tweak) {
     int counts[5][FCR_SPAN];
     fcr_span_count(sp, bases, radii, widest, reach, counts);
-    fcr_span_first_blends(sp, bases, a2s, counts, dith, step, luma, own, out, tweak);
+    fcr_span_first_blends(sp, bases, a2s, counts, dith, step, luma, own, out ? out[0] : 0, out ? out[1] : 0,
+                          out ? out[2] : 0, out ? out[3] : 0, tweak);
 }
 
 // Whether the span's n blocks from bx0 in block row by are whole.
