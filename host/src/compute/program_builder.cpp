@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "compute/builtin_declarations.h"
 #include "compute/compute_trace.h"
 #include "qor/runtime.h"
 
@@ -147,13 +148,26 @@ ClProgram ProgramBuilder::FromBinary(const std::vector<unsigned char>& binary, c
     return program;
 }
 
-ClProgram ProgramBuilder::FromSource(const std::string& text, const std::string& options, const std::wstring& label) {
+ClProgram ProgramBuilder::Compile(const std::string& text, const std::string& options, cl_int* err) {
     const char* data = text.c_str();
     const size_t size = text.size();
+    ClProgram program(clCreateProgramWithSource(m_context, 1, &data, &size, err));
+    if (ClFailed(*err, "clCreateProgramWithSource")) return ClProgram();
+    *err = clBuildProgram(program.Get(), 1, &m_device, options.c_str(), nullptr, nullptr);
+    return program;
+}
+
+ClProgram ProgramBuilder::FromSource(const std::string& text, const std::string& options, const std::wstring& label) {
+    // First with only the built-ins that the text names; a text that names one
+    // in a way the scan does not see builds with PoCL's whole header.
+    const BuiltinDeclarations& builtins = BuiltinDeclarations::Embedded();
     cl_int err = CL_SUCCESS;
-    ClProgram program(clCreateProgramWithSource(m_context, 1, &data, &size, &err));
-    if (ClFailed(err, "clCreateProgramWithSource")) return ClProgram();
-    err = clBuildProgram(program.Get(), 1, &m_device, options.c_str(), nullptr, nullptr);
+    if (!builtins.Empty()) {
+        ClProgram program = Compile(builtins.For(text) + text, options + " -D_OPENCL_H_", &err);
+        if (err == CL_SUCCESS) return program;
+    }
+    ClProgram program = Compile(text, options, &err);
+    if (!program) return ClProgram();
     if (err != CL_SUCCESS) {
         std::wstring message;
         qor_string_format(message, L"Build of program \"%ls\" (options \"%hs\") failed with OpenCL error %d:\n%hs",

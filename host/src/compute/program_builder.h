@@ -43,6 +43,8 @@ public:
 private:
     std::string Identity(const std::string& text, const std::string& options) const;
     ClProgram FromBinary(const std::vector<unsigned char>& binary, const std::string& options);
+    // A program of text, built with options; *err is the build's status (the program holds its log).
+    ClProgram Compile(const std::string& text, const std::string& options, cl_int* err);
     ClProgram FromSource(const std::string& text, const std::string& options, const std::wstring& label);
     // The first time only: a warning that built programs are not kept.
     void WarnNotStored(const std::string& problem);
