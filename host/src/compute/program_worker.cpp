@@ -73,6 +73,16 @@ bool Serve(ProgramBuilder& builder, int fd) {
 // with this process; the sockets before fd but the first are closed here
 // already. The child leaves by _exit: its copy of the OpenCL runtime lacks the
 // device's threads, which exit handlers might wait for.
+//
+// The fork comes after OpenCL started those threads (PoCL's CPU device starts
+// them with the platform, so no build can come before them). It cannot deadlock:
+// this process never queues a command, so they only ever sleep on their
+// queue's condition, whose lock they give up while they sleep and which only
+// queueing and tearing the device down take, neither of which a child does;
+// the forking thread holds no lock (no OpenCL call is under way), and the C
+// library keeps its allocator and stdio usable across fork. A child that hung
+// all the same would be ended at the pool's answer limit, its job built by
+// the parent.
 void ForkWorker(ProgramBuilder& builder, int fd, int firstFd, unsigned count) {
     const pid_t parent = getpid();
     if (fork() != 0) return;
