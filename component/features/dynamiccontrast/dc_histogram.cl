@@ -1,40 +1,60 @@
 // The luma histogram: 256 bins over the texels x >= startX, y >= startY of a
-// 4-byte RGBA/UnsignedInt8 view. A fixed grid of 128 work items in y walks
-// every height: the group of 32 x 8 covers its 32 texel columns in the rows
-// whose index modulo 128 falls on its 8 rows. Its first 8 work items count
-// one of those rows each, every 128th row, into a local histogram of their
-// own (plain increments, no atomics: the device runs a group's items one
-// after another, and an atomic per byte cost most of the kernel); after the
-// barrier work item b adds bin b of the 8 counts once to pOutHist. Bytes past
-// the plane's row (the last texel's padding) are not counted.
+// 4-byte RGBA/UnsignedInt8 view. Whatever the grid, its groups of 32 x 8
+// split the rows from startY into bands of consecutive whole rows, one band a
+// group in the order of the groups, at least DC_BAND_ROWS rows a band (groups
+// past the last band count nothing): reads that go straight along the plane
+// (a strip of 32 texels a row, down the plane, waited on memory for most of
+// the kernel). A group's first work item counts its band into 8 local
+// histograms (plain increments, no atomics: the device runs a group's items
+// one after another), the byte's place in its texel and the texel's parity
+// choosing the histogram, so that runs of equal bytes do not wait on one
+// counter; after the barrier work item b adds bin b of the 8 counts to
+// pOutHist unless it is 0. Bytes past the plane's row (the last texel's
+// padding) are not counted.
 
 #define DC_COUNTERS 8
+// Rows a band has at least: every group's sums go to pOutHist with atomic
+// adds, which the device's threads contend for.
+#define DC_BAND_ROWS 32
 
 __kernel __attribute__((reqd_work_group_size(32, 8, 1)))
 void histogram(__global uint* pOutHist, __global const uchar* frame, int startX, int startY) {
     __local uint counts[256 * DC_COUNTERS];
+    const int width = qor_width_rgba_u8(frame);
+    const int height = qor_height(frame);
+    const int rows = max(height - startY, 0);
+    const int groups = (int)(get_num_groups(0) * get_num_groups(1));
+    const int band = max((rows + groups - 1) / groups, DC_BAND_ROWS);
+    const int y0 = startY + (int)(get_group_id(1) * get_num_groups(0) + get_group_id(0)) * band;
+    const int y1 = min(y0 + band, height);
+    // The same for the whole group: no item is left at a barrier.
+    if (y0 >= y1) return;
     const int lid = (int)(get_local_id(1) * get_local_size(0) + get_local_id(0));
     for (int c = 0; c < DC_COUNTERS; ++c) counts[c * 256 + lid] = 0;
     barrier(CLK_LOCAL_MEM_FENCE);
-    if (lid < DC_COUNTERS) {
-        __local uint* own = counts + lid * 256;
-        const int width = qor_width_rgba_u8(frame);
-        const int height = qor_height(frame);
+    if (lid == 0) {
         const int rowBytes = qor_plane_row_bytes(frame);
-        const int x0 = (int)(get_group_id(0) * get_local_size(0)) + startX;
-        const int x1 = min(x0 + (int)get_local_size(0), width);
-        const int y0 = (int)(get_group_id(1) * get_local_size(1)) + lid + startY;
-        for (int y = y0; y < height; y += (int)get_global_size(1)) {
+        // Texels startX .. whole - 1 lie wholly inside the row.
+        const int whole = max(startX, min(width, rowBytes / 4));
+        for (int y = y0; y < y1; ++y) {
             __global const uint* row = (__global const uint*)qor_row(frame, y);
-            for (int x = x0; x < x1; ++x) {
+            for (int x = startX; x < whole; ++x) {
+                const uint texel = row[x];
+                __local uint* own = counts + (x & 1) * 1024;
+                ++own[texel & 0xFFu];
+                ++own[256 + ((texel >> 8) & 0xFFu)];
+                ++own[512 + ((texel >> 16) & 0xFFu)];
+                ++own[768 + (texel >> 24)];
+            }
+            for (int x = whole; x < width; ++x) {
                 const uint texel = row[x];
                 const int bytesInRow = min(rowBytes - 4 * x, 4);
-                for (int k = 0; k < bytesInRow; ++k) ++own[(texel >> (8 * k)) & 0xFFu];
+                for (int k = 0; k < bytesInRow; ++k) ++counts[k * 256 + ((texel >> (8 * k)) & 0xFFu)];
             }
         }
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     uint sum = 0;
     for (int c = 0; c < DC_COUNTERS; ++c) sum += counts[c * 256 + lid];
-    atomic_add(&pOutHist[lid], sum);
+    if (sum != 0) atomic_add(&pOutHist[lid], sum);
 }
