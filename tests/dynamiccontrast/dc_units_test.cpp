@@ -70,12 +70,14 @@ TEST_F(DcUnits, HistogramsCountEveryByteOfTheRegionOnce) {
     std::mt19937 random(1);
     GatherHistogramUnitCL cl(device, 0);
     GatherHistogramUnitCPU cpu(device, 0);
-    // Widths that are no multiple of 4 leave padding in the last texel; heights past
-    // the 128-row grid; starts on whole texels (where both units agree).
+    // Widths that are no multiple of 4 leave padding in the last texel; heights of
+    // one band of rows, of several, and (narrow: 16 groups) of bands longer than
+    // the least; starts on whole texels (where both units agree).
     const struct {
         int width, height;
         oxa_uint32 startX, startY;
-    } cases[] = {{1366, 10, 0, 0}, {1366, 300, 0, 0}, {13, 3, 0, 0}, {1, 1, 0, 0}, {64, 130, 8, 5}, {70, 9, 68, 8}};
+    } cases[] = {{1366, 10, 0, 0}, {1366, 300, 0, 0}, {13, 3, 0, 0}, {1, 1, 0, 0}, {64, 130, 8, 5}, {70, 9, 68, 8},
+                   {20, 700, 0, 3}};
     for (const auto& c : cases) {
         const Bytes in = RandomBytes(random, static_cast<std::size_t>(c.width) * c.height);
         OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, c.width, c.height, in);

@@ -22,17 +22,9 @@ OxaKernel* KernelOf(OxaDevice* device, oxa_uint64 kernelId) {
 
 qor_size DivUp(int a, int b) { return static_cast<qor_size>((a + b - 1) / b); }
 
-OxaResult Execute(OxaKernel* pKernel, qor_size global0, qor_size global1) {
-    const qor_size globalWorkSize[3] = {global0, global1, 1};
-    const qor_size localWorkSize[3] = {16, 16, 1};
-    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
-                pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
-    return OxaResult::Ok;
-}
-
-// The detection kernels' launch: groups of the kernel's own size (one span of
-// kDetectSpan luma entries or chroma blocks by its map rows), enough for
-// across entries or blocks and mapRows rows.
+// The detection and low-pass kernels' launch: groups of the kernel's own size
+// (one span of kDetectSpan luma entries or chroma blocks by its map rows),
+// enough for across entries or blocks and mapRows rows.
 constexpr int kDetectSpan = 16;
 OxaResult ExecuteSpans(OxaKernel* pKernel, int across, int mapRows) {
     qor_size localWorkSize[3] = {1, 16, 1};
@@ -139,7 +131,7 @@ OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuf
     OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
     OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pDstBuffer)",
                 pKernel->SetArgBuffer(i++, pDstBuffer, OxaInOut::Out));
-    return Execute(pKernel, DivUp(mapWidth, 16) * 16, DivUp(mapHeight, 16) * 16);
+    return ExecuteSpans(pKernel, mapWidth, mapHeight);
 }
 
 OxaResult FCRDetectUVUnitCL::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
