@@ -63,7 +63,7 @@ __attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, const Caf7Colum
     const float b2 = w->b[i], b3 = w->b[i + 1], b4 = w->b[i + 2], b5 = w->b[i + 3];
     const float b6 = w->b[i + 4], b7 = w->b[i + 5], b8 = w->b[i + 6];
     const float prev = ma_value(sp->p, x), next = ma_value(sp->n, x);
-    const float m1 = ma_value(sp->m1, x), m1Other = ma_value(sp->m1Other, x), m2 = ma_value(sp->m2, x);
+    const float m2 = ma_value(sp->m2, x);
 
     const float diff = fabs(next - prev);
     const float gain = diff >= 0.0392157f ? 1.5f : 1.0f;
@@ -107,7 +107,7 @@ __attribute__((always_inline)) void caf7_pixel(const MaSpan* sp, const Caf7Colum
     const float spatial = (((s > 0.0f) & (q >= 0.0f)) ? (gxy <= 0.0f ? side0 : side1) : p55) / 2.0f;
 
     const float t = (next + prev) / 2.0f;
-    const float maxDiff = ma_max(ma_max(m1Other, m1), motion);
+    const float maxDiff = ma_max(ma_float(ma_byte_max(sp->m1Other[x], sp->m1[x])), motion);
     ma_write(sp, x, ma_min(ma_max(spatial, t - maxDiff), t + maxDiff), motion + MA_BIAS);
 }
 

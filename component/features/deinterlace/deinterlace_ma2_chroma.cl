@@ -11,12 +11,12 @@ void DeinterlaceMA2ChromaProcessing(__global uchar* restrict out, __global uchar
 #pragma clang loop vectorize(assume_safety)
     for (int x = s.x0; x < s.end; ++x) {
         const float a = ma_value(s.a, x), b = ma_value(s.b, x), p = ma_value(s.p, x), n = ma_value(s.n, x);
-        const float m1 = ma_value(s.m1, x), m1Other = ma_value(s.m1Other, x), m2 = ma_value(s.m2, x);
+        const float m2 = ma_value(s.m2, x);
         const float d = fabs(n - p);
         const float gain = d >= 0.0392157f ? 1.5f : 1.0f;
         const float motion = clamp(d * gain + ma_max(0.0f, m2 - 0.156863f), 0.0f, 1.0f);
         const float t = (n + p) * 0.5f;
-        const float maxDiff = ma_max(ma_max(m1, m1Other), motion);
+        const float maxDiff = ma_max(ma_float(ma_byte_max(s.m1[x], s.m1Other[x])), motion);
         const float bob = (a + b) * 0.5f;
         ma_write(&s, x, ma_min(ma_max(bob, t - maxDiff), t + maxDiff), motion + MA_BIAS);
     }

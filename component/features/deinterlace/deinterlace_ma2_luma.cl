@@ -11,8 +11,7 @@ void DeinterlaceMA2LumaProcessing(__global uchar* restrict out, __global uchar* 
 #pragma clang loop vectorize(assume_safety)
     for (int x = s.x0; x < s.end; ++x) {
         const float a = ma_value(s.a, x), b = ma_value(s.b, x), p = ma_value(s.p, x), n = ma_value(s.n, x);
-        const float m1 = ma_value(s.m1, x), m1Other = ma_value(s.m1Other, x), m2 = ma_value(s.m2, x);
-        const float history = ma_max(ma_min(m1, m1Other), m2);
+        const float history = ma_float(ma_byte_max(ma_byte_min(s.m1[x], s.m1Other[x]), s.m2[x]));
         const float raw = clamp(history * 0.5647059f + fabs(n - p), 0.0f, 1.0f);
         const float motion = raw < 0.0627451f ? 0.0f : raw;
         // The fourth byte of each group of four carries twice the bias.

@@ -24,10 +24,13 @@
 // float) lies between a half and one unit in the last place below it for every
 // c from 1 to 255, so that c / 255.0f is the next float above the product.
 // (PoCL packs pairs of divisions into short vectors; the loop stays scalar.)
-__attribute__((always_inline)) float ma_value(__global const uchar* row, int column) {
-    const int c = row[column];
-    return as_float(as_int((float)c * 0x1.0101p-8f) + min(c, 1));
-}
+__attribute__((always_inline)) float ma_float(int c) { return as_float(as_int((float)c * 0x1.0101p-8f) + min(c, 1)); }
+__attribute__((always_inline)) float ma_value(__global const uchar* row, int column) { return ma_float(row[column]); }
+
+// The larger and the smaller of two bytes. The value of a byte grows with it, so the value of
+// the larger byte is the larger value: one conversion instead of two.
+__attribute__((always_inline)) int ma_byte_max(int a, int b) { return a < b ? b : a; }
+__attribute__((always_inline)) int ma_byte_min(int a, int b) { return b < a ? b : a; }
 
 // The larger and the smaller of two values (PoCL does not vectorise fmax and fmin).
 __attribute__((always_inline)) float ma_max(float a, float b) { return a < b ? b : a; }
