@@ -21,10 +21,9 @@ constexpr OxaFrameFormat NV12 = OxaFrameFormat::NV12;
 
 Bytes Pattern(OxaFrame* frame, OxaPlaneId id, int seed) { return testing_support::PatternFor(frame->GetPlane(id), seed); }
 
-// Both planes' copies run in one launch, also where their rows differ in bytes (odd widths), where
-// the launch's rows take several work-groups, the last one partly, and where the chroma rows start
-// inside a work-group.
-TEST_F(BltTest, OneToOneNV12IsByteIdenticalInOneLaunch) {
+// Both planes are copied unchanged as the device's plane copies, without a kernel, also where their
+// rows differ in bytes (odd widths) and at heights of many rows.
+TEST_F(BltTest, OneToOneNV12IsByteIdenticalWithoutAKernel) {
     const int sizes[][2] = {{70, 38}, {69, 37}, {1030, 6}, {2053, 5}, {70, 300}, {33, 257}};
     for (const auto& size : sizes) {
         auto src = NewFrame(NV12, size[0], size[1]), dst = NewFrame(NV12, size[0], size[1]);
@@ -32,7 +31,7 @@ TEST_F(BltTest, OneToOneNV12IsByteIdenticalInOneLaunch) {
         Write(src.get(), Y, y);
         Write(src.get(), UV, uv);
         ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-        EXPECT_EQ(device->kernels, 1) << size[0];
+        EXPECT_EQ(device->kernels, 0) << size[0];
         EXPECT_EQ(Read(dst.get(), Y), y) << size[0];
         EXPECT_EQ(Read(dst.get(), UV), uv) << size[0];
     }
@@ -279,12 +278,12 @@ TEST_F(BltColorTest, NV12ColourPassRunsOnlyWhenNeeded) {
     for (oxa_int32 range : {0, 2}) {
         SetInt(L"DynamicRange", range);
         ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-        EXPECT_EQ(device->kernels, 1) << range;
+        EXPECT_EQ(device->kernels, 0) << range;
     }
     for (oxa_int32 range : {1, 3, 4, 5}) {
         SetInt(L"DynamicRange", range);
         ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-        EXPECT_EQ(device->kernels, 2) << range;
+        EXPECT_EQ(device->kernels, 1) << range;
     }
     // Neutral studio range: the composed matrix is the identity within rounding.
     SetInt(L"DynamicRange", 3);
@@ -448,7 +447,7 @@ TEST_F(BltTest, ExtraBlitsDrawAfterTheMainBlit) {
     ASSERT_EQ(extra->Add(original.get(), &zero, &zero, &angle, &scale, &neutral), OxaResult::Ok);
     ASSERT_EQ(context.SetProperty(BLT_PARAM_STORAGE_KEY, static_cast<OxaInterface*>(extra.Get())), OxaResult::Ok);
     ASSERT_EQ(Run(src.get(), dst.get()), OxaResult::Ok);
-    EXPECT_EQ(device->kernels, 2);
+    EXPECT_EQ(device->kernels, 0);
     const Bytes out = Read(dst.get(), Y);
     for (int row = 0; row < 8; ++row)
         for (int x = 0; x < 32; ++x) ASSERT_EQ(out[row * 32 + x], x < 16 ? 200 : 10) << x;

@@ -70,9 +70,8 @@ TEST_P(BltTableFormTest, PlaneCopiesMatchTheMapForm) {
             if (table) {
                 // The units take the table form for these maps at rectangles of whole or half pixels.
                 const OxaResult result =
-                    chroma ? filter->ExecutionUnit<BltBilinearScaleUV>()->ScaleUV(pSrc, pDst, c.src, c.dst, c.angle, {})
-                           : filter->ExecutionUnit<BltBilinearScaleY>()->ScaleY(pSrc, pDst, c.src, c.dst, c.angle,
-                                                                                nullptr);
+                    chroma ? filter->ExecutionUnit<BltBilinearScaleUV>()->ScaleUV(pSrc, pDst, c.src, c.dst, c.angle)
+                           : filter->ExecutionUnit<BltBilinearScaleY>()->ScaleY(pSrc, pDst, c.src, c.dst, c.angle);
                 ASSERT_EQ(result, OxaResult::Ok);
             } else {
                 OxaKernel* k = Kernel(chroma ? kernels::CopyBltEx : kernels::CopyBlt);

@@ -113,6 +113,40 @@ TEST_F(ComputeCopies, RectanglesMoveBetweenPlanesAndHostRows) {
     EXPECT_EQ(Device()->CopyImageToHost(host.data(), a.Mem(), src, region, 5, true), QOR_INVALID_ARGUMENT);
 }
 
+// With nothing queued the host copies the rows itself (64 bytes: whole rows of one pitch, one
+// block); after a queued fill the copy queues behind it.
+TEST_F(ComputeCopies, CopiesBetweenPlanesTakeWhatTheQueueWroteBeforeThem) {
+    const qor_size zero[3] = {0, 0, 0}, inner[3] = {5, 3, 1}, at[3] = {2, 4, 0};
+    const float grey[4] = {99, 0, 0, 0};
+    for (const qor_size width : {qor_size{16}, qor_size{64}}) {
+        const PlaneShape shape{static_cast<qor_uint32>(width), 8, 1, 8, QOR_CHANNEL_ORDER_R, QOR_CHANNEL_TYPE_UINT8};
+        const Plane from(shape), to(shape);
+        const qor_size whole[3] = {width, 8, 1};
+        std::vector<unsigned char> numbers(width * 8);
+        for (unsigned i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<unsigned char>(i % 97);
+        for (const bool fillFirst : {false, true})
+            for (const qor_size* region : {whole, inner}) {
+                const qor_size* dst = region == whole ? zero : at;
+                ASSERT_EQ(Device()->CopyImageFromHost(from.Mem(), zero, numbers.data(), whole, width, true), QOR_OK);
+                ASSERT_EQ(Device()->FillImage(to.Mem(), zero, whole, grey), QOR_OK);
+                ASSERT_EQ(Device()->FinishQueue(), QOR_OK);
+                if (fillFirst) {
+                    ASSERT_EQ(Device()->FillImage(from.Mem(), zero, whole, grey), QOR_OK);
+                }
+                ASSERT_EQ(Device()->CopyImage(to.Mem(), dst, from.Mem(), zero, region), QOR_OK);
+                const auto got = Pixels(to);
+                for (unsigned y = 0; y < 8; ++y)
+                    for (unsigned x = 0; x < width; ++x) {
+                        const bool inside =
+                            x >= dst[0] && x < dst[0] + region[0] && y >= dst[1] && y < dst[1] + region[1];
+                        const unsigned copied = fillFirst ? 99 : numbers[(x - dst[0]) + width * (y - dst[1])];
+                        ASSERT_EQ(got[width * y + x], inside ? copied : 99)
+                            << width << " " << fillFirst << " " << x << "," << y;
+                    }
+            }
+    }
+}
+
 TEST_F(ComputeCopies, CopiesWithinOnePlaneMustNotOverlap) {
     Number(a);
     const qor_size left[3] = {0, 0, 0}, right[3] = {8, 4, 0}, nearby[3] = {4, 2, 0}, region[3] = {8, 4, 1};

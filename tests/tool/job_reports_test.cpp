@@ -54,7 +54,8 @@ TEST_F(EndToEnd, ProfilingWritesReadableReportsAndSaysWhere) {
         const char* row;
         long calls;  // at least
     };
-    for (const Expected& e : {Expected{"pixmill-run.OxaDevice.txt", "ExecuteKernel", 3},
+    // The plain copy's two planes are the device's plane copies.
+    for (const Expected& e : {Expected{"pixmill-run.OxaDevice.txt", "CopyImage", 6},
                               Expected{"pixmill-run.QORVideoProcessorComponent.txt", "0QueryOutput", 3},
                               Expected{"pixmill-run.QORVideoProcessorComponent.txt", "FrameProc", 3},
                               Expected{"timing.txt", "Init", 1}, Expected{"timing.txt", "QueryOutput", 3}}) {
@@ -67,8 +68,8 @@ TEST_F(EndToEnd, ProfilingWritesReadableReportsAndSaysWhere) {
     }
 }
 
-// A job writes a dump per kernel it runs: the progressive job runs fewer
-// kernels than the interlaced, denoised one, and leaves only its own dumps.
+// A job writes a dump per kernel it runs: the progressive denoised job runs
+// fewer kernels than the interlaced one, and leaves only its own dumps.
 TEST_F(EndToEnd, KernelDumpsSayWhereAndHoldOnlyTheLastJob) {
     const fs::path progressive = Write("in.y4m", Clip(1));
     const fs::path interlaced = Write("in-it.y4m", Clip(2, "It"));
@@ -81,12 +82,13 @@ TEST_F(EndToEnd, KernelDumpsSayWhereAndHoldOnlyTheLastJob) {
         EXPECT_EQ(run.err, "pixmill-run: kernel dumps in " + (reports / "pixmill-run").string() + "\n");
         return Names(reports / "pixmill-run");
     };
-    const std::set<std::string> alone = job(dir / "alone", {progressive.string()});
+    const std::vector<std::string> denoised{"--set", "TemporalDenoiseEnable=true", progressive.string()};
+    const std::set<std::string> alone = job(dir / "alone", denoised);
     ASSERT_FALSE(alone.empty());
     const std::set<std::string> earlier =
         job(dir / "reports", {"--set", "TemporalDenoiseEnable=true", interlaced.string()});
     ASSERT_GT(earlier.size(), alone.size());
-    EXPECT_EQ(job(dir / "reports", {progressive.string()}), alone);
+    EXPECT_EQ(job(dir / "reports", denoised), alone);
 }
 
 }  // namespace

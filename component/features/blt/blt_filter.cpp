@@ -214,7 +214,6 @@ OxaResult BltFilter::BlitNV12(OxaFrame* pSource, OxaFrame* pDestination, const B
                               oxa_float gammaK) {
     OxaImage* srcY = pSource->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* dstY = pDestination->GetPlane(OxaPlaneId::PlaneY);
-    BltPlainCopy lumaCopy;  // launched with the chroma's copy
     // The table units do not rotate; a rotated blit keeps luma and chroma together on the bilinear path.
     if ((scale == BltScaleBicubic || scale == BltScaleLanczos) && angle == 0) {
         OxaInterfacePtr<OxaImage> pCoeff;
@@ -230,13 +229,12 @@ OxaResult BltFilter::BlitNV12(OxaFrame* pSource, OxaFrame* pDestination, const B
     } else {
         BltBilinearScaleY* unit = ExecutionUnit<BltBilinearScaleY>();
         OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle)",
-                    unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle, &lumaCopy) : OxaResult::Fail);
+                    unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle) : OxaResult::Fail);
     }
     BltBilinearScaleUV* chroma = ExecutionUnit<BltBilinearScaleUV>();
     OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleUV>()->ScaleUV( pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneUV), srcRect, dstRect, angle)",
                 chroma ? chroma->ScaleUV(pSource->GetPlane(OxaPlaneId::PlaneUV),
-                                         pDestination->GetPlane(OxaPlaneId::PlaneUV), srcRect, dstRect, angle,
-                                         lumaCopy)
+                                         pDestination->GetPlane(OxaPlaneId::PlaneUV), srcRect, dstRect, angle)
                        : OxaResult::Fail);
     if (IsNeutral(colorAdjust)) return OxaResult::Ok;
 

@@ -21,8 +21,6 @@ extern OxaKernelDesc CopyBltExTable;
 extern OxaKernelDesc NV12CSCTable;
 extern OxaKernelDesc NV12CSCTableNoGamma;
 extern OxaKernelDesc NV12CSCTableLumaRun;
-// The plane copies' form for samples that all sit on source texels (in the program of row 1).
-extern OxaKernelDesc CopyBltRect;
 // The horizontal weights of both table scalers (in NV12Bicubic's program); NV12CSCBicubic's form
 // for gamma 1 and its form for rotated maps (in its program).
 extern OxaKernelDesc BltScaleWeights;

@@ -86,24 +86,3 @@ __kernel void CopyBltTable(__global const uchar* restrict src, __global uchar* r
     ((__global ushort*)row + left + x0)[lx] = (ushort)(blt_byte(u) | blt_byte(v) << 8);
 #endif
 }
-
-// The table form where every sample it writes sits on a source texel, which it then copies
-// unchanged, for up to two planes in one launch: rows [0, rows0) of the launch copy bytes0 columns
-// of plane 0's rows from (srcLeft0, srcTop0) of src0 to (dstLeft0, dstTop0) of dst0, the rows after
-// them, up to rows, bytes1 columns of plane 1's likewise. One work item per row copies its bytes in
-// a loop; the launch's few work-groups are bands of rows (see BltExecuteOverBands).
-__kernel void CopyBltRect(__global const uchar* restrict src0, int srcPitch0, int srcLeft0, int srcTop0,
-                          __global uchar* restrict dst0, int dstPitch0, int dstLeft0, int dstTop0, int bytes0,
-                          int rows0, __global const uchar* restrict src1, int srcPitch1, int srcLeft1, int srcTop1,
-                          __global uchar* restrict dst1, int dstPitch1, int dstLeft1, int dstTop1, int bytes1,
-                          int rows) {
-    const int gy = get_global_id(0);
-    if (gy >= rows) return;
-    const bool second = gy >= rows0;
-    const int y = second ? gy - rows0 : gy, bytes = second ? bytes1 : bytes0;
-    __global const uchar* restrict from = second ? src1 + (size_t)(srcTop1 + y) * srcPitch1 + srcLeft1
-                                                 : src0 + (size_t)(srcTop0 + y) * srcPitch0 + srcLeft0;
-    __global uchar* restrict to = second ? dst1 + (size_t)(dstTop1 + y) * dstPitch1 + dstLeft1
-                                         : dst0 + (size_t)(dstTop0 + y) * dstPitch0 + dstLeft0;
-    for (int x = 0; x < bytes; ++x) to[x] = from[x];
-}

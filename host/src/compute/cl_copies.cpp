@@ -1,6 +1,8 @@
 // Copies and fills of buffers and planes. Every range is checked here first:
 // one outside its object gives QOR_OUT_OF_RANGE and enqueues nothing.
-// Image rectangles are buffer-rectangle operations on the plane buffers.
+// Image rectangles are buffer-rectangle operations on the plane buffers; a
+// copy between two planes while every queued command has run is made by the
+// host in their mappings.
 // A non-blocking upload copies the caller's bytes into a staging block that
 // lives until the command completes.
 #include <cmath>
@@ -56,7 +58,9 @@ QOR_RESULT ClDeviceImpl::CopyBuffer(void* dst, qor_size dstOffset, void* src, qo
     if (size == 0) return QOR_OK;
     const cl_int err = clEnqueueCopyBuffer(m_queue.Get(), static_cast<cl_mem>(src), static_cast<cl_mem>(dst),
                                            srcOffset, dstOffset, size, 0, nullptr, nullptr);
-    return ClFailed(err, "clEnqueueCopyBuffer") ? QOR_FAIL : QOR_OK;
+    if (ClFailed(err, "clEnqueueCopyBuffer")) return QOR_FAIL;
+    NoteQueued(false);
+    return QOR_OK;
 }
 
 QOR_RESULT ClDeviceImpl::CopyBufferToHost(void* dst, void* src, qor_size srcOffset, qor_size size, bool blocking) {
@@ -70,6 +74,7 @@ QOR_RESULT ClDeviceImpl::CopyBufferToHost(void* dst, void* src, qor_size srcOffs
     const cl_int err = clEnqueueReadBuffer(m_queue.Get(), static_cast<cl_mem>(src), blocking ? CL_TRUE : CL_FALSE,
                                            srcOffset, size, dst, 0, nullptr, blocking ? nullptr : &event);
     if (ClFailed(err, "clEnqueueReadBuffer")) return QOR_FAIL;
+    NoteQueued(blocking);
     if (event) m_downloads.Keep(dst, ClEvent(event));
     return QOR_OK;
 }
@@ -89,13 +94,16 @@ QOR_RESULT ClDeviceImpl::CopyBufferFromHost(void* dst, qor_size dstOffset, const
     const auto mem = static_cast<cl_mem>(dst);
     if (blocking) {
         const cl_int err = clEnqueueWriteBuffer(m_queue.Get(), mem, CL_TRUE, dstOffset, size, src, 0, nullptr, nullptr);
-        return ClFailed(err, "clEnqueueWriteBuffer") ? QOR_FAIL : QOR_OK;
+        if (ClFailed(err, "clEnqueueWriteBuffer")) return QOR_FAIL;
+        NoteQueued(true);
+        return QOR_OK;
     }
     auto block = StagingCopy(src, size);
     cl_event event = nullptr;
     const cl_int err =
         clEnqueueWriteBuffer(m_queue.Get(), mem, CL_FALSE, dstOffset, size, block.get(), 0, nullptr, &event);
     if (ClFailed(err, "clEnqueueWriteBuffer")) return QOR_FAIL;
+    NoteQueued(false);
     m_staging.Keep(std::move(block), ClEvent(event));
     return QOR_OK;
 }
@@ -113,7 +121,9 @@ QOR_RESULT ClDeviceImpl::FillBuffer(void* dst, qor_size dstOffset, qor_size size
     if (size == 0) return QOR_OK;
     const cl_int err = clEnqueueFillBuffer(m_queue.Get(), static_cast<cl_mem>(dst), pattern, patternSize, dstOffset,
                                            size, 0, nullptr, nullptr);
-    return ClFailed(err, "clEnqueueFillBuffer") ? QOR_FAIL : QOR_OK;
+    if (ClFailed(err, "clEnqueueFillBuffer")) return QOR_FAIL;
+    NoteQueued(false);
+    return QOR_OK;
 }
 
 QOR_RESULT ClDeviceImpl::CopyImage(void* dst, const qor_size dstOrigin[3], void* src, const qor_size srcOrigin[3],
@@ -127,7 +137,13 @@ QOR_RESULT ClDeviceImpl::CopyImage(void* dst, const qor_size dstOrigin[3], void*
     if (dstPlane.desc.bytesPerPixel != srcPlane.desc.bytesPerPixel) return QOR_INVALID_FORMAT;
     if (dstPlane.base == srcPlane.base && RectsOverlap(to, from)) return QOR_INVALID_ARGUMENT;
     if (to.Empty()) return QOR_OK;
-    if (dstPlane.base != srcPlane.base) return CopyRect(dstPlane.base, to, srcPlane.base, from);
+    if (dstPlane.base != srcPlane.base) {
+        // With nothing queued before it the copy waits for nothing: the host makes it at once,
+        // without waking the device's threads.
+        if (!m_idle || !dstPlane.mapped || !srcPlane.mapped) return CopyRect(dstPlane.base, to, srcPlane.base, from);
+        CopyRectOnHost(dstPlane.mapped, to, srcPlane.mapped, from);
+        return QOR_OK;
+    }
     // OpenCL refuses rectangles of one buffer whose spans overlap: go through a packed copy.
     cl_int err = CL_SUCCESS;
     ClMem temp(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE, to.rowBytes * to.rows, nullptr, &err));
@@ -142,7 +158,9 @@ QOR_RESULT ClDeviceImpl::CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, co
     const size_t bytes[3] = {to.rowBytes, to.rows, 1};
     const cl_int err = clEnqueueCopyBufferRect(m_queue.Get(), src, dst, srcAt, dstAt, bytes, from.pitch, 0, to.pitch,
                                                0, 0, nullptr, nullptr);
-    return ClFailed(err, "clEnqueueCopyBufferRect") ? QOR_FAIL : QOR_OK;
+    if (ClFailed(err, "clEnqueueCopyBufferRect")) return QOR_FAIL;
+    NoteQueued(false);
+    return QOR_OK;
 }
 
 QOR_RESULT ClDeviceImpl::CopyImageToHost(void* dst, void* src, const qor_size origin[3], const qor_size region[3],
@@ -162,6 +180,7 @@ QOR_RESULT ClDeviceImpl::CopyImageToHost(void* dst, void* src, const qor_size or
                                                bytes, from.pitch, 0, pitch, 0, dst, 0, nullptr,
                                                blocking ? nullptr : &event);
     if (ClFailed(err, "clEnqueueReadBufferRect")) return QOR_FAIL;
+    NoteQueued(blocking);
     if (event) m_downloads.Keep(dst, ClEvent(event));
     return QOR_OK;
 }
@@ -192,6 +211,7 @@ QOR_RESULT ClDeviceImpl::CopyImageFromHost(void* dst, const qor_size origin[3], 
                                                 bytes, to.pitch, 0, pitch, 0, src, 0, nullptr,
                                                 blocking ? nullptr : &event);
     if (ClFailed(err, "clEnqueueWriteBufferRect")) return QOR_FAIL;
+    NoteQueued(blocking);
     if (block) m_staging.Keep(std::move(block), ClEvent(event));
     return QOR_OK;
 }
@@ -230,10 +250,11 @@ QOR_RESULT ClDeviceImpl::FillRect(cl_mem base, const ByteRect& rect, qor_uint32 
     err |= clSetKernelArg(k, 4, sizeof(patternSize), &patternSize);
     if (ClFailed(err, "clSetKernelArg")) return QOR_FAIL;
     const size_t global[2] = {rect.rowBytes, rect.rows};
-    return ClFailed(clEnqueueNDRangeKernel(m_queue.Get(), k, 2, nullptr, global, nullptr, 0, nullptr, nullptr),
-                    "clEnqueueNDRangeKernel")
-               ? QOR_FAIL
-               : QOR_OK;
+    if (ClFailed(clEnqueueNDRangeKernel(m_queue.Get(), k, 2, nullptr, global, nullptr, 0, nullptr, nullptr),
+                 "clEnqueueNDRangeKernel"))
+        return QOR_FAIL;
+    NoteQueued(false);
+    return QOR_OK;
 }
 
 }  // namespace qor::detail

@@ -91,6 +91,7 @@ QOR_RESULT ClDeviceImpl::NewZeroedBuffer(qor_size size, ClMem* out) {
     if (ClFailed(clEnqueueFillBuffer(m_queue.Get(), mem.Get(), &zero, 1, 0, size, 0, nullptr, nullptr),
                  "clEnqueueFillBuffer"))
         return QOR_DEVICE_FAILED;
+    NoteQueued(false);
     *out = std::move(mem);
     return QOR_OK;
 }
@@ -177,6 +178,7 @@ void ClDeviceImpl::ReleasePlane(cl_mem plane) {
     cl_event released = nullptr;
     if (clGetMemObjectInfo(plane, CL_MEM_REFERENCE_COUNT, sizeof(references), &references, nullptr) == CL_SUCCESS &&
         references == 2 && clEnqueueMarkerWithWaitList(m_queue.Get(), 0, nullptr, &released) == CL_SUCCESS) {
+        NoteQueued(false);
         spare.released = ClEvent(released);
         clFlush(m_queue.Get());
         if (m_spares.Keep(spare)) return;
@@ -185,8 +187,9 @@ void ClDeviceImpl::ReleasePlane(cl_mem plane) {
 }
 
 void ClDeviceImpl::Unmap(const SparePlane& plane) {
-    ClFailed(clEnqueueUnmapMemObject(m_queue.Get(), plane.mem.Get(), plane.mapped, 0, nullptr, nullptr),
-             "clEnqueueUnmapMemObject");
+    if (!ClFailed(clEnqueueUnmapMemObject(m_queue.Get(), plane.mem.Get(), plane.mapped, 0, nullptr, nullptr),
+                  "clEnqueueUnmapMemObject"))
+        NoteQueued(false);
 }
 
 QOR_RESULT ClDeviceImpl::GetKernel(qor_uint64 kernelId, QORComputeKernel** out) {
@@ -229,6 +232,7 @@ QOR_RESULT ClDeviceImpl::FlushQueue() {
 
 QOR_RESULT ClDeviceImpl::FinishQueue() {
     const bool failed = ClFailed(clFinish(m_queue.Get()), "clFinish");
+    if (!failed) m_idle = true;
     m_staging.Reap();
     m_downloads.Clear();
     return failed ? QOR_DEVICE_FAILED : QOR_OK;

@@ -3,6 +3,7 @@
 // cl_copies.cpp (copies and fills), cl_views.cpp (views and windows).
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "compute/call_faults.h"
@@ -62,6 +63,9 @@ public:
     void ReleasePlane(cl_mem plane) override;
 
     cl_command_queue Queue() const { return m_queue.Get(); }
+    // Notes a command queued: a blocking one has run, and with it every command before it (the queue
+    // is in order).
+    void NoteQueued(bool blocking) { m_idle = blocking; }
     // The test hook that counts and fails calls by kind.
     CallFaults& Faults() { return m_faults; }
 
@@ -76,7 +80,7 @@ private:
     QOR_RESULT NewPlane(const PlaneShape& shape, const void* pixels, cl_mem* out, PlaneDescriptor* desc);
     void Unmap(const SparePlane& plane);
     QOR_RESULT NewSubBuffer(cl_mem base, qor_size origin, qor_size size, ClMem* out);
-    // Copies between rectangles of the same size in two different buffers.
+    // Queues a copy between rectangles of the same size in two different buffers.
     QOR_RESULT CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, const ByteRect& from);
     // Fills a byte rectangle with a repeated pixel of patternSize (1..4) bytes.
     QOR_RESULT FillRect(cl_mem base, const ByteRect& rect, qor_uint32 pattern, qor_uint32 patternSize);
@@ -95,6 +99,8 @@ private:
     std::mutex m_fillLock;
     ClKernelHandle m_fillKernel;  // built on first fill
     CallFaults m_faults;
+    // Every command queued has run: the host may copy between mapped planes itself.
+    std::atomic<bool> m_idle{true};
 };
 
 }  // namespace qor::detail

@@ -43,7 +43,9 @@ QOR_RESULT ClKernel::Execute(qor_uint32 dims, const qor_size* offset, const qor_
     }
     const cl_int err = clEnqueueNDRangeKernel(m_device->Queue(), m_kernel.Get(), dims, offset, rounded,
                                               haveGroup ? group : nullptr, 0, nullptr, nullptr);
-    return ClFailed(err, "clEnqueueNDRangeKernel") ? QOR_FAIL : QOR_OK;
+    if (ClFailed(err, "clEnqueueNDRangeKernel")) return QOR_FAIL;
+    m_device->NoteQueued(false);
+    return QOR_OK;
 }
 
 }  // namespace qor::detail

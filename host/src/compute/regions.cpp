@@ -1,5 +1,7 @@
 #include "compute/regions.h"
 
+#include <cstring>
+
 namespace qor::detail {
 
 QOR_RESULT PlaneByteRect(const PlaneDescriptor& desc, const PlaneWindowRect& window, qor_size headerBytes,
@@ -18,6 +20,17 @@ bool RectsOverlap(const ByteRect& a, const ByteRect& b) {
     const bool rows = a.y < b.y + b.rows && b.y < a.y + a.rows;
     const bool columns = a.x < b.x + b.rowBytes && b.x < a.x + a.rowBytes;
     return rows && columns;
+}
+
+void CopyRectOnHost(unsigned char* dst, const ByteRect& to, const unsigned char* src, const ByteRect& from) {
+    dst += to.Offset();
+    src += from.Offset();
+    // Whole rows of one pitch are one block, which memcpy moves faster than its rows.
+    if (to.rowBytes == to.pitch && from.pitch == to.pitch) {
+        std::memcpy(dst, src, to.rows * to.pitch);
+        return;
+    }
+    for (qor_size row = 0; row < to.rows; ++row) std::memcpy(dst + row * to.pitch, src + row * from.pitch, to.rowBytes);
 }
 
 }  // namespace qor::detail

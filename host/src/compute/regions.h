@@ -28,4 +28,8 @@ QOR_RESULT PlaneByteRect(const PlaneDescriptor& desc, const PlaneWindowRect& win
 // True when two rectangles of the same plane share a byte.
 bool RectsOverlap(const ByteRect& a, const ByteRect& b);
 
+// Copies between rectangles of the same size in host memory that do not overlap (dst and src: the
+// first bytes of their buffers).
+void CopyRectOnHost(unsigned char* dst, const ByteRect& to, const unsigned char* src, const ByteRect& from);
+
 }  // namespace qor::detail

@@ -1,6 +1,6 @@
 // BltBilinearScaleYCL and BltBilinearScaleUVCL: the "CopyBlt" kernel on a
-// luma plane or on an interleaved chroma plane; unchanged copies of both
-// planes in one launch.
+// luma plane or on an interleaved chroma plane; unchanged copies as the
+// device's plane copies.
 
 #include "features/blt/blt_kernels.h"
 #include "features/blt/blt_rotate.h"
@@ -19,34 +19,11 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinea
 BltRect Halved(const BltRect& r) { return {r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
 
 // The kernels of one plane: its form of CopyBlt for rotated maps (and rectangles the table form
-// does not take), its table form, and the copy for tables whose samples all sit on texels.
+// does not take) and its table form.
 struct PlaneKernels {
     OxaKernel* map;
     OxaKernel* table;
-    OxaKernel* rect;
 };
-
-// The unchanged copies first and, unless its rows are 0, second in one launch.
-OxaResult CopyRects(OxaKernel* pKernel, const BltPlainCopy& first, const BltPlainCopy& second) {
-    const BltPlainCopy* copies[2] = {&first, second.rows ? &second : &first};
-    oxa_uint32 index = 0;
-    for (int i = 0; i < 2; ++i) {
-        const BltPlainCopy& c = *copies[i];
-        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, c.src, OxaInOut::In ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.src->GetPitch() ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.srcLeft ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.srcTop ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, c.dst ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.dst->GetPitch() ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.dstLeft ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.dstTop ));
-        OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.bytes ));
-        if (i == 0) OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, c.rows ));
-    }
-    const int rows = first.rows + second.rows;
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, rows ));
-    return BltExecuteOverBands(kFacility, kFile, pKernel, rows);
-}
 
 // The table form over the samples px of dst's plane, with its column table.
 OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltAffineMap& m, const BltPixels& px,
@@ -65,16 +42,10 @@ OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 
-OxaKernel* RectKernel(OxaDevice* device) {
-    static const oxa_uint64 RectId = OXA_KERNEL_ID(CopyBltRect);
-    return OxaGetKernelOrTrace(device, RectId, kFile, __LINE__, kFacility, L"pRect = m_pDevice->GetKernel( RectId )");
-}
-
 // chroma: rectangles in luma pixels are halved onto the chroma plane. Where every sample sits on a
-// texel and held is not null, the plane's copy is left in *held.
+// texel the source rectangle's texels are copied unchanged.
 OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernels& kernels, OxaImage* pSrc,
-                    OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma,
-                    BltPlainCopy* held) {
+                    OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma) {
     const BltRect src = chroma ? Halved(srcRect) : srcRect;
     const BltRect dst = chroma ? Halved(dstRect) : dstRect;
     const float W = static_cast<float>(pSrc->GetWidth()), H = static_cast<float>(pSrc->GetHeight());
@@ -104,14 +75,8 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(passes.Positions( device, key, build, &pColumns ));
         const BltPassTable& table = passes.Table();
-        if (table.plainCopy) {
-            const int texelBytes = chroma ? 2 : 1;
-            const BltPlainCopy copy{pSrc,   pDst, table.plainLeft * texelBytes, table.plainTop, px.left * texelBytes,
-                                    px.top, px.width * texelBytes, px.height};
-            if (!held) return CopyRects(kernels.rect, copy, {});
-            *held = copy;
-            return OxaResult::Ok;
-        }
+        if (table.plainCopy)
+            return pSrc->CopyRegion(table.plainLeft, table.plainTop, px.width, px.height, pDst, px.left, px.top);
         if (!table.words.empty()) return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
     }
 
@@ -142,31 +107,23 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
 }  // namespace
 
 OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
-                                      oxa_uint32 angle, BltPlainCopy* held) {
+                                      oxa_uint32 angle) {
     static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(CopyBlt);
     static const oxa_uint64 TableId = OXA_KERNEL_ID(CopyBltTable);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId)");
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
     if (!pTable) return OxaResult::Fail;
-    OxaKernel* pRect = RectKernel(m_pDevice);
-    if (!pRect) return OxaResult::Fail;
-    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, false, held);
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, false);
 }
 
 OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
-                                        const BltRect& dstRect, oxa_uint32 angle, const BltPlainCopy& luma) {
+                                        const BltRect& dstRect, oxa_uint32 angle) {
     static const oxa_uint64 ScaleNV12UVId = OXA_KERNEL_ID(CopyBltEx);
     static const oxa_uint64 TableId = OXA_KERNEL_ID(CopyBltExTable);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12UVId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12UVId)");
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
     if (!pTable) return OxaResult::Fail;
-    OxaKernel* pRect = RectKernel(m_pDevice);
-    if (!pRect) return OxaResult::Fail;
-    BltPlainCopy own;
-    const OxaResult result =
-        CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRect}, pSrc, pDst, srcRect, dstRect, angle, true, &own);
-    if (result != OxaResult::Ok || (!luma.rows && !own.rows)) return result;
-    return luma.rows ? CopyRects(pRect, luma, own) : CopyRects(pRect, own, {});
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, true);
 }

@@ -103,18 +103,6 @@ oxa::OxaResult BltExecuteOverPixels(const wchar_t* kFacility, const wchar_t* kFi
     return oxa::OxaResult::Ok;
 }
 
-oxa::OxaResult BltExecuteOverBands(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel, int rows) {
-    // Bands of many rows keep PoCL's start and end of each group out of a copy's time; a dozen of
-    // them (two 1080-row planes) still spread it over the device's threads.
-    constexpr oxa::qor_size kBandRows = 128;
-    const oxa::qor_size group = std::min(kBandRows, static_cast<oxa::qor_size>(rows));
-    const oxa::qor_size local[3] = {group, 1, 1};
-    const oxa::qor_size global[3] = {oxa::OxaRoundUp(static_cast<oxa::qor_size>(rows), group), 1, 1};
-    const oxa::oxa_uint32 ParamDim = 1;
-    OXA_RETURN_IF_FAILED(pKernel->Execute( ParamDim, 0, global, local ));
-    return oxa::OxaResult::Ok;
-}
-
 oxa::OxaResult BltExpandWeights(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaDevice* device,
                                 oxa::OxaBuffer* positions, int width, oxa::OxaImage* pCoefficients,
                                 oxa::OxaBuffer* weights) {

@@ -41,10 +41,6 @@ int BltWordColumns(const BltRect& rect, int perItem);
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
                                     int height);
 
-// Runs a kernel of one work item per row over rows rows (at least 1), in work-groups of bands of up
-// to 128 rows.
-oxa::OxaResult BltExecuteOverBands(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int rows);
-
 // Runs the weights kernel: for each of the table's width destination columns, the four horizontal
 // weights of its phase (word 4 * width + x of positions) into weights.
 oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,

@@ -7,30 +7,21 @@
 #include "oxa/frame.h"
 #include "oxa/image.h"
 
-// A plane's copy of bytes columns of rows rows unchanged, from byte srcLeft of row srcTop of src on to
-// byte dstLeft of row dstTop of dst on, not yet launched; rows 0: none.
-struct BltPlainCopy {
-    oxa::OxaImage* src = nullptr;
-    oxa::OxaImage* dst = nullptr;
-    int srcLeft = 0, srcTop = 0, dstLeft = 0, dstTop = 0, bytes = 0, rows = 0;
-};
-
 // Bilinear copy of a luma rectangle; angle 0, 90, 180 or 270. Where every sample sits on a source
-// texel and held is not null, the copy is left in *held for ScaleUV to launch with its own.
+// texel it copies the rectangle's bytes (the device's plane copy).
 class BltBilinearScaleY : public oxa::OxaExecutionUnit {
 public:
     static const wchar_t* UnitName() { return L"BltBilinearScaleY"; }
     virtual oxa::OxaResult ScaleY(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect,
-                                  const BltRect& dstRect, oxa::oxa_uint32 angle, BltPlainCopy* held) = 0;
+                                  const BltRect& dstRect, oxa::oxa_uint32 angle) = 0;
 };
 
-// Bilinear copy of the chroma of a rectangle given in luma pixels; the luma copy that ScaleY held
-// runs in the same launch as the chroma's own unchanged copy, or alone.
+// Bilinear copy of the chroma of a rectangle given in luma pixels; its bytes copied likewise.
 class BltBilinearScaleUV : public oxa::OxaExecutionUnit {
 public:
     static const wchar_t* UnitName() { return L"BltBilinearScaleUV"; }
     virtual oxa::OxaResult ScaleUV(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect,
-                                   const BltRect& dstRect, oxa::oxa_uint32 angle, const BltPlainCopy& luma) = 0;
+                                   const BltRect& dstRect, oxa::oxa_uint32 angle) = 0;
 };
 
 // NV12 to BGRA, bilinear; pCSCMatrix is the forward matrix, gamma the gamma factor.

@@ -9,7 +9,7 @@ class BltBilinearScaleYCL : public oxa::OxaExecutionUnitImpl_T<BltBilinearScaleY
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     oxa::OxaResult ScaleY(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
-                          oxa::oxa_uint32 angle, BltPlainCopy* held) override;
+                          oxa::oxa_uint32 angle) override;
 
 private:
     BltPassBuffers m_passes;  // the column table
@@ -19,7 +19,7 @@ class BltBilinearScaleUVCL : public oxa::OxaExecutionUnitImpl_T<BltBilinearScale
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     oxa::OxaResult ScaleUV(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
-                           oxa::oxa_uint32 angle, const BltPlainCopy& luma) override;
+                           oxa::oxa_uint32 angle) override;
 
 private:
     BltPassBuffers m_passes;  // the column table
