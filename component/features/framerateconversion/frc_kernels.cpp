@@ -1,6 +1,8 @@
 #include "features/framerateconversion/frc_kernels.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #define PIXMILL_FRC_PROGRAM(name)                                            \
     extern const char pixmill_cl_features_framerateconversion_##name##_cl[]; \
@@ -8,6 +10,7 @@
 PIXMILL_FRC_PROGRAM(frcvi_static_gain)
 PIXMILL_FRC_PROGRAM(frcvi_fallback)
 PIXMILL_FRC_PROGRAM(frcvi_blur)
+PIXMILL_FRC_PROGRAM(frcvi_lanes)
 PIXMILL_FRC_PROGRAM(frcvi_interpolate_common)
 PIXMILL_FRC_PROGRAM(frcvi_interpolate_words)
 PIXMILL_FRC_PROGRAM(frcvi_interpolate_linear)
@@ -17,15 +20,24 @@ namespace oxa {
 namespace kernels {
 namespace {
 
-// The interpolation helpers followed by one program's source.
-std::string WithInterpolation(const char* source, unsigned long size) {
-    std::string program(pixmill_cl_features_framerateconversion_frcvi_interpolate_common_cl,
-                        pixmill_cl_features_framerateconversion_frcvi_interpolate_common_cl_size);
-    program.append(source, size);
+// The lane helpers, then the given helpers and source (each a text and its size).
+std::string WithLanes(std::initializer_list<std::pair<const char*, unsigned long>> sources) {
+    std::string program(pixmill_cl_features_framerateconversion_frcvi_lanes_cl,
+                        pixmill_cl_features_framerateconversion_frcvi_lanes_cl_size);
+    for (const auto& [text, size] : sources) program.append(text, size);
     return program;
 }
 
+// The lane and interpolation helpers followed by one program's source.
+std::string WithInterpolation(const char* source, unsigned long size) {
+    return WithLanes({{pixmill_cl_features_framerateconversion_frcvi_interpolate_common_cl,
+                       pixmill_cl_features_framerateconversion_frcvi_interpolate_common_cl_size},
+                      {source, size}});
+}
+
 // Defined before the descriptors that point into them.
+const std::string kStaticGain = WithLanes({{pixmill_cl_features_framerateconversion_frcvi_static_gain_cl,
+                                            pixmill_cl_features_framerateconversion_frcvi_static_gain_cl_size}});
 const std::string kWords = WithInterpolation(pixmill_cl_features_framerateconversion_frcvi_interpolate_words_cl,
                                              pixmill_cl_features_framerateconversion_frcvi_interpolate_words_cl_size);
 const std::string kLinear = WithInterpolation(pixmill_cl_features_framerateconversion_frcvi_interpolate_linear_cl,
@@ -34,8 +46,7 @@ const std::string kLinear = WithInterpolation(pixmill_cl_features_framerateconve
 }  // namespace
 
 OxaKernelDesc FRCVI_CalculateStaticGain{L"FRCVI_CalculateStaticGain", "FRCVI_CalculateStaticGain",
-                                        pixmill_cl_features_framerateconversion_frcvi_static_gain_cl,
-                                        pixmill_cl_features_framerateconversion_frcvi_static_gain_cl_size, ""};
+                                        kStaticGain.c_str(), kStaticGain.size(), ""};
 OxaKernelDesc FRCVI_Fallback{L"FRCVI_Fallback", "FRCVI_Fallback",
                              pixmill_cl_features_framerateconversion_frcvi_fallback_cl,
                              pixmill_cl_features_framerateconversion_frcvi_fallback_cl_size, ""};

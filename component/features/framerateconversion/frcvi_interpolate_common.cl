@@ -1,8 +1,6 @@
 // What the three interpolation kernels share: the blend of the two
-// compensated sides, the fallback and static gains, and the output words.
-// PoCL does not vectorise these kernels' work items (their reads gather), so
-// an item's four pixels, or its reads at four places, are the lanes of short
-// vectors; lane k gives the bits the scalar code of pixel k gave.
+// compensated sides, the fallback and static gains, and the output words, an
+// item's four pixels as the lanes of short vectors (frcvi_lanes.cl).
 
 #define FRC_LINEAR (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 #define FRC_NEAREST (QOR_CLAMP_TO_EDGE | QOR_NEAREST)
@@ -23,49 +21,12 @@ typedef struct {
     float c, b, fb;
 } frc_item;
 
-// Lane-wise helpers on N lanes (4 and 8):
-// frc_div255_N: x / 255 without a division: the product with the reciprocal,
-// corrected by one step, gives the quotient's bits exactly (checked for every
-// mantissa; no x here is near the ends of float's range).
-// frc_blend_N: the linear filter's blend of four texels at weights a and b.
-// frc_index_N: linear-filter indices of normalised places along axes of n
-// texels, clamped to edge: the first (returned) and second of each and the
-// weight of the second.
-#define FRC_LANES(N)                                                                                              \
-    static inline __attribute__((always_inline)) float##N frc_div255_##N(float##N x) {                            \
-        const float##N q = x * (1.0f / 255.0f);                                                                   \
-        return fma(fma(-q, 255.0f, x), 1.0f / 255.0f, q);                                                         \
-    }                                                                                                             \
-    static inline __attribute__((always_inline)) float##N frc_blend_##N(float##N a, float##N b, float##N t00,      \
-                                                                         float##N t10, float##N t01, float##N t11) { \
-        const float##N w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);                                      \
-        const float##N w01 = (1.0f - a) * b, w11 = a * b;                                                         \
-        return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;                                                     \
-    }                                                                                                             \
-    static inline __attribute__((always_inline)) int##N frc_index_##N(float##N s, int##N n, float##N* frac,        \
-                                                                       int##N* i1) {                              \
-        const float##N t = s * convert_float##N(n) - 0.5f;                                                        \
-        const float##N f = floor(t);                                                                              \
-        *frac = t - f;                                                                                            \
-        const int##N i = convert_int##N(f);                                                                       \
-        *i1 = clamp(i + 1, 0, n - 1);                                                                             \
-        return clamp(i, 0, n - 1);                                                                                \
-    }
-FRC_LANES(4)
-FRC_LANES(8)
-
 static inline __attribute__((always_inline)) float4 frc_alpha(float4 b, float4 olderSide, float4 newerSide) {
     return frc_div255_4((255.0f - b) * olderSide + b * newerSide);
 }
 
 static inline __attribute__((always_inline)) float4 frc_between(float4 v, float4 a, float4 b) {
     return clamp(v, fmin(a, b), fmax(a, b));
-}
-
-// The bytes at four places of an 8-bit plane: byte column i (clamped) of row j.
-static inline __attribute__((always_inline)) uint4 frc_bytes(qor_desc d, int4 i, int4 j) {
-    const int4 at = j * d.pitch + i;
-    return (uint4)(d.rows[at.s0], d.rows[at.s1], d.rows[at.s2], d.rows[at.s3]);
 }
 
 // The (U, V) texels at eight places (texel column i, row j, both clamped) of

@@ -1,5 +1,6 @@
-// FRCVI_CalculateStaticGain: one work item per word (four pixels) of the
-// blurred low-resolution luma; groups of 8 x 8 items cover 32 x 8 pixels.
+// FRCVI_CalculateStaticGain: one work item per word (four pixels, the lanes of
+// its vectors) of the blurred low-resolution luma; groups of 8 x 8 items cover
+// 32 x 8 pixels.
 // Updates the recursive static history and writes the static gain: 255 on
 // static pixels, else how much better a compensated match is than the
 // temporal difference.
@@ -15,53 +16,59 @@ static inline __attribute__((always_inline)) int sg_pixel(qor_desc d, int widthP
     return sg_byte(qor_readi_r_u32_d(d, SG_NEAREST, (int2)(cx >> 2, y)), cx & 3);
 }
 
-// min((max - min) * 0.05, 10) of a 3 x 3 neighbourhood's least and greatest.
-static inline __attribute__((always_inline)) float sg_spread(int lo, int hi) {
-    return fmin((float)(hi - lo) * 0.05f, 10.0f);
+// Row y's six pixels from x0 - 1 to x0 + 4 (lanes 0-5), clamped to the width;
+// where all six lie inside (inner) they are read as bytes at once.
+static inline __attribute__((always_inline)) int8 sg_row(qor_desc d, int widthPixels, int x0, int y, bool inner) {
+    if (inner) return convert_int8(vload8(0, qor__row_d(d, y) + x0 - 1));
+    return (int8)(sg_pixel(d, widthPixels, x0 - 1, y), sg_pixel(d, widthPixels, x0, y),
+                  sg_pixel(d, widthPixels, x0 + 1, y), sg_pixel(d, widthPixels, x0 + 2, y),
+                  sg_pixel(d, widthPixels, x0 + 3, y), sg_pixel(d, widthPixels, x0 + 4, y), 0, 0);
 }
 
-// The least and greatest of the 3 x 3 neighbourhoods of an item's four pixels
-// (x0 = 4 gx to x0 + 3): row y's six pixels from x0 - 1 to x0 + 4 folded in.
-typedef struct {
-    int lo0, lo1, lo2, lo3, hi0, hi1, hi2, hi3;
-} sg_extremes;
-
-static inline __attribute__((always_inline)) void sg_fold_row(sg_extremes* e, qor_desc d, int widthPixels, int x0,
-                                                              int y) {
-    const int p0 = sg_pixel(d, widthPixels, x0 - 1, y), p1 = sg_pixel(d, widthPixels, x0, y);
-    const int p2 = sg_pixel(d, widthPixels, x0 + 1, y), p3 = sg_pixel(d, widthPixels, x0 + 2, y);
-    const int p4 = sg_pixel(d, widthPixels, x0 + 3, y), p5 = sg_pixel(d, widthPixels, x0 + 4, y);
-    e->lo0 = min(e->lo0, min(min(p0, p1), p2));
-    e->lo1 = min(e->lo1, min(min(p1, p2), p3));
-    e->lo2 = min(e->lo2, min(min(p2, p3), p4));
-    e->lo3 = min(e->lo3, min(min(p3, p4), p5));
-    e->hi0 = max(e->hi0, max(max(p0, p1), p2));
-    e->hi1 = max(e->hi1, max(max(p1, p2), p3));
-    e->hi2 = max(e->hi2, max(max(p2, p3), p4));
-    e->hi3 = max(e->hi3, max(max(p3, p4), p5));
+// The four pixels' history step: the new history bytes (low bit = static)
+// from the old ones, the spatial spread and the temporal difference.
+static inline __attribute__((always_inline)) int4 sg_history(int4 old, float4 spatial, int4 temporal) {
+    const int4 textured = spatial > 1.0f;
+    const float4 t1 = select((float4)(0.0f), spatial + 4.0f, textured);
+    const float4 t2 = select((float4)(0.0f), spatial + 2.0f, textured);
+    const float4 o = floor(convert_float4(old) * 0.5f);
+    const float4 t = convert_float4(temporal);
+    const int4 v = convert_int4(fmin(floor(0.25f * t + 0.75f * o), 125.0f)) * 2;
+    const int4 moving = t >= t1;
+    const int4 w = select(v, max(v, 24), moving);
+    return select(w + 1, w, moving | (floor(convert_float4(w) * 0.5f) >= t2));
 }
 
-// One pixel's history step: the new history byte (low bit = static).
-static inline __attribute__((always_inline)) int sg_history(int old, float spatial, int temporal) {
-    const float t1 = spatial > 1.0f ? spatial + 4.0f : 0.0f;
-    const float t2 = spatial > 1.0f ? spatial + 2.0f : 0.0f;
-    const float o = qor_floor((float)old * 0.5f);
-    int v = (int)fmin(qor_floor(0.25f * (float)temporal + 0.75f * o), 125.0f) * 2;
-    const bool moving = (float)temporal >= t1;
-    if (moving) v = max(24, v);
-    if (!moving && !(qor_floor((float)v * 0.5f) >= t2)) v += 1;
-    return v;
+// Linear reads of an 8-bit plane at four normalised places, 0 to 255.
+static inline __attribute__((always_inline)) float4 sg_read(qor_desc d, float4 x, float4 y) {
+    float4 a, b;
+    int4 i1, j1;
+    const int4 i0 = frc_index_4(x, qor_width_r_un8_d(d), &a, &i1);
+    const int4 j0 = frc_index_4(y, d.height, &b, &j1);
+    return frc_blend_4(a, b, frc_div255_4(convert_float4(frc_bytes(d, i0, j0))),
+                       frc_div255_4(convert_float4(frc_bytes(d, i1, j0))),
+                       frc_div255_4(convert_float4(frc_bytes(d, i0, j1))),
+                       frc_div255_4(convert_float4(frc_bytes(d, i1, j1)))) *
+           255.0f;
 }
 
-static inline __attribute__((always_inline)) float sg_gain(qor_desc older, qor_desc newer, float px, float py,
-                                                           float fx, float fy, float bx, float by, float a,
-                                                           int temporal) {
-    const float A = qor_read_r_un8_d(older, SG_LINEAR, (float2)(px + a * fx, py + a * fy)) * 255.0f;
-    const float B = qor_read_r_un8_d(newer, SG_LINEAR, (float2)(px - a * fx, py - a * fy)) * 255.0f;
-    const float C = qor_read_r_un8_d(older, SG_LINEAR, (float2)(px - a * bx, py - a * by)) * 255.0f;
-    const float D = qor_read_r_un8_d(newer, SG_LINEAR, (float2)(px + a * bx, py + a * by)) * 255.0f;
-    const float m = fmin(fabs(A - B), fabs(C - D));
-    return clamp(255.0f * m / (m + (float)temporal + 28.0f), 0.0f, 255.0f);
+// How much better a compensated match of the four pixels is than their
+// temporal difference, 0 to 255: (fx, fy) and (bx, by) the forward and the
+// backward vectors, a the step along them.
+static inline __attribute__((always_inline)) float4 sg_gain(qor_desc older, qor_desc newer, float4 px, float py,
+                                                            float4 fx, float4 fy, float4 bx, float4 by, float a,
+                                                            int4 temporal) {
+    const float4 A = sg_read(older, px + a * fx, py + a * fy);
+    const float4 B = sg_read(newer, px - a * fx, py - a * fy);
+    const float4 C = sg_read(older, px - a * bx, py - a * by);
+    const float4 D = sg_read(newer, px + a * bx, py + a * by);
+    const float4 m = fmin(fabs(A - B), fabs(C - D));
+    return clamp(255.0f * m / (m + convert_float4(temporal) + 28.0f), 0.0f, 255.0f);
+}
+
+// Lanes 0 and 1 from slot k of a row of the group's vectors, lanes 2 and 3 from slot k + 1.
+static inline __attribute__((always_inline)) float4 sg_slots(__local const float* row, int k) {
+    return (float4)(row[k], row[k], row[k + 1], row[k + 1]);
 }
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
@@ -87,11 +94,12 @@ void FRCVI_CalculateStaticGain(__global const uchar* pPrev, __global const uchar
         const int k = e % 16, j = e / 16;
         const float pxl = (float)((int)get_group_id(0) * 32 + 2 * k + 1);
         const float pyl = (float)((int)get_group_id(1) * 8 + 2 * j + 1);
-        const int2 field = qor_size_rg_sn16(pForwardV);
+        const qor_desc forward = qor_load_desc(pForwardV), backward = qor_load_desc(pBackwardV);
+        const int2 field = qor_size_rg_sn16_d(forward);
         const float2 at = (float2)(pxl * downscaleRatio / (float)(field.x * blockSize),
                                    pyl * downscaleRatio / (float)(field.y * blockSize));
-        const float2 f = qor_read_rg_sn16(pForwardV, SG_LINEAR, at);
-        const float2 b = qor_read_rg_sn16(pBackwardV, SG_LINEAR, at);
+        const float2 f = qor_read_rg_sn16_d(forward, SG_LINEAR, at);
+        const float2 b = qor_read_rg_sn16_d(backward, SG_LINEAR, at);
         cacheF[0][e] = f.x * 512.0f / (float)lowW;
         cacheF[1][e] = f.y * 512.0f / (float)lowH;
         cacheB[0][e] = b.x * 512.0f / (float)lowW;
@@ -102,29 +110,27 @@ void FRCVI_CalculateStaticGain(__global const uchar* pPrev, __global const uchar
 
     __global uint* history = (__global uint*)(pStaticMaskHistory + (size_t)gy * (size_t)pitchInBytes);
     __global uint* gain = (__global uint*)(pStaticMaskGain + (size_t)gy * (size_t)pitchGainInBytes);
-    const uint oldWord = history[gx];
-    const uint newerWord = qor_readi_r_u32_d(newerWords, SG_NEAREST, (int2)(gx, gy));
-    const uint olderWord = qor_readi_r_u32_d(olderWords, SG_NEAREST, (int2)(gx, gy));
+    const int4 oldBytes = convert_int4(as_uchar4(history[gx]));
+    const int4 newerBytes = convert_int4(as_uchar4(qor_readi_r_u32_d(newerWords, SG_NEAREST, (int2)(gx, gy))));
+    const int4 olderBytes = convert_int4(as_uchar4(qor_readi_r_u32_d(olderWords, SG_NEAREST, (int2)(gx, gy))));
     const float a = 0.5f / downscaleRatio * 0.5f;
     const float py = ((float)gy + 0.5f) / (float)lowH;
-    sg_extremes ext = {255, 255, 255, 255, 0, 0, 0, 0};
-    for (int dy = -1; dy <= 1; ++dy)
-        sg_fold_row(&ext, newerWords, lowW, 4 * gx, clamp(gy + dy, 0, newerWords.height - 1));
-    uint historyWord = 0u, gainWord = 0u;
-    for (int i = 0; i < 4; ++i) {
-        const int x = 4 * gx + i;
-        const int temporal = abs(sg_byte(newerWord, i) - sg_byte(olderWord, i));
-        const int lo = i == 0 ? ext.lo0 : i == 1 ? ext.lo1 : i == 2 ? ext.lo2 : ext.lo3;
-        const int hi = i == 0 ? ext.hi0 : i == 1 ? ext.hi1 : i == 2 ? ext.hi2 : ext.hi3;
-        const int v = sg_history(sg_byte(oldWord, i), sg_spread(lo, hi), temporal);
-        historyWord |= (uint)v << (8 * i);
-        const int slot = (ly / 2) * 16 + 2 * lx + i / 2;
-        const float px = ((float)x + 0.5f) / (float)lowW;
-        const float g = sg_gain(older, newer, px, py, cacheF[0][slot], cacheF[1][slot], cacheB[0][slot],
-                                cacheB[1][slot], a, temporal);
-        const uint staticValue = (v & 1) ? 255u : 0u;
-        gainWord |= max(staticValue, (uint)g) << (8 * i);
+    const int x0 = 4 * gx;
+    const bool inner = x0 >= 1 && x0 + 4 <= lowW - 1;
+    // The least and greatest of the four pixels' 3 x 3 neighbourhoods.
+    int4 lo = (int4)(255), hi = (int4)(0);
+    for (int dy = -1; dy <= 1; ++dy) {
+        const int8 r = sg_row(newerWords, lowW, x0, clamp(gy + dy, 0, newerWords.height - 1), inner);
+        lo = min(lo, min(min(r.s0123, r.s1234), r.s2345));
+        hi = max(hi, max(max(r.s0123, r.s1234), r.s2345));
     }
-    history[gx] = historyWord;
-    gain[gx] = gainWord;
+    const int4 temporal = convert_int4(abs(newerBytes - olderBytes));
+    const int4 v = sg_history(oldBytes, fmin(convert_float4(hi - lo) * 0.05f, 10.0f), temporal);
+    const int slot = (ly / 2) * 16 + 2 * lx;
+    const float4 px = (convert_float4(x0 + (int4)(0, 1, 2, 3)) + 0.5f) / (float)lowW;
+    const float4 g = sg_gain(older, newer, px, py, sg_slots(cacheF[0], slot), sg_slots(cacheF[1], slot),
+                             sg_slots(cacheB[0], slot), sg_slots(cacheB[1], slot), a, temporal);
+    const uint4 staticValue = select((uint4)(0u), (uint4)(255u), (v & 1) != 0);
+    history[gx] = as_uint(convert_uchar4(v));
+    gain[gx] = as_uint(convert_uchar4(max(staticValue, convert_uint4(g))));
 }
