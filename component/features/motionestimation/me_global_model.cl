@@ -41,9 +41,10 @@ static inline __attribute__((always_inline)) uint me_cell(__global const uint* h
 // pConstTempBuffer (count, then x << 16 | y); the last group to finish takes
 // the heaviest slot (ties: the lower slot), sets the completion count back to
 // zero and writes the record in half units of the histogram's vectors. An
-// empty histogram leaves the record.
+// empty histogram leaves the record. Its items then zero the histogram's
+// cells, which no other group reads any more, for the next search to count into.
 __kernel __attribute__((reqd_work_group_size(16, 16, 1))) void SearchGlobalMotionModelSimple(
-    __global const uint* pHistogram, __global uint* pCompleteBuffer, __global uint* pConstTempBuffer,
+    __global uint* pHistogram, __global uint* pCompleteBuffer, __global uint* pConstTempBuffer,
     __global float* pTrCoeffs, __global const uint* pSumWeight, int histogramWidth, int histogramHeight,
     int histogramPitch, int maxHorzVector, int maxVertVector) {
     __local uint cells[256];
@@ -71,23 +72,29 @@ __kernel __attribute__((reqd_work_group_size(16, 16, 1))) void SearchGlobalMotio
         last = atomic_inc(pCompleteBuffer) == (uint)(groups - 1);
     }
     barrier(CLK_LOCAL_MEM_FENCE | CLK_GLOBAL_MEM_FENCE);
-    if (!last || lid != 0) return;
-    // Every group has counted: the count starts again from zero for the next search.
-    atomic_xchg(pCompleteBuffer, 0u);
-    mem_fence(CLK_GLOBAL_MEM_FENCE);
-    uint count = 0, place = 0;
-    for (int s = 0; s < groups; ++s) {
-        const uint c = atomic_or(&pConstTempBuffer[2 * s], 0u);
-        if (c > count) {
-            count = c;
-            place = atomic_or(&pConstTempBuffer[2 * s + 1], 0u);
+    if (last && lid == 0) {
+        // Every group has counted: the count starts again from zero for the next search.
+        atomic_xchg(pCompleteBuffer, 0u);
+        mem_fence(CLK_GLOBAL_MEM_FENCE);
+        uint count = 0, place = 0;
+        for (int s = 0; s < groups; ++s) {
+            const uint c = atomic_or(&pConstTempBuffer[2 * s], 0u);
+            if (c > count) {
+                count = c;
+                place = atomic_or(&pConstTempBuffer[2 * s + 1], 0u);
+            }
+        }
+        if (count != 0) {
+            const int bx = (int)(place >> 16), by = (int)(place & 0xFFFFu);
+            const int w = histogramWidth, h = histogramHeight, p = histogramPitch;
+            const uint a = me_cell(pHistogram, bx - 1, by - 1, w, h, p), b = me_cell(pHistogram, bx, by - 1, w, h, p);
+            const uint c = me_cell(pHistogram, bx - 1, by, w, h, p), d = me_cell(pHistogram, bx, by, w, h, p);
+            pTrCoeffs[0] = (float)(a + c > b + d ? 2 * (bx - maxHorzVector) - 1 : 2 * (bx - maxHorzVector));
+            pTrCoeffs[1] = (float)(a + b > c + d ? 2 * (by - maxVertVector) - 1 : 2 * (by - maxVertVector));
         }
     }
-    if (count == 0) return;
-    const int bx = (int)(place >> 16), by = (int)(place & 0xFFFFu);
-    const int w = histogramWidth, h = histogramHeight, p = histogramPitch;
-    const uint a = me_cell(pHistogram, bx - 1, by - 1, w, h, p), b = me_cell(pHistogram, bx, by - 1, w, h, p);
-    const uint c = me_cell(pHistogram, bx - 1, by, w, h, p), d = me_cell(pHistogram, bx, by, w, h, p);
-    pTrCoeffs[0] = (float)(a + c > b + d ? 2 * (bx - maxHorzVector) - 1 : 2 * (bx - maxHorzVector));
-    pTrCoeffs[1] = (float)(a + b > c + d ? 2 * (by - maxVertVector) - 1 : 2 * (by - maxVertVector));
+    barrier(CLK_GLOBAL_MEM_FENCE);
+    if (!last) return;
+    for (int y = 0; y < histogramHeight; ++y)
+        for (int x = lid; x < histogramWidth; x += 256) pHistogram[y * histogramPitch + x] = 0u;
 }

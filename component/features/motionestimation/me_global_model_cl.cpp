@@ -86,15 +86,17 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     const oxa_int32 vertHistSize = static_cast<oxa_int32>(2 * maxVert + 1);
     const qor_size width = static_cast<qor_size>(vectors->GetWidth()), height = static_cast<qor_size>(vectors->GetHeight());
 
-    // The histogram is counted into, so it starts from zero every search; the
-    // completion count is zeroed once and set back by the search's last group,
-    // and the sum's first word and the groups' slots are written before they
-    // are read.
+    // The histogram is counted into, so it starts from zero every search: the
+    // search's last group zeroes the cells it counted, and the host zeroes it
+    // only after counts that no search zeroed. The completion count is zeroed
+    // once and set back by the search's last group, and the sum's first word
+    // and the groups' slots are written before they are read.
     OXA_RETURN_IF_FAILED(KeptBuffer(m_pDevice, static_cast<qor_size>(horzHistSize) * vertHistSize * 4,
                                                         L"m_pDevice->AllocBuffer(OxaMemoryFlags::None, horzHistSize * "
                                                         L"vertHistSize * sizeof(oxa_float), &histogramHolder)",
                                                         m_histogram));
-    OXA_CHECKED(L"histogramHolder->Zero()", m_histogram->Zero());
+    if (m_histogramCounted) OXA_CHECKED(L"histogramHolder->Zero()", m_histogram->Zero());
+    m_histogramCounted = false;
     const qor_size histLocal[3] = {16, 8, 1};
     const qor_size histGlobal[3] = {OxaRoundUp(width, 16), OxaRoundUp(height, 8), 1};
     const qor_size numWorkGroups = std::max<qor_size>(1, histGlobal[0] / 16 * (histGlobal[1] / 8));
@@ -111,6 +113,7 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(6, vectors->GetWidth()));
     OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(7, vectors->GetHeight()));
     OXA_RETURN_IF_FAILED(pHistogram->SetArgInt(8, vectors->GetPitch() / 4));
+    m_histogramCounted = true;
     if (Launch(pHistogram, histGlobal, histLocal) != OxaResult::Ok) return OxaResult::Fail;
 
     // One slot (count, position) per group of the search, however many there are.
@@ -135,7 +138,9 @@ OxaResult SearchGlobalMotionModelSimpleKernelGPU::SearchModel(OxaImage* vectors,
     OXA_RETURN_IF_FAILED(pSearch->SetArgInt(7, horzHistSize));
     OXA_RETURN_IF_FAILED(pSearch->SetArgInt(8, maxHorz));
     OXA_RETURN_IF_FAILED(pSearch->SetArgInt(9, maxVert));
-    return Launch(pSearch, searchGlobal, searchLocal);
+    if (Launch(pSearch, searchGlobal, searchLocal) != OxaResult::Ok) return OxaResult::Fail;
+    m_histogramCounted = false;
+    return OxaResult::Ok;
 }
 
 }  // namespace oxa

@@ -60,6 +60,8 @@ public:
 private:
     // The search's buffers, kept across levels and frames at the largest size asked.
     OxaInterfacePtr<OxaBuffer> m_histogram, m_sumWeight, m_completed, m_slots;
+    // Counts were made into the histogram that no search's last group zeroed.
+    bool m_histogramCounted = false;
 };
 
 }  // namespace oxa
