@@ -11,6 +11,8 @@
 // frc_index_N: linear-filter indices of normalised places along axes of n
 // texels, clamped to edge: the first (returned) and second of each and the
 // weight of the second.
+// Lanes are floored with __builtin_elementwise_floor: one rounding instruction
+// for all lanes, where the library's vector floor takes about a dozen (both exact).
 #define FRC_LANES(N)                                                                                              \
     static inline __attribute__((always_inline)) float##N frc_div255_##N(float##N x) {                            \
         const float##N q = x * (1.0f / 255.0f);                                                                   \
@@ -25,7 +27,7 @@
     static inline __attribute__((always_inline)) int##N frc_index_##N(float##N s, int##N n, float##N* frac,        \
                                                                        int##N* i1) {                              \
         const float##N t = s * convert_float##N(n) - 0.5f;                                                        \
-        const float##N f = floor(t);                                                                              \
+        const float##N f = __builtin_elementwise_floor(t);                                                        \
         *frac = t - f;                                                                                            \
         const int##N i = convert_int##N(f);                                                                       \
         *i1 = clamp(i + 1, 0, n - 1);                                                                             \

@@ -31,12 +31,12 @@ static inline __attribute__((always_inline)) int4 sg_history(int4 old, float4 sp
     const int4 textured = spatial > 1.0f;
     const float4 t1 = select((float4)(0.0f), spatial + 4.0f, textured);
     const float4 t2 = select((float4)(0.0f), spatial + 2.0f, textured);
-    const float4 o = floor(convert_float4(old) * 0.5f);
+    const float4 o = __builtin_elementwise_floor(convert_float4(old) * 0.5f);
     const float4 t = convert_float4(temporal);
-    const int4 v = convert_int4(fmin(floor(0.25f * t + 0.75f * o), 125.0f)) * 2;
+    const int4 v = convert_int4(fmin(__builtin_elementwise_floor(0.25f * t + 0.75f * o), 125.0f)) * 2;
     const int4 moving = t >= t1;
     const int4 w = select(v, max(v, 24), moving);
-    return select(w + 1, w, moving | (floor(convert_float4(w) * 0.5f) >= t2));
+    return select(w + 1, w, moving | (__builtin_elementwise_floor(convert_float4(w) * 0.5f) >= t2));
 }
 
 // Linear reads of an 8-bit plane at four normalised places, 0 to 255.
