@@ -29,22 +29,22 @@ static inline __attribute__((always_inline)) float4 frc_between(float4 v, float4
     return clamp(v, fmin(a, b), fmax(a, b));
 }
 
-// The (U, V) texels at eight places (texel column i, row j, both clamped) of
-// two chroma planes, even lanes from a, odd lanes from b.
+// The (U, V) texels at six places (texel column i, row j, both clamped; lanes
+// 0-5) of two chroma planes, even lanes from a, odd lanes from b; lanes 6 and 7
+// repeat lanes 4 and 5 unread.
 static inline __attribute__((always_inline)) ushort8 frc_pairs(qor_desc pa, qor_desc pb, int8 i, int8 j) {
     const int8 at = j * (int8)((int2)(pa.pitch, pb.pitch), (int2)(pa.pitch, pb.pitch), (int2)(pa.pitch, pb.pitch),
                                (int2)(pa.pitch, pb.pitch)) +
                     2 * i;
     __global const uchar *a = pa.rows, *b = pb.rows;
+    const ushort2 plain = (ushort2)(*(__global const ushort*)(a + at.s4), *(__global const ushort*)(b + at.s5));
     return (ushort8)(*(__global const ushort*)(a + at.s0), *(__global const ushort*)(b + at.s1),
-                     *(__global const ushort*)(a + at.s2), *(__global const ushort*)(b + at.s3),
-                     *(__global const ushort*)(a + at.s4), *(__global const ushort*)(b + at.s5),
-                     *(__global const ushort*)(a + at.s6), *(__global const ushort*)(b + at.s7));
+                     *(__global const ushort*)(a + at.s2), *(__global const ushort*)(b + at.s3), plain, plain);
 }
 
-// Chroma pairs of linear reads at eight places (x, y), even lanes of plane a,
-// odd lanes of plane b: U (0 to 255) returned, V in *v; as the prelude's read
-// gives them.
+// Chroma pairs of linear reads at six places (x, y; lanes 0-5), even lanes of
+// plane a, odd lanes of plane b: U (0 to 255) returned, V in *v; as the
+// prelude's read gives them. Lanes 6 and 7 repeat lanes 4 and 5.
 static inline __attribute__((always_inline)) float8 frc_read_uv(qor_desc pa, qor_desc pb, float8 x, float8 y,
                                                                 float8* v) {
     float8 a, b;
@@ -123,7 +123,7 @@ static inline __attribute__((always_inline)) uint frc_output(frc_item it, frc_si
 
     // The chroma at the landing places of the four sides (older, newer and
     // their history fields; lanes 0-3), and the plain chroma of both
-    // references (lanes 4-5, and again in 6-7).
+    // references (lanes 4-5; 6-7 repeat them).
     const float plainX = it.odd ? it.px + 2.5f * it.sx : it.px + 0.5f * it.sx;
     const float plainY = it.odd ? it.py - 0.5f * it.sy : it.py + 0.5f * it.sy;
     float8 v;
