@@ -6,15 +6,20 @@
 // The column sums an item keeps per angle and direction: zw + xy and yz (HD
 // 1), or zw, xy and yz.
 #define DIR_KINDS (HD ? 2 : 3)
-// Columns x - 4 .. x + 4 of the item's DIR_SPAN pixels: x - 2 .. x + 2 are
-// read, the two more on each side make the column loop a whole number of
-// 8-lane steps (no scalar remainder) and stay inside the tile.
-#define DIR_SUM_COLS 40
-#define DIR_SUM_AT(a, neg, kind, row) (((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * DIR_SROWS + (row)) * DIR_SUM_COLS)
+// The lanes of the item's loops: 16 (AVX-512 where the device has it) for HD
+// 1, 8 for HD 0, whose column terms read more columns than a 16-lane column
+// loop's tile holds.
+#define DIR_LANES_S (HD ? 16 : 8)
+// Columns x - DIR_SUM_X .. of the item's DIR_SPAN pixels, DIR_SUM_COLS of them:
+// x - 2 .. x + DIR_SPAN + 1 are read, the others make the column loop a whole
+// number of steps (no scalar remainder) and stay inside the tile.
+#define DIR_SUM_X (HD ? 8 : 4)
+#define DIR_SUM_COLS (HD ? 48 : 40)
+#define DIR_SUM_AT(a, neg, kind) ((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * DIR_SUM_COLS)
 
 // The SAD terms of column y for every angle and direction of GetAnglesHi:
-// at, the tile's byte of row T2 and column y; sums, row and column y of the
-// item's sums.
+// at, the tile's byte of row T2 and column y; sums, column y of the item's
+// sums.
 DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
     const int R = DIR_TILE_STRIDE;
     const int T = at[R], B = at[2 * R];
@@ -25,17 +30,17 @@ DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
         const int nz = dir_abs(B - at[R - a]), nw = dir_abs(T - at[-a]);
         const int ny = dir_abs(T - at[2 * R + a]), nx = dir_abs(B - at[3 * R + a]);
         if (HD) {
-            sums[DIR_SUM_AT(a, 0, 0, 0)] = (ushort)(z + w + y + x);
-            sums[DIR_SUM_AT(a, 1, 0, 0)] = (ushort)(nz + nw + ny + nx);
-            sums[DIR_SUM_AT(a, 0, 1, 0)] = (ushort)(y + z);
-            sums[DIR_SUM_AT(a, 1, 1, 0)] = (ushort)(ny + nz);
+            sums[DIR_SUM_AT(a, 0, 0)] = (ushort)(z + w + y + x);
+            sums[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz + nw + ny + nx);
+            sums[DIR_SUM_AT(a, 0, 1)] = (ushort)(y + z);
+            sums[DIR_SUM_AT(a, 1, 1)] = (ushort)(ny + nz);
         } else {
-            sums[DIR_SUM_AT(a, 0, 0, 0)] = (ushort)(z + w);
-            sums[DIR_SUM_AT(a, 1, 0, 0)] = (ushort)(nz + nw);
-            sums[DIR_SUM_AT(a, 0, 1, 0)] = (ushort)(y + x);
-            sums[DIR_SUM_AT(a, 1, 1, 0)] = (ushort)(ny + nx);
-            sums[DIR_SUM_AT(a, 0, 2, 0)] = (ushort)(y + z);
-            sums[DIR_SUM_AT(a, 1, 2, 0)] = (ushort)(ny + nz);
+            sums[DIR_SUM_AT(a, 0, 0)] = (ushort)(z + w);
+            sums[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz + nw);
+            sums[DIR_SUM_AT(a, 0, 1)] = (ushort)(y + x);
+            sums[DIR_SUM_AT(a, 1, 1)] = (ushort)(ny + nx);
+            sums[DIR_SUM_AT(a, 0, 2)] = (ushort)(y + z);
+            sums[DIR_SUM_AT(a, 1, 2)] = (ushort)(ny + nz);
         }
     }
 }
@@ -50,7 +55,8 @@ DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local u
 }
 
 // The SAD pair sum of a pixel from its column terms at columns x - 2 .. x + 2.
-DIR_FN uint dir_pair_sum(__local const ushort* s) { return (uint)(s[0] + 2 * (s[1] + s[2] + s[3]) + s[4]); }
+// It is below 8 x 1020, so 16 bits hold it (and the vectoriser adds 16-bit lanes).
+DIR_FN uint dir_pair_sum(__local const ushort* s) { return (uint)(ushort)(s[0] + 2 * (s[1] + s[2] + s[3]) + s[4]); }
 
 // GetAnglesHi of the pixel whose columns x - 2 .. x + 2 start at sums (its
 // row's sums) and whose window is w: its best and second packed candidates.
@@ -67,13 +73,13 @@ DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, i
             const uint r = neg ? resN : resP;
             uint next;
             if (HD) {
-                next = dir_hi_enter(r, 0u, 0u, dir_pair_sum(sums + DIR_SUM_AT(a, neg, 0, 0)),
-                                    dir_pair_sum(sums + DIR_SUM_AT(a, neg, 1, 0)), a, 1, smoothLR, smoothL, smoothR,
+                next = dir_hi_enter(r, 0u, 0u, dir_pair_sum(sums + DIR_SUM_AT(a, neg, 0)),
+                                    dir_pair_sum(sums + DIR_SUM_AT(a, neg, 1)), a, 1, smoothLR, smoothL, smoothR,
                                     angle);
             } else {
-                const uint sadzw = dir_pair_sum(sums + DIR_SUM_AT(a, neg, 0, 0));
-                const uint sadxy = dir_pair_sum(sums + DIR_SUM_AT(a, neg, 1, 0));
-                next = dir_hi_enter(r, sadzw, sadxy, sadxy + sadzw, dir_pair_sum(sums + DIR_SUM_AT(a, neg, 2, 0)), a, 0,
+                const uint sadzw = dir_pair_sum(sums + DIR_SUM_AT(a, neg, 0));
+                const uint sadxy = dir_pair_sum(sums + DIR_SUM_AT(a, neg, 1));
+                next = dir_hi_enter(r, sadzw, sadxy, sadxy + sadzw, dir_pair_sum(sums + DIR_SUM_AT(a, neg, 2)), a, 0,
                                     smoothLR, smoothL, smoothR, angle);
             }
             if (neg)
@@ -102,8 +108,8 @@ __kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void SpatialProcessing(__global const uchar* outImg, __global const uchar* storeImg, __global const uchar* currImg,
                        int words, int top0bot1) {
     __local uchar tile[(DIR_SROWS + 3) * DIR_TILE_STRIDE];
-    __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0, 0)];
-    __local uchar dhT[DIR_SROWS * DIR_DH_SPAN], dhB[DIR_SROWS * DIR_DH_SPAN];
+    __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0)];
+    __local uchar dhT[DIR_DH_SPAN], dhB[DIR_DH_SPAN];
     __local ushort codes[DIR_SPAN];
     __local uint bests[DIR_SPAN], seconds[DIR_SPAN];
     const DirPlane curr = dir_plane(currImg);
@@ -115,35 +121,32 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     const int outHeight = qor_plane_height(outImg);
     const int fieldEnd = min(DIR_SPAN, curr.width - x0), storeEnd = min(DIR_SPAN, 4 * words - x0);
     for (int r = 0; r < rows; ++r) {
-        // Columns x - 4 of the pixels and the eight past them; the h maxima of
-        // columns x - 12 .. x + 43.
-#pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int c = 0; c < DIR_SUM_COLS; ++c)
-            dir_column_sums(tile + r * DIR_TILE_STRIDE + c + 12, sums + r * DIR_SUM_COLS + c);
-        for (int c = 0; c < DIR_DH_SPAN; ++c)
-            dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + r * DIR_DH_SPAN + c, dhB + r * DIR_DH_SPAN + c);
+        // The column sums and the h maxima of columns x - 12 .. x + 43.
+#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
+        for (int c = 0; c < DIR_SUM_COLS; ++c) dir_column_sums(tile + r * DIR_TILE_STRIDE + c + 16 - DIR_SUM_X, sums + c);
+        for (int c = 0; c < DIR_DH_SPAN; ++c) dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + c, dhB + c);
         const int i = firstRow + r;
         const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
         for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
             DirWindow window;
             window.at = tile + r * DIR_TILE_STRIDE + lx + 16;
-            window.dhT = dhT + r * DIR_DH_SPAN + lx + 12;
-            window.dhB = dhB + r * DIR_DH_SPAN + lx + 12;
+            window.dhT = dhT + lx + 12;
+            window.dhB = dhB + lx + 12;
             window.x = x;
             uint best, second;
-            dir_angles_hi_sums(sums + r * DIR_SUM_COLS + lx + 2, &window, x, &best, &second);
+            dir_angles_hi_sums(sums + lx + DIR_SUM_X - 2, &window, x, &best, &second);
             bests[lx] = best;
             seconds[lx] = second;
         }
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
         for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
             DirWindow window;
             window.at = tile + r * DIR_TILE_STRIDE + lx + 16;
-            window.dhT = dhT + r * DIR_DH_SPAN + lx + 12;
-            window.dhB = dhB + r * DIR_DH_SPAN + lx + 12;
+            window.dhT = dhT + lx + 12;
+            window.dhB = dhB + lx + 12;
             window.x = x;
             uint c, a;
             int low = 0, low2 = 0;
