@@ -4,7 +4,7 @@
 // temporal average (prev + next) / 2 as wide as the local motion; the new
 // motion goes to the temporary map.
 //
-// A work item makes a span (ma_span) of MA_BYTES bytes in two loops of
+// A work item makes a span (ma_span) of CAF7_BYTES bytes in two loops of
 // its own, which the compiler vectorises across the columns (in a body of
 // one byte per work item PoCL packs the maths' like pairs into short vectors
 // before it makes the work-item loop, which then stays scalar): the span's
@@ -16,9 +16,10 @@
 // Entry k (0 .. CAF7_COLS - 1) of the span's columns: column x0 - 3 + k of
 // rows a and b as values, and the tensor's three blocks of the column pair
 // (x0 - 3 + k, x0 - 2 + k): ab over rows a and b, ca over c and a, bd over b
-// and d. The pixels read entries 0 .. MA_BYTES + 5; MA_BYTES + 8 makes whole
-// vector iterations.
-#define CAF7_COLS (MA_BYTES + 8)
+// and d. The pixels read entries 0 .. CAF7_BYTES + 5; CAF7_BYTES + 8 makes whole
+// vector iterations. (Spans of 64 bytes ran slower.)
+#define CAF7_BYTES 32
+#define CAF7_COLS (CAF7_BYTES + 8)
 typedef struct {
     float a[CAF7_COLS], b[CAF7_COLS];
     float abxx[CAF7_COLS], abyy[CAF7_COLS], abxy[CAF7_COLS];
@@ -123,13 +124,13 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
                                    __global const uchar* restrict curr, __global const uchar* restrict next,
                                    __global uchar* restrict map, int outPitch) {
     MaSpan s;
-    if (!ma_span(&s, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
+    if (!ma_span(&s, CAF7_BYTES, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
     const int rows = height / 2;
     const int r = (int)get_global_id(1);
     __global const uchar* const c = qor_row(curr, isOdd ? min(r + 1, rows - 1) : max(r - 1, 0));
     __global const uchar* const d = qor_row(curr, isOdd ? max(r - 2, 0) : min(r + 2, rows - 1));
     Caf7Columns w;
-    if (s.x0 >= 3 && s.x0 + MA_BYTES + 6 <= width) {
+    if (s.x0 >= 3 && s.x0 + CAF7_BYTES + 6 <= width) {
 #pragma clang loop vectorize_width(8) interleave_count(1)
         for (int k = 0; k < CAF7_COLS; ++k) {
             const int x = s.x0 - 3 + k;

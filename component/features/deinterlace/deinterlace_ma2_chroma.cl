@@ -7,7 +7,7 @@ void DeinterlaceMA2ChromaProcessing(__global uchar* restrict out, __global uchar
                                     __global const uchar* restrict curr, __global const uchar* restrict next,
                                     __global uchar* restrict map, int outPitch) {
     MaSpan s;
-    if (!ma_span(&s, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
+    if (!ma_span(&s, MA2_BYTES, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
 #pragma clang loop vectorize(assume_safety)
     for (int x = s.x0; x < s.end; ++x) {
         const float a = ma_value(s.a, x), b = ma_value(s.b, x), p = ma_value(s.p, x), n = ma_value(s.n, x);

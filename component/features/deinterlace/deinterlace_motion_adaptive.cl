@@ -11,13 +11,15 @@
 
 #define MA_BIAS 6.12745e-5f
 
-// A work item's span of bytes: MA_BYTES consecutive bytes of one field row
-// (fewer at the row's end), made in a loop of the kernel's own that the
-// compiler vectorises across the bytes. With one byte per work item PoCL
-// vectorises the loop over work items only if every load and store is indexed
-// from the group's first byte, which takes items past a narrow row's end into
-// its padding; the span's loop stops at the row's end.
-#define MA_BYTES 32
+// A work item's span of bytes: consecutive bytes of one field row (fewer at
+// the row's end), made in a loop of the kernel's own that the compiler
+// vectorises across the bytes. With one byte per work item PoCL vectorises the
+// loop over work items only if every load and store is indexed from the
+// group's first byte, which takes items past a narrow row's end into its
+// padding; the span's loop stops at the row's end. MA2's spans are 128 bytes
+// (eight 16-lane steps; a span's setup costs about one step), CAF7's
+// CAF7_BYTES.
+#define MA2_BYTES 128
 
 // Byte column of row as a value, c / 255.0f without a division: c / 255 =
 // 65793 c 2^-24 / (1 - 2^-24), and 65793 c 2^-24 (the product below, exact in
@@ -66,16 +68,16 @@ typedef struct {
     int end;
 } MaSpan;
 
-// The work item's span; false for an item past the field's rows or its row's end.
-__attribute__((always_inline)) bool ma_span(MaSpan* s, __global uchar* out, int outPitch,
+// The work item's span of bytes bytes; false for an item past the field's rows or its row's end.
+__attribute__((always_inline)) bool ma_span(MaSpan* s, int bytes, __global uchar* out, int outPitch,
                                             __global uchar* tmp, int tmpPitch, int isOdd, int width, int height,
                                             __global const uchar* prev, __global const uchar* curr,
                                             __global const uchar* next, __global uchar* map) {
     const int rows = height / 2;
     const int r = (int)get_global_id(1);
-    s->x0 = (int)get_global_id(0) * MA_BYTES;
+    s->x0 = (int)get_global_id(0) * bytes;
     if (r >= rows || s->x0 >= width) return false;
-    s->end = min(s->x0 + MA_BYTES, width);
+    s->end = min(s->x0 + bytes, width);
     const int rowB = ma_row_b(r, rows, isOdd);
     const int missing = 2 * r + 1 - isOdd;
     const int currRow = 2 * r + isOdd;

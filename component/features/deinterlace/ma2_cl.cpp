@@ -4,6 +4,10 @@
 
 namespace oxa {
 
+namespace {
+constexpr oxa_int32 kSpanBytes = 128;  // MA2_BYTES of the kernels
+}  // namespace
+
 OxaResult MA2LumaProcessingCL::Execute(OxaImage* pOutFrame, OxaImage* pPrevField, OxaImage* pCurrField,
                                        OxaImage* pNextField, OxaImage* pMotionMap, OxaImage* pTmpMotionMap,
                                        oxa_int32 isOdd) {
@@ -12,7 +16,8 @@ OxaResult MA2LumaProcessingCL::Execute(OxaImage* pOutFrame, OxaImage* pPrevField
                                             L"impl/components/VideoProcessor/features/deinterlace/ma2lumaprocessingcl"};
     return MotionAdaptiveLaunch(m_pDevice, m_KernelIdMA2LumaProcessing,
                                 L"pKernel = m_pDevice->GetKernel( m_KernelIdMA2LumaProcessing )", kTrace,
-                                {pOutFrame, pPrevField, pCurrField, pNextField, pMotionMap, pTmpMotionMap}, isOdd);
+                                {pOutFrame, pPrevField, pCurrField, pNextField, pMotionMap, pTmpMotionMap}, isOdd,
+                                kSpanBytes);
 }
 
 OxaResult MA2ChromaProcessingCL::Execute(OxaImage* pOutFrame, OxaImage* pPrevField, OxaImage* pCurrField,
@@ -23,7 +28,8 @@ OxaResult MA2ChromaProcessingCL::Execute(OxaImage* pOutFrame, OxaImage* pPrevFie
         L"MA2ChromaProcessingCL", L"impl/components/VideoProcessor/features/deinterlace/ma2chromaprocessingcl"};
     return MotionAdaptiveLaunch(m_pDevice, m_KernelIdMA2ChromaProcessing,
                                 L"pKernel = m_pDevice->GetKernel( m_KernelIdMA2ChromaProcessing )", kTrace,
-                                {pOutFrame, pPrevField, pCurrField, pNextField, pMotionMap, pTmpMotionMap}, isOdd);
+                                {pOutFrame, pPrevField, pCurrField, pNextField, pMotionMap, pTmpMotionMap}, isOdd,
+                                kSpanBytes);
 }
 
 }  // namespace oxa

@@ -7,7 +7,8 @@
 namespace oxa {
 
 OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wchar_t* kernelCall,
-                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd) {
+                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd,
+                               oxa_int32 spanBytes) {
     const wchar_t* const kFacility = trace.facility;
     const wchar_t* const kFile = trace.file;
     OxaKernel* pKernel = OxaGetKernelOrTrace(device, kernelId, kFile, __LINE__, kFacility, kernelCall);
@@ -35,8 +36,7 @@ OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wch
         OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pInput, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs (index++, pMotionMap, OxaChannelOrder::BGRA, OxaChannelType::UnsignedInt8Norm, OxaInOut::InOut));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (index++, pOutFrame->GetPitch()));
-    constexpr oxa_int32 kSpanBytes = 32;  // MA_BYTES of the kernels
-    const qor_size items = static_cast<qor_size>((width + kSpanBytes - 1) / kSpanBytes);
+    const qor_size items = static_cast<qor_size>((width + spanBytes - 1) / spanBytes);
     return DeintExecute(pKernel, items, static_cast<qor_size>(height / 2), kFile, kFacility, DeintLocalSize{16, 4});
 }
 

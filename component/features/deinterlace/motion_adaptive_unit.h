@@ -34,13 +34,14 @@ struct MotionAdaptiveTrace {
 };
 
 // The kernel of id over the planes: arguments 0 .. 10 (deinterlace_motion_adaptive.cl
-// lists them), a work item per span of 32 bytes of a field row (MA_BYTES) in
-// groups of 16 x 4; the new motion goes to the missing rows of tmp and of map,
+// lists them), a work item per span of spanBytes bytes of a field row (the
+// kernel's span) in groups of 16 x 4; the new motion goes to the missing rows of tmp and of map,
 // which leaves map as a copy of tmp into it would. kernelCall is the traced
 // text of a missing kernel. 2 (traced) when the planes do not fit; 1 when map
 // is wider or taller than tmp.
 OxaResult MotionAdaptiveLaunch(OxaDevice* device, oxa_uint64 kernelId, const wchar_t* kernelCall,
-                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd);
+                               const MotionAdaptiveTrace& trace, const MotionAdaptivePlanes& planes, oxa_int32 isOdd,
+                               oxa_int32 spanBytes);
 
 // What the maths of one byte sees: byte column x of the output row; the rows
 // of the current field (clamped to its h rows): A = r, B next to the missing
