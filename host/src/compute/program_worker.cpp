@@ -128,7 +128,10 @@ int RunProgramWorkers(int firstFd, unsigned count) {
     const bool served = Serve(builder, firstFd);
     while (wait(nullptr) > 0 || errno == EINTR) {
     }
-    return served ? 0 : 1;
+    // What the workers built is in the cache: tearing OpenCL and LLVM down
+    // (the kernel library's parsed module among them) would only hold up the
+    // parent, which waits for this process.
+    _exit(served ? 0 : 1);
 }
 
 }  // namespace qor::detail

@@ -27,7 +27,8 @@ bool ReceiveProgramJob(int fd, ProgramJob* job);
 // answers each with one byte (0: built). This process serves the first socket;
 // once its device has built the prelude alone (so OpenCL has loaded what every
 // build links: PoCL's kernel library, about a second of CPU), it forks a worker
-// for each other socket, which finds that loaded. Returns the exit code.
+// for each other socket, which finds that loaded. Returns the exit code when
+// no worker could start; else the process ends (by _exit) once all are done.
 int RunProgramWorkers(int firstFd, unsigned count);
 
 }  // namespace qor::detail
