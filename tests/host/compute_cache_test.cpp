@@ -239,6 +239,26 @@ TEST_F(ComputeCache, AFolderThatCannotBeWrittenWarnsOnceAndBuildsHere) {
     EXPECT_NE(warnings[0].find(qor_from_utf8_to_unicode(blocked.c_str())), std::wstring::npos);
 }
 
+// One worker and three jobs: the caller waits for the last job while a worker
+// can still take it, and gets it withdrawn (to build it itself) once none can.
+TEST_F(ComputeCache, AQueuedJobWaitsForAWorkerWhileOneIsLeft) {
+    fs::create_directories(Scripts());
+    Write(Scripts() / "exits", "#!/bin/sh\nexit 3\n");
+    fs::permissions(Scripts() / "exits", fs::perms::owner_all);
+    const struct {
+        fs::path worker;
+        std::size_t entries;  // stored when the last job is done
+    } cases[] = {{ProgramWorkerPool::DefaultWorker(), 3}, {Scripts() / "exits", 0}};
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        ASSERT_EQ(ProgramBinaryCache(folder.string()).WriteProblem(), "");
+        const std::vector<ProgramJob> jobs = FillPrograms("queued" + c.worker.filename().string(), 3);
+        ProgramWorkerPool pool(c.worker.string(), folder.string(), jobs, 1);
+        pool.Await(jobs[2].source, jobs[2].options);
+        EXPECT_EQ(Entries().size(), c.entries) << c.worker;
+    }
+}
+
 // Workers that cannot be trusted: Get builds what they left missing.
 struct BadWorker {
     const char* name;

@@ -163,6 +163,7 @@ ProgramWorkerPool::ProgramWorkerPool(const std::string& worker, const std::strin
     m_workers = std::make_unique<Workers>(worker, cacheFolder, count);
     // Each worker starts with its job already taken, so that none is withdrawn
     // while the workers start.
+    m_serving = count;
     for (unsigned i = 0; i < count; ++i) {
         m_jobs[i].state = State::Running;
         m_threads.emplace_back(&ProgramWorkerPool::Serve, this, i, &m_jobs[i]);
@@ -181,8 +182,13 @@ void ProgramWorkerPool::Serve(unsigned worker, Job* first) {
     for (Job* job = first; job; job = Take()) {
         const bool built = m_workers->Build(worker, job->program);
         Finish(*job);
-        if (!built) return;
+        if (!built) break;
     }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        --m_serving;
+    }
+    m_done.notify_all();
 }
 
 ProgramWorkerPool::Job* ProgramWorkerPool::Take() {
@@ -209,8 +215,8 @@ void ProgramWorkerPool::Await(const std::string& source, const std::string& opti
     const auto found = m_index.find(std::make_pair(source, options));
     if (found == m_index.end()) return;
     Job& job = m_jobs[found->second];
-    if (job.state == State::Queued) job.state = State::Done;
-    m_done.wait(lock, [&job] { return job.state == State::Done; });
+    m_done.wait(lock, [this, &job] { return job.state == State::Done || (job.state == State::Queued && m_serving == 0); });
+    job.state = State::Done;
 }
 
 }  // namespace qor::detail

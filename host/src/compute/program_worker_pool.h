@@ -35,8 +35,9 @@ public:
     ProgramWorkerPool(const ProgramWorkerPool&) = delete;
     ProgramWorkerPool& operator=(const ProgramWorkerPool&) = delete;
 
-    // Returns when the job of (source, options) is done. A job no worker has
-    // taken yet is withdrawn, and so is done at once: the caller builds it.
+    // Returns when the job of (source, options) is done. A queued job waits
+    // for a worker (the caller would pay for loading what every build links);
+    // once no worker is left to take it, it is withdrawn: the caller builds it.
     void Await(const std::string& source, const std::string& options);
 
 private:
@@ -59,6 +60,7 @@ private:
     std::vector<Job> m_jobs;
     std::map<std::pair<std::string, std::string>, std::size_t> m_index;
     bool m_stopping = false;
+    unsigned m_serving = 0;  // threads still feeding a worker
     std::unique_ptr<Workers> m_workers;  // ends after the threads that feed it
     std::vector<std::thread> m_threads;
 };
