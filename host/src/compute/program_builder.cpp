@@ -44,6 +44,17 @@ std::vector<unsigned char> Binary(cl_program program) {
     return binary;
 }
 
+// How long a program's build is likely to take, as source bytes: PoCL makes
+// each stretch of a kernel between barriers a work-item loop of its own, and
+// each barrier the source calls adds about a quarter (a kernel of 23 barriers
+// and 9.5 KB took longer than all but one of 28 KB).
+std::size_t BuildWeight(const std::string& source) {
+    std::size_t barriers = 0;
+    for (std::size_t at = source.find("barrier("); at != std::string::npos; at = source.find("barrier(", at + 1))
+        ++barriers;
+    return source.size() * (4 + barriers) / 4;
+}
+
 }  // namespace
 
 ProgramBuilder::ProgramBuilder(cl_context context, cl_device_id device, qor_size planeHeaderBytes,
@@ -82,9 +93,12 @@ void ProgramBuilder::Prepare(const std::vector<ProgramJob>& programs) {
     if (!problem.empty()) WarnNotStored(problem);
     if (!missing.empty() && !m_worker.empty() && problem.empty()) {
         const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-        // The longest sources first, as the likeliest to take longest: a long build taken last ends last.
-        std::stable_sort(missing.begin(), missing.end(),
-                         [](const ProgramJob& a, const ProgramJob& b) { return a.source.size() > b.source.size(); });
+        // The likeliest to take longest first: a long build taken last ends last.
+        std::vector<std::pair<std::size_t, ProgramJob>> weighed;
+        for (ProgramJob& p : missing) weighed.emplace_back(BuildWeight(p.source), std::move(p));
+        std::stable_sort(weighed.begin(), weighed.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (std::size_t i = 0; i < weighed.size(); ++i) missing[i] = std::move(weighed[i].second);
         m_workers = std::make_unique<ProgramWorkerPool>(m_worker, m_cache.Folder(), std::move(missing), workers);
     }
     // A cached program that does not load is built by Get.
