@@ -3,13 +3,6 @@
 // (groups of 8 x 8 items), with filtered reads of the pictures and of the
 // prepared vector fields (two channels, signed 16-bit normalised).
 
-// x / 32767 for whole numbers x of a short, as frc_div255_N does x / 255 (exact
-// for all of them), then no less than -1.
-static inline __attribute__((always_inline)) float8 frc_sn16(float8 x) {
-    const float8 q = x * (1.0f / 32767.0f);
-    return fmax(fma(fma(-q, 32767.0f, x), 1.0f / 32767.0f, q), -1.0f);
-}
-
 // Where the item's four pixels fall in a field of width x height texels: the
 // columns and weights of the four, the rows and weight of their row.
 typedef struct {
@@ -49,7 +42,7 @@ static inline __attribute__((always_inline)) float8 frc_field_row(qor_desc field
     __global const short* row0 = (__global const short*)qor__row_d(field, p.j0);
     __global const short* row1 = (__global const short*)qor__row_d(field, p.j1);
     // x and y of the texels (i0, j0), (i1, j0), (i0, j1), (i1, j1).
-    const float8 t = frc_sn16(convert_float8((short8)(vload2(p.i0.s0, row0), vload2(p.i1.s0, row0), vload2(p.i0.s0, row1),
+    const float8 t = frc_sn16_8(convert_float8((short8)(vload2(p.i0.s0, row0), vload2(p.i1.s0, row0), vload2(p.i0.s0, row1),
                                                       vload2(p.i1.s0, row1))));
     return frc_blend_8((float8)(p.a, p.a), p.b, (float8)((float4)t.s0, (float4)t.s1), (float8)((float4)t.s2, (float4)t.s3),
                        (float8)((float4)t.s4, (float4)t.s5), (float8)((float4)t.s6, (float4)t.s7));

@@ -7,6 +7,8 @@
 // frc_div255_N: x / 255 without a division: the product with the reciprocal,
 // corrected by one step, gives the quotient's bits exactly (checked for every
 // mantissa; no x here is near the ends of float's range).
+// frc_sn16_N: the same for x / 32767 of whole numbers x of a short (exact for
+// all of them), then no less than -1: a signed 16-bit normalised channel.
 // frc_blend_N: the linear filter's blend of four texels at weights a and b.
 // frc_index_N: linear-filter indices of normalised places along axes of n
 // texels, clamped to edge: the first (returned) and second of each and the
@@ -17,6 +19,10 @@
     static inline __attribute__((always_inline)) float##N frc_div255_##N(float##N x) {                            \
         const float##N q = x * (1.0f / 255.0f);                                                                   \
         return fma(fma(-q, 255.0f, x), 1.0f / 255.0f, q);                                                         \
+    }                                                                                                             \
+    static inline __attribute__((always_inline)) float##N frc_sn16_##N(float##N x) {                              \
+        const float##N q = x * (1.0f / 32767.0f);                                                                 \
+        return fmax(fma(fma(-q, 32767.0f, x), 1.0f / 32767.0f, q), -1.0f);                                        \
     }                                                                                                             \
     static inline __attribute__((always_inline)) float##N frc_blend_##N(float##N a, float##N b, float##N t00,      \
                                                                          float##N t10, float##N t01, float##N t11) { \

@@ -5,7 +5,6 @@
 // static pixels, else how much better a compensated match is than the
 // temporal difference.
 
-#define SG_LINEAR (QOR_NORMALIZED | QOR_CLAMP_TO_EDGE | QOR_LINEAR)
 #define SG_NEAREST (QOR_CLAMP_TO_EDGE | QOR_NEAREST)
 
 static inline __attribute__((always_inline)) int sg_byte(uint w, int k) { return (int)((w >> (8 * k)) & 0xFFu); }
@@ -66,6 +65,26 @@ static inline __attribute__((always_inline)) float4 sg_gain(qor_desc older, qor_
     return clamp(255.0f * m / (m + convert_float4(temporal) + 28.0f), 0.0f, 255.0f);
 }
 
+// Texel (i, j) of a field of two signed 16-bit channels.
+static inline __attribute__((always_inline)) short2 sg_texel(qor_desc d, int i, int j) {
+    return vload2(i, (__global const short*)qor__row_d(d, j));
+}
+
+// The vectors of fields a and b at the normalised place at, as the prelude's
+// linear reads give them: (x, y) of a in lanes 0-1, of b in lanes 2-3.
+static inline __attribute__((always_inline)) float4 sg_vectors(qor_desc a, qor_desc b, float2 at) {
+    float4 wx, wy;
+    int4 i1, j1;
+    const int wa = qor_width_rg_sn16_d(a), wb = qor_width_rg_sn16_d(b);
+    const int4 i0 = frc_index_4((float4)(at.x), (int4)(wa, wa, wb, wb), &wx, &i1);
+    const int4 j0 = frc_index_4((float4)(at.y), (int4)(a.height, a.height, b.height, b.height), &wy, &j1);
+    const float4 t00 = convert_float4((short4)(sg_texel(a, i0.s0, j0.s0), sg_texel(b, i0.s2, j0.s2)));
+    const float4 t10 = convert_float4((short4)(sg_texel(a, i1.s0, j0.s0), sg_texel(b, i1.s2, j0.s2)));
+    const float4 t01 = convert_float4((short4)(sg_texel(a, i0.s0, j1.s0), sg_texel(b, i0.s2, j1.s2)));
+    const float4 t11 = convert_float4((short4)(sg_texel(a, i1.s0, j1.s0), sg_texel(b, i1.s2, j1.s2)));
+    return frc_blend_4(wx, wy, frc_sn16_4(t00), frc_sn16_4(t10), frc_sn16_4(t01), frc_sn16_4(t11));
+}
+
 // Lanes 0 and 1 from slot k of a row of the group's vectors, lanes 2 and 3 from slot k + 1.
 static inline __attribute__((always_inline)) float4 sg_slots(__local const float* row, int k) {
     return (float4)(row[k], row[k], row[k + 1], row[k + 1]);
@@ -98,12 +117,11 @@ void FRCVI_CalculateStaticGain(__global const uchar* pPrev, __global const uchar
         const int2 field = qor_size_rg_sn16_d(forward);
         const float2 at = (float2)(pxl * downscaleRatio / (float)(field.x * blockSize),
                                    pyl * downscaleRatio / (float)(field.y * blockSize));
-        const float2 f = qor_read_rg_sn16_d(forward, SG_LINEAR, at);
-        const float2 b = qor_read_rg_sn16_d(backward, SG_LINEAR, at);
-        cacheF[0][e] = f.x * 512.0f / (float)lowW;
-        cacheF[1][e] = f.y * 512.0f / (float)lowH;
-        cacheB[0][e] = b.x * 512.0f / (float)lowW;
-        cacheB[1][e] = b.y * 512.0f / (float)lowH;
+        const float4 v = sg_vectors(forward, backward, at);
+        cacheF[0][e] = v.s0 * 512.0f / (float)lowW;
+        cacheF[1][e] = v.s1 * 512.0f / (float)lowH;
+        cacheB[0][e] = v.s2 * 512.0f / (float)lowW;
+        cacheB[1][e] = v.s3 * 512.0f / (float)lowH;
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     if (gx >= width || gy >= height) return;
