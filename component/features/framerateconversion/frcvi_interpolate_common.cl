@@ -101,6 +101,15 @@ static inline __attribute__((always_inline)) float4 frc_gains(qor_desc gain, frc
     int4 i1, j1;
     const int4 i0 = frc_index_4(it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx, qor_width_r_un8_d(gain), &a, &i1);
     const int4 j0 = frc_index_4(it.py, gain.height, &b, &j1);
+    // Where the gain has half the picture's columns (as its level has) the four
+    // pixels read columns i, i + 1, i + 1, i + 2 and the next of each: the two
+    // rows' four bytes from i are converted once. Elsewhere each place is read.
+    const int4 steps = (int4)(0, 1, 1, 2);
+    if (all(i0 == i0.s0 + steps) && all(i1 == i0.s0 + 1 + steps)) {
+        const float4 r0 = frc_div255_4(convert_float4(vload4(0, qor__row_d(gain, j0.s0) + i0.s0)));
+        const float4 r1 = frc_div255_4(convert_float4(vload4(0, qor__row_d(gain, j1.s0) + i0.s0)));
+        return fmin(frc_blend_4(a, b, r0.s0112, r0.s1223, r1.s0112, r1.s1223) * 255.0f + it.fb, 255.0f);
+    }
     const float4 t00 = frc_div255_4(convert_float4(frc_bytes(gain, i0, j0)));
     const float4 t10 = frc_div255_4(convert_float4(frc_bytes(gain, i1, j0)));
     const float4 t01 = frc_div255_4(convert_float4(frc_bytes(gain, i0, j1)));
