@@ -440,11 +440,11 @@ DIR_FN int dir_code_angle(int code) {
 
 // The pixels a span makes (a work item's row in the luma and chroma kernels,
 // a step along a row in the CPU's temporal unit) and the columns x0 - 3 ..
-// x0 + DIR_SPAN + 4 whose motion measures a temporal span's pixels share:
-// their seven-wide windows and two more, so that the kernel's loop over them
-// is a whole number of 8-lane steps.
+// x0 + DIR_SPAN + 12 whose motion measures a temporal span's pixels share:
+// their seven-wide windows and ten more, so that the kernel's loop over them
+// is a whole number of 16-lane steps.
 #define DIR_SPAN 32
-#define DIR_SPAN_COLS (DIR_SPAN + 8)
+#define DIR_SPAN_COLS (DIR_SPAN + 16)
 // The field rows of a spatial work item and the missing rows of a temporal one.
 #define DIR_SROWS 4
 #define DIR_TROWS 8

@@ -64,10 +64,10 @@ void TemporalProcessing(__global const uchar* outImg, __global const uchar* code
         w.codes = codes + (HD ? r : 2 * r + 2) * DIR_TILE_STRIDE;
         w.pastDiff = pastDiff + r * DIR_TILE_STRIDE;
         w.x0 = x0;
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(16) interleave_count(1)
         for (int k = 0; k < DIR_SPAN_COLS; ++k) dir_temporal_column(&w, x0 - 3 + k, HD, &cols, k);
         const int rowInside = i > 0 && i < height - 1;
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(16) interleave_count(1)
         for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
             const int j = x >> 2;
