@@ -160,10 +160,14 @@ FCR_SFN int fcr_bin4(int w0, int w1, int w2, int w3, int top, int k) {
     return k < 16 ? (word >> (8 * (k & 3))) & 255 : top;
 }
 
-// The dither of the span's samples, row by row.
+// The dither of the span's samples, row by row: each row's 16 values once
+// every 16 columns (indexed by x & 15, they were gathered one by one).
 FCR_SFN void fcr_span_dither(__global const float* restrict dither, int by, float (*dith)[4 * FCR_SPAN]) {
-    for (int j = 0; j < 4; ++j)
-        for (int x = 0; x < 4 * FCR_SPAN; ++x) dith[j][x] = dither[((4 * by + j) & 15) * 16 + (x & 15)];
+    for (int j = 0; j < 4; ++j) {
+        __global const float* restrict row = dither + ((4 * by + j) & 15) * 16;
+        for (int x0 = 0; x0 < 4 * FCR_SPAN; x0 += 16)
+            for (int x = 0; x < 16; ++x) dith[j][x0 + x] = row[x];
+    }
 }
 
 // Counts of the means of the span's blocks' neighbourhoods from their bases
