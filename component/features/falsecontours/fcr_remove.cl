@@ -126,10 +126,10 @@ FCR_SFN FcrSpan fcr_span(FcrPlane p, FcrMeans means, int bx0, int by, int n, int
             (8 * ((i) % 4 * (step) % 4) + (sp).shift)) & 255u))
 
 // The weights, histogram bases and radii (-1: no histogram) of the span's
-// blocks, their map entries entryStep apart (as fcr_first_blend); returns the
-// widest radius.
-FCR_SFN int fcr_span_weights(FcrSpan sp, __global const float* restrict entries, const int entryStep, const int step,
-                             const int luma, float* a2s, int* bases, int* radii) {
+// blocks from their map entries, one a block (as fcr_first_blend); returns
+// the widest radius.
+FCR_SFN int fcr_span_weights(FcrSpan sp, const float* restrict entries, const int step, const int luma, float* a2s,
+                             int* bases, int* radii) {
     const float sl = fcr_sl(sp.s);
 #pragma clang loop vectorize_width(8) interleave_count(1)
     for (int b = 0; b < sp.n; ++b) {
@@ -140,7 +140,7 @@ FCR_SFN int fcr_span_weights(FcrSpan sp, __global const float* restrict entries,
             lo = fcr_imin(q, lo);
             hi = fcr_imax(q, hi);
         }
-        const float alpha = fcr_alpha(entries[b * entryStep], hi - lo);
+        const float alpha = fcr_alpha(entries[b], hi - lo);
         const int R = luma ? 1 + (alpha >= 1.0f - 0.84f * sl) + (alpha >= 1.1f - 0.62f * sl) + (alpha >= 1.2f - 0.56f * sl)
                            : 1 + (alpha >= 1.0f - 0.52f * sl);
         const float twice = luma ? 2.0f * alpha : 2.0f * __builtin_sqrtf(alpha);
@@ -309,9 +309,11 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
     float a2s[FCR_SPAN];
     if (straight) {
         int bases[FCR_SPAN], radii[FCR_SPAN];
-        __global const float* restrict entries =
+        __global const float* restrict row =
             (__global const float*)((__global const uchar*)pFCMap + (long)by * mapPitch) + bx0;
-        const int widest = fcr_span_weights(sp, entries, 1, 1, 1, a2s, bases, radii);
+        float entries[FCR_SPAN];
+        for (int b = 0; b < n; ++b) entries[b] = row[b];
+        const int widest = fcr_span_weights(sp, entries, 1, 1, a2s, bases, radii);
         float dith[4][4 * FCR_SPAN];
         fcr_span_dither(pDitheringMatrix, by, dith);
         fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_Y_MARGIN, 1, 1, own, 0, 0);
@@ -417,8 +419,15 @@ void FCRemoveUVKernel(__global const uchar* restrict pInputPlane, __global const
     if (n == 0 || 4 * by < dstTop || 4 * by >= dstBottom) return;
     __global uchar* restrict dst = pOutput + 4 * (size_t)dstOffset;
     if (fcr_span_whole(u, bx0, by, n) && 2 * bx0 >= dstLeft && 2 * (bx0 + n - 1) < dstRight) {
-        __global const float* restrict entries =
+        __global const float* restrict row =
             (__global const float*)((__global const uchar*)pFCMap + (long)by * mapPitch) + 2 * bx0;
+        // Each component's entries apart: read every other one in the weights'
+        // loop, they left its last 8 blocks to scalar code.
+        float entries[2][FCR_SPAN];
+        for (int b = 0; b < n; ++b) {
+            entries[0][b] = row[2 * b];
+            entries[1][b] = row[2 * b + 1];
+        }
         float dith[4][4 * FCR_SPAN];
         fcr_span_dither(pDitheringMatrix, by, dith);
         uchar out[2][4][4 * FCR_SPAN];
@@ -426,7 +435,7 @@ void FCRemoveUVKernel(__global const uchar* restrict pInputPlane, __global const
             const FcrSpan sp = fcr_span(component ? v : u, component ? vMeans : uMeans, bx0, by, n, sliderValue);
             float a2s[FCR_SPAN];
             int bases[FCR_SPAN], radii[FCR_SPAN];
-            const int widest = fcr_span_weights(sp, entries + component, 2, 2, 0, a2s, bases, radii);
+            const int widest = fcr_span_weights(sp, entries[component], 2, 0, a2s, bases, radii);
             fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_UV_MARGIN, 2, 0, 0, out[component], tweakParam);
         }
         for (int j = 0; j < 4; ++j) {
