@@ -12,7 +12,7 @@ OxaResult CAF7LumaProcessingCL::Execute(OxaImage* pOutFrame, OxaImage* pPrevFiel
     static const oxa_uint64 m_KernelIdEdgeCAF7 = OXA_KERNEL_ID(DeinterlaceCAF7LumaProcessing);
     return MotionAdaptiveLaunch(m_pDevice, m_KernelIdEdgeCAF7, L"pKernel = m_pDevice->GetKernel( m_KernelIdEdgeCAF7 )",
                                 kTrace, {pOutFrame, pPrevField, pCurrField, pNextField, pMotionMap, pTmpMotionMap},
-                                isOdd, 32);  // CAF7_BYTES of the kernel
+                                isOdd, 64);  // CAF7_BYTES of the kernel
 }
 
 }  // namespace oxa

@@ -17,8 +17,8 @@
 // rows a and b as values, and the tensor's three blocks of the column pair
 // (x0 - 3 + k, x0 - 2 + k): ab over rows a and b, ca over c and a, bd over b
 // and d. The pixels read entries 0 .. CAF7_BYTES + 5; CAF7_BYTES + 8 makes whole
-// vector iterations. (Spans of 64 bytes ran slower.)
-#define CAF7_BYTES 32
+// vector iterations.
+#define CAF7_BYTES 64
 #define CAF7_COLS (CAF7_BYTES + 8)
 typedef struct {
     float a[CAF7_COLS], b[CAF7_COLS];
@@ -153,6 +153,7 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
             caf7_column_terms(&w, k, va[k], va[k + 1], vb[k], vb[k + 1], vc[k], vc[k + 1], vd[k], vd[k + 1]);
     }
     const int n = s.end - s.x0;
-#pragma clang loop vectorize(assume_safety) vectorize_width(8) interleave_count(1)
+    // 16 lanes: 8 took a fifth longer (the columns' loop is no faster in 16).
+#pragma clang loop vectorize(assume_safety) vectorize_width(16) interleave_count(1)
     for (int i = 0; i < n; ++i) caf7_pixel(&s, &w, i);
 }
