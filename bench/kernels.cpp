@@ -135,6 +135,8 @@ std::unique_ptr<OxaFrameImpl> PatternedFrame(int seed, int width = kWidth, int h
 void TimeFrames(benchmark::State& state, const std::function<OxaResult()>& frame) {
     TimingDevice* device = Device();
     if (frame() != OxaResult::Ok) return state.SkipWithError("the job failed");
+    // Without a kernel no iteration takes time, and the runs would never end.
+    if (device->seconds.empty()) return state.SkipWithError("the job runs no kernel");
     device->seconds.clear();
     for (auto _ : state) {
         const double before = device->total;
@@ -826,7 +828,6 @@ void Register(const char* name, const std::function<void(benchmark::State&)>& jo
 void RegisterJobs() {
     const Setting bicubic{PropertyScaling, OxaVariant(oxa_int32{1})};
     const Setting gamma{PropertyGamma, OxaVariant(oxa_float{1.5f})};
-    Register("Blt/NV12_copy", [](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, BltSizes::Same, {}); });
     Register("Blt/NV12_from_720p_bicubic",
              [=](benchmark::State& s) { RunBlt(s, OxaFrameFormat::NV12, BltSizes::Up, {bicubic}); });
     Register("Blt/NV12_brightness", [](benchmark::State& s) {
