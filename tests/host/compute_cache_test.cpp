@@ -240,7 +240,8 @@ TEST_F(ComputeCache, AFolderThatCannotBeWrittenWarnsOnceAndBuildsHere) {
 }
 
 // One worker and three jobs: the caller waits for the last job while a worker
-// can still take it, and gets it withdrawn (to build it itself) once none can.
+// can still take it, and gets it withdrawn (to build it itself) once none can;
+// meanwhile it is given the earlier jobs as they end, each once.
 TEST_F(ComputeCache, AQueuedJobWaitsForAWorkerWhileOneIsLeft) {
     fs::create_directories(Scripts());
     Write(Scripts() / "exits", "#!/bin/sh\nexit 3\n");
@@ -254,8 +255,12 @@ TEST_F(ComputeCache, AQueuedJobWaitsForAWorkerWhileOneIsLeft) {
         ASSERT_EQ(ProgramBinaryCache(folder.string()).WriteProblem(), "");
         const std::vector<ProgramJob> jobs = FillPrograms("queued" + c.worker.filename().string(), 3);
         ProgramWorkerPool pool(c.worker.string(), folder.string(), jobs, 1);
-        pool.Await(jobs[2].source, jobs[2].options);
+        std::vector<std::string> ended;
+        pool.Await(jobs[2].source, jobs[2].options, [&](const ProgramJob& j) { ended.push_back(j.source); });
         EXPECT_EQ(Entries().size(), c.entries) << c.worker;
+        std::sort(ended.begin(), ended.end());
+        EXPECT_EQ(std::adjacent_find(ended.begin(), ended.end()), ended.end()) << c.worker;
+        for (const std::string& e : ended) EXPECT_TRUE(e == jobs[0].source || e == jobs[1].source) << c.worker;
     }
 }
 

@@ -118,7 +118,7 @@ QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& opt
         *out = found->second;
         return QOR_OK;
     }
-    if (m_workers) m_workers->Await(source, options);
+    if (m_workers) m_workers->Await(source, options, [this](const ProgramJob& p) { LoadStored(p); });
     const std::string text = m_textHead + source;
     const std::string identity = Identity(text, options);
     const ProgramCacheEntryLock lock(m_cache, identity);
@@ -134,6 +134,16 @@ QOR_RESULT ProgramBuilder::Get(const std::string& source, const std::string& opt
     m_built.emplace(std::move(key), program);
     *out = std::move(program);
     return QOR_OK;
+}
+
+void ProgramBuilder::LoadStored(const ProgramJob& p) {
+    auto key = std::make_pair(p.source, p.options);
+    if (m_built.count(key)) return;
+    const std::string identity = Identity(m_textHead + p.source, p.options);
+    const ProgramCacheEntryLock lock(m_cache, identity);
+    std::vector<unsigned char> binary;
+    if (!m_cache.Load(identity, &binary)) return;
+    if (ClProgram program = FromBinary(binary, p.options)) m_built.emplace(std::move(key), std::move(program));
 }
 
 void ProgramBuilder::Preload() {

@@ -23,9 +23,10 @@ public:
                    std::string worker);
 
     // Loads the programs that the cache holds, and has worker processes build
-    // the others into the cache, several at a time, the longest sources first;
-    // Get of one of those waits for its worker, then loads it, or builds it
-    // here when it is still missing.
+    // the others into the cache, several at a time, the likeliest to take
+    // longest first; Get of one of those waits for its worker (loading the
+    // others that end meanwhile), then loads it, or builds it here when it is
+    // still missing.
     // Without a cache folder or a worker, Get builds each as before.
     void Prepare(const std::vector<ProgramJob>& programs);
 
@@ -43,6 +44,8 @@ public:
 private:
     std::string Identity(const std::string& text, const std::string& options) const;
     ClProgram FromBinary(const std::vector<unsigned char>& binary, const std::string& options);
+    // Keeps the program of p when the cache holds it and it loads; else Get builds it.
+    void LoadStored(const ProgramJob& p);
     // A program of text, built with options; *err is the build's status (the program holds its log).
     ClProgram Compile(const std::string& text, const std::string& options, cl_int* err);
     ClProgram FromSource(const std::string& text, const std::string& options, const std::wstring& label);

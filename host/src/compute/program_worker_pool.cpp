@@ -210,12 +210,25 @@ void ProgramWorkerPool::Finish(Job& job) {
     m_done.notify_all();
 }
 
-void ProgramWorkerPool::Await(const std::string& source, const std::string& options) {
+void ProgramWorkerPool::Await(const std::string& source, const std::string& options,
+                              const std::function<void(const ProgramJob&)>& ended) {
     std::unique_lock<std::mutex> lock(m_lock);
     const auto found = m_index.find(std::make_pair(source, options));
     if (found == m_index.end()) return;
     Job& job = m_jobs[found->second];
-    m_done.wait(lock, [this, &job] { return job.state == State::Done || (job.state == State::Queued && m_serving == 0); });
+    job.passedOn = true;
+    while (job.state != State::Done && (job.state != State::Queued || m_serving > 0)) {
+        const auto other = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                        [](const Job& j) { return j.state == State::Done && !j.passedOn; });
+        if (other == m_jobs.end() || !ended) {
+            m_done.wait(lock);
+            continue;
+        }
+        other->passedOn = true;
+        lock.unlock();
+        ended(other->program);
+        lock.lock();
+    }
     job.state = State::Done;
 }
 

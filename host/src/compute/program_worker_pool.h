@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,13 +39,17 @@ public:
     // Returns when the job of (source, options) is done. A queued job waits
     // for a worker (the caller would pay for loading what every build links);
     // once no worker is left to take it, it is withdrawn: the caller builds it.
-    void Await(const std::string& source, const std::string& options);
+    // Meanwhile each other job that is done is passed to `ended`, once, so the
+    // caller can load it while it waits.
+    void Await(const std::string& source, const std::string& options,
+               const std::function<void(const ProgramJob&)>& ended = {});
 
 private:
     enum class State { Queued, Running, Done };
     struct Job {
         ProgramJob program;
         State state = State::Queued;
+        bool passedOn = false;  // given to an Await's `ended`, or awaited
     };
 
     class Workers;
