@@ -75,18 +75,18 @@ DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, 
 }
 
 // dhT and dhB: the largest h of rows T2, T, B and of rows T, B, B2 at column
-// x, DIR_DH_SPAN bytes a row apart from row 0.
+// x, as floats, DIR_DH_SPAN columns.
 #define DIR_DH_SPAN 56
 typedef struct {
     __local const uchar* at;
-    __local const uchar* dhT;
-    __local const uchar* dhB;
+    __local const float* dhT;
+    __local const float* dhB;
     int x;
 } DirWindow;
 
 DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->at[row * DIR_TILE_STRIDE + x - w->x + d]; }
-DIR_FN int dir_dh_top(const DirWindow* w, int x, int d) { return w->dhT[x - w->x + d]; }
-DIR_FN int dir_dh_bottom(const DirWindow* w, int x, int d) { return w->dhB[x - w->x + d]; }
+DIR_FN float dir_dh_top(const DirWindow* w, int x, int d) { return w->dhT[x - w->x + d]; }
+DIR_FN float dir_dh_bottom(const DirWindow* w, int x, int d) { return w->dhB[x - w->x + d]; }
 
 #else
 
@@ -315,7 +315,8 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
     const int step = hd1 ? 2 : 1;
     DIR_UNROLL
     for (int s = -1; s <= 1; s += 2) {
-        int tdh = 0, bdh = 0;
+        // The h maxima as floats (exact): the kernel keeps its column terms so.
+        float tdh = 0.0f, bdh = 0.0f;
         DIR_UNROLL
         for (int d = 0; d <= 12; d += step) {
             const int sd = s * d;
@@ -330,12 +331,12 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
             for (int q = 0; q < step; ++q) {
                 const int e = d - q;
                 if (e < 0) continue;
-                tdh = qor_imax(tdh, dir_dh_top(p, x, s * e));
-                bdh = qor_imax(bdh, dir_dh_bottom(p, x, -s * e));
+                tdh = dir_fmax(tdh, (float)dir_dh_top(p, x, s * e));
+                bdh = dir_fmax(bdh, (float)dir_dh_bottom(p, x, -s * e));
             }
-            const float dhmax = (float)qor_imax(tdh, bdh);
-            // (tdiff + bdiff) / 2 + tdh + bdh, exact in float.
-            const float spread = (float)(tdiff + bdiff + 2 * (tdh + bdh)) / 2.0f;
+            const float dhmax = dir_fmax(tdh, bdh);
+            // (tdiff + bdiff) / 2 + tdh + bdh, each sum of integers exact in float.
+            const float spread = ((float)(tdiff + bdiff) + 2.0f * (tdh + bdh)) / 2.0f;
             const float rating = (float)diff / 3.0f + dhmax + 0.205f * spread;
             const int num = qor_imax(dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, sd, B)),
                                      dir_abs(dir_w(p, x, -sd, T) - dir_w(p, x, -sd, B)));

@@ -46,12 +46,12 @@ DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
 }
 
 // dir_dh_top and dir_dh_bottom of column c (tile row T2 at at) to dhT and dhB.
-DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local uchar* dhB) {
+DIR_FN void dir_column_dh(__local const uchar* at, __local float* dhT, __local float* dhB) {
     const int R = DIR_TILE_STRIDE;
     const int h0 = dir_abs(at[0] - at[1]), h1 = dir_abs(at[R] - at[R + 1]);
     const int h2 = dir_abs(at[2 * R] - at[2 * R + 1]), h3 = dir_abs(at[3 * R] - at[3 * R + 1]);
-    *dhT = (uchar)qor_imax(h0, qor_imax(h1, h2));
-    *dhB = (uchar)qor_imax(h1, qor_imax(h2, h3));
+    *dhT = (float)qor_imax(h0, qor_imax(h1, h2));
+    *dhB = (float)qor_imax(h1, qor_imax(h2, h3));
 }
 
 // The SAD pair sum of a pixel from its column terms at columns x - 2 .. x + 2.
@@ -109,7 +109,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
                        int words, int top0bot1) {
     __local uchar tile[(DIR_SROWS + 3) * DIR_TILE_STRIDE];
     __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0)];
-    __local uchar dhT[DIR_DH_SPAN], dhB[DIR_DH_SPAN];
+    __local float dhT[DIR_DH_SPAN], dhB[DIR_DH_SPAN];
     __local ushort codes[DIR_SPAN];
     __local uint bests[DIR_SPAN], seconds[DIR_SPAN];
     const DirPlane curr = dir_plane(currImg);
