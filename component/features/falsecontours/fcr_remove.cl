@@ -44,8 +44,8 @@ FCR_SFN FcrMeans fcr_means_window(__local const uchar* at, int cols, int bx0, in
 // Means of margin rows t = first, first + stride, ... of the group's window,
 // each row's whole blocks summed in a loop across the row (step: the plane's
 // bytes between samples, a constant). A whole block's row is one 32-bit word
-// of luma or two of chroma (rows start on words), its samples added two at a
-// time in the word's 16-bit halves: bytes loaded one by one each went into
+// of luma or one 64-bit word of chroma (rows start on 8 bytes), its samples
+// added in the word's 16-bit lanes: bytes loaded one by one each went into
 // its vector lane by itself.
 FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int margin, int first, int stride,
                                 const int step) {
@@ -74,10 +74,15 @@ FCR_SFN FcrMeans fcr_span_means(FcrPlane p, __local uchar* restrict at, int marg
                 halves = (r0[x] & m) + ((r0[x] >> 8) & m) + (r1[x] & m) + ((r1[x] >> 8) & m) + (r2[x] & m) +
                          ((r2[x] >> 8) & m) + (r3[x] & m) + ((r3[x] >> 8) & m);
             } else {
-                const uint m = 0x00FF00FFu;
-                halves = ((r0[x] >> shift) & m) + ((r0[x + 1] >> shift) & m) + ((r1[x] >> shift) & m) +
-                         ((r1[x + 1] >> shift) & m) + ((r2[x] >> shift) & m) + ((r2[x + 1] >> shift) & m) +
-                         ((r3[x] >> shift) & m) + ((r3[x + 1] >> shift) & m);
+                // Read as two 32-bit words, the compiler gathered them.
+                const ulong m = 0x00FF00FF00FF00FFul, pairs = 0x0000FFFF0000FFFFul;
+                const int w = bx0 + c;
+                const ulong lanes = ((((__global const ulong*)r0)[w] >> shift) & m) +
+                                    ((((__global const ulong*)r1)[w] >> shift) & m) +
+                                    ((((__global const ulong*)r2)[w] >> shift) & m) +
+                                    ((((__global const ulong*)r3)[w] >> shift) & m);
+                const ulong two = (lanes & pairs) + ((lanes >> 16) & pairs);
+                halves = (uint)(two & 0xFFFFu) | (uint)(two >> 32) << 16;
             }
             const int sum = (int)((halves & 0xFFFFu) + (halves >> 16));
             row[c] = (uchar)((sum + 8) / 16);
