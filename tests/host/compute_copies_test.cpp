@@ -139,8 +139,9 @@ TEST_F(ComputeCopies, CopiesBetweenPlanesTakeWhatTheQueueWroteBeforeThem) {
                     for (unsigned x = 0; x < width; ++x) {
                         const bool inside =
                             x >= dst[0] && x < dst[0] + region[0] && y >= dst[1] && y < dst[1] + region[1];
-                        const unsigned copied = fillFirst ? 99 : numbers[(x - dst[0]) + width * (y - dst[1])];
-                        ASSERT_EQ(got[width * y + x], inside ? copied : 99)
+                        const unsigned want =
+                            !inside || fillFirst ? 99 : numbers[(x - dst[0]) + width * (y - dst[1])];
+                        ASSERT_EQ(got[width * y + x], want)
                             << width << " " << fillFirst << " " << x << "," << y;
                     }
             }
