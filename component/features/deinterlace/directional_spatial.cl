@@ -95,6 +95,17 @@ DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, i
     *second = resP < resN ? resN : resP;
 }
 
+// The window of the item's pixel lx (column x) in tile row r, with the row's h maxima.
+DIR_FN DirWindow dir_span_window(__local const uchar* tile, __local const float* dhT, __local const float* dhB, int r,
+                                 int lx, int x) {
+    DirWindow w;
+    w.at = tile + r * DIR_TILE_STRIDE + lx + 16;
+    w.dhT = dhT + lx + 12;
+    w.dhB = dhB + lx + 12;
+    w.x = x;
+    return w;
+}
+
 // Pixels x0 .. x0 + DIR_SPAN - 1 of field rows i0 .. i0 + DIR_SROWS - 1, one
 // work item each: the field's bytes to output rows 2i + t, the chosen and
 // alternative angle codes to code rows 2i and 2i + 1. The item first copies
@@ -130,11 +141,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
 #pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
         for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
-            DirWindow window;
-            window.at = tile + r * DIR_TILE_STRIDE + lx + 16;
-            window.dhT = dhT + lx + 12;
-            window.dhB = dhB + lx + 12;
-            window.x = x;
+            const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
             uint best, second;
             dir_angles_hi_sums(sums + lx + DIR_SUM_X - 2, &window, x, &best, &second);
             bests[lx] = best;
@@ -143,11 +150,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
 #pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
         for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
-            DirWindow window;
-            window.at = tile + r * DIR_TILE_STRIDE + lx + 16;
-            window.dhT = dhT + lx + 12;
-            window.dhB = dhB + lx + 12;
-            window.x = x;
+            const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
             uint c, a;
             int low = 0, low2 = 0;
             dir_angles_low(&window, x, HD, &low, &low2);
