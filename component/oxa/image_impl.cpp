@@ -95,6 +95,7 @@ OxaResult OxaImageImpl::Copy(OxaImage* dst) {
 OxaResult OxaImageImpl::CopyRegion(oxa_int srcX, oxa_int srcY, oxa_int width, oxa_int height, OxaImage* dst,
                                    oxa_int dstX, oxa_int dstY) {
     if (!dst) return OxaResult::NoInterface;
+    if (dst->GetWidth() > m_width || dst->GetHeight() > m_height) return OxaResult::Fail;
     if (!SpanInside(srcX, width, m_width) || !SpanInside(srcY, height, m_height) ||
         !SpanInside(dstX, width, dst->GetWidth()) || !SpanInside(dstY, height, dst->GetHeight()))
         return OxaResult::InvalidArgument;

@@ -146,10 +146,9 @@ TEST_F(DeviceMemory, ImageCopiesTakeTheTopLeftPartAndCheckTheirRectangles) {
     EXPECT_EQ(Pixel(small, 3, 3), 77);
     EXPECT_EQ(big->Copy(nullptr), OxaResult::NoInterface);
     EXPECT_EQ(big->CopyRegion(0, 0, 2, 2, nullptr, 0, 0), OxaResult::NoInterface);
+    EXPECT_EQ(small->CopyRegion(0, 0, 2, 2, big, 0, 0), OxaResult::Fail);
     EXPECT_EQ(big->CopyRegion(3, 3, 1, 1, small, 0, 1), OxaResult::Ok);
     EXPECT_EQ(Pixel(small, 0, 1), 77);
-    EXPECT_EQ(small->CopyRegion(0, 1, 1, 1, big, 6, 5), OxaResult::Ok);
-    EXPECT_EQ(Pixel(big, 6, 5), 77);
     struct Rect {
         oxa_int srcX, srcY, w, h, dstX, dstY;
     };

@@ -75,7 +75,9 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(passes.Positions( device, key, build, &pColumns ));
         const BltPassTable& table = passes.Table();
-        if (table.plainCopy)
+        // An image's region copy takes no destination larger than its source.
+        const bool fits = pDst->GetWidth() <= pSrc->GetWidth() && pDst->GetHeight() <= pSrc->GetHeight();
+        if (table.plainCopy && fits)
             return pSrc->CopyRegion(table.plainLeft, table.plainTop, px.width, px.height, pDst, px.left, px.top);
         if (!table.words.empty()) return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
     }
