@@ -13,6 +13,7 @@ namespace oxa {
 namespace {
 const wchar_t kFacility[] = L"BOBCL";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/bobcl";
+constexpr oxa_int32 kSpanWords = 64;  // BOB_WORDS of the kernel
 }  // namespace
 
 OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
@@ -33,7 +34,8 @@ OxaResult BobCL::BOB(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 isOdd) {
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, height));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, pitch));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, isOdd));
-    return DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height), kFile, kFacility);
+    return DeintExecute(pKernel, static_cast<qor_size>((width + kSpanWords - 1) / kSpanWords),
+                        static_cast<qor_size>(height), kFile, kFacility, DeintLocalSize{16, 4});
 }
 
 }  // namespace oxa

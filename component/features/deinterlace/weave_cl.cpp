@@ -13,6 +13,7 @@ namespace oxa {
 namespace {
 const wchar_t kFacility[] = L"WeaveCL";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/weavecl";
+constexpr oxa_int32 kSpanWords = 64;  // WEAVE_WORDS of the kernel
 }  // namespace
 
 OxaResult WeaveCL::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImage* pOutImage, oxa_int32 isOdd) {
@@ -34,7 +35,8 @@ OxaResult WeaveCL::Weave(OxaImage* pInPrevImage, OxaImage* pInCurrImage, OxaImag
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, height));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, pitch));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (6, isOdd));
-    return DeintExecute(pKernel, static_cast<qor_size>(width), static_cast<qor_size>(height), kFile, kFacility);
+    return DeintExecute(pKernel, static_cast<qor_size>((width + kSpanWords - 1) / kSpanWords),
+                        static_cast<qor_size>(height), kFile, kFacility, DeintLocalSize{16, 4});
 }
 
 }  // namespace oxa
