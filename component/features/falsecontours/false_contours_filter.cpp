@@ -221,20 +221,16 @@ OxaResult FalseContoursRemovalFilter::Process(OxaPropertyStorage* pContext, OxaF
     }
     const int width = sourceY->GetWidth(), height = sourceY->GetHeight();
     const int mapPitch = FcrMapPitch(width);
-    // In place, the units read a pooled copy of the source.
-    if (m_useY) {
-        OxaInterfacePtr<OxaImage> pPlaneY;
-        OXA_CHECKED(L"SourceApartFrom( sourceY, dstY, pPlaneY )",
-                    SourceApartFrom(sourceY, dstY, pPlaneY));
-        OXA_RETURN_IF_FAILED(ProcessY(pPlaneY.Get(), dstY, width, height, mapPitch));
-    }
-    if (m_useUV) {
-        OxaInterfacePtr<OxaImage> pPlaneUV;
-        OXA_CHECKED(L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )",
-                    SourceApartFrom(sourceUV, dstUV, pPlaneUV));
-        // The UV row holds width / 2 pairs: an odd width's last column has none.
-        OXA_RETURN_IF_FAILED(ProcessUV(pPlaneUV.Get(), dstUV, width & ~1, height, mapPitch));
-    }
+    // In place, the units read a pooled copy of the source. Both copies are made before any
+    // kernel is queued: on an idle device the host makes them at once, without a device command.
+    OxaInterfacePtr<OxaImage> pPlaneY, pPlaneUV;
+    if (m_useY)
+        OXA_CHECKED(L"SourceApartFrom( sourceY, dstY, pPlaneY )", SourceApartFrom(sourceY, dstY, pPlaneY));
+    if (m_useUV)
+        OXA_CHECKED(L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )", SourceApartFrom(sourceUV, dstUV, pPlaneUV));
+    if (m_useY) OXA_RETURN_IF_FAILED(ProcessY(pPlaneY.Get(), dstY, width, height, mapPitch));
+    // The UV row holds width / 2 pairs: an odd width's last column has none.
+    if (m_useUV) OXA_RETURN_IF_FAILED(ProcessUV(pPlaneUV.Get(), dstUV, width & ~1, height, mapPitch));
     return OxaResult::Ok;
 }
 
