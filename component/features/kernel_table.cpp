@@ -56,22 +56,21 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
-    // 31 .. 37
+    // 31 .. 36
     &FCR_GatherHistogram,
     &FCR_AnalyzeHistogram,
-    &FCR_DetectUV,
-    &FCR_DetectY,
+    &FCR_Detect,
     &FCR_LPFFCMapY,
     &FCR_RemoveUV,
     &FCR_RemoveY,
-    // 38 .. 43
+    // 37 .. 42
     &MNR_PixelClassify,
     &MNR_BlockClassify,
     &MNR_Maximum,
     &MNR_SectorClassify,
     &MNR_Remove,
     &MNR_SeparateFilter,
-    // 44 .. 51
+    // 43 .. 50
     &VQFMATNR,
     &BasicVQDenoise,
     &SkinToneHistogramCollection,
@@ -80,27 +79,27 @@ OxaKernelDesc* const kKernelRows[] = {
     &SkinToneFindGauss,
     &ColorManagementLutGeneration,
     &ColorManagementApplyLUT,
-    // 52 .. 57
+    // 51 .. 56
     &FRCVI_CalculateStaticGain,
     &FRCVI_Fallback,
     &FRCVI_BlurSeparate,
     &FRCVI_MCInterpolate4x4,
     &FRCVI_MCInterpolateSeparate,
     &FRCVI_MCInterpolateLinear,
-    // 58 .. 59
+    // 57 .. 58
     &SCDDivergence,
     &SCDHistogram,
-    // 60 .. 61
+    // 59 .. 60
     &PyramidScaleY,
     &PyramidScaleUV,
-    // 62 .. 67
+    // 61 .. 66
     &MedianFilter3x3,
     &VectorsScale16to8Adv,
     &FullSearch16x16AdvWithHistory,
     &GlobalModelCoeffsLastLevel,
     &Build2DHistogram,
     &SearchGlobalMotionModelSimple,
-    // 68 .. 84
+    // 67 .. 83
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,
     &VV2_BorderdetectHStatScan,

@@ -50,12 +50,13 @@ protected:
         return out;
     }
     // The luma map of a width x height picture at the given strength.
-    Map DetectY(FCRDetectYUnit& unit, int width, int height, const Bytes& picture, int strength) {
+    Map DetectY(FCRDetectUnit& unit, int width, int height, const Bytes& picture, int strength) {
         const int pitch = FcrMapPitch(width);
         OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width, height, picture);
         OxaInterfacePtr<OxaBuffer> map = NewMap((height + 3) / 4, pitch);
         OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&strength, 4);
-        EXPECT_EQ(unit.FCRDetectY(plane.Get(), map.Get(), width, height, pitch, slider.Get()), OxaResult::Ok);
+        EXPECT_EQ(unit.FCRDetect(plane.Get(), map.Get(), width, height, slider.Get(), nullptr, nullptr, 0, 0, pitch),
+                  OxaResult::Ok);
         return Read(map.Get());
     }
     Map LowPass(FCRLowPassFilterUnit& unit, int width, int height, const Map& in) {
@@ -66,12 +67,27 @@ protected:
         return Read(dst.Get());
     }
     // The chroma map of the UV plane (uvRows rows of width / 2 pairs) of a picture width wide.
-    Map DetectUV(FCRDetectUVUnit& unit, int width, int uvRows, const Bytes& uv) {
+    Map DetectUV(FCRDetectUnit& unit, int width, int uvRows, const Bytes& uv) {
         const int pitch = FcrMapPitch(width);
         OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width / 2, uvRows, uv, OxaChannelOrder::RG);
         OxaInterfacePtr<OxaBuffer> map = NewMap((uvRows + 3) / 4, pitch);
-        EXPECT_EQ(unit.FCRDetectUV(plane.Get(), map.Get(), width & ~1, uvRows, pitch), OxaResult::Ok);
+        EXPECT_EQ(unit.FCRDetect(nullptr, nullptr, 0, 0, nullptr, plane.Get(), map.Get(), width & ~1, uvRows, pitch),
+                  OxaResult::Ok);
         return Read(map.Get());
+    }
+    // Both maps of one picture from one call: luma first, then chroma.
+    std::pair<Map, Map> DetectBoth(FCRDetectUnit& unit, int width, int height, const Bytes& y, const Bytes& uv,
+                                   int strength) {
+        const int pitch = FcrMapPitch(width);
+        OxaInterfacePtr<OxaImage> planeY = NewPlaneWith(device, width, height, y);
+        OxaInterfacePtr<OxaImage> planeUV = NewPlaneWith(device, width / 2, height / 2, uv, OxaChannelOrder::RG);
+        OxaInterfacePtr<OxaBuffer> mapY = NewMap((height + 3) / 4, pitch);
+        OxaInterfacePtr<OxaBuffer> mapUV = NewMap((height / 2 + 3) / 4, pitch);
+        OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&strength, 4);
+        EXPECT_EQ(unit.FCRDetect(planeY.Get(), mapY.Get(), width, height, slider.Get(), planeUV.Get(), mapUV.Get(),
+                                 width & ~1, height / 2, pitch),
+                  OxaResult::Ok);
+        return {Read(mapY.Get()), Read(mapUV.Get())};
     }
     OxaDeviceImpl* device = nullptr;
 };
@@ -108,8 +124,8 @@ std::vector<int> Values(std::initializer_list<std::pair<int, int>> runs) {
 TEST_F(FcrDetect, AConstantFullHdPictureIsFlatInsideAndZeroWherePastTheEdge) {
     const int width = 1920, height = 1080;
     const Bytes picture(static_cast<std::size_t>(width) * height, 90);
-    FCRDetectYUnitCL detectCl(device, 0);
-    FCRDetectYUnitCPU detectCpu(device, 0);
+    FCRDetectUnitCL detectCl(device, 0);
+    FCRDetectUnitCPU detectCpu(device, 0);
     const Map cl = DetectY(detectCl, width, height, picture, 50);
     ExpectSameMaps(cl, DetectY(detectCpu, width, height, picture, 50), width, 270, 480);
     for (int my = 0; my < 270; ++my)
@@ -148,8 +164,8 @@ TEST_F(FcrDetect, WindowCasesBeforeTheSizeClamp) {
     const int width = 2048, height = 1024;
     Bytes picture(static_cast<std::size_t>(width) * height, 128);
     for (std::size_t k = 0; k < std::size(cases); ++k) PutWindow(picture, width, 8 * k + 4, 10, cases[k].values);
-    FCRDetectYUnitCL cl(device, 0);
-    FCRDetectYUnitCPU cpu(device, 0);
+    FCRDetectUnitCL cl(device, 0);
+    FCRDetectUnitCPU cpu(device, 0);
     const Map map = DetectY(cl, width, height, picture, 100);
     ExpectSameMaps(map, DetectY(cpu, width, height, picture, 100), width, height / 4, width / 4);
     for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(At(map, width, 8 * k + 4, 10), cases[k].entry) << k;
@@ -159,7 +175,7 @@ TEST_F(FcrDetect, SmallPicturesClampTheMeasure) {
     const int width = 64, height = 64;
     Bytes picture(static_cast<std::size_t>(width) * height, 128);
     PutWindow(picture, width, 3, 3, Values({{30, 15}, {31, 1}}));
-    FCRDetectYUnitCL cl(device, 0);
+    FCRDetectUnitCL cl(device, 0);
     EXPECT_EQ(At(DetectY(cl, width, height, picture, 100), width, 3, 3), 0.25f);
 }
 
@@ -181,8 +197,8 @@ TEST_F(FcrDetect, TheStaircaseTestMarksIsolatedBumpsWhileTheStrengthIsBelow51) {
         float entry;
     };
     const Case cases[] = {{&bump, 50, mx, -0.25f}, {&bump, 51, mx, 0.25f}, {&ramp, 50, 21, 0.25f}, {&ramp, 0, 21, 0.25f}};
-    FCRDetectYUnitCL cl(device, 0);
-    FCRDetectYUnitCPU cpu(device, 0);
+    FCRDetectUnitCL cl(device, 0);
+    FCRDetectUnitCPU cpu(device, 0);
     for (const Case& c : cases) {
         const Map map = DetectY(cl, width, height, *c.picture, c.strength);
         ExpectSameMaps(map, DetectY(cpu, width, height, *c.picture, c.strength), width, height / 4, width / 4);
@@ -202,8 +218,8 @@ TEST_F(FcrDetect, ChromaEntriesTakeUAndVApart) {
             uv[row + 2 * (14 + c)] = static_cast<std::uint8_t>(r < 2 ? 10 : 11);
             uv[row + 2 * (14 + c) + 1] = static_cast<std::uint8_t>(r < 2 ? 10 : 13);
         }
-    FCRDetectUVUnitCL cl(device, 0);
-    FCRDetectUVUnitCPU cpu(device, 0);
+    FCRDetectUnitCL cl(device, 0);
+    FCRDetectUnitCPU cpu(device, 0);
     const Map map = DetectUV(cl, width, uvRows, uv);
     ExpectSameMaps(map, DetectUV(cpu, width, uvRows, uv), width, uvRows / 4, width / 4);
     EXPECT_EQ(At(map, width, 2, 1), 1.0f);
@@ -233,8 +249,8 @@ TEST_F(FcrDetect, KernelsMatchTheirTwinsAndStayInsideTheMaps) {
             y[i] = static_cast<std::uint8_t>(40 + (i % s.width) / 40 + (i / s.width) / 50 + random() % 3);
         Bytes uv(static_cast<std::size_t>(s.width & ~1) * (s.height / 2));
         for (auto& v : uv) v = static_cast<std::uint8_t>(120 + random() % 4);
-        FCRDetectYUnitCL detectCl(device, 0);
-        FCRDetectYUnitCPU detectCpu(device, 0);
+        FCRDetectUnitCL detectCl(device, 0);
+        FCRDetectUnitCPU detectCpu(device, 0);
         const int rows = (s.height + 3) / 4, entries = (s.width + 3) / 4;
         const Map map = DetectY(detectCl, s.width, s.height, y, 30);
         ExpectSameMaps(map, DetectY(detectCpu, s.width, s.height, y, 30), s.width, rows, entries);
@@ -242,10 +258,15 @@ TEST_F(FcrDetect, KernelsMatchTheirTwinsAndStayInsideTheMaps) {
         FCRLowPassFilterUnitCPU lowCpu(device, 0);
         ExpectSameMaps(LowPass(lowCl, s.width, s.height, map), LowPass(lowCpu, s.width, s.height, map), s.width, rows,
                        entries);
-        FCRDetectUVUnitCL uvCl(device, 0);
-        FCRDetectUVUnitCPU uvCpu(device, 0);
-        ExpectSameMaps(DetectUV(uvCl, s.width, s.height / 2, uv), DetectUV(uvCpu, s.width, s.height / 2, uv), s.width,
-                       (s.height / 2 + 3) / 4, s.width / 4);
+        const Map uvMap = DetectUV(detectCl, s.width, s.height / 2, uv);
+        ExpectSameMaps(uvMap, DetectUV(detectCpu, s.width, s.height / 2, uv), s.width, (s.height / 2 + 3) / 4,
+                       s.width / 4);
+        // Both planes in one call give each plane's map alone.
+        for (FCRDetectUnit* unit : {static_cast<FCRDetectUnit*>(&detectCl), static_cast<FCRDetectUnit*>(&detectCpu)}) {
+            const auto [bothY, bothUV] = DetectBoth(*unit, s.width, s.height, y, uv, 30);
+            ExpectSameMaps(bothY, map, s.width, rows, entries);
+            ExpectSameMaps(bothUV, uvMap, s.width, (s.height / 2 + 3) / 4, s.width / 4);
+        }
     }
 }
 
@@ -282,19 +303,48 @@ TEST_F(FcrDetect, BadArgumentsAreRefusedWithATrace) {
     OxaInterfacePtr<OxaBuffer> shortMap = NewBuffer(shortBytes.data(), shortBytes.size() * 4);
     const int strength = 50;
     OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&strength, 4);
-    FCRDetectYUnitCL cl(device, 0);
-    FCRDetectYUnitCPU cpu(device, 0);
-    for (FCRDetectYUnit* unit : {static_cast<FCRDetectYUnit*>(&cl), static_cast<FCRDetectYUnit*>(&cpu)}) {
+    OxaInterfacePtr<OxaImage> uv = NewPlaneWith(device, width / 2, height / 2, Bytes(width * height / 2, 1),
+                                                OxaChannelOrder::RG);
+    OxaInterfacePtr<OxaBuffer> uvMap = NewMap(height / 8, pitch);
+    FCRDetectUnitCL cl(device, 0);
+    FCRDetectUnitCPU cpu(device, 0);
+    for (FCRDetectUnit* unit : {static_cast<FCRDetectUnit*>(&cl), static_cast<FCRDetectUnit*>(&cpu)}) {
         TraceCapture traces;
-        EXPECT_EQ(unit->FCRDetectY(plane.Get(), shortMap.Get(), width, height, pitch, slider.Get()),
-                  OxaResult::InvalidArgument);
-        EXPECT_EQ(unit->FCRDetectY(plane.Get(), map.Get(), width + 4, height, pitch, slider.Get()),
-                  OxaResult::InvalidArgument);
-        EXPECT_EQ(unit->FCRDetectY(plane.Get(), map.Get(), width, height, pitch - 256, slider.Get()),
-                  OxaResult::InvalidArgument);
-        EXPECT_EQ(unit->FCRDetectY(nullptr, map.Get(), width, height, pitch, slider.Get()), OxaResult::InvalidPointer);
+        struct Case {
+            OxaImage* planeY;
+            OxaBuffer* mapY;
+            int width, height;
+            OxaBuffer* slider;
+            OxaImage* planeUV;
+            OxaBuffer* mapUV;
+            int uvRows, pitch;
+            OxaResult expected;
+        };
+        const Case cases[] = {
+            {plane.Get(), shortMap.Get(), width, height, slider.Get(), nullptr, nullptr, 0, pitch,
+             OxaResult::InvalidArgument},
+            {plane.Get(), map.Get(), width + 4, height, slider.Get(), nullptr, nullptr, 0, pitch,
+             OxaResult::InvalidArgument},
+            {plane.Get(), map.Get(), width, height, slider.Get(), nullptr, nullptr, 0, pitch - 256,
+             OxaResult::InvalidArgument},
+            {nullptr, map.Get(), width, height, slider.Get(), nullptr, nullptr, 0, pitch, OxaResult::InvalidPointer},
+            // A luma plane without its strength, a chroma plane without its map.
+            {plane.Get(), map.Get(), width, height, nullptr, uv.Get(), uvMap.Get(), height / 2, pitch,
+             OxaResult::InvalidPointer},
+            {plane.Get(), map.Get(), width, height, slider.Get(), uv.Get(), nullptr, height / 2, pitch,
+             OxaResult::InvalidPointer},
+            // A fitting luma plane beside chroma rows past the plane's.
+            {plane.Get(), map.Get(), width, height, slider.Get(), uv.Get(), uvMap.Get(), height / 2 + 1, pitch,
+             OxaResult::InvalidArgument},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(unit->FCRDetect(c.planeY, c.mapY, c.width, c.height, c.slider, c.planeUV, c.mapUV, width,
+                                      c.uvRows, c.pitch),
+                      c.expected)
+                << (&c - cases);
         EXPECT_TRUE(traces.Contains(L"inside the plane"));
         EXPECT_TRUE(traces.Contains(L"pFCMap->GetSize()"));
+        EXPECT_TRUE(traces.Contains(L"pPlaneY != 0 || pPlaneUV != 0"));
     }
 }
 

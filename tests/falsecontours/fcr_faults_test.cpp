@@ -23,7 +23,7 @@ TEST(FcrFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
         }
     WalkFilterFaultsOver<FalseContoursRemovalFilter>(
         "FalseContoursRemoval", picture,
-        {L"FCRDetectUVUnit", L"FCRDetectYUnit", L"FCRLowPassFilterUnit", L"FCRRemoveUVUnit", L"FCRRemoveYUnit",
+        {L"FCRDetectUnit", L"FCRLowPassFilterUnit", L"FCRRemoveUVUnit", L"FCRRemoveYUnit",
          L"FCRAnalyzeHistogramYUnit", L"FCGatherHistogramUnit"},
         {{0, false}, {0, true}, {1, false}});
 }

@@ -56,8 +56,7 @@ const ExpectedRow kExpectedRows[] = {
     {L"HorisontalRemoval", "HorisontalRemoval", ""},
     {L"FCR_GatherHistogram", "histogram", ""},
     {L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramYKernel_ver0", ""},
-    {L"FCR_DetectUV", "FCDetectUVKernel", ""},
-    {L"FCR_DetectY", "FCDetectYKernel", ""},
+    {L"FCR_Detect", "FCDetectKernel", ""},
     {L"FCR_LPFFCMapY", "LPFFCMapYKernel", ""},
     {L"FCR_RemoveUV", "FCRemoveUVKernel", ""},
     {L"FCR_RemoveY", "FCRemoveYKernel", ""},
@@ -125,7 +124,7 @@ TEST(KernelTable, RowsAreTheKernelsInBuildOrderWithTheirEntriesAndOptions) {
     }
 }
 
-TEST(KernelTable, AFullBuildRegistersOneToEightyFourAndReportsEveryKernel) {
+TEST(KernelTable, AFullBuildRegistersOneToEightyThreeAndReportsEveryKernel) {
     qor::QORPtr<testing_support::FakeContext> context(new testing_support::FakeContext);
     OxaDeviceImpl device(context.Get(), GetKernelTable());
     testing_support::RecordingProgress progress;
@@ -134,12 +133,12 @@ TEST(KernelTable, AFullBuildRegistersOneToEightyFourAndReportsEveryKernel) {
     const OxaKernelTable table = GetKernelTable();
     for (qor_size i = 0; i < table.count; ++i) EXPECT_EQ(table.rows[i]->id, i + 1) << "row " << i + 1;
     EXPECT_EQ(progress.reports,
-              (std::vector<oxa_uint32>{1,  2,  3,  4,  5,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 19, 20,
-                                       21, 22, 23, 25, 26, 27, 28, 29, 30, 32, 33, 34, 35, 36, 38, 39, 40,
-                                       41, 42, 44, 45, 46, 47, 48, 50, 51, 52, 53, 54, 55, 57, 58, 59, 60,
-                                       61, 63, 64, 65, 66, 67, 69, 70, 71, 72, 73, 75, 76, 77, 78, 79, 80,
-                                       82, 83, 84, 85, 86, 88, 89, 90, 91, 92, 94, 95, 96, 97, 98, 100}));
-    EXPECT_EQ(context->Compute().getKernelCalls, 84);
+              (std::vector<oxa_uint32>{1,  2,  3,  4,  6,  7,  8,  9,  10, 12, 13, 14, 15, 16, 18, 19, 20,
+                                       21, 22, 24, 25, 26, 27, 28, 30, 31, 32, 33, 34, 36, 37, 38, 39, 40,
+                                       42, 43, 44, 45, 46, 48, 49, 50, 51, 53, 54, 55, 56, 57, 59, 60, 61,
+                                       62, 63, 65, 66, 67, 68, 69, 71, 72, 73, 74, 75, 77, 78, 79, 80, 81,
+                                       83, 84, 85, 86, 87, 89, 90, 91, 92, 93, 95, 96, 97, 98, 100}));
+    EXPECT_EQ(context->Compute().getKernelCalls, 83);
 }
 
 }  // namespace

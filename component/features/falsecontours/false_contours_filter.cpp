@@ -75,10 +75,8 @@ OxaResult FalseContoursRemovalFilter::DeclareProperties() {
         Info(PropertyUseY, L"Process luminance", OxaVariantType::Bool, true, false, true),
         Info(PropertyUseUV, L"Process chrominance", OxaVariantType::Bool, true, false, true)};
     for (const OxaPropertyInfo& info : infos) AddPropertyInfo(&info);
-    RegisterExecutionUnit(FCRDetectUVUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRDetectUVUnitCL>);
-    RegisterExecutionUnit(FCRDetectUVUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRDetectUVUnitCPU>);
-    RegisterExecutionUnit(FCRDetectYUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRDetectYUnitCL>);
-    RegisterExecutionUnit(FCRDetectYUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRDetectYUnitCPU>);
+    RegisterExecutionUnit(FCRDetectUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRDetectUnitCL>);
+    RegisterExecutionUnit(FCRDetectUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRDetectUnitCPU>);
     RegisterExecutionUnit(FCRLowPassFilterUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRLowPassFilterUnitCL>);
     RegisterExecutionUnit(FCRLowPassFilterUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRLowPassFilterUnitCPU>);
     RegisterExecutionUnit(FCRRemoveUVUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRRemoveUVUnitCL>);
@@ -158,24 +156,37 @@ OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
     return OxaResult::Ok;
 }
 
-OxaResult FalseContoursRemovalFilter::ProcessY(OxaImage* pPlaneY, OxaImage* pDstY, int width, int height,
-                                               int mapPitch) {
+OxaResult FalseContoursRemovalFilter::AnalyzeY(OxaImage* pPlaneY) {
     FCGatherHistogramUnit* gather = Traced(ExecutionUnit<FCGatherHistogramUnit>(), L"ExecutionUnit<FCGatherHistogramUnit>()");
     FCRAnalyzeHistogramYUnit* analyze =
         Traced(ExecutionUnit<FCRAnalyzeHistogramYUnit>(), L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()");
-    FCRDetectYUnit* detect = Traced(ExecutionUnit<FCRDetectYUnit>(), L"ExecutionUnit<FCRDetectYUnit>()");
-    FCRLowPassFilterUnit* lowPass = Traced(ExecutionUnit<FCRLowPassFilterUnit>(), L"ExecutionUnit<FCRLowPassFilterUnit>()");
-    FCRRemoveYUnit* remove = Traced(ExecutionUnit<FCRRemoveYUnit>(), L"ExecutionUnit<FCRRemoveYUnit>()");
-    if (!gather || !analyze || !detect || !lowPass || !remove) return OxaResult::Fail;
-    const int dstPitch = pDstY->GetPitch();
+    if (!gather || !analyze) return OxaResult::Fail;
     OXA_CHECKED(L"ExecutionUnit<FCGatherHistogramUnit>()->FCRGatherHistogramY( m_histogram.Get(), pPlaneY.Get(), 0, 0)",
                 gather->FCRGatherHistogramY(m_histogram.Get(), pPlaneY, 0, 0));
     OXA_CHECKED(L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()->FCRAnalyzeHistogramY( m_histogram.Get(), m_sliderValue, "
                 L"m_sliderBuffer.Get(), m_history.Get())",
                 analyze->FCRAnalyzeHistogramY(m_histogram.Get(), m_sliderValue, m_sliderBuffer.Get(), m_history.Get()));
-    OXA_CHECKED(L"ExecutionUnit<FCRDetectYUnit>()->FCRDetectY( pPlaneY.Get(), m_pYIntermediateMap.Get(), width, "
-                L"height, mapPitch, m_sliderBuffer.Get())",
-                detect->FCRDetectY(pPlaneY, m_pYIntermediateMap.Get(), width, height, mapPitch, m_sliderBuffer.Get()));
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::Detect(OxaImage* pPlaneY, OxaImage* pPlaneUV, int width, int height,
+                                             int mapPitch) {
+    FCRDetectUnit* detect = Traced(ExecutionUnit<FCRDetectUnit>(), L"ExecutionUnit<FCRDetectUnit>()");
+    if (!detect) return OxaResult::Fail;
+    // The UV row holds width / 2 pairs: an odd width's last column has none.
+    OXA_CHECKED(L"ExecutionUnit<FCRDetectUnit>()->FCRDetect( pPlaneY, m_pYIntermediateMap.Get(), width, height, "
+                L"m_sliderBuffer.Get(), pPlaneUV, m_pUVMap.Get(), width & ~1, height / 2, mapPitch)",
+                detect->FCRDetect(pPlaneY, m_pYIntermediateMap.Get(), width, height, m_sliderBuffer.Get(), pPlaneUV,
+                                  m_pUVMap.Get(), width & ~1, height / 2, mapPitch));
+    return OxaResult::Ok;
+}
+
+OxaResult FalseContoursRemovalFilter::RemoveY(OxaImage* pPlaneY, OxaImage* pDstY, int width, int height,
+                                              int mapPitch) {
+    FCRLowPassFilterUnit* lowPass = Traced(ExecutionUnit<FCRLowPassFilterUnit>(), L"ExecutionUnit<FCRLowPassFilterUnit>()");
+    FCRRemoveYUnit* remove = Traced(ExecutionUnit<FCRRemoveYUnit>(), L"ExecutionUnit<FCRRemoveYUnit>()");
+    if (!lowPass || !remove) return OxaResult::Fail;
+    const int dstPitch = pDstY->GetPitch();
     OXA_CHECKED(L"ExecutionUnit<FCRLowPassFilterUnit>()->FCRLowPassFilter( m_pYIntermediateMap.Get(), m_pYMap.Get(), "
                 L"width, height, mapPitch)",
                 lowPass->FCRLowPassFilter(m_pYIntermediateMap.Get(), m_pYMap.Get(), width, height, mapPitch));
@@ -187,15 +198,11 @@ OxaResult FalseContoursRemovalFilter::ProcessY(OxaImage* pPlaneY, OxaImage* pDst
     return OxaResult::Ok;
 }
 
-OxaResult FalseContoursRemovalFilter::ProcessUV(OxaImage* pPlaneUV, OxaImage* pDstUV, int width, int height,
-                                                int mapPitch) {
-    FCRDetectUVUnit* detect = Traced(ExecutionUnit<FCRDetectUVUnit>(), L"ExecutionUnit<FCRDetectUVUnit>()");
+OxaResult FalseContoursRemovalFilter::RemoveUV(OxaImage* pPlaneUV, OxaImage* pDstUV, int width, int height,
+                                               int mapPitch) {
     FCRRemoveUVUnit* remove = Traced(ExecutionUnit<FCRRemoveUVUnit>(), L"ExecutionUnit<FCRRemoveUVUnit>()");
-    if (!detect || !remove) return OxaResult::Fail;
+    if (!remove) return OxaResult::Fail;
     const int dstPitch = pDstUV->GetPitch();
-    OXA_CHECKED(L"ExecutionUnit<FCRDetectUVUnit>()->FCRDetectUV( pPlaneUV.Get(), m_pUVMap.Get(), width, height / 2, "
-                L"mapPitch)",
-                detect->FCRDetectUV(pPlaneUV, m_pUVMap.Get(), width, height / 2, mapPitch));
     OXA_CHECKED(L"ExecutionUnit<FCRRemoveUVUnit>()->FCRRemoveUV( pPlaneUV.Get(), m_pUVMap.Get(), "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneUV), m_pDitheringMatrix.Get(), width, height / 2, mapPitch, "
                 L"m_sliderValue, 0, 0, width, height, 0, dstPitch, 0)",
@@ -228,9 +235,11 @@ OxaResult FalseContoursRemovalFilter::Process(OxaPropertyStorage* pContext, OxaF
         OXA_CHECKED(L"SourceApartFrom( sourceY, dstY, pPlaneY )", SourceApartFrom(sourceY, dstY, pPlaneY));
     if (m_useUV)
         OXA_CHECKED(L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )", SourceApartFrom(sourceUV, dstUV, pPlaneUV));
-    if (m_useY) OXA_RETURN_IF_FAILED(ProcessY(pPlaneY.Get(), dstY, width, height, mapPitch));
+    if (m_useY) OXA_RETURN_IF_FAILED(AnalyzeY(pPlaneY.Get()));
+    if (m_useY || m_useUV) OXA_RETURN_IF_FAILED(Detect(pPlaneY.Get(), pPlaneUV.Get(), width, height, mapPitch));
+    if (m_useY) OXA_RETURN_IF_FAILED(RemoveY(pPlaneY.Get(), dstY, width, height, mapPitch));
     // The UV row holds width / 2 pairs: an odd width's last column has none.
-    if (m_useUV) OXA_RETURN_IF_FAILED(ProcessUV(pPlaneUV.Get(), dstUV, width & ~1, height, mapPitch));
+    if (m_useUV) OXA_RETURN_IF_FAILED(RemoveUV(pPlaneUV.Get(), dstUV, width & ~1, height, mapPitch));
     return OxaResult::Ok;
 }
 

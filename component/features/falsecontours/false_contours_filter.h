@@ -26,8 +26,12 @@ private:
     OxaResult ReadParams();
     // (Re)allocates the maps for the source's size, the other buffers when missing.
     OxaResult InitResource(OxaFrame* pSrcFrame);
-    OxaResult ProcessY(OxaImage* pPlaneY, OxaImage* pDstY, int width, int height, int mapPitch);
-    OxaResult ProcessUV(OxaImage* pPlaneUV, OxaImage* pDstUV, int width, int height, int mapPitch);
+    // The luma histogram and the strength it gives.
+    OxaResult AnalyzeY(OxaImage* pPlaneY);
+    // The maps of the planes given (a null plane is left out) in one launch.
+    OxaResult Detect(OxaImage* pPlaneY, OxaImage* pPlaneUV, int width, int height, int mapPitch);
+    OxaResult RemoveY(OxaImage* pPlaneY, OxaImage* pDstY, int width, int height, int mapPitch);
+    OxaResult RemoveUV(OxaImage* pPlaneUV, OxaImage* pDstUV, int width, int height, int mapPitch);
 
     OxaInterfacePtr<OxaBuffer> m_pUVMap;
     OxaInterfacePtr<OxaBuffer> m_pYMap;

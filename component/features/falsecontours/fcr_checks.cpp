@@ -23,6 +23,23 @@ bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const w
     return false;
 }
 
+OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height, OxaBuffer* slider, OxaImage* planeUV,
+                        OxaBuffer* uvMap, int uvWidth, int uvHeight, int mapPitch, const wchar_t* file,
+                        const wchar_t* facility) {
+    if (!planeY && !planeUV) {
+        OxaTraceCondition(file, __LINE__, facility, L"pPlaneY != 0 || pPlaneUV != 0");
+        return OxaResult::InvalidPointer;
+    }
+    if ((planeY && !ArgumentsPresent(file, facility, yMap, slider)) ||
+        (planeUV && !ArgumentsPresent(file, facility, uvMap)))
+        return OxaResult::InvalidPointer;
+    const bool lumaFits = !planeY || (FcrPlaneFits(planeY, width, height, mapPitch, file, facility) &&
+                                      FcrMapFits(yMap, (height + 3) / 4, mapPitch, file, facility));
+    const bool chromaFits = !planeUV || (FcrPlaneFits(planeUV, uvWidth, uvHeight, mapPitch, file, facility) &&
+                                         FcrMapFits(uvMap, (uvHeight + 3) / 4, mapPitch, file, facility));
+    return lumaFits && chromaFits ? OxaResult::Ok : OxaResult::InvalidArgument;
+}
+
 bool FcrGatherFits(OxaBuffer* histogram, int startX, int startY, const wchar_t* file, const wchar_t* facility) {
     if (startX >= 0 && startY >= 0 && histogram->GetSize() >= 1024) return true;
     OxaTraceCondition(file, __LINE__, facility, L"startX >= 0 && startY >= 0 && histogram of 256 bins");

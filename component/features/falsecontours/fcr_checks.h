@@ -17,6 +17,13 @@ bool FcrMapFits(OxaBuffer* map, int rows, int mapPitch, const wchar_t* file, con
 // 4 bytes, rounded up to an even number.
 bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const wchar_t* file, const wchar_t* facility);
 
+// The detection's planes and maps (see FCRDetectUnit): Ok, InvalidPointer
+// when both planes are null or a present plane's map or strength is, or
+// InvalidArgument when a present plane or map does not fit.
+OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height, OxaBuffer* slider, OxaImage* planeUV,
+                        OxaBuffer* uvMap, int uvWidth, int uvHeight, int mapPitch, const wchar_t* file,
+                        const wchar_t* facility);
+
 // A histogram of 256 bins and a start of at least 0.
 bool FcrGatherFits(OxaBuffer* histogram, int startX, int startY, const wchar_t* file, const wchar_t* facility);
 

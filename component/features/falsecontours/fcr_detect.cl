@@ -32,14 +32,12 @@ FCR_HELPER void fcr_sum_row(__global const uchar* restrict plane, int width, int
     }
 }
 
-__kernel __attribute__((reqd_work_group_size(1, FCR_DETECT_ROWS, 1)))
-void FCDetectYKernel(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
-                     int mapPitch, __global const int* restrict pSliderValue) {
+// Luma entries mx0 .. of map row my.
+FCR_HELPER void fcr_detect_y(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
+                             int mapPitch, int strength, int mx0, int my) {
     const int mapWidth = (width + 3) / 4;
     const int mapHeight = (height + 3) / 4;
-    const int mx0 = (int)get_group_id(0) * FCR_DETECT_SPAN, my = (int)get_global_id(1);
     if (my >= mapHeight || mx0 >= mapWidth) return;
-    const int strength = *pSliderValue;
     const float sizeClamp = fcr_size_clamp(width, height);
     const int n = min(FCR_DETECT_SPAN, mapWidth - mx0), y0 = 4 * my + 2;
     // The span's entries whose windows lie inside the picture.
@@ -123,14 +121,12 @@ void LPFFCMapYKernel(__global const float* restrict src, int mapWidth, int mapHe
 
 // width = the UV row in bytes, height = UV rows; entry 2b + k: component k of
 // pairs 4b + 2 .. 4b + 5 in UV rows 4my + 2 .. 4my + 5, for every block b the
-// smoothing reads. A span is FCR_DETECT_SPAN blocks, both components of each.
-__kernel __attribute__((reqd_work_group_size(1, FCR_DETECT_ROWS, 1)))
-void FCDetectUVKernel(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
-                      int mapPitch) {
+// smoothing reads. A span is FCR_DETECT_SPAN blocks from b0, both components of each.
+FCR_HELPER void fcr_detect_uv(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
+                              int mapPitch, int b0, int my) {
     const int pairs = width / 2;
     const int blocks = (pairs + 3) / 4;
     const int mapRows = (height + 3) / 4;
-    const int b0 = (int)get_group_id(0) * FCR_DETECT_SPAN, my = (int)get_global_id(1);
     if (my >= mapRows || b0 >= blocks) return;
     const int n = min(FCR_DETECT_SPAN, blocks - b0), y0 = 4 * my + 2;
     // The span's blocks whose windows lie inside the picture.
@@ -146,4 +142,24 @@ void FCDetectUVKernel(__global const uchar* restrict plane, int width, int heigh
     __global float* restrict out = fcr_map_entry(map, mapPitch, 2 * b0, my);
     for (int e = 0; e < 2 * inside; ++e) out[e] = entries[e];
     for (int e = 2 * inside; e < 2 * n; ++e) out[e] = 0.0f;
+}
+
+// Both maps in one launch: groups 0 .. lumaGroups - 1 make the luma map's
+// spans, row band by row band, the others the chroma map's. Without luma
+// (lumaGroups 0) the luma arguments repeat the chroma ones, without chroma
+// the chroma ones the luma ones; no group reads them.
+__kernel __attribute__((reqd_work_group_size(1, FCR_DETECT_ROWS, 1)))
+void FCDetectKernel(__global const uchar* restrict planeY, int width, int height, __global float* restrict mapY,
+                    __global const int* restrict pSliderValue, __global const uchar* restrict planeUV, int uvWidth,
+                    int uvHeight, __global float* restrict mapUV, int mapPitch, int lumaGroups) {
+    const int g = (int)get_group_id(0), ly = (int)get_local_id(1);
+    if (g < lumaGroups) {
+        const int spans = ((width + 3) / 4 + FCR_DETECT_SPAN - 1) / FCR_DETECT_SPAN;
+        fcr_detect_y(planeY, width, height, mapY, mapPitch, *pSliderValue, g % spans * FCR_DETECT_SPAN,
+                     g / spans * FCR_DETECT_ROWS + ly);
+        return;
+    }
+    const int spans = ((uvWidth / 2 + 3) / 4 + FCR_DETECT_SPAN - 1) / FCR_DETECT_SPAN, c = g - lumaGroups;
+    fcr_detect_uv(planeUV, uvWidth, uvHeight, mapUV, mapPitch, c % spans * FCR_DETECT_SPAN,
+                  c / spans * FCR_DETECT_ROWS + ly);
 }

@@ -43,8 +43,7 @@ OxaKernelDesc FCR_GatherHistogram{L"FCR_GatherHistogram", "histogram",
 OxaKernelDesc FCR_AnalyzeHistogram{L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramYKernel_ver0",
                                    pixmill_cl_features_falsecontours_fcr_analyze_cl,
                                    pixmill_cl_features_falsecontours_fcr_analyze_cl_size, ""};
-OxaKernelDesc FCR_DetectUV{L"FCR_DetectUV", "FCDetectUVKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
-OxaKernelDesc FCR_DetectY{L"FCR_DetectY", "FCDetectYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
+OxaKernelDesc FCR_Detect{L"FCR_Detect", "FCDetectKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_LPFFCMapY{L"FCR_LPFFCMapY", "LPFFCMapYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_RemoveUV{L"FCR_RemoveUV", "FCRemoveUVKernel", kRemoveUV.c_str(), kRemoveUV.size(), ""};
 OxaKernelDesc FCR_RemoveY{L"FCR_RemoveY", "FCRemoveYKernel", kRemoveY.c_str(), kRemoveY.size(), ""};

@@ -1,4 +1,4 @@
-// The false-contour kernels, rows 31 to 37 of the kernel table.
+// The false-contour kernels, rows 31 to 36 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -8,8 +8,7 @@ namespace kernels {
 
 extern OxaKernelDesc FCR_GatherHistogram;
 extern OxaKernelDesc FCR_AnalyzeHistogram;
-extern OxaKernelDesc FCR_DetectUV;
-extern OxaKernelDesc FCR_DetectY;
+extern OxaKernelDesc FCR_Detect;
 extern OxaKernelDesc FCR_LPFFCMapY;
 extern OxaKernelDesc FCR_RemoveUV;
 extern OxaKernelDesc FCR_RemoveY;

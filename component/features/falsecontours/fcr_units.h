@@ -24,12 +24,15 @@ public:
                                            OxaBuffer* history) = 0;
 };
 
-class FCRDetectYUnit : public OxaExecutionUnit {
+class FCRDetectUnit : public OxaExecutionUnit {
 public:
-    static const wchar_t* UnitName() { return L"FCRDetectYUnit"; }
-    // Fills the luma map ((height + 3) / 4 rows of (width + 3) / 4 entries).
-    virtual OxaResult FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
-                                 OxaBuffer* pSliderValue) = 0;
+    static const wchar_t* UnitName() { return L"FCRDetectUnit"; }
+    // Fills, in one pass, the luma map of pPlaneY ((height + 3) / 4 rows of
+    // (width + 3) / 4 entries) at the strength in pSliderValue and the chroma
+    // map of pPlaneUV (uvWidth = the UV row in bytes, uvHeight = the UV rows).
+    // A null plane leaves out its map (luma: and the strength too).
+    virtual OxaResult FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height, OxaBuffer* pSliderValue,
+                                OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch) = 0;
 };
 
 class FCRLowPassFilterUnit : public OxaExecutionUnit {
@@ -38,13 +41,6 @@ public:
     // width and height are the picture's, in pixels.
     virtual OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
                                        int mapPitch) = 0;
-};
-
-class FCRDetectUVUnit : public OxaExecutionUnit {
-public:
-    static const wchar_t* UnitName() { return L"FCRDetectUVUnit"; }
-    // width = the UV row in bytes, height = the UV rows.
-    virtual OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) = 0;
 };
 
 class FCRRemoveYUnit : public OxaExecutionUnit {
@@ -94,18 +90,18 @@ public:
                                    OxaBuffer* history) override;
 };
 
-class FCRDetectYUnitCL : public OxaExecutionUnitImpl_T<FCRDetectYUnit> {
+class FCRDetectUnitCL : public OxaExecutionUnitImpl_T<FCRDetectUnit> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
-                         OxaBuffer* pSliderValue) override;
+    OxaResult FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height, OxaBuffer* pSliderValue,
+                        OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch) override;
 };
 
-class FCRDetectYUnitCPU : public OxaExecutionUnitImpl_T<FCRDetectYUnit> {
+class FCRDetectUnitCPU : public OxaExecutionUnitImpl_T<FCRDetectUnit> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
-                         OxaBuffer* pSliderValue) override;
+    OxaResult FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height, OxaBuffer* pSliderValue,
+                        OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch) override;
 };
 
 class FCRLowPassFilterUnitCL : public OxaExecutionUnitImpl_T<FCRLowPassFilterUnit> {
@@ -120,18 +116,6 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
                                int mapPitch) override;
-};
-
-class FCRDetectUVUnitCL : public OxaExecutionUnitImpl_T<FCRDetectUVUnit> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) override;
-};
-
-class FCRDetectUVUnitCPU : public OxaExecutionUnitImpl_T<FCRDetectUVUnit> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) override;
 };
 
 class FCRRemoveYUnitCL : public OxaExecutionUnitImpl_T<FCRRemoveYUnit> {

@@ -22,30 +22,23 @@ OxaKernel* KernelOf(OxaDevice* device, oxa_uint64 kernelId) {
 
 qor_size DivUp(int a, int b) { return static_cast<qor_size>((a + b - 1) / b); }
 
-// The detection and low-pass kernels' launch: groups of the kernel's own size
-// (one span of kDetectSpan luma entries or chroma blocks by its map rows),
-// enough for across entries or blocks and mapRows rows.
+// The detection and low-pass kernels' groups: one span of kDetectSpan luma
+// entries or chroma blocks by kDetectRows map rows.
 constexpr int kDetectSpan = 16;
+constexpr int kDetectRows = 16;
+
+// Groups of the detection kernel for across entries or blocks and mapRows rows.
+qor_size SpanGroups(int across, int mapRows) { return DivUp(across, kDetectSpan) * DivUp(mapRows, kDetectRows); }
+
+// The low-pass kernel's launch: enough groups for across entries and mapRows rows.
 OxaResult ExecuteSpans(OxaKernel* pKernel, int across, int mapRows) {
-    qor_size localWorkSize[3] = {1, 16, 1};
+    qor_size localWorkSize[3] = {1, kDetectRows, 1};
     OXA_CHECKED(L"pKernel->GetCompileWorkgroupSize(localWorkSize)", pKernel->GetCompileWorkgroupSize(localWorkSize));
     const qor_size rows = localWorkSize[1];
     const qor_size globalWorkSize[3] = {DivUp(across, kDetectSpan) * localWorkSize[0],
                                         (static_cast<qor_size>(mapRows) + rows - 1) / rows * rows, 1};
     OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
-    return OxaResult::Ok;
-}
-
-// The detection kernels' first five arguments.
-OxaResult SetDetectArgs(OxaKernel* pKernel, oxa_uint32& i, OxaImage* pPlane, int width, int height, OxaBuffer* pFCMap,
-                        int mapPitch) {
-    OXA_CHECKED(L"pKernel->SetArgImageAs (i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
-                pKernel->SetArgImageAs(i++, pPlane, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
-    OXA_CHECKED(L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
-    OXA_CHECKED(L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
-    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pFCMap)", pKernel->SetArgBuffer(i++, pFCMap, OxaInOut::Out));
-    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
     return OxaResult::Ok;
 }
 
@@ -96,21 +89,42 @@ OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaBuffer* histogram,
     return OxaResult::Ok;
 }
 
-OxaResult FCRDetectYUnitCL::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
-                                       OxaBuffer* pSliderValue) {
-    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap, pSliderValue)) return OxaResult::InvalidPointer;
-    if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
-        !FcrMapFits(pFCMap, (height + 3) / 4, mapPitch, kFile, kFacility))
-        return OxaResult::InvalidArgument;
-    static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_DetectY);
+OxaResult FCRDetectUnitCL::FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height,
+                                     OxaBuffer* pSliderValue, OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth,
+                                     int uvHeight, int mapPitch) {
+    const OxaResult fits = FcrDetectFits(pPlaneY, pYMap, width, height, pSliderValue, pPlaneUV, pUVMap, uvWidth,
+                                         uvHeight, mapPitch, kFile, kFacility);
+    if (fits != OxaResult::Ok) return fits;
+    static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_Detect);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
+    // An absent plane's arguments repeat the other plane's; no group reads them.
+    OxaImage* planeY = pPlaneY ? pPlaneY : pPlaneUV;
+    OxaImage* planeUV = pPlaneUV ? pPlaneUV : pPlaneY;
+    OxaBuffer* yMap = pPlaneY ? pYMap : pUVMap;
+    OxaBuffer* uvMap = pPlaneUV ? pUVMap : pYMap;
+    OxaBuffer* slider = pPlaneY ? pSliderValue : pUVMap;
     oxa_uint32 i = 0;
-    const OxaResult set = SetDetectArgs(pKernel, i, pPlane, width, height, pFCMap, mapPitch);
-    if (set != OxaResult::Ok) return set;
-    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSliderValue)",
-                pKernel->SetArgBuffer(i++, pSliderValue, OxaInOut::In));
-    return ExecuteSpans(pKernel, (width + 3) / 4, (height + 3) / 4);
+    OXA_CHECKED(L"pKernel->SetArgImageAs (i++, planeY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+                pKernel->SetArgImageAs(i++, planeY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, width)", pKernel->SetArgInt(i++, width));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, height)", pKernel->SetArgInt(i++, height));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, yMap)", pKernel->SetArgBuffer(i++, yMap, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, slider)", pKernel->SetArgBuffer(i++, slider, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgImageAs (i++, planeUV, OxaChannelOrder::R, OxaChannelType::UnsignedInt32)",
+                pKernel->SetArgImageAs(i++, planeUV, OxaChannelOrder::R, OxaChannelType::UnsignedInt32, OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, uvWidth)", pKernel->SetArgInt(i++, uvWidth));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, uvHeight)", pKernel->SetArgInt(i++, uvHeight));
+    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, uvMap)", pKernel->SetArgBuffer(i++, uvMap, OxaInOut::Out));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    const qor_size lumaGroups = pPlaneY ? SpanGroups((width + 3) / 4, (height + 3) / 4) : 0;
+    const qor_size chromaGroups = pPlaneUV ? SpanGroups((uvWidth / 2 + 3) / 4, (uvHeight + 3) / 4) : 0;
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, lumaGroups)", pKernel->SetArgInt(i++, static_cast<int>(lumaGroups)));
+    const qor_size localWorkSize[3] = {1, kDetectRows, 1};
+    const qor_size globalWorkSize[3] = {lumaGroups + chromaGroups, kDetectRows, 1};
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
+                pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
+    return OxaResult::Ok;
 }
 
 OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
@@ -132,20 +146,6 @@ OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuf
     OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pDstBuffer)",
                 pKernel->SetArgBuffer(i++, pDstBuffer, OxaInOut::Out));
     return ExecuteSpans(pKernel, mapWidth, mapHeight);
-}
-
-OxaResult FCRDetectUVUnitCL::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
-    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap)) return OxaResult::InvalidPointer;
-    if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
-        !FcrMapFits(pFCMap, (height + 3) / 4, mapPitch, kFile, kFacility))
-        return OxaResult::InvalidArgument;
-    static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_DetectUV);
-    OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
-    if (!pKernel) return OxaResult::Fail;
-    oxa_uint32 i = 0;
-    const OxaResult set = SetDetectArgs(pKernel, i, pPlane, width, height, pFCMap, mapPitch);
-    if (set != OxaResult::Ok) return set;
-    return ExecuteSpans(pKernel, (width / 2 + 3) / 4, (height + 3) / 4);
 }
 
 }  // namespace oxa

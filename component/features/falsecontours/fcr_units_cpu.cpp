@@ -68,6 +68,52 @@ OxaResult LockDetection(OxaLockedMemory<OxaImage>& in, OxaLockedMemory<OxaBuffer
     return OxaResult::Ok;
 }
 
+// The luma map of a plane that fits it.
+OxaResult DetectLuma(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
+                     OxaBuffer* pSliderValue) {
+    const int mapHeight = (height + 3) / 4;
+    OxaLockedMemory<OxaImage> in;
+    OxaLockedMemory<OxaBuffer> map;
+    OxaLockedMemory<OxaBuffer> slider;
+    OXA_RETURN_IF_FAILED(LockDetection(in, map, pPlane, pFCMap, mapHeight, mapPitch));
+    OXA_CHECKED(L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
+                slider.Lock(pSliderValue, OxaLock::Read));
+    oxa_uint8* out = map.As<oxa_uint8>();
+    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
+    const int strength = *slider.As<const oxa_int32>();
+    const float sizeClamp = fcr_size_clamp(width, height);
+    for (int my = 0; my < mapHeight; ++my)
+        for (int mx = 0; mx < (width + 3) / 4; ++mx)
+            *Entry(out, mapPitch, mx, my) = LumaEntry(plane, 4 * mx + 2, 4 * my + 2, width, height, strength, sizeClamp);
+    OXA_CHECKED(L"pPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
+    OXA_CHECKED(L"pSliderValue->Unlock()", slider.Unlock());
+    return OxaResult::Ok;
+}
+
+// The chroma map of a UV plane that fits it (width = the UV row in bytes, height = the UV rows).
+OxaResult DetectChroma(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
+    const int mapRows = (height + 3) / 4;
+    OxaLockedMemory<OxaImage> in;
+    OxaLockedMemory<OxaBuffer> map;
+    OXA_RETURN_IF_FAILED(LockDetection(in, map, pPlane, pFCMap, mapRows, mapPitch));
+    oxa_uint8* out = map.As<oxa_uint8>();
+    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
+    for (int my = 0; my < mapRows; ++my) {
+        for (int e = 0; e < 2 * ((width / 2 + 3) / 4); ++e) {
+            const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
+            float entry = 0.0f;
+            if (p0 + 4 <= width / 2 && y0 + 4 <= height) {
+                entry = fcr_chroma_entry(plane.Window(2 * p0 + (e & 1), y0, 2));
+            }
+            *Entry(out, mapPitch, e, my) = entry;
+        }
+    }
+    OXA_CHECKED(L"pPlane->Unlock()", in.Unlock());
+    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
+    return OxaResult::Ok;
+}
+
 }  // namespace
 
 OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
@@ -111,32 +157,6 @@ OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaBuffer* histogram
     return OxaResult::Ok;
 }
 
-OxaResult FCRDetectYUnitCPU::FCRDetectY(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch,
-                                        OxaBuffer* pSliderValue) {
-    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap, pSliderValue)) return OxaResult::InvalidPointer;
-    const int mapHeight = (height + 3) / 4;
-    if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
-        !FcrMapFits(pFCMap, mapHeight, mapPitch, kFile, kFacility))
-        return OxaResult::InvalidArgument;
-    OxaLockedMemory<OxaImage> in;
-    OxaLockedMemory<OxaBuffer> map;
-    OxaLockedMemory<OxaBuffer> slider;
-    OXA_RETURN_IF_FAILED(LockDetection(in, map, pPlane, pFCMap, mapHeight, mapPitch));
-    OXA_CHECKED(L"pSliderValue->Lock(OxaLock::Read, reinterpret_cast<void**>(&locker))",
-                slider.Lock(pSliderValue, OxaLock::Read));
-    oxa_uint8* out = map.As<oxa_uint8>();
-    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
-    const int strength = *slider.As<const oxa_int32>();
-    const float sizeClamp = fcr_size_clamp(width, height);
-    for (int my = 0; my < mapHeight; ++my)
-        for (int mx = 0; mx < (width + 3) / 4; ++mx)
-            *Entry(out, mapPitch, mx, my) = LumaEntry(plane, 4 * mx + 2, 4 * my + 2, width, height, strength, sizeClamp);
-    OXA_CHECKED(L"pPlane->Unlock()", in.Unlock());
-    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
-    OXA_CHECKED(L"pSliderValue->Unlock()", slider.Unlock());
-    return OxaResult::Ok;
-}
-
 OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
                                                     int height, int mapPitch) {
     if (!ArgumentsPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
@@ -168,29 +188,14 @@ OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBu
     return OxaResult::Ok;
 }
 
-OxaResult FCRDetectUVUnitCPU::FCRDetectUV(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int height, int mapPitch) {
-    if (!ArgumentsPresent(kFile, kFacility, pPlane, pFCMap)) return OxaResult::InvalidPointer;
-    const int mapRows = (height + 3) / 4;
-    if (!FcrPlaneFits(pPlane, width, height, mapPitch, kFile, kFacility) ||
-        !FcrMapFits(pFCMap, mapRows, mapPitch, kFile, kFacility))
-        return OxaResult::InvalidArgument;
-    OxaLockedMemory<OxaImage> in;
-    OxaLockedMemory<OxaBuffer> map;
-    OXA_RETURN_IF_FAILED(LockDetection(in, map, pPlane, pFCMap, mapRows, mapPitch));
-    oxa_uint8* out = map.As<oxa_uint8>();
-    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(pPlane->GetPitch())};
-    for (int my = 0; my < mapRows; ++my) {
-        for (int e = 0; e < 2 * ((width / 2 + 3) / 4); ++e) {
-            const int p0 = 4 * (e / 2) + 2, y0 = 4 * my + 2;
-            float entry = 0.0f;
-            if (p0 + 4 <= width / 2 && y0 + 4 <= height) {
-                entry = fcr_chroma_entry(plane.Window(2 * p0 + (e & 1), y0, 2));
-            }
-            *Entry(out, mapPitch, e, my) = entry;
-        }
-    }
-    OXA_CHECKED(L"pPlane->Unlock()", in.Unlock());
-    OXA_CHECKED(L"pFCMap->Unlock()", map.Unlock());
+OxaResult FCRDetectUnitCPU::FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height,
+                                      OxaBuffer* pSliderValue, OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth,
+                                      int uvHeight, int mapPitch) {
+    const OxaResult fits = FcrDetectFits(pPlaneY, pYMap, width, height, pSliderValue, pPlaneUV, pUVMap, uvWidth,
+                                         uvHeight, mapPitch, kFile, kFacility);
+    if (fits != OxaResult::Ok) return fits;
+    if (pPlaneY) OXA_RETURN_IF_FAILED(DetectLuma(pPlaneY, pYMap, width, height, mapPitch, pSliderValue));
+    if (pPlaneUV) OXA_RETURN_IF_FAILED(DetectChroma(pPlaneUV, pUVMap, uvWidth, uvHeight, mapPitch));
     return OxaResult::Ok;
 }
 
