@@ -8,6 +8,8 @@ using namespace oxa;
 namespace {
 const wchar_t kFacility[] = L"BltBicubicScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbicubiccl";
+// Destination pixels per work item.
+constexpr int kSpan = 64;
 }  // namespace
 
 OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
@@ -61,5 +63,6 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
-    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kSpan ));
+    return BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height, kSpan);
 }

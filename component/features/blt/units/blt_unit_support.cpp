@@ -103,6 +103,15 @@ oxa::OxaResult BltExecuteOverPixels(const wchar_t* kFacility, const wchar_t* kFi
     return oxa::OxaResult::Ok;
 }
 
+oxa::OxaResult BltExecuteOverSpans(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaKernel* pKernel, int width,
+                                   int height, int span) {
+    const oxa::qor_size local[3] = {static_cast<oxa::qor_size>((width + span - 1) / span), 1, 1};
+    const oxa::qor_size global[3] = {local[0], static_cast<oxa::qor_size>(height), 1};
+    const oxa::oxa_uint32 ParamDim = 3;
+    OXA_RETURN_IF_FAILED(pKernel->Execute( ParamDim, 0, global, local ));
+    return oxa::OxaResult::Ok;
+}
+
 oxa::OxaResult BltExpandWeights(const wchar_t* kFacility, const wchar_t* kFile, oxa::OxaDevice* device,
                                 oxa::OxaBuffer* positions, int width, oxa::OxaImage* pCoefficients,
                                 oxa::OxaBuffer* weights) {

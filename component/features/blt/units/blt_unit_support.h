@@ -41,6 +41,11 @@ int BltWordColumns(const BltRect& rect, int perItem);
 oxa::OxaResult BltExecuteOverPixels(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
                                     int height);
 
+// Runs a kernel whose work items each write span consecutive pixels of one row (fewer at its end) over
+// width x height pixels (both at least 1), one row's items a group.
+oxa::OxaResult BltExecuteOverSpans(const wchar_t* facility, const wchar_t* file, oxa::OxaKernel* pKernel, int width,
+                                   int height, int span);
+
 // Runs the weights kernel: for each of the table's width destination columns, the four horizontal
 // weights of its phase (word 4 * width + x of positions) into weights.
 oxa::OxaResult BltExpandWeights(const wchar_t* facility, const wchar_t* file, oxa::OxaDevice* device,
