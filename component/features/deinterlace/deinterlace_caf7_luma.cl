@@ -138,19 +138,20 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
                               ma_value(c, x), ma_value(c, x + 1), ma_value(d, x), ma_value(d, x + 1));
         }
     } else {
-        // The clamped columns' values one by one, then the blocks from them.
-        float va[CAF7_COLS + 1], vb[CAF7_COLS + 1], vc[CAF7_COLS + 1], vd[CAF7_COLS + 1];
+        // The clamped columns' bytes one by one, then their values and the blocks from them.
+        uchar ba[CAF7_COLS + 1], bb[CAF7_COLS + 1], bc[CAF7_COLS + 1], bd[CAF7_COLS + 1];
 #pragma clang loop vectorize(disable)
         for (int k = 0; k <= CAF7_COLS; ++k) {
             const int x = caf7_column(s.x0 - 3 + k, width);
-            va[k] = ma_value(s.a, x);
-            vb[k] = ma_value(s.b, x);
-            vc[k] = ma_value(c, x);
-            vd[k] = ma_value(d, x);
+            ba[k] = s.a[x];
+            bb[k] = s.b[x];
+            bc[k] = c[x];
+            bd[k] = d[x];
         }
 #pragma clang loop vectorize_width(8) interleave_count(1)
         for (int k = 0; k < CAF7_COLS; ++k)
-            caf7_column_terms(&w, k, va[k], va[k + 1], vb[k], vb[k + 1], vc[k], vc[k + 1], vd[k], vd[k + 1]);
+            caf7_column_terms(&w, k, ma_float(ba[k]), ma_float(ba[k + 1]), ma_float(bb[k]), ma_float(bb[k + 1]),
+                              ma_float(bc[k]), ma_float(bc[k + 1]), ma_float(bd[k]), ma_float(bd[k + 1]));
     }
     const int n = s.end - s.x0;
     // 16 lanes: 8 took a fifth longer (the columns' loop is no faster in 16).
