@@ -117,6 +117,45 @@ TEST_P(FieldUnits, SplitterTakesTheRowsOfTheFieldsParity) {
     }
 }
 
+// Two planes in one call, the second half as wide with one field row more: the field rows of each.
+TEST_P(FieldUnits, SplitterTakesTheFieldRowsOfTwoPlanesInOneCall) {
+    const FieldCase& c = GetParam();
+    const int widths[] = {c.width, (c.width + 1) / 2};
+    const int rows[] = {c.fieldRows, c.fieldRows + 1};
+    const OxaChannelOrder order = c.chroma ? OxaChannelOrder::RG : OxaChannelOrder::R;
+    Plane frames[2];
+    Plane expected[2];
+    for (int p = 0; p < 2; ++p) {
+        const int rowBytes = widths[p] * (c.chroma ? 2 : 1);
+        const int frameRows = 2 * rows[p] + c.extraRow;
+        frames[p] = Plane{rowBytes, frameRows, Bytes(static_cast<std::size_t>(rowBytes) * frameRows)};
+        for (auto& b : frames[p].bytes) b = static_cast<std::uint8_t>(random());
+        expected[p] = Plane{rowBytes, rows[p] + 1, Bytes(static_cast<std::size_t>(rowBytes) * (rows[p] + 1), kGuard)};
+        for (int y = 0; y < rows[p]; ++y)
+            for (int x = 0; x < rowBytes; ++x) expected[p].At(x, y) = frames[p].At(x, 2 * y + c.parity);
+    }
+
+    SubFieldsSplitterCL cl(device, 0);
+    SubFieldsSplitterCPU cpu(device, 0);
+    SubFieldsSplitter* const units[] = {&cl, &cpu};
+    const char* const names[] = {"CL", "CPU"};
+    for (int i = 0; i < 2; ++i) {
+        OxaInterfacePtr<OxaImage> in[2];
+        OxaInterfacePtr<OxaImage> out[2];
+        for (int p = 0; p < 2; ++p) {
+            in[p] = NewPlaneWith(device, widths[p], frames[p].rows, frames[p].bytes, order);
+            out[p] = NewPlaneWith(device, widths[p], expected[p].rows, Bytes(expected[p].bytes.size(), kGuard), order);
+        }
+        const SplitPlane planes[] = {{in[0].Get(), out[0].Get()}, {in[1].Get(), out[1].Get()}};
+        ASSERT_EQ(units[i]->SplitPlanes(planes, 2, c.parity), OxaResult::Ok) << names[i];
+        ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+        for (int p = 0; p < 2; ++p) {
+            const Plane actual{expected[p].rowBytes, expected[p].rows, ReadPlane(out[p].Get())};
+            ExpectPlane(expected[p], actual, names[i]);
+        }
+    }
+}
+
 TEST_P(FieldUnits, SplitterOfAOneRowPlaneHasNoRowToWrite) {
     const Plane frame = RandomPlane(1);
     SubFieldsSplitterCL cl(device, 0);

@@ -72,14 +72,12 @@ OxaResult SubfieldSplitterFilter::Process(OxaPropertyStorage* pContext, OxaFrame
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit< SubFieldsSplitter >()");
         return OxaResult::Fail;
     }
-    OXA_CHECKED(L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), "
-                  L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), top0bot1)",
-                  pUnit->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY),
-                                     top0bot1));
-    OXA_CHECKED(L"ExecutionUnit< SubFieldsSplitter >()->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), "
-                  L"pDstFrame->GetPlane(OxaPlaneId::PlaneUV), top0bot1)",
-                  pUnit->SplitFeilds(pSrcFrame->GetPlane(OxaPlaneId::PlaneUV),
-                                     pDstFrame->GetPlane(OxaPlaneId::PlaneUV), top0bot1));
+    const SplitPlane planes[] = {
+        {pSrcFrame->GetPlane(OxaPlaneId::PlaneY), pDstFrame->GetPlane(OxaPlaneId::PlaneY)},
+        {pSrcFrame->GetPlane(OxaPlaneId::PlaneUV), pDstFrame->GetPlane(OxaPlaneId::PlaneUV)},
+    };
+    OXA_CHECKED(L"ExecutionUnit< SubFieldsSplitter >()->SplitPlanes(planes, 2, top0bot1)",
+                  pUnit->SplitPlanes(planes, 2, top0bot1));
     return OxaResult::Ok;
 }
 

@@ -12,7 +12,13 @@ const wchar_t kFacility[] = L"SubfieldsSplitterCPU";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/deinterlace/subfieldssplittercpu";
 }  // namespace
 
-OxaResult SubFieldsSplitterCPU::SplitFeilds(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 top0bot1) {
+OxaResult SubFieldsSplitterCPU::SplitPlanes(const SplitPlane* planes, oxa_int32 count, oxa_int32 top0bot1) {
+    for (oxa_int32 i = 0; i < count && i < kMaxPlanes; ++i)
+        OXA_RETURN_IF_FAILED(SplitOne(planes[i].in, planes[i].out, top0bot1));
+    return OxaResult::Ok;
+}
+
+OxaResult SubFieldsSplitterCPU::SplitOne(OxaImage* pInImage, OxaImage* pOutImage, oxa_int32 top0bot1) {
     OxaLockedMemory<OxaImage> src(pInImage, OxaLock::ReadWrite);
     OXA_CHECKED(L"pInImage->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHostSrc))",
                   src.LockResult());
