@@ -48,6 +48,49 @@ static inline __attribute__((always_inline)) float8 frc_field_row(qor_desc field
                        (float8)((float4)t.s4, (float4)t.s5), (float8)((float4)t.s6, (float4)t.s7));
 }
 
+// The four fields' vectors at the item's four places: x in *vx, y in *vy,
+// lanes 4f to 4f + 3 of field ff. Where every field has the place's size and
+// the four places lie between the same two columns, the four fields' texels
+// are converted at once; elsewhere each field is read as frc_field_row reads it.
+static inline __attribute__((always_inline)) void frc_field_rows_4(qor_desc f0, qor_desc f1, qor_desc f2, qor_desc f3,
+                                                                   frc_field_place p, float y, float4 c, float16* vx,
+                                                                   float16* vy) {
+    const int4 w = (int4)(qor_width_rg_sn16_d(f0), qor_width_rg_sn16_d(f1), qor_width_rg_sn16_d(f2),
+                          qor_width_rg_sn16_d(f3));
+    const int4 h = (int4)(f0.height, f1.height, f2.height, f3.height);
+    if (any(w != p.width) || any(h != p.height) || p.i0.s0 != p.i0.s3 || p.i1.s0 != p.i1.s3) {
+        const float8 v0 = frc_field_row(f0, p, y, c), v1 = frc_field_row(f1, p, y, c);
+        const float8 v2 = frc_field_row(f2, p, y, c), v3 = frc_field_row(f3, p, y, c);
+        *vx = (float16)(v0.lo, v1.lo, v2.lo, v3.lo);
+        *vy = (float16)(v0.hi, v1.hi, v2.hi, v3.hi);
+        return;
+    }
+    const int i0 = p.i0.s0, i1 = p.i1.s0;
+    __global const short* a0 = (__global const short*)qor__row_d(f0, p.j0);
+    __global const short* a1 = (__global const short*)qor__row_d(f0, p.j1);
+    __global const short* b0 = (__global const short*)qor__row_d(f1, p.j0);
+    __global const short* b1 = (__global const short*)qor__row_d(f1, p.j1);
+    __global const short* c0 = (__global const short*)qor__row_d(f2, p.j0);
+    __global const short* c1 = (__global const short*)qor__row_d(f2, p.j1);
+    __global const short* d0 = (__global const short*)qor__row_d(f3, p.j0);
+    __global const short* d1 = (__global const short*)qor__row_d(f3, p.j1);
+    // Per field, x and y of the texels (i0, j0), (i1, j0), (i0, j1), (i1, j1).
+    const short16 sab = (short16)(vload2(i0, a0), vload2(i1, a0), vload2(i0, a1), vload2(i1, a1), vload2(i0, b0),
+                                  vload2(i1, b0), vload2(i0, b1), vload2(i1, b1));
+    const short16 scd = (short16)(vload2(i0, c0), vload2(i1, c0), vload2(i0, c1), vload2(i1, c1), vload2(i0, d0),
+                                  vload2(i1, d0), vload2(i0, d1), vload2(i1, d1));
+    const float16 ab = frc_sn16_16(convert_float16(sab)), cd = frc_sn16_16(convert_float16(scd));
+    const float16 a = (float16)(p.a, p.a, p.a, p.a);
+    *vx = frc_blend_16(a, p.b, (float16)((float4)ab.s0, (float4)ab.s8, (float4)cd.s0, (float4)cd.s8),
+                       (float16)((float4)ab.s2, (float4)ab.sa, (float4)cd.s2, (float4)cd.sa),
+                       (float16)((float4)ab.s4, (float4)ab.sc, (float4)cd.s4, (float4)cd.sc),
+                       (float16)((float4)ab.s6, (float4)ab.se, (float4)cd.s6, (float4)cd.se));
+    *vy = frc_blend_16(a, p.b, (float16)((float4)ab.s1, (float4)ab.s9, (float4)cd.s1, (float4)cd.s9),
+                       (float16)((float4)ab.s3, (float4)ab.sb, (float4)cd.s3, (float4)cd.sb),
+                       (float16)((float4)ab.s5, (float4)ab.sd, (float4)cd.s5, (float4)cd.sd),
+                       (float16)((float4)ab.s7, (float4)ab.sf, (float4)cd.s7, (float4)cd.sf));
+}
+
 // The four pixels' normalised horizontal places.
 static inline __attribute__((always_inline)) float4 frc_xs(frc_item it) {
     return it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx;
@@ -105,22 +148,66 @@ static inline __attribute__((always_inline)) float frc_margin(float4 m) {
     return fmin(fmin(fmin(m.s0, m.s1), m.s2), m.s3);
 }
 
-// Two sides at once (lanes 0-3 the first, 4-7 the second): picture a along
-// field fa at scale sa, picture b along field fb at scale sb.
+// Lanes 4k to 4k + 3 of the k-th row's bytes from its column, as 0 to 1.
+static inline __attribute__((always_inline)) float16 frc_row_bytes_4(__global const uchar* a, __global const uchar* b,
+                                                                     __global const uchar* c, __global const uchar* d) {
+    return frc_div255_16(convert_float16((uchar16)(vload4(0, a), vload4(0, b), vload4(0, c), vload4(0, d))));
+}
+
+// The luma of four sides (lanes 4s to 4s + 3 in picture ps), as frc_luma_rows
+// gives it; where every side's four lie between the same two rows in
+// consecutive columns, the rows' five bytes of all four are converted at once.
+static inline __attribute__((always_inline)) float16 frc_luma_rows_4(qor_desc p0, qor_desc p1, qor_desc p2,
+                                                                      qor_desc p3, float16 qx, float16 qy) {
+    float16 a, b;
+    int16 i1, j1;
+    const int4 w = (int4)(qor_width_r_un8_d(p0), qor_width_r_un8_d(p1), qor_width_r_un8_d(p2), qor_width_r_un8_d(p3));
+    const int4 h = (int4)(p0.height, p1.height, p2.height, p3.height);
+    const int16 i0 = frc_index_16(qx, (int16)((int4)w.s0, (int4)w.s1, (int4)w.s2, (int4)w.s3), &a, &i1);
+    const int16 j0 = frc_index_16(qy, (int16)((int4)h.s0, (int4)h.s1, (int4)h.s2, (int4)h.s3), &b, &j1);
+    if (!frc_in_row(i0.lo.lo, i1.lo.lo, j0.lo.lo, j1.lo.lo) || !frc_in_row(i0.lo.hi, i1.lo.hi, j0.lo.hi, j1.lo.hi) ||
+        !frc_in_row(i0.hi.lo, i1.hi.lo, j0.hi.lo, j1.hi.lo) || !frc_in_row(i0.hi.hi, i1.hi.hi, j0.hi.hi, j1.hi.hi))
+        return (float16)(frc_luma_rows(p0, p1, qx.lo, qy.lo), frc_luma_rows(p2, p3, qx.hi, qy.hi));
+    __global const uchar* a0 = qor__row_d(p0, j0.s0) + i0.s0;
+    __global const uchar* a1 = qor__row_d(p0, j1.s0) + i0.s0;
+    __global const uchar* b0 = qor__row_d(p1, j0.s4) + i0.s4;
+    __global const uchar* b1 = qor__row_d(p1, j1.s4) + i0.s4;
+    __global const uchar* c0 = qor__row_d(p2, j0.s8) + i0.s8;
+    __global const uchar* c1 = qor__row_d(p2, j1.s8) + i0.s8;
+    __global const uchar* d0 = qor__row_d(p3, j0.sc) + i0.sc;
+    __global const uchar* d1 = qor__row_d(p3, j1.sc) + i0.sc;
+    return frc_blend_16(a, b, frc_row_bytes_4(a0, b0, c0, d0), frc_row_bytes_4(a0 + 1, b0 + 1, c0 + 1, d0 + 1),
+                        frc_row_bytes_4(a1, b1, c1, d1), frc_row_bytes_4(a1 + 1, b1 + 1, c1 + 1, d1 + 1)) *
+           255.0f;
+}
+
+// One side's results from its four lanes of the landing places, luma and margins.
+static inline __attribute__((always_inline)) frc_side frc_side_of(float4 qx, float4 qy, float4 y, float4 m) {
+    frc_side r;
+    r.y = y, r.q0x = qx.s0, r.q0y = qy.s0, r.q2x = qx.s2, r.q2y = qy.s2, r.edge = frc_margin(m);
+    return r;
+}
+
+// Four sides at once (lanes 4s to 4s + 3 side s): picture ps along field fs at
+// scale scale.ss.
 static inline __attribute__((always_inline)) void frc_compensate(frc_item it, frc_field_place place, float coefW,
-                                                                 float coefH, qor_desc pa, qor_desc fa, float sa,
-                                                                 qor_desc pb, qor_desc fb, float sb, frc_side* ra,
-                                                                 frc_side* rb) {
+                                                                 float coefH, qor_desc p0, qor_desc f0, qor_desc p1,
+                                                                 qor_desc f1, qor_desc p2, qor_desc f2, qor_desc p3,
+                                                                 qor_desc f3, float4 scale, frc_side* r0,
+                                                                 frc_side* r1, frc_side* r2, frc_side* r3) {
     const float4 xs = frc_xs(it);
     const float y = coefH * it.py;
-    const float8 va = frc_field_row(fa, place, y, coefW * xs), vb = frc_field_row(fb, place, y, coefW * xs);
-    const float8 scale = (float8)((float4)sa, (float4)sb);
-    const float8 qx = (float8)(xs, xs) + (float8)(va.lo, vb.lo) * scale * it.sx;
-    const float8 qy = it.py + (float8)(va.hi, vb.hi) * scale * it.sy;
-    const float8 y8 = frc_luma_rows(pa, pb, qx, qy);
-    const float8 m = fmin(fmin(qx - 2.0f * it.sx, 1.0f - 2.0f * it.sx - qx), fmin(qy - 2.0f * it.sy, 1.0f - 2.0f * it.sy - qy));
-    ra->y = y8.lo, ra->q0x = qx.s0, ra->q0y = qy.s0, ra->q2x = qx.s2, ra->q2y = qy.s2, ra->edge = frc_margin(m.lo);
-    rb->y = y8.hi, rb->q0x = qx.s4, rb->q0y = qy.s4, rb->q2x = qx.s6, rb->q2y = qy.s6, rb->edge = frc_margin(m.hi);
+    float16 vx, vy;
+    frc_field_rows_4(f0, f1, f2, f3, place, y, coefW * xs, &vx, &vy);
+    const float16 s = (float16)((float4)scale.s0, (float4)scale.s1, (float4)scale.s2, (float4)scale.s3);
+    const float16 qx = (float16)(xs, xs, xs, xs) + vx * s * it.sx;
+    const float16 qy = it.py + vy * s * it.sy;
+    const float16 y16 = frc_luma_rows_4(p0, p1, p2, p3, qx, qy);
+    const float16 m = fmin(fmin(qx - 2.0f * it.sx, 1.0f - 2.0f * it.sx - qx), fmin(qy - 2.0f * it.sy, 1.0f - 2.0f * it.sy - qy));
+    *r0 = frc_side_of(qx.lo.lo, qy.lo.lo, y16.lo.lo, m.lo.lo);
+    *r1 = frc_side_of(qx.lo.hi, qy.lo.hi, y16.lo.hi, m.lo.hi);
+    *r2 = frc_side_of(qx.hi.lo, qy.hi.lo, y16.hi.lo, m.hi.lo);
+    *r3 = frc_side_of(qx.hi.hi, qy.hi.hi, y16.hi.hi, m.hi.hi);
 }
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
@@ -145,14 +232,14 @@ void FRCVI_MCInterpolateLinear(__global const uchar* pNext, __global const uchar
         const qor_desc prev = qor_load_desc(pPrev), next = qor_load_desc(pNext);
         const qor_desc forward = qor_load_desc(pMotionVectorForward);
         const frc_field_place place = frc_item_place(it, qor_width_rg_sn16_d(forward), forward.height, cw, ch);
-        frc_side older, newer;
-        frc_compensate(it, place, cw, ch, prev, forward, olderScale, next, qor_load_desc(pMotionVectorBack), newerScale,
-                       &older, &newer);
+        // Without history its two sides repeat the newer and the older side.
         const bool history = useHistory && fallbackScd[1] == 0u;
-        frc_side hn = newer, ho = older;
-        if (history)
-            frc_compensate(it, place, cw, ch, next, qor_load_desc(pMotionVectorNext), newerScale, prev,
-                           qor_load_desc(pMotionVectorPrev), olderScale, &hn, &ho);
+        const qor_desc back = qor_load_desc(pMotionVectorBack);
+        frc_side older, newer, hn, ho;
+        frc_compensate(it, place, cw, ch, prev, forward, next, back, next,
+                       history ? qor_load_desc(pMotionVectorNext) : back, prev,
+                       history ? qor_load_desc(pMotionVectorPrev) : forward,
+                       (float4)(olderScale, newerScale, newerScale, olderScale), &older, &newer, &hn, &ho);
         pOutput[offsetOutYInInt + (size_t)gy * (size_t)strideOutYInInt + gx] =
             frc_output(it, older, newer, qor_load_desc(pPrevUV), qor_load_desc(pNextUV), history, ho, hn,
                        qor_load_desc(pPrevBuffer), qor_load_desc(pNextBuffer), pStaticGainMask, useStatic,

@@ -3,7 +3,7 @@
 // its reads at several places, are the lanes of short vectors; lane k gives
 // the bits the scalar code of pixel k gave.
 
-// Lane-wise helpers on N lanes (4 and 8):
+// Lane-wise helpers on N lanes (4, 8 and 16):
 // frc_div255_N: x / 255 without a division: the product with the reciprocal,
 // corrected by one step, gives the quotient's bits exactly (checked for every
 // mantissa; no x here is near the ends of float's range).
@@ -41,6 +41,7 @@
     }
 FRC_LANES(4)
 FRC_LANES(8)
+FRC_LANES(16)
 
 // The bytes at four places of an 8-bit plane: byte column i (clamped) of row j.
 static inline __attribute__((always_inline)) uint4 frc_bytes(qor_desc d, int4 i, int4 j) {
