@@ -1,5 +1,5 @@
 // What the deblocking programs share: reads of a luma plane's pixels and
-// lines, and the block of a work item. Planes are word buffers, stride words
+// lines, and the blocks of a work item. Planes are word buffers, stride words
 // per row; startX and startY move the block grid, in blocks.
 
 #define DBK_KERNEL __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
@@ -21,22 +21,26 @@ DBK_HELPER DbkLine dbk_column_line(__global const uint* p, int stride, int x, in
                     dbk_pixel(p, stride, x, y0 + 3), dbk_pixel(p, stride, x, y0 + 4), dbk_pixel(p, stride, x, y0 + 5));
 }
 
-DBK_HELPER uint dbk_put_byte(uint w, int k, float v) {
-    return (w & ~(0xFFu << (8 * k))) | ((uint)dbk_byte(v) << (8 * k));
-}
+// Blocks of a work item: a span of a block row, one block an iteration of a
+// loop of the kernel's own, which the compiler vectorises (with one block per
+// work item PoCL packs like measures into pairs and leaves the work-item loop
+// scalar, or gathers and scatters each block's rows).
+#define DBK_SPAN 8
 
-// The block of a work item, and the block map's size from the Y plane's.
+// Work item (i, j) takes blocks bx0 = startX + DBK_SPAN i .. of block row
+// by = startY + j; the block map's size from the Y plane's.
 typedef struct {
-    int bx, by, mapWidth, mapHeight;
-} DbkBlock;
+    int bx0, by, mapWidth, mapHeight;
+} DbkSpan;
 
-DBK_HELPER DbkBlock dbk_block(int startX, int startY, int width, int height) {
-    DbkBlock b;
-    b.bx = startX + (int)get_global_id(0);
-    b.by = startY + (int)get_global_id(1);
-    b.mapWidth = width / 8;
-    b.mapHeight = height / 8;
-    return b;
+DBK_HELPER DbkSpan dbk_span(int startX, int startY, int width, int height) {
+    DbkSpan s;
+    s.bx0 = startX + DBK_SPAN * (int)get_global_id(0);
+    s.by = startY + (int)get_global_id(1);
+    s.mapWidth = width / 8;
+    s.mapHeight = height / 8;
+    return s;
 }
 
-DBK_HELPER bool dbk_outside(DbkBlock b) { return b.bx >= b.mapWidth || b.by >= b.mapHeight; }
+// The end of the span's blocks below column limit.
+DBK_HELPER int dbk_span_end(DbkSpan s, int limit) { return min(s.bx0 + DBK_SPAN, limit); }

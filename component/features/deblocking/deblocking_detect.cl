@@ -2,12 +2,6 @@
 // (width / 8 x height / 8 from the Y plane), a program of its own so that a
 // cold build compiles it beside the other kernels.
 
-// Blocks of a DetectBlocks work item: a span of a block row, one block an
-// iteration of a loop of the kernel's own, which the compiler vectorises
-// (with one block per work item PoCL packs the left and right measures into
-// pairs and leaves the work-item loop scalar).
-#define DBK_SPAN 8
-
 // The boundaries right of and below block (bx, by): weights and modes.
 DBK_HELPER void dbk_detect_block(__global const uint* restrict pYIn, __global int* restrict pVFlag,
                                  __global int* restrict pHFlag, __global float* restrict pWeightsV,
@@ -42,19 +36,16 @@ DBK_HELPER void dbk_detect_block(__global const uint* restrict pYIn, __global in
     }
 }
 
-// Work item (i, j) takes blocks startX + DBK_SPAN i .. of block row startY + j.
 DBK_KERNEL void DetectBlocks(__global const uint* restrict pYIn, __global int* restrict pVFlag,
                              __global int* restrict pHFlag, __global float* restrict pWeightsV,
                              __global float* restrict pWeightsH, int width, int height, int stride, int startX,
                              int startY, int edgeThresholdSlider) {
-    const int bx0 = startX + DBK_SPAN * (int)get_global_id(0);
-    const int by = startY + (int)get_global_id(1);
-    const int mapWidth = width / 8, mapHeight = height / 8;
-    if (bx0 >= mapWidth || by >= mapHeight) return;
-    const int end = min(bx0 + DBK_SPAN, mapWidth);
+    const DbkSpan span = dbk_span(startX, startY, width, height);
+    if (span.bx0 >= span.mapWidth || span.by >= span.mapHeight) return;
+    const int end = dbk_span_end(span, span.mapWidth);
     const float threshold = dbk_threshold(edgeThresholdSlider);
 #pragma clang loop vectorize_width(4) interleave_count(1)
-    for (int bx = bx0; bx < end; ++bx)
-        dbk_detect_block(pYIn, pVFlag, pHFlag, pWeightsV, pWeightsH, width, height, stride, bx, by, mapWidth,
-                         mapHeight, threshold);
+    for (int bx = span.bx0; bx < end; ++bx)
+        dbk_detect_block(pYIn, pVFlag, pHFlag, pWeightsV, pWeightsH, width, height, stride, bx, span.by,
+                         span.mapWidth, span.mapHeight, threshold);
 }

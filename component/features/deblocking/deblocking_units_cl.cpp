@@ -1,5 +1,5 @@
 // The CL deblocking units: one launch of the program's kernel each, one work
-// item per block.
+// item per block or per span of a block row.
 #include "features/deblocking/deblocking_kernels.h"
 #include "features/deblocking/deblocking_support.h"
 #include "features/deblocking/deblocking_units.h"
@@ -32,6 +32,13 @@ OxaResult Execute(OxaKernel* pKernel, qor_size a, qor_size b) {
     return OxaResult::Ok;
 }
 
+// Launches one work item per span of a block row of map.
+OxaResult ExecuteSpans(OxaKernel* pKernel, DeblockingBlockMap map) {
+    constexpr qor_size kSpanBlocks = 8;  // DBK_SPAN of the kernels
+    return Execute(pKernel, (static_cast<qor_size>(map.width) + kSpanBlocks - 1) / kSpanBlocks,
+                   static_cast<qor_size>(map.height));
+}
+
 // The removal kernels share their arguments.
 OxaResult Remove(OxaDevice* device, oxa_uint64 kernelId, OxaImage* pYInOut, OxaImage* pUVInOut, OxaBuffer* pFlag,
                  OxaBuffer* pWeights, bool drawBlocks) {
@@ -52,8 +59,7 @@ OxaResult Remove(OxaDevice* device, oxa_uint64 kernelId, OxaImage* pYInOut, OxaI
     OXA_CHECKED(L"pKernel->SetArgInt(8, 0)", pKernel->SetArgInt(8, 0));
     OXA_CHECKED(L"pKernel->SetArgInt(9, 0)", pKernel->SetArgInt(9, 0));
     OXA_CHECKED(L"pKernel->SetArgInt(10, drawBlocks ? 1 : 0)", pKernel->SetArgInt(10, drawBlocks ? 1 : 0));
-    const DeblockingBlockMap map = DeblockingBlockMapOf(pYInOut->GetWidth(), pYInOut->GetHeight());
-    return Execute(pKernel, static_cast<qor_size>(map.width), static_cast<qor_size>(map.height));
+    return ExecuteSpans(pKernel, DeblockingBlockMapOf(pYInOut->GetWidth(), pYInOut->GetHeight()));
 }
 
 }  // namespace
@@ -80,10 +86,7 @@ OxaResult DeblockingDetectBlocksCL::DetectBlocks(OxaImage* pYIn, OxaBuffer* pFla
     OXA_CHECKED(L"pKernel->SetArgInt(8, 0)", pKernel->SetArgInt(8, 0));
     OXA_CHECKED(L"pKernel->SetArgInt(9, 0)", pKernel->SetArgInt(9, 0));
     OXA_CHECKED(L"pKernel->SetArgInt(10, strength)", pKernel->SetArgInt(10, strength));
-    const DeblockingBlockMap map = DeblockingBlockMapOf(pYIn->GetWidth(), pYIn->GetHeight());
-    constexpr qor_size kSpanBlocks = 8;  // DBK_SPAN of the kernel
-    return Execute(pKernel, (static_cast<qor_size>(map.width) + kSpanBlocks - 1) / kSpanBlocks,
-                   static_cast<qor_size>(map.height));
+    return ExecuteSpans(pKernel, DeblockingBlockMapOf(pYIn->GetWidth(), pYIn->GetHeight()));
 }
 
 OxaResult DeblockingProcessWeightMapCL::ProcessWeightMap(OxaBuffer* pWeightsVIn, OxaBuffer* pWeightsHIn,
