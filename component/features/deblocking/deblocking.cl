@@ -35,11 +35,6 @@ DBK_HELPER void dbk_draw_block(__global uint* p, int stride, int bx, int by) {
     }
 }
 
-// Eight bytes as one 64-bit word at a 4-byte boundary: one load and one store
-// per row of a block, contiguous across a span's blocks.
-typedef ulong __attribute__((aligned(4))) dbk_pair;
-
-DBK_HELPER float dbk_byte_of64(ulong v, int k) { return (float)(uint)((v >> (8 * k)) & 0xFFu); }
 DBK_HELPER ulong dbk_put_byte64(ulong v, int k, float f) {
     return (v & ~((ulong)0xFFu << (8 * k))) | ((ulong)dbk_byte(f) << (8 * k));
 }
@@ -121,33 +116,60 @@ DBK_HELPER void dbk_luma_span(__global uint* p, int stride, __global const int* 
     }
 }
 
+// One row of a vertical chroma boundary: the new bytes 2 .. 5 of v (chroma
+// columns 8bx + 6 .. 8bx + 9, U in the even bytes and V in the odd ones).
+DBK_HELPER ulong dbk_smooth_chroma_row_v(ulong v, float wu, float wv) {
+    ulong o = v;
+#pragma unroll
+    for (int k = 0; k < 2; ++k) {
+        const float w = k == 0 ? wu : wv;
+        const float c1 = dbk_byte_of64(v, k), c2 = dbk_byte_of64(v, k + 2);
+        const float c3 = dbk_byte_of64(v, k + 4), c4 = dbk_byte_of64(v, k + 6);
+        o = dbk_put_byte64(o, k + 2, dbk_smooth_chroma(c1, c2, c3, w));
+        o = dbk_put_byte64(o, k + 4, dbk_smooth_chroma(c4, c3, c2, w));
+    }
+    return o;
+}
+
 // The chroma boundary right of chroma block (bx, by): in each of its eight
-// rows chroma columns 8bx + 6 .. 8bx + 9, one 64-bit word (U in its even
-// bytes, V in its odd ones). A weight of 0 leaves a component's bytes as they are.
+// rows chroma columns 8bx + 6 .. 8bx + 9, one 64-bit word (words 4bx + 3 and
+// 4bx + 4), each read once. A weight of 0 leaves a component's bytes as they are.
 DBK_HELPER void dbk_vertical_chroma(__global uint* p, int stride, int bx, int by) {
+    __global dbk_pair* r0 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by);
+    __global dbk_pair* r1 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 1);
+    __global dbk_pair* r2 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 2);
+    __global dbk_pair* r3 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 3);
+    __global dbk_pair* r4 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 4);
+    __global dbk_pair* r5 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 5);
+    __global dbk_pair* r6 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 6);
+    __global dbk_pair* r7 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 7);
+    const ulong v0 = *r0, v1 = *r1, v2 = *r2, v3 = *r3, v4 = *r4, v5 = *r5, v6 = *r6, v7 = *r7;
     DbkChromaMeasure mu = dbk_chroma_start(), mv = dbk_chroma_start();
-#pragma unroll
-    for (int r = 0; r < 8; ++r) {
-        const ulong v = *dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + r);
-        dbk_chroma_line(&mu, dbk_byte_of64(v, 0), dbk_byte_of64(v, 2), dbk_byte_of64(v, 4), dbk_byte_of64(v, 6));
-        dbk_chroma_line(&mv, dbk_byte_of64(v, 1), dbk_byte_of64(v, 3), dbk_byte_of64(v, 5), dbk_byte_of64(v, 7));
-    }
+    dbk_chroma_line(&mu, dbk_byte_of64(v0, 0), dbk_byte_of64(v0, 2), dbk_byte_of64(v0, 4), dbk_byte_of64(v0, 6));
+    dbk_chroma_line(&mu, dbk_byte_of64(v1, 0), dbk_byte_of64(v1, 2), dbk_byte_of64(v1, 4), dbk_byte_of64(v1, 6));
+    dbk_chroma_line(&mu, dbk_byte_of64(v2, 0), dbk_byte_of64(v2, 2), dbk_byte_of64(v2, 4), dbk_byte_of64(v2, 6));
+    dbk_chroma_line(&mu, dbk_byte_of64(v3, 0), dbk_byte_of64(v3, 2), dbk_byte_of64(v3, 4), dbk_byte_of64(v3, 6));
+    dbk_chroma_line(&mu, dbk_byte_of64(v4, 0), dbk_byte_of64(v4, 2), dbk_byte_of64(v4, 4), dbk_byte_of64(v4, 6));
+    dbk_chroma_line(&mu, dbk_byte_of64(v5, 0), dbk_byte_of64(v5, 2), dbk_byte_of64(v5, 4), dbk_byte_of64(v5, 6));
+    dbk_chroma_line(&mu, dbk_byte_of64(v6, 0), dbk_byte_of64(v6, 2), dbk_byte_of64(v6, 4), dbk_byte_of64(v6, 6));
+    dbk_chroma_line(&mu, dbk_byte_of64(v7, 0), dbk_byte_of64(v7, 2), dbk_byte_of64(v7, 4), dbk_byte_of64(v7, 6));
+    dbk_chroma_line(&mv, dbk_byte_of64(v0, 1), dbk_byte_of64(v0, 3), dbk_byte_of64(v0, 5), dbk_byte_of64(v0, 7));
+    dbk_chroma_line(&mv, dbk_byte_of64(v1, 1), dbk_byte_of64(v1, 3), dbk_byte_of64(v1, 5), dbk_byte_of64(v1, 7));
+    dbk_chroma_line(&mv, dbk_byte_of64(v2, 1), dbk_byte_of64(v2, 3), dbk_byte_of64(v2, 5), dbk_byte_of64(v2, 7));
+    dbk_chroma_line(&mv, dbk_byte_of64(v3, 1), dbk_byte_of64(v3, 3), dbk_byte_of64(v3, 5), dbk_byte_of64(v3, 7));
+    dbk_chroma_line(&mv, dbk_byte_of64(v4, 1), dbk_byte_of64(v4, 3), dbk_byte_of64(v4, 5), dbk_byte_of64(v4, 7));
+    dbk_chroma_line(&mv, dbk_byte_of64(v5, 1), dbk_byte_of64(v5, 3), dbk_byte_of64(v5, 5), dbk_byte_of64(v5, 7));
+    dbk_chroma_line(&mv, dbk_byte_of64(v6, 1), dbk_byte_of64(v6, 3), dbk_byte_of64(v6, 5), dbk_byte_of64(v6, 7));
+    dbk_chroma_line(&mv, dbk_byte_of64(v7, 1), dbk_byte_of64(v7, 3), dbk_byte_of64(v7, 5), dbk_byte_of64(v7, 7));
     const float wu = dbk_chroma_weight(mu), wv = dbk_chroma_weight(mv);
-#pragma unroll
-    for (int r = 0; r < 8; ++r) {
-        __global dbk_pair* at = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + r);
-        const ulong v = *at;
-        ulong o = v;
-#pragma unroll
-        for (int k = 0; k < 2; ++k) {
-            const float w = k == 0 ? wu : wv;
-            const float c1 = dbk_byte_of64(v, k), c2 = dbk_byte_of64(v, k + 2);
-            const float c3 = dbk_byte_of64(v, k + 4), c4 = dbk_byte_of64(v, k + 6);
-            o = dbk_put_byte64(o, k + 2, dbk_smooth_chroma(c1, c2, c3, w));
-            o = dbk_put_byte64(o, k + 4, dbk_smooth_chroma(c4, c3, c2, w));
-        }
-        *at = o;
-    }
+    *r0 = dbk_smooth_chroma_row_v(v0, wu, wv);
+    *r1 = dbk_smooth_chroma_row_v(v1, wu, wv);
+    *r2 = dbk_smooth_chroma_row_v(v2, wu, wv);
+    *r3 = dbk_smooth_chroma_row_v(v3, wu, wv);
+    *r4 = dbk_smooth_chroma_row_v(v4, wu, wv);
+    *r5 = dbk_smooth_chroma_row_v(v5, wu, wv);
+    *r6 = dbk_smooth_chroma_row_v(v6, wu, wv);
+    *r7 = dbk_smooth_chroma_row_v(v7, wu, wv);
 }
 
 // The chroma boundary below chroma block (bx, by): chroma rows 8by + 6 ..

@@ -1,24 +1,19 @@
-// What the deblocking programs share: reads of a luma plane's pixels and
-// lines, and the blocks of a work item. Planes are word buffers, stride words
+// What the deblocking programs share: reads of a plane's bytes and the
+// blocks of a work item. Planes are word buffers, stride words
 // per row; startX and startY move the block grid, in blocks.
 
 #define DBK_KERNEL __kernel __attribute__((reqd_work_group_size(8, 8, 1)))
 #define DBK_HELPER static inline __attribute__((always_inline))
 
-DBK_HELPER float dbk_byte_of(uint w, int k) { return (float)((w >> (8 * k)) & 0xFFu); }
+// Eight bytes as one 64-bit word at a 4-byte boundary: one load per row of a
+// block, contiguous across a span's blocks (32-bit words two apart are gathered).
+typedef ulong __attribute__((aligned(4))) dbk_pair;
 
-DBK_HELPER float dbk_pixel(__global const uint* p, int stride, int x, int y) {
-    return dbk_byte_of(p[y * stride + (x >> 2)], x & 3);
-}
+DBK_HELPER float dbk_byte_of64(ulong v, int k) { return (float)(uint)((v >> (8 * k)) & 0xFFu); }
 
-// Pixels x0 .. x0 + 5 of row y, and pixels y0 .. y0 + 5 of column x.
-DBK_HELPER DbkLine dbk_row_line(__global const uint* p, int stride, int x0, int y) {
-    return dbk_line(dbk_pixel(p, stride, x0, y), dbk_pixel(p, stride, x0 + 1, y), dbk_pixel(p, stride, x0 + 2, y),
-                    dbk_pixel(p, stride, x0 + 3, y), dbk_pixel(p, stride, x0 + 4, y), dbk_pixel(p, stride, x0 + 5, y));
-}
-DBK_HELPER DbkLine dbk_column_line(__global const uint* p, int stride, int x, int y0) {
-    return dbk_line(dbk_pixel(p, stride, x, y0), dbk_pixel(p, stride, x, y0 + 1), dbk_pixel(p, stride, x, y0 + 2),
-                    dbk_pixel(p, stride, x, y0 + 3), dbk_pixel(p, stride, x, y0 + 4), dbk_pixel(p, stride, x, y0 + 5));
+// The eight bytes of row y from word word on.
+DBK_HELPER ulong dbk_load_pair(__global const uint* p, int stride, int word, int y) {
+    return *(__global const dbk_pair*)(p + y * stride + word);
 }
 
 // Blocks of a work item: a span of a block row, one block an iteration of a
