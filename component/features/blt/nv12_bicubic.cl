@@ -51,6 +51,6 @@ __kernel void nv12Bicubic(__global const uchar* restrict src, __global const int
     __global const uchar* r3 = blt_clamped_row(luma, top + 3);
     __global const float* wv = coefficients + 4 * (phases + 1 + (uint)positions[rowsAt + rows + y]);
     __global uchar* out = dst + (size_t)(y + dstTop) * dstPitch + dstLeft;
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(16) interleave_count(1)
     for (int x = first; x < end; ++x) out[x] = blt_scaled_byte(r0, r1, r2, r3, positions, weights, width, x, wv);
 }
