@@ -56,21 +56,20 @@ OxaKernelDesc* const kKernelRows[] = {
     &DetectBlocksPass2,
     &VerticalRemoval,
     &HorisontalRemoval,
-    // 31 .. 36
-    &FCR_GatherHistogram,
+    // 31 .. 35
     &FCR_AnalyzeHistogram,
     &FCR_Detect,
     &FCR_LPFFCMapY,
     &FCR_RemoveUV,
     &FCR_RemoveY,
-    // 37 .. 42
+    // 36 .. 41
     &MNR_PixelClassify,
     &MNR_BlockClassify,
     &MNR_Maximum,
     &MNR_SectorClassify,
     &MNR_Remove,
     &MNR_SeparateFilter,
-    // 43 .. 50
+    // 42 .. 49
     &VQFMATNR,
     &BasicVQDenoise,
     &SkinToneHistogramCollection,
@@ -79,27 +78,27 @@ OxaKernelDesc* const kKernelRows[] = {
     &SkinToneFindGauss,
     &ColorManagementLutGeneration,
     &ColorManagementApplyLUT,
-    // 51 .. 56
+    // 50 .. 55
     &FRCVI_CalculateStaticGain,
     &FRCVI_Fallback,
     &FRCVI_BlurSeparate,
     &FRCVI_MCInterpolate4x4,
     &FRCVI_MCInterpolateSeparate,
     &FRCVI_MCInterpolateLinear,
-    // 57 .. 58
+    // 56 .. 57
     &SCDDivergence,
     &SCDHistogram,
-    // 59 .. 60
+    // 58 .. 59
     &PyramidScaleY,
     &PyramidScaleUV,
-    // 61 .. 66
+    // 60 .. 65
     &MedianFilter3x3,
     &VectorsScale16to8Adv,
     &FullSearch16x16AdvWithHistory,
     &GlobalModelCoeffsLastLevel,
     &Build2DHistogram,
     &SearchGlobalMotionModelSimple,
-    // 67 .. 83
+    // 66 .. 82
     &VV2_BorderdetectStatScan,
     &VV2_BorderdetectVStatScan,
     &VV2_BorderdetectHStatScan,

@@ -1,5 +1,6 @@
-// The histogram gather and the frame analysis: bins the analysis reads, the
-// history over frames and the luma strength it lowers, kernel and host.
+// The frame analysis of the luma histogram, counted from the plane: the
+// history over frames and the luma strength it lowers, kernel and host, and
+// the histogram left cleared.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "features/falsecontours/fcr_units.h"
 #include "support/device_fixture.h"
 #include "support/plane_bytes.h"
+#include "support/trace_capture.h"
 
 using namespace oxa;
 using namespace testing_support;
@@ -26,6 +28,17 @@ protected:
         EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::None, size, &buffer), OxaResult::Ok);
         EXPECT_EQ(buffer->CopyFromHost(OxaSync::Blocking, size, bytes), OxaResult::Ok);
         return buffer;
+    }
+    // Analyses one frame of the plane with a cleared histogram of 257 u32 and
+    // returns the luma strength from 50; the histogram is cleared again.
+    oxa_int32 Analyze(FCRAnalyzeHistogramYUnit& unit, OxaImage* plane, OxaBuffer* slider, OxaBuffer* history) {
+        const Bins zero(257, 0);
+        OxaInterfacePtr<OxaBuffer> bins = NewBuffer(zero.data(), 257 * 4);
+        EXPECT_EQ(unit.FCRAnalyzeHistogramY(plane, bins.Get(), 50, slider, history), OxaResult::Ok);
+        Bins after(257, 1);
+        EXPECT_EQ(bins->CopyToHost(OxaSync::Blocking, 257 * 4, after.data()), OxaResult::Ok);
+        EXPECT_EQ(after, zero);
+        return ReadOne<oxa_int32>(slider);
     }
     template <class T>
     T ReadOne(OxaBuffer* buffer) {
@@ -55,6 +68,16 @@ Bins Smooth() {
     return h;
 }
 
+// A picture of width x height whose luma values have these counts, the
+// pixels left over 0 (a value the analysis does not read).
+std::vector<std::uint8_t> PictureOf(const Bins& bins, int width, int height) {
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * height, 0);
+    std::size_t at = 0;
+    for (int v = 0; v < 256; ++v)
+        for (oxa_uint32 k = 0; k < bins[v]; ++k) picture.at(at++) = static_cast<std::uint8_t>(v);
+    return picture;
+}
+
 TEST_F(FcrAnalysis, FourQualifyingFramesLowerTheLumaStrengthUntilOneDoesNot) {
     struct Frame {
         Bins bins;
@@ -66,6 +89,8 @@ TEST_F(FcrAnalysis, FourQualifyingFramesLowerTheLumaStrengthUntilOneDoesNot) {
         {SinglePeaks(24, 8), 50, 50}, {WidePeaks(), 50, 50},        {WidePeaks(), 50, 50},
         {WidePeaks(), 50, 50},        {WidePeaks(), 50, 50},        {SinglePeaks(24, 2), 50, 50},
     };
+    // An odd width (rows end inside a texel) and rows for several bands.
+    const int width = 509, height = 210;
     FCRAnalyzeHistogramYUnitCL cl(device, 0);
     FCRAnalyzeHistogramYUnitCPU cpu(device, 0);
     for (bool onCl : {true, false}) {
@@ -74,35 +99,60 @@ TEST_F(FcrAnalysis, FourQualifyingFramesLowerTheLumaStrengthUntilOneDoesNot) {
         OxaInterfacePtr<OxaBuffer> history = NewBuffer(&zero, 4);
         OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&zero, 4);
         for (std::size_t f = 0; f < frames.size(); ++f) {
-            OxaInterfacePtr<OxaBuffer> bins = NewBuffer(frames[f].bins.data(), 1024);
-            ASSERT_EQ(unit.FCRAnalyzeHistogramY(bins.Get(), 50, slider.Get(), history.Get()), OxaResult::Ok);
-            EXPECT_EQ(ReadOne<oxa_int32>(slider.Get()), onCl ? frames[f].cl : frames[f].cpu) << onCl << " frame " << f;
-            Bins after(256, 1);
-            ASSERT_EQ(bins->CopyToHost(OxaSync::Blocking, 1024, after.data()), OxaResult::Ok);
-            EXPECT_EQ(after, Bins(256, 0));
+            OxaInterfacePtr<OxaImage> plane =
+                NewPlaneWith(device, width, height, PictureOf(frames[f].bins, width, height));
+            EXPECT_EQ(Analyze(unit, plane.Get(), slider.Get(), history.Get()), onCl ? frames[f].cl : frames[f].cpu)
+                << onCl << " frame " << f;
         }
         // The last frames: wide peaks qualify (history bits), the close single ones do not.
         EXPECT_EQ(ReadOne<oxa_uint32>(history.Get()), 0xE0000000u) << onCl;
     }
 }
 
-TEST_F(FcrAnalysis, GatherCountsTheBinsTheAnalysisReads) {
-    const int width = 70, height = 37;
-    std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>((i * 7) % 251);
-    OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width, height, picture);
-    ASSERT_FALSE(plane.IsNull());
-    Bins expected(256, 0);
-    for (std::uint8_t v : picture) ++expected[v];
-    FCGatherHistogramUnitCL cl(device, 0);
-    FCGatherHistogramUnitCPU cpu(device, 0);
-    for (FCGatherHistogramUnit* unit : {static_cast<FCGatherHistogramUnit*>(&cl), static_cast<FCGatherHistogramUnit*>(&cpu)}) {
-        const Bins zero(256, 0);
-        OxaInterfacePtr<OxaBuffer> bins = NewBuffer(zero.data(), 1024);
-        ASSERT_EQ(unit->FCRGatherHistogramY(bins.Get(), plane.Get(), 0, 0), OxaResult::Ok);
-        Bins got(256);
-        ASSERT_EQ(bins->CopyToHost(OxaSync::Blocking, 1024, got.data()), OxaResult::Ok);
-        EXPECT_EQ(Bins(got.begin() + 16, got.end()), Bins(expected.begin() + 16, expected.end()));
+// Four single peaks spread over every row: each band's groups count a
+// share, and the group that analyses runs after all of them (else bins
+// counted after it would be left in the histogram).
+TEST_F(FcrAnalysis, EveryBandIsCountedBeforeTheAnalysis) {
+    struct Size {
+        int width, height;
+    };
+    FCRAnalyzeHistogramYUnitCL cl(device, 0);
+    FCRAnalyzeHistogramYUnitCPU cpu(device, 0);
+    for (const Size s : {Size{1920, 1080}, Size{70, 37}, Size{3, 300}}) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height);
+        std::vector<std::uint8_t> picture(static_cast<std::size_t>(s.width) * s.height);
+        for (std::size_t i = 0; i < picture.size(); ++i)
+            picture[i] = static_cast<std::uint8_t>(24 + 8 * ((i % s.width + i / s.width) % 4));
+        OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, s.width, s.height, picture);
+        for (FCRAnalyzeHistogramYUnit* unit :
+             {static_cast<FCRAnalyzeHistogramYUnit*>(&cl), static_cast<FCRAnalyzeHistogramYUnit*>(&cpu)}) {
+            const oxa_uint32 zero = 0;
+            OxaInterfacePtr<OxaBuffer> history = NewBuffer(&zero, 4);
+            OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&zero, 4);
+            for (int f = 0; f < 5; ++f)
+                EXPECT_EQ(Analyze(*unit, plane.Get(), slider.Get(), history.Get()), f < 3 ? 50 : 0) << f;
+        }
+    }
+}
+
+TEST_F(FcrAnalysis, AHistogramWithoutTheCountIsRefused) {
+    const std::vector<std::uint8_t> picture(64 * 8, 30);
+    OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, 64, 8, picture);
+    const Bins zero(257, 0);
+    OxaInterfacePtr<OxaBuffer> shortBins = NewBuffer(zero.data(), 256 * 4);
+    OxaInterfacePtr<OxaBuffer> bins = NewBuffer(zero.data(), 257 * 4);
+    OxaInterfacePtr<OxaBuffer> slider = NewBuffer(zero.data(), 4);
+    OxaInterfacePtr<OxaBuffer> history = NewBuffer(zero.data(), 4);
+    FCRAnalyzeHistogramYUnitCL cl(device, 0);
+    FCRAnalyzeHistogramYUnitCPU cpu(device, 0);
+    for (FCRAnalyzeHistogramYUnit* unit :
+         {static_cast<FCRAnalyzeHistogramYUnit*>(&cl), static_cast<FCRAnalyzeHistogramYUnit*>(&cpu)}) {
+        TraceCapture traces;
+        EXPECT_EQ(unit->FCRAnalyzeHistogramY(plane.Get(), shortBins.Get(), 50, slider.Get(), history.Get()),
+                  OxaResult::InvalidArgument);
+        EXPECT_EQ(unit->FCRAnalyzeHistogramY(nullptr, bins.Get(), 50, slider.Get(), history.Get()),
+                  OxaResult::InvalidPointer);
+        EXPECT_TRUE(traces.Contains(L"histogram of 256 bins and a count"));
     }
 }
 

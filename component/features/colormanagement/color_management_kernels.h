@@ -1,4 +1,4 @@
-// The colour-management kernels, rows 45 to 50 of the kernel table.
+// The colour-management kernels, rows 44 to 49 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"

@@ -17,18 +17,31 @@
 // adds, which the device's threads contend for.
 #define DC_BAND_ROWS 32
 
-__kernel __attribute__((reqd_work_group_size(32, 8, 1)))
-void histogram(__global uint* pOutHist, __global const uchar* frame, int startX, int startY) {
-    __local uint counts[256 * DC_COUNTERS];
+#define DC_HELPER static inline __attribute__((always_inline))
+
+// The rows of a band.
+DC_HELPER int dc_band_rows(__global const uchar* frame, int startY) {
+    const int rows = max(qor_height(frame) - startY, 0);
+    const int groups = (int)(get_num_groups(0) * get_num_groups(1));
+    return max((rows + groups - 1) / groups, DC_BAND_ROWS);
+}
+
+// The bands with rows to count: the groups that take part.
+DC_HELPER int dc_histogram_bands(__global const uchar* frame, int startY) {
+    const int band = dc_band_rows(frame, startY);
+    return (max(qor_height(frame) - startY, 0) + band - 1) / band;
+}
+
+// A group's part (counts: its local histograms); 0 for a group past the last band.
+DC_HELPER int dc_histogram_group(__global uint* pOutHist, __global const uchar* frame, int startX, int startY,
+                                 __local uint* counts) {
     const int width = qor_width_rgba_u8(frame);
     const int height = qor_height(frame);
-    const int rows = max(height - startY, 0);
-    const int groups = (int)(get_num_groups(0) * get_num_groups(1));
-    const int band = max((rows + groups - 1) / groups, DC_BAND_ROWS);
+    const int band = dc_band_rows(frame, startY);
     const int y0 = startY + (int)(get_group_id(1) * get_num_groups(0) + get_group_id(0)) * band;
     const int y1 = min(y0 + band, height);
     // The same for the whole group: no item is left at a barrier.
-    if (y0 >= y1) return;
+    if (y0 >= y1) return 0;
     const int lid = (int)(get_local_id(1) * get_local_size(0) + get_local_id(0));
     for (int c = 0; c < DC_COUNTERS; ++c) counts[c * 256 + lid] = 0;
     barrier(CLK_LOCAL_MEM_FENCE);
@@ -57,4 +70,11 @@ void histogram(__global uint* pOutHist, __global const uchar* frame, int startX,
     uint sum = 0;
     for (int c = 0; c < DC_COUNTERS; ++c) sum += counts[c * 256 + lid];
     if (sum != 0) atomic_add(&pOutHist[lid], sum);
+    return 1;
+}
+
+__kernel __attribute__((reqd_work_group_size(32, 8, 1)))
+void histogram(__global uint* pOutHist, __global const uchar* frame, int startX, int startY) {
+    __local uint counts[256 * DC_COUNTERS];
+    dc_histogram_group(pOutHist, frame, startX, startY, counts);
 }

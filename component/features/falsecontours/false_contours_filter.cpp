@@ -87,8 +87,6 @@ OxaResult FalseContoursRemovalFilter::DeclareProperties() {
                           &OxaCreateExecutionUnit<FCRAnalyzeHistogramYUnitCL>);
     RegisterExecutionUnit(FCRAnalyzeHistogramYUnit::UnitName(), L"CPU",
                           &OxaCreateExecutionUnit<FCRAnalyzeHistogramYUnitCPU>);
-    RegisterExecutionUnit(FCGatherHistogramUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCGatherHistogramUnitCL>);
-    RegisterExecutionUnit(FCGatherHistogramUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCGatherHistogramUnitCPU>);
     return OxaResult::Ok;
 }
 
@@ -141,8 +139,8 @@ OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, uvMapSize, &m_pUVMap));
     }
     if (m_histogram.IsNull()) {
-        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, 256*sizeof(oxa_uint), &m_histogram)",
-                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 256 * sizeof(oxa_uint32), &m_histogram));
+        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, 257*sizeof(oxa_uint), &m_histogram)",
+                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, 257 * sizeof(oxa_uint32), &m_histogram));
         OXA_CHECKED(L"m_histogram.Get()->Zero()", ReleasedOnFailure(m_histogram, m_histogram->Zero()));
     }
     if (m_sliderBuffer.IsNull())
@@ -157,15 +155,13 @@ OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
 }
 
 OxaResult FalseContoursRemovalFilter::AnalyzeY(OxaImage* pPlaneY) {
-    FCGatherHistogramUnit* gather = Traced(ExecutionUnit<FCGatherHistogramUnit>(), L"ExecutionUnit<FCGatherHistogramUnit>()");
     FCRAnalyzeHistogramYUnit* analyze =
         Traced(ExecutionUnit<FCRAnalyzeHistogramYUnit>(), L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()");
-    if (!gather || !analyze) return OxaResult::Fail;
-    OXA_CHECKED(L"ExecutionUnit<FCGatherHistogramUnit>()->FCRGatherHistogramY( m_histogram.Get(), pPlaneY.Get(), 0, 0)",
-                gather->FCRGatherHistogramY(m_histogram.Get(), pPlaneY, 0, 0));
-    OXA_CHECKED(L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()->FCRAnalyzeHistogramY( m_histogram.Get(), m_sliderValue, "
-                L"m_sliderBuffer.Get(), m_history.Get())",
-                analyze->FCRAnalyzeHistogramY(m_histogram.Get(), m_sliderValue, m_sliderBuffer.Get(), m_history.Get()));
+    if (!analyze) return OxaResult::Fail;
+    OXA_CHECKED(L"ExecutionUnit<FCRAnalyzeHistogramYUnit>()->FCRAnalyzeHistogramY( pPlaneY, m_histogram.Get(), "
+                L"m_sliderValue, m_sliderBuffer.Get(), m_history.Get())",
+                analyze->FCRAnalyzeHistogramY(pPlaneY, m_histogram.Get(), m_sliderValue, m_sliderBuffer.Get(),
+                                              m_history.Get()));
     return OxaResult::Ok;
 }
 

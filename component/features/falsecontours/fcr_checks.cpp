@@ -40,9 +40,9 @@ OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height
     return lumaFits && chromaFits ? OxaResult::Ok : OxaResult::InvalidArgument;
 }
 
-bool FcrGatherFits(OxaBuffer* histogram, int startX, int startY, const wchar_t* file, const wchar_t* facility) {
-    if (startX >= 0 && startY >= 0 && histogram->GetSize() >= 1024) return true;
-    OxaTraceCondition(file, __LINE__, facility, L"startX >= 0 && startY >= 0 && histogram of 256 bins");
+bool FcrHistogramFits(OxaBuffer* histogram, const wchar_t* file, const wchar_t* facility) {
+    if (histogram->GetSize() >= 257 * sizeof(oxa_uint32)) return true;
+    OxaTraceCondition(file, __LINE__, facility, L"histogram of 256 bins and a count");
     return false;
 }
 

@@ -24,8 +24,8 @@ OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height
                         OxaBuffer* uvMap, int uvWidth, int uvHeight, int mapPitch, const wchar_t* file,
                         const wchar_t* facility);
 
-// A histogram of 256 bins and a start of at least 0.
-bool FcrGatherFits(OxaBuffer* histogram, int startX, int startY, const wchar_t* file, const wchar_t* facility);
+// A histogram of 256 bins and the count after them.
+bool FcrHistogramFits(OxaBuffer* histogram, const wchar_t* file, const wchar_t* facility);
 
 // Both low-pass maps hold the map of a width x height picture at mapPitch.
 bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,

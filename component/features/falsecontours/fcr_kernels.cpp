@@ -31,18 +31,19 @@ std::string RemoveProgram(const char* selector) {
         .append(pixmill_cl_features_falsecontours_fcr_remove_cl, pixmill_cl_features_falsecontours_fcr_remove_cl_size);
 }
 
+// The dynamic-contrast histogram's functions, then the analysis kernel that counts with them.
+const std::string kAnalyzeProgram =
+    std::string(pixmill_cl_features_dynamiccontrast_dc_histogram_cl,
+                pixmill_cl_features_dynamiccontrast_dc_histogram_cl_size)
+        .append(pixmill_cl_features_falsecontours_fcr_analyze_cl, pixmill_cl_features_falsecontours_fcr_analyze_cl_size);
+
 const std::string kRemoveY = RemoveProgram("#define FCR_REMOVE_Y\n");
 const std::string kRemoveUV = RemoveProgram("#define FCR_REMOVE_UV\n");
 
 }  // namespace
 
-// The dynamic-contrast histogram program, registered again.
-OxaKernelDesc FCR_GatherHistogram{L"FCR_GatherHistogram", "histogram",
-                                  pixmill_cl_features_dynamiccontrast_dc_histogram_cl,
-                                  pixmill_cl_features_dynamiccontrast_dc_histogram_cl_size, ""};
-OxaKernelDesc FCR_AnalyzeHistogram{L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramYKernel_ver0",
-                                   pixmill_cl_features_falsecontours_fcr_analyze_cl,
-                                   pixmill_cl_features_falsecontours_fcr_analyze_cl_size, ""};
+OxaKernelDesc FCR_AnalyzeHistogram{L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramYKernel", kAnalyzeProgram.c_str(),
+                                   kAnalyzeProgram.size(), ""};
 OxaKernelDesc FCR_Detect{L"FCR_Detect", "FCDetectKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_LPFFCMapY{L"FCR_LPFFCMapY", "LPFFCMapYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_RemoveUV{L"FCR_RemoveUV", "FCRemoveUVKernel", kRemoveUV.c_str(), kRemoveUV.size(), ""};

@@ -1,4 +1,4 @@
-// The false-contour kernels, rows 31 to 36 of the kernel table.
+// The false-contour kernels, rows 31 to 35 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"
@@ -6,7 +6,6 @@
 namespace oxa {
 namespace kernels {
 
-extern OxaKernelDesc FCR_GatherHistogram;
 extern OxaKernelDesc FCR_AnalyzeHistogram;
 extern OxaKernelDesc FCR_Detect;
 extern OxaKernelDesc FCR_LPFFCMapY;

@@ -7,21 +7,15 @@
 
 namespace oxa {
 
-class FCGatherHistogramUnit : public OxaExecutionUnit {
-public:
-    static const wchar_t* UnitName() { return L"FCGatherHistogramUnit"; }
-    // Bins 16 .. 255 of histogram (256 u32) grow by the counts of the luma
-    // values of columns startX .. and rows startY .. (the CPU unit zeroes first).
-    virtual OxaResult FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX, int startY) = 0;
-};
-
 class FCRAnalyzeHistogramYUnit : public OxaExecutionUnit {
 public:
     static const wchar_t* UnitName() { return L"FCRAnalyzeHistogramYUnit"; }
-    // Analyses and clears the histogram, advances the history (one u32) and
-    // writes the luma strength (one i32).
-    virtual OxaResult FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn, OxaBuffer* sliderValueOut,
-                                           OxaBuffer* history) = 0;
+    // Counts the luma values of the plane into histogram (257 u32, all 0 on
+    // entry and again on return: 256 bins and a count of the kernel's
+    // groups), analyses the bins, advances the history (one u32) and writes
+    // the luma strength (one i32).
+    virtual OxaResult FCRAnalyzeHistogramY(OxaImage* imageIn, OxaBuffer* histogram, int sliderValueIn,
+                                           OxaBuffer* sliderValueOut, OxaBuffer* history) = 0;
 };
 
 class FCRDetectUnit : public OxaExecutionUnit {
@@ -64,30 +58,18 @@ public:
                                   int tweakParam) = 0;
 };
 
-class FCGatherHistogramUnitCL : public OxaExecutionUnitImpl_T<FCGatherHistogramUnit> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX, int startY) override;
-};
-
-class FCGatherHistogramUnitCPU : public OxaExecutionUnitImpl_T<FCGatherHistogramUnit> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX, int startY) override;
-};
-
 class FCRAnalyzeHistogramYUnitCL : public OxaExecutionUnitImpl_T<FCRAnalyzeHistogramYUnit> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn, OxaBuffer* sliderValueOut,
-                                   OxaBuffer* history) override;
+    OxaResult FCRAnalyzeHistogramY(OxaImage* imageIn, OxaBuffer* histogram, int sliderValueIn,
+                                   OxaBuffer* sliderValueOut, OxaBuffer* history) override;
 };
 
 class FCRAnalyzeHistogramYUnitCPU : public OxaExecutionUnitImpl_T<FCRAnalyzeHistogramYUnit> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn, OxaBuffer* sliderValueOut,
-                                   OxaBuffer* history) override;
+    OxaResult FCRAnalyzeHistogramY(OxaImage* imageIn, OxaBuffer* histogram, int sliderValueIn,
+                                   OxaBuffer* sliderValueOut, OxaBuffer* history) override;
 };
 
 class FCRDetectUnitCL : public OxaExecutionUnitImpl_T<FCRDetectUnit> {

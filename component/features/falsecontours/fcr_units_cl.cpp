@@ -44,48 +44,35 @@ OxaResult ExecuteSpans(OxaKernel* pKernel, int across, int mapRows) {
 
 }  // namespace
 
-OxaResult FCGatherHistogramUnitCL::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
-                                                       int startY) {
-    if (!ArgumentsPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
-    if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
-    static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_GatherHistogram);
+OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaImage* imageIn, OxaBuffer* histogram, int sliderValueIn,
+                                                           OxaBuffer* sliderValueOut, OxaBuffer* history) {
+    if (!ArgumentsPresent(kFile, kFacility, imageIn, histogram, sliderValueOut, history))
+        return OxaResult::InvalidPointer;
+    if (!FcrHistogramFits(histogram, kFile, kFacility)) return OxaResult::InvalidArgument;
+    static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_AnalyzeHistogram);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
     if (!pKernel) return OxaResult::Fail;
     qor_size localWorkSize[3] = {32, 8, 1};
     OXA_CHECKED(L"pKernel->GetCompileWorkgroupSize(localWorkSize)",
                 pKernel->GetCompileWorkgroupSize(localWorkSize));
-    OXA_CHECKED(L"pKernel->SetArgBuffer( 0, histogram, OxaInOut::InOut)",
-                pKernel->SetArgBuffer(0, histogram, OxaInOut::InOut));
-    OXA_CHECKED(L"pKernel->SetArgImage ( 1, imageIn, OxaInOut::In )",
-                pKernel->SetArgImageAs(1, imageIn, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In));
-    OXA_CHECKED(L"pKernel->SetArgInt ( 2, startX )", pKernel->SetArgInt(2, (startX + 3) / 4));
-    OXA_CHECKED(L"pKernel->SetArgInt ( 3, startY )", pKernel->SetArgInt(3, startY));
-    const qor_size texels = DivUp(static_cast<int>(PlaneRowBytes(imageIn)), 4);
-    const qor_size globalWorkSize[3] = {(texels + localWorkSize[0] - 1) & ~(localWorkSize[0] - 1),
-                                        16 * localWorkSize[1], 1};
-    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
-                pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
-    return OxaResult::Ok;
-}
-
-OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn,
-                                                           OxaBuffer* sliderValueOut, OxaBuffer* history) {
-    if (!ArgumentsPresent(kFile, kFacility, histogram, sliderValueOut, history)) return OxaResult::InvalidPointer;
-    static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_AnalyzeHistogram);
-    OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
-    if (!pKernel) return OxaResult::Fail;
     oxa_uint32 argIdx = 0;
     OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, histogram, OxaInOut::InOut)",
                 pKernel->SetArgBuffer(argIdx++, histogram, OxaInOut::InOut));
+    OXA_CHECKED(L"pKernel->SetArgImage ( argIdx++, imageIn, OxaInOut::In )",
+                pKernel->SetArgImageAs(argIdx++, imageIn, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8,
+                                       OxaInOut::In));
     OXA_CHECKED(L"pKernel->SetArgInt ( argIdx++, sliderValueIn )",
                 pKernel->SetArgInt(argIdx++, sliderValueIn));
     OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, sliderValueOut, OxaInOut::Out )",
                 pKernel->SetArgBuffer(argIdx++, sliderValueOut, OxaInOut::Out));
     OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, history, OxaInOut::InOut )",
                 pKernel->SetArgBuffer(argIdx++, history, OxaInOut::InOut));
-    const qor_size local[3] = {256, 1, 1};
-    OXA_CHECKED(L"pKernel->Execute( paramDim, 0, local, local)",
-                pKernel->Execute(paramDim, nullptr, local, local));
+    // The histogram kernel's grid: 16 group rows over the plane's texels.
+    const qor_size texels = DivUp(static_cast<int>(PlaneRowBytes(imageIn)), 4);
+    const qor_size globalWorkSize[3] = {(texels + localWorkSize[0] - 1) & ~(localWorkSize[0] - 1),
+                                        16 * localWorkSize[1], 1};
+    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
+                pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
 }
 

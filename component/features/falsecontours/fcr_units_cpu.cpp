@@ -116,31 +116,16 @@ OxaResult DetectChroma(OxaImage* pPlane, OxaBuffer* pFCMap, int width, int heigh
 
 }  // namespace
 
-OxaResult FCGatherHistogramUnitCPU::FCRGatherHistogramY(OxaBuffer* histogram, OxaImage* imageIn, int startX,
-                                                        int startY) {
-    if (!ArgumentsPresent(kFile, kFacility, histogram, imageIn)) return OxaResult::InvalidPointer;
-    if (!FcrGatherFits(histogram, startX, startY, kFile, kFacility)) return OxaResult::InvalidArgument;
-    OxaLockedMemory<OxaImage> in;
-    OxaLockedMemory<OxaBuffer> out;
-    OXA_CHECKED(L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(imageIn, OxaLock::Read));
-    OXA_CHECKED(L"histogramOut->Lock(OxaLock::Write, (void**)&pOut)", out.Lock(histogram, OxaLock::Write));
-    oxa_uint32* bins = out.As<oxa_uint32>();
-    std::fill(bins, bins + 256, 0u);
-    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(imageIn->GetPitch())};
-    const int width = static_cast<int>(PlaneRowBytes(imageIn));
-    for (int y = startY; y < imageIn->GetHeight(); ++y)
-        for (int x = startX; x < width; ++x) ++bins[plane.At(x, y)];
-    OXA_CHECKED(L"inPlaneY->Unlock()", in.Unlock());
-    OXA_CHECKED(L"histogramOut->Unlock()", out.Unlock());
-    return OxaResult::Ok;
-}
-
-OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaBuffer* histogram, int sliderValueIn,
+OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaImage* imageIn, OxaBuffer* histogram, int sliderValueIn,
                                                             OxaBuffer* sliderValueOut, OxaBuffer* history) {
-    if (!ArgumentsPresent(kFile, kFacility, histogram, sliderValueOut, history)) return OxaResult::InvalidPointer;
+    if (!ArgumentsPresent(kFile, kFacility, imageIn, histogram, sliderValueOut, history))
+        return OxaResult::InvalidPointer;
+    if (!FcrHistogramFits(histogram, kFile, kFacility)) return OxaResult::InvalidArgument;
+    OxaLockedMemory<OxaImage> in;
     OxaLockedMemory<OxaBuffer> bins;
     OxaLockedMemory<OxaBuffer> hist;
     OxaLockedMemory<OxaBuffer> slider;
+    OXA_CHECKED(L"inPlaneY->Lock(OxaLock::Read, (void**)&pInSrcData)", in.Lock(imageIn, OxaLock::Read));
     OXA_CHECKED(L"histogram->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistogram))",
                 bins.Lock(histogram, OxaLock::ReadWrite));
     OXA_CHECKED(L"history->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pHistory))",
@@ -148,9 +133,15 @@ OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaBuffer* histogram
     OXA_CHECKED(L"sliderValueOut->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&slider))",
                 slider.Lock(sliderValueOut, OxaLock::ReadWrite));
     oxa_uint32* h = bins.As<oxa_uint32>();
+    std::fill(h, h + 256, 0u);
+    const HostPlane plane{in.As<const oxa_uint8>(), static_cast<qor_size>(imageIn->GetPitch())};
+    const int width = static_cast<int>(PlaneRowBytes(imageIn));
+    for (int y = 0; y < imageIn->GetHeight(); ++y)
+        for (int x = 0; x < width; ++x) ++h[plane.At(x, y)];
     const FcrPeaks peaks = FcrScanPeaks(h);
     *slider.As<oxa_int32>() = FcrAdvanceHistory(*hist.As<oxa_uint32>(), peaks, sliderValueIn);
-    std::fill(h, h + 256, 0u);
+    std::fill(h, h + 257, 0u);
+    OXA_CHECKED(L"inPlaneY->Unlock()", in.Unlock());
     OXA_CHECKED(L"histogram->Unlock()", bins.Unlock());
     OXA_CHECKED(L"history->Unlock()", hist.Unlock());
     OXA_CHECKED(L"sliderValueOut->Unlock()", slider.Unlock());

@@ -1,4 +1,4 @@
-// The frame-rate converter's kernels, rows 51 to 56 of the kernel table.
+// The frame-rate converter's kernels, rows 50 to 55 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"

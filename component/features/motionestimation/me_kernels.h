@@ -1,4 +1,4 @@
-// The motion-estimation kernels, rows 61 to 66 of the kernel table.
+// The motion-estimation kernels, rows 60 to 65 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"

@@ -1,4 +1,4 @@
-// The pyramid-scaler kernels, rows 59 and 60 of the kernel table (one program).
+// The pyramid-scaler kernels, rows 58 and 59 of the kernel table (one program).
 #pragma once
 
 #include "oxa/kernel_table.h"

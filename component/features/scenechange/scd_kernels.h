@@ -1,4 +1,4 @@
-// The scene-change kernels, rows 57 and 58 of the kernel table.
+// The scene-change kernels, rows 56 and 57 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"

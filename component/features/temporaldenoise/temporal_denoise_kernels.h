@@ -1,4 +1,4 @@
-// The temporal denoiser's kernels, rows 43 and 44 of the kernel table.
+// The temporal denoiser's kernels, rows 42 and 43 of the kernel table.
 #pragma once
 
 #include "oxa/kernel_table.h"
