@@ -10,16 +10,21 @@ DBK_HELPER float dbk_mean_around(__global const float* m, int index, int mapWidt
                      m[down + 1]);
 }
 
+// Work item (i, j) averages a span of block row j.
 DBK_KERNEL void DetectBlocksPass2(__global const float* restrict pWeightsVIn, __global const float* restrict pWeightsHIn,
                                   __global float* restrict pWeightsVOut, __global float* restrict pWeightsHOut,
                                   int blockMapWidth, int blockMapHeight) {
-    const int bx = (int)get_global_id(0);
-    const int by = (int)get_global_id(1);
-    if (bx >= blockMapWidth || by >= blockMapHeight) return;
-    const int index = by * blockMapWidth + bx;
-    const bool inner = bx > 0 && bx < blockMapWidth - 1 && by > 0 && by < blockMapHeight - 1;
-    pWeightsVOut[index] = inner ? dbk_mean_around(pWeightsVIn, index, blockMapWidth) : pWeightsVIn[index];
-    pWeightsHOut[index] = inner ? dbk_mean_around(pWeightsHIn, index, blockMapWidth) : pWeightsHIn[index];
+    const DbkSpan s = dbk_span(0, 0, 8 * blockMapWidth, 8 * blockMapHeight);
+    if (s.by >= s.mapHeight) return;
+    const int end = dbk_span_end(s, s.mapWidth);
+    const bool innerRow = s.by > 0 && s.by < s.mapHeight - 1;
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int bx = s.bx0; bx < end; ++bx) {
+        const int index = s.by * s.mapWidth + bx;
+        const bool inner = innerRow && bx > 0 && bx < s.mapWidth - 1;
+        pWeightsVOut[index] = inner ? dbk_mean_around(pWeightsVIn, index, s.mapWidth) : pWeightsVIn[index];
+        pWeightsHOut[index] = inner ? dbk_mean_around(pWeightsHIn, index, s.mapWidth) : pWeightsHIn[index];
+    }
 }
 
 // The block map drawing: the outline of block (bx, by) in white. Where the

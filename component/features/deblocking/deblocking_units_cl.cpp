@@ -109,7 +109,7 @@ OxaResult DeblockingProcessWeightMapCL::ProcessWeightMap(OxaBuffer* pWeightsVIn,
                 pKernel->SetArgBuffer(3, pWeightsHOut, OxaInOut::Out));
     OXA_CHECKED(L"pKernel->SetArgInt(4, map.width)", pKernel->SetArgInt(4, map.width));
     OXA_CHECKED(L"pKernel->SetArgInt(5, map.height)", pKernel->SetArgInt(5, map.height));
-    return Execute(pKernel, blockMapWidth, blockMapHeight);
+    return ExecuteSpans(pKernel, map);
 }
 
 OxaResult DeblockingVerticalEdgesRemovalCL::VerticalEdgesRemoval(OxaImage* pYInOut, OxaImage* pUVInOut,
