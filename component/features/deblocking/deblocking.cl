@@ -136,18 +136,19 @@ DBK_HELPER ulong dbk_smooth_chroma_row_v(ulong v, float wu, float wv) {
     return o;
 }
 
-// The chroma boundary right of chroma block (bx, by): in each of its eight
-// rows chroma columns 8bx + 6 .. 8bx + 9, one 64-bit word (words 4bx + 3 and
-// 4bx + 4), each read once. A weight of 0 leaves a component's bytes as they are.
-DBK_HELPER void dbk_vertical_chroma(__global uint* p, int stride, int bx, int by) {
-    __global dbk_pair* r0 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by);
-    __global dbk_pair* r1 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 1);
-    __global dbk_pair* r2 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 2);
-    __global dbk_pair* r3 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 3);
-    __global dbk_pair* r4 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 4);
-    __global dbk_pair* r5 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 5);
-    __global dbk_pair* r6 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 6);
-    __global dbk_pair* r7 = dbk_pair_at(p, stride, 4 * bx + 3, 8 * by + 7);
+// The chroma boundary in the eight rows of chroma block row by between words
+// word and word + 1 (chroma columns 8bx + 6 .. 8bx + 9 for word 4bx + 3), each
+// row one 64-bit word read once; written only where boundary holds. A weight
+// of 0 leaves a component's bytes as they are.
+DBK_HELPER void dbk_vertical_chroma(__global uint* p, int stride, int word, int by, bool boundary) {
+    __global dbk_pair* r0 = dbk_pair_at(p, stride, word, 8 * by);
+    __global dbk_pair* r1 = dbk_pair_at(p, stride, word, 8 * by + 1);
+    __global dbk_pair* r2 = dbk_pair_at(p, stride, word, 8 * by + 2);
+    __global dbk_pair* r3 = dbk_pair_at(p, stride, word, 8 * by + 3);
+    __global dbk_pair* r4 = dbk_pair_at(p, stride, word, 8 * by + 4);
+    __global dbk_pair* r5 = dbk_pair_at(p, stride, word, 8 * by + 5);
+    __global dbk_pair* r6 = dbk_pair_at(p, stride, word, 8 * by + 6);
+    __global dbk_pair* r7 = dbk_pair_at(p, stride, word, 8 * by + 7);
     const ulong v0 = *r0, v1 = *r1, v2 = *r2, v3 = *r3, v4 = *r4, v5 = *r5, v6 = *r6, v7 = *r7;
     DbkChromaMeasure mu = dbk_chroma_start(), mv = dbk_chroma_start();
     dbk_chroma_line(&mu, dbk_byte_of64(v0, 0), dbk_byte_of64(v0, 2), dbk_byte_of64(v0, 4), dbk_byte_of64(v0, 6));
@@ -167,6 +168,7 @@ DBK_HELPER void dbk_vertical_chroma(__global uint* p, int stride, int bx, int by
     dbk_chroma_line(&mv, dbk_byte_of64(v6, 1), dbk_byte_of64(v6, 3), dbk_byte_of64(v6, 5), dbk_byte_of64(v6, 7));
     dbk_chroma_line(&mv, dbk_byte_of64(v7, 1), dbk_byte_of64(v7, 3), dbk_byte_of64(v7, 5), dbk_byte_of64(v7, 7));
     const float wu = dbk_chroma_weight(mu), wv = dbk_chroma_weight(mv);
+    if (!boundary) return;
     *r0 = dbk_smooth_chroma_row_v(v0, wu, wv);
     *r1 = dbk_smooth_chroma_row_v(v1, wu, wv);
     *r2 = dbk_smooth_chroma_row_v(v2, wu, wv);
@@ -212,15 +214,19 @@ DBK_HELPER void dbk_horizontal_chroma(__global uint* p, int stride, int bx, int 
     }
 }
 
-// The chroma boundaries of chroma blocks bx0 .. end - 1 of chroma block row by.
+// The chroma boundaries of chroma blocks bx0 .. end - 1 of chroma block row
+// by. Vertical ones in a loop over the row's 64-bit words from word 4bx0 + 1,
+// every other one a boundary's: lanes that read contiguous words and store
+// under a mask (one lane per boundary reads and writes words four apart,
+// which are gathered and scattered).
 DBK_HELPER void dbk_chroma_span(__global uint* p, int stride, int bx0, int end, int by, bool horizontal) {
+    if (horizontal) {
 #pragma clang loop vectorize(assume_safety) vectorize_width(8) interleave_count(1)
-    for (int bx = bx0; bx < end; ++bx) {
-        if (horizontal)
-            dbk_horizontal_chroma(p, stride, bx, by);
-        else
-            dbk_vertical_chroma(p, stride, bx, by);
+        for (int bx = bx0; bx < end; ++bx) dbk_horizontal_chroma(p, stride, bx, by);
+        return;
     }
+#pragma clang loop vectorize(assume_safety) vectorize_width(8) interleave_count(1)
+    for (int m = 2 * bx0; m < 2 * end; ++m) dbk_vertical_chroma(p, stride, 2 * m + 1, by, (m & 1) != 0);
 }
 
 DBK_KERNEL void VerticalRemoval(__global uint* restrict pInOut, __global uint* restrict pChromaInOut,
