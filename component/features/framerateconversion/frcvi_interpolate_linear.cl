@@ -96,13 +96,6 @@ static inline __attribute__((always_inline)) float4 frc_xs(frc_item it) {
     return it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx;
 }
 
-// Whether four places' linear-filter indices lie between the same two rows in
-// consecutive columns (as a smooth field puts them).
-static inline __attribute__((always_inline)) bool frc_in_row(int4 i0, int4 i1, int4 j0, int4 j1) {
-    const int4 steps = (int4)(0, 1, 2, 3);
-    return all(j0 == j0.s0) && all(j1 == j1.s0) && all(i0 == i0.s0 + steps) && all(i1 == i0.s0 + 1 + steps);
-}
-
 // Lanes 0-3 of a's row from column i, lanes 4-7 of b's, as 0 to 1.
 static inline __attribute__((always_inline)) float8 frc_row_bytes(__global const uchar* a, __global const uchar* b) {
     return frc_div255_8(convert_float8((uchar8)(vload4(0, a), vload4(0, b))));
@@ -148,12 +141,6 @@ static inline __attribute__((always_inline)) float frc_margin(float4 m) {
     return fmin(fmin(fmin(m.s0, m.s1), m.s2), m.s3);
 }
 
-// Lanes 4k to 4k + 3 of the k-th row's bytes from its column, as 0 to 1.
-static inline __attribute__((always_inline)) float16 frc_row_bytes_4(__global const uchar* a, __global const uchar* b,
-                                                                     __global const uchar* c, __global const uchar* d) {
-    return frc_div255_16(convert_float16((uchar16)(vload4(0, a), vload4(0, b), vload4(0, c), vload4(0, d))));
-}
-
 // The luma of four sides (lanes 4s to 4s + 3 in picture ps), as frc_luma_rows
 // gives it; where every side's four lie between the same two rows in
 // consecutive columns, the rows' five bytes of all four are converted at once.
@@ -165,20 +152,9 @@ static inline __attribute__((always_inline)) float16 frc_luma_rows_4(qor_desc p0
     const int4 h = (int4)(p0.height, p1.height, p2.height, p3.height);
     const int16 i0 = frc_index_16(qx, (int16)((int4)w.s0, (int4)w.s1, (int4)w.s2, (int4)w.s3), &a, &i1);
     const int16 j0 = frc_index_16(qy, (int16)((int4)h.s0, (int4)h.s1, (int4)h.s2, (int4)h.s3), &b, &j1);
-    if (!frc_in_row(i0.lo.lo, i1.lo.lo, j0.lo.lo, j1.lo.lo) || !frc_in_row(i0.lo.hi, i1.lo.hi, j0.lo.hi, j1.lo.hi) ||
-        !frc_in_row(i0.hi.lo, i1.hi.lo, j0.hi.lo, j1.hi.lo) || !frc_in_row(i0.hi.hi, i1.hi.hi, j0.hi.hi, j1.hi.hi))
+    if (!frc_in_rows_4(i0, i1, j0, j1))
         return (float16)(frc_luma_rows(p0, p1, qx.lo, qy.lo), frc_luma_rows(p2, p3, qx.hi, qy.hi));
-    __global const uchar* a0 = qor__row_d(p0, j0.s0) + i0.s0;
-    __global const uchar* a1 = qor__row_d(p0, j1.s0) + i0.s0;
-    __global const uchar* b0 = qor__row_d(p1, j0.s4) + i0.s4;
-    __global const uchar* b1 = qor__row_d(p1, j1.s4) + i0.s4;
-    __global const uchar* c0 = qor__row_d(p2, j0.s8) + i0.s8;
-    __global const uchar* c1 = qor__row_d(p2, j1.s8) + i0.s8;
-    __global const uchar* d0 = qor__row_d(p3, j0.sc) + i0.sc;
-    __global const uchar* d1 = qor__row_d(p3, j1.sc) + i0.sc;
-    return frc_blend_16(a, b, frc_row_bytes_4(a0, b0, c0, d0), frc_row_bytes_4(a0 + 1, b0 + 1, c0 + 1, d0 + 1),
-                        frc_row_bytes_4(a1, b1, c1, d1), frc_row_bytes_4(a1 + 1, b1 + 1, c1 + 1, d1 + 1)) *
-           255.0f;
+    return frc_rows_read_4(p0, p1, p2, p3, i0, j0, j1, a, b);
 }
 
 // One side's results from its four lanes of the landing places, luma and margins.

@@ -48,3 +48,41 @@ static inline __attribute__((always_inline)) uint4 frc_bytes(qor_desc d, int4 i,
     const int4 at = j * d.pitch + i;
     return (uint4)(d.rows[at.s0], d.rows[at.s1], d.rows[at.s2], d.rows[at.s3]);
 }
+
+// Whether four places' linear-filter indices lie between the same two rows in
+// consecutive columns (as a smooth field puts them).
+static inline __attribute__((always_inline)) bool frc_in_row(int4 i0, int4 i1, int4 j0, int4 j1) {
+    const int4 steps = (int4)(0, 1, 2, 3);
+    return all(j0 == j0.s0) && all(j1 == j1.s0) && all(i0 == i0.s0 + steps) && all(i1 == i0.s0 + 1 + steps);
+}
+
+// The same for each quarter of sixteen places.
+static inline __attribute__((always_inline)) bool frc_in_rows_4(int16 i0, int16 i1, int16 j0, int16 j1) {
+    return frc_in_row(i0.lo.lo, i1.lo.lo, j0.lo.lo, j1.lo.lo) && frc_in_row(i0.lo.hi, i1.lo.hi, j0.lo.hi, j1.lo.hi) &&
+           frc_in_row(i0.hi.lo, i1.hi.lo, j0.hi.lo, j1.hi.lo) && frc_in_row(i0.hi.hi, i1.hi.hi, j0.hi.hi, j1.hi.hi);
+}
+
+// Lanes 4k to 4k + 3 of the k-th row's bytes from its column, as 0 to 1.
+static inline __attribute__((always_inline)) float16 frc_row_bytes_4(__global const uchar* a, __global const uchar* b,
+                                                                     __global const uchar* c, __global const uchar* d) {
+    return frc_div255_16(convert_float16((uchar16)(vload4(0, a), vload4(0, b), vload4(0, c), vload4(0, d))));
+}
+
+// Linear reads (0 to 255) at sixteen places of 8-bit planes p0 to p3 (lanes 4k
+// to 4k + 3 in pk) whose indices frc_in_rows_4 accepts: columns from i0, rows
+// j0 and j1, weights a and b; each row's five bytes read once.
+static inline __attribute__((always_inline)) float16 frc_rows_read_4(qor_desc p0, qor_desc p1, qor_desc p2, qor_desc p3,
+                                                                     int16 i0, int16 j0, int16 j1, float16 a,
+                                                                     float16 b) {
+    __global const uchar* a0 = qor__row_d(p0, j0.s0) + i0.s0;
+    __global const uchar* a1 = qor__row_d(p0, j1.s0) + i0.s0;
+    __global const uchar* b0 = qor__row_d(p1, j0.s4) + i0.s4;
+    __global const uchar* b1 = qor__row_d(p1, j1.s4) + i0.s4;
+    __global const uchar* c0 = qor__row_d(p2, j0.s8) + i0.s8;
+    __global const uchar* c1 = qor__row_d(p2, j1.s8) + i0.s8;
+    __global const uchar* d0 = qor__row_d(p3, j0.sc) + i0.sc;
+    __global const uchar* d1 = qor__row_d(p3, j1.sc) + i0.sc;
+    return frc_blend_16(a, b, frc_row_bytes_4(a0, b0, c0, d0), frc_row_bytes_4(a0 + 1, b0 + 1, c0 + 1, d0 + 1),
+                        frc_row_bytes_4(a1, b1, c1, d1), frc_row_bytes_4(a1 + 1, b1 + 1, c1 + 1, d1 + 1)) *
+           255.0f;
+}

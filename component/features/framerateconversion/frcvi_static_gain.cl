@@ -38,16 +38,27 @@ static inline __attribute__((always_inline)) int4 sg_history(int4 old, float4 sp
     return select(w + 1, w, moving | (__builtin_elementwise_floor(convert_float4(w) * 0.5f) >= t2));
 }
 
-// Linear reads of an 8-bit plane at four normalised places, 0 to 255.
-static inline __attribute__((always_inline)) float4 sg_read(qor_desc d, float4 x, float4 y) {
-    float4 a, b;
-    int4 i1, j1;
-    const int4 i0 = frc_index_4(x, qor_width_r_un8_d(d), &a, &i1);
-    const int4 j0 = frc_index_4(y, d.height, &b, &j1);
-    return frc_blend_4(a, b, frc_div255_4(convert_float4(frc_bytes(d, i0, j0))),
-                       frc_div255_4(convert_float4(frc_bytes(d, i1, j0))),
-                       frc_div255_4(convert_float4(frc_bytes(d, i0, j1))),
-                       frc_div255_4(convert_float4(frc_bytes(d, i1, j1)))) *
+// Linear reads at sixteen normalised places, 0 to 255: lanes 0-3 and 8-11 of
+// plane a, lanes 4-7 and 12-15 of plane b. Where each four places lie between
+// the same two rows in consecutive columns, the rows' five bytes are read at
+// once; elsewhere each place is read on its own.
+static inline __attribute__((always_inline)) float16 sg_read(qor_desc a, qor_desc b, float16 x, float16 y) {
+    float16 wx, wy;
+    int16 i1, j1;
+    const int wa = qor_width_r_un8_d(a), wb = qor_width_r_un8_d(b);
+    const int16 i0 = frc_index_16(x, (int16)((int4)wa, (int4)wb, (int4)wa, (int4)wb), &wx, &i1);
+    const int16 j0 = frc_index_16(y, (int16)((int4)a.height, (int4)b.height, (int4)a.height, (int4)b.height), &wy, &j1);
+    if (frc_in_rows_4(i0, i1, j0, j1)) return frc_rows_read_4(a, b, a, b, i0, j0, j1, wx, wy);
+    const uint16 t00 = (uint16)(frc_bytes(a, i0.lo.lo, j0.lo.lo), frc_bytes(b, i0.lo.hi, j0.lo.hi),
+                                frc_bytes(a, i0.hi.lo, j0.hi.lo), frc_bytes(b, i0.hi.hi, j0.hi.hi));
+    const uint16 t10 = (uint16)(frc_bytes(a, i1.lo.lo, j0.lo.lo), frc_bytes(b, i1.lo.hi, j0.lo.hi),
+                                frc_bytes(a, i1.hi.lo, j0.hi.lo), frc_bytes(b, i1.hi.hi, j0.hi.hi));
+    const uint16 t01 = (uint16)(frc_bytes(a, i0.lo.lo, j1.lo.lo), frc_bytes(b, i0.lo.hi, j1.lo.hi),
+                                frc_bytes(a, i0.hi.lo, j1.hi.lo), frc_bytes(b, i0.hi.hi, j1.hi.hi));
+    const uint16 t11 = (uint16)(frc_bytes(a, i1.lo.lo, j1.lo.lo), frc_bytes(b, i1.lo.hi, j1.lo.hi),
+                                frc_bytes(a, i1.hi.lo, j1.hi.lo), frc_bytes(b, i1.hi.hi, j1.hi.hi));
+    return frc_blend_16(wx, wy, frc_div255_16(convert_float16(t00)), frc_div255_16(convert_float16(t10)),
+                        frc_div255_16(convert_float16(t01)), frc_div255_16(convert_float16(t11))) *
            255.0f;
 }
 
@@ -57,11 +68,9 @@ static inline __attribute__((always_inline)) float4 sg_read(qor_desc d, float4 x
 static inline __attribute__((always_inline)) float4 sg_gain(qor_desc older, qor_desc newer, float4 px, float py,
                                                             float4 fx, float4 fy, float4 bx, float4 by, float a,
                                                             int4 temporal) {
-    const float4 A = sg_read(older, px + a * fx, py + a * fy);
-    const float4 B = sg_read(newer, px - a * fx, py - a * fy);
-    const float4 C = sg_read(older, px - a * bx, py - a * by);
-    const float4 D = sg_read(newer, px + a * bx, py + a * by);
-    const float4 m = fmin(fabs(A - B), fabs(C - D));
+    const float16 r = sg_read(older, newer, (float16)(px + a * fx, px - a * fx, px - a * bx, px + a * bx),
+                              (float16)(py + a * fy, py - a * fy, py - a * by, py + a * by));
+    const float4 m = fmin(fabs(r.lo.lo - r.lo.hi), fabs(r.hi.lo - r.hi.hi));
     return clamp(255.0f * m / (m + convert_float4(temporal) + 28.0f), 0.0f, 255.0f);
 }
 
