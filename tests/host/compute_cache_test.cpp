@@ -264,6 +264,22 @@ TEST_F(ComputeCache, AQueuedJobWaitsForAWorkerWhileOneIsLeft) {
     }
 }
 
+// A worker with no job left is let go at once: the second worker here answers
+// only once the first has seen the end of its requests.
+TEST_F(ComputeCache, AWorkerWithNoJobLeftIsLetGoWhileOthersBuild) {
+    fs::create_directories(Scripts());
+    const fs::path released = Scripts() / "released";
+    Write(Scripts() / "two",
+          "#!/bin/sh\n(while [ ! -e '" + released.string() +
+              "' ]; do sleep 0.05; done; printf '\\000' >&4; exec cat <&4 >/dev/null) &\n"
+              "printf '\\000' >&3; cat <&3 >/dev/null; : > '" + released.string() + "'\n");
+    fs::permissions(Scripts() / "two", fs::perms::owner_all);
+    const std::vector<ProgramJob> jobs = FillPrograms("released", 2);
+    ProgramWorkerPool pool((Scripts() / "two").string(), folder.string(), jobs, 2);
+    pool.Await(jobs[1].source, jobs[1].options);
+    EXPECT_TRUE(fs::exists(released));
+}
+
 // Workers that cannot be trusted: Get builds what they left missing.
 struct BadWorker {
     const char* name;

@@ -131,6 +131,11 @@ public:
         return true;
     }
 
+    // Ends worker `worker`'s requests: it exits now, while the others build.
+    void Release(unsigned worker) {
+        if (worker < m_sockets.size()) m_sockets[worker].Reset();
+    }
+
 private:
     bool Fail() {
         m_failed = true;
@@ -184,6 +189,8 @@ void ProgramWorkerPool::Serve(unsigned worker, Job* first) {
         Finish(*job);
         if (!built) break;
     }
+    // Its memory is freed and its exit overlaps the others' builds rather than the caller's end.
+    m_workers->Release(worker);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         --m_serving;
