@@ -15,7 +15,7 @@ void BasicVQDenoise(__global const uchar* restrict srcCur, __global const uchar*
     __global const uchar* const p = TdRow(srcPrev, &s, 0);
     __global uchar* const out = qor_row(dst, s.y);
     const float offset = 0.1f - 1.5f * coeff;
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(32) interleave_count(1)
     for (int x = s.x0; x < s.end; ++x) {
         const int cur = c[x];
         const int lo = TdMin5(t1[x], t2[x], b1[x], b2[x], cur);
