@@ -1,5 +1,5 @@
 // A regular file's bytes mapped read-only, so that the reading thread copies
-// frames straight from the page cache instead of through read calls.
+// out of the page cache without read calls and a buffer of its own.
 #pragma once
 
 #include <cstddef>
