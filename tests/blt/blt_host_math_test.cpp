@@ -178,26 +178,44 @@ TEST(BltPlainCopy, OnlyUnscaledCopiesOfWholeTexelsAreRectangles) {
     }
 }
 
-TEST(BltConversionLumaRun, ColumnsWhosePairsFollowOnOrStartOneBack) {
+TEST(BltConversionRun, ColumnsWhosePairsFollowOnOrStartOneBack) {
+    using Words = std::vector<oxa_int32>;
     struct Case {
         const char* what;
-        std::vector<oxa_int32> q, s0, s1;
-        int lumaWidth, run, left;
+        Words q, s0, s1;     // luma
+        Words cq, cs0, cs1;  // chroma
+        int lumaWidth, chromaWidth;
+        int first, run, lumaLeft, chromaLeft;
     };
+    const Words z4 = {0, 0, 0, 0}, l8 = {8, 8, 8, 8}, c16 = {16, 16, 16, 16}, chroma = {1, 1, 2, 2};
     const Case cases[] = {
-        {"following on", {3, 4, 5, 6}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 4, 3},
-        {"one back in the middle", {3, 3, 5, 5}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 4, 3},
-        {"the first one back", {2, 4, 5, 6}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 4, 3},
-        {"a jump ends it", {3, 4, 7, 8}, {0, 0, 0, 0}, {8, 8, 8, 8}, 20, 2, 3},
-        {"a clamped pair ends it", {0, 1, 2, 2}, {0, 0, 0, 8}, {8, 8, 8, 8}, 20, 3, 0},
-        {"no texel past the row", {0, 1, 2, 3}, {0, 0, 0, 0}, {8, 8, 8, 8}, 4, 3, 0},
+        {"following on", {3, 4, 5, 6}, z4, l8, chroma, z4, c16, 20, 20, 0, 4, 3, 2},
+        {"luma one back in the middle", {3, 3, 5, 5}, z4, l8, chroma, z4, c16, 20, 20, 0, 4, 3, 2},
+        {"luma first one back", {2, 4, 5, 6}, z4, l8, chroma, z4, c16, 20, 20, 0, 4, 3, 2},
+        {"a luma jump ends it", {3, 4, 7, 8}, z4, l8, chroma, z4, c16, 20, 20, 0, 2, 3, 2},
+        {"a clamped luma pair ends it", {0, 1, 2, 2}, {0, 0, 0, 8}, l8, chroma, z4, c16, 20, 20, 0, 3, 0, 2},
+        {"no luma texel past the row", {0, 1, 2, 3}, z4, l8, chroma, z4, c16, 4, 20, 0, 3, 0, 2},
+        {"chroma first one back", {3, 4, 5, 6}, z4, l8, {0, 1, 1, 2}, z4, c16, 20, 20, 0, 4, 3, 1},
+        {"chroma two back", {3, 4, 5, 6}, z4, l8, {1, 1, 1, 2}, z4, c16, 20, 20, 0, 4, 3, 2},
+        {"chroma three back ends it", {3, 4, 5, 6}, z4, l8, {1, 1, 1, 1}, z4, c16, 20, 20, 0, 3, 3, 2},
+        {"a chroma jump ends it", {3, 4, 5, 6}, z4, l8, {1, 1, 3, 3}, z4, c16, 20, 20, 0, 2, 3, 2},
+        {"a clamped chroma pair ends it", {3, 4, 5, 6}, z4, l8, chroma, {0, 0, 0, 16}, c16, 20, 20, 0, 3, 3, 2},
+        {"no chroma byte past the row", {3, 4, 5, 6}, z4, l8, chroma, z4, c16, 20, 4, 0, 3, 3, 2},
+        {"after a first column clamped at the left", {0, 1, 2, 3, 4}, {0, 0, 0, 0, 0}, {8, 8, 8, 8, 8},
+         {0, 0, 0, 1, 1}, {0, 0, 0, 0, 0}, {0, 16, 16, 16, 16}, 20, 20, 1, 4, 0, -1},
+        {"none", {3, 4, 5, 6}, z4, l8, chroma, z4, z4, 20, 20, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         BltPassTable t;
-        for (const auto* block : {&c.q, &c.s0, &c.s1}) t.words.insert(t.words.end(), block->begin(), block->end());
-        int left = -1;
-        EXPECT_EQ(BltConversionLumaRun(t, static_cast<int>(c.q.size()), c.lumaWidth, &left), c.run) << c.what;
-        EXPECT_EQ(left, c.left) << c.what;
+        const Words a(c.q.size(), 0);
+        for (const Words* block : {&c.q, &c.s0, &c.s1, &a, &c.cq, &c.cs0, &c.cs1, &a})
+            t.words.insert(t.words.end(), block->begin(), block->end());
+        BltConversionRun(static_cast<int>(c.q.size()), c.lumaWidth, c.chromaWidth, &t);
+        EXPECT_EQ(t.run, c.run) << c.what;
+        if (c.run == 0) continue;
+        EXPECT_EQ(t.runFirst, c.first) << c.what;
+        EXPECT_EQ(t.lumaLeft, c.lumaLeft) << c.what;
+        EXPECT_EQ(t.chromaLeft, c.chromaLeft) << c.what;
     }
 }
 

@@ -133,18 +133,52 @@ BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int co
     return t;
 }
 
-int BltConversionLumaRun(const BltPassTable& t, int count, int lumaWidth, int* lumaLeft) {
-    if (count < 1 || t.words.size() < 3 * static_cast<size_t>(count)) return 0;
-    const oxa::oxa_int32* q = t.words.data();
-    // Columns from x on whose pairs start at left + x or one back, reading no texel past the row's last.
-    const auto run = [&](int left) {
-        int x = 0;
-        while (x < count && x < lumaWidth - 1 - left && (q[x] == left + x || q[x] == left + x - 1) &&
-               q[count + x] == 0 && q[2 * count + x] == 8)
+namespace {
+
+// The columns from first on whose pairs (q at q[x]) start scale * q[x] = left + x - k for some k in
+// [0, back], with shifts 0 and the second texel's, while end(left, x) holds: left the best of those
+// that first's pair allows.
+template <typename End>
+int FollowingRun(const oxa::oxa_int32* q, int count, int scale, int shift, int back, int first, End end, int* left) {
+    const auto run = [&](int l) {
+        int x = first;
+        while (x < count && end(l, x) && l + x - scale * q[x] >= 0 && l + x - scale * q[x] <= back &&
+               q[count + x] == 0 && q[2 * count + x] == shift)
             ++x;
-        return x;
+        return x - first;
     };
-    const int first = run(q[0]), second = run(q[0] + 1);
-    *lumaLeft = second > first ? q[0] + 1 : q[0];
-    return std::max(first, second);
+    int best = 0;
+    for (int k = 0; k <= back; ++k) {
+        const int l = scale * q[first] - first + k, n = run(l);
+        if (k == 0 || n > best) {
+            best = n;
+            *left = l;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void BltConversionRun(int count, int lumaWidth, int chromaWidth, BltPassTable* t) {
+    t->run = 0;
+    if (count < 1 || t->words.size() < 8 * static_cast<size_t>(count)) return;
+    const oxa::oxa_int32* q = t->words.data();
+    // Luma pairs start up to a texel back, chroma ones up to two bytes (the columns where the
+    // position rounds to just before a texel); luma reads texels up to left + x + 1, chroma bytes
+    // up to left + x + 3, each within its row.
+    const auto lumaEnd = [&](int left, int x) { return left + x + 1 <= lumaWidth - 1; };
+    const auto chromaEnd = [&](int left, int x) { return left + x + 3 <= 2 * chromaWidth - 1; };
+    // The first column's chroma pair may be clamped at the left edge: the run may start after it.
+    for (int first = 0; first < std::min(count, 2); ++first) {
+        int lumaLeft = 0, chromaLeft = 0;
+        const int run = std::min(FollowingRun(q, count, 1, 8, 1, first, lumaEnd, &lumaLeft),
+                                 FollowingRun(q + 4 * count, count, 2, 16, 2, first, chromaEnd, &chromaLeft));
+        if (run > t->run) {
+            t->runFirst = first;
+            t->run = run;
+            t->lumaLeft = lumaLeft;
+            t->chromaLeft = chromaLeft;
+        }
+    }
 }

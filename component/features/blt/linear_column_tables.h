@@ -37,7 +37,9 @@ bool BltPlainCopyOrigin(const BltPassTable& columns, int count, int shift, const
 BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int count, int dstWidth, float muvx,
                                         int lumaWidth, int chromaWidth);
 
-// The leading columns of a conversion table of count columns (BuildConversionColumnTable) whose luma
-// pairs are texels *lumaLeft + x and the next, or start one texel back, reading at most texel
-// lumaWidth - 1.
-int BltConversionLumaRun(const BltPassTable& t, int count, int lumaWidth, int* lumaLeft);
+// The longest run of columns of a conversion table of count columns (BuildConversionColumnTable),
+// from column 0 or 1 on, whose luma pairs are texels lumaLeft + x and the next or start one texel
+// back, reading at most texel lumaWidth - 1, and whose chroma pairs start at byte chromaLeft + x or
+// one or two back with unclamped texels, reading at most byte 2 * chromaWidth - 1: t's runFirst, run,
+// lumaLeft and chromaLeft (run 0 when there is none).
+void BltConversionRun(int count, int lumaWidth, int chromaWidth, BltPassTable* t);

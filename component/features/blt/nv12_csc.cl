@@ -147,32 +147,45 @@ __kernel void NV12CSCTableNoGamma(__global const uchar* restrict srcY, __global 
                   matrix, columns, left, top, width, false, 1.0f);
 }
 
-// NV12CSCTableNoGamma over the first count of a table's stride columns, where column x's luma pair
-// starts at texel lumaLeft + x or one texel back (its q then one less): the texels come from whole
-// runs of the group's bytes instead of a gathered pair, the same texels as the table's pair gives
-// (for lumaLeft 0 the byte before row 0 is the plane's header, read and not used).
+// The byte at p[lx], or the one before it or the one two before where back1 or back2 is all ones
+// (masks, not comparisons: see blt_power.cl).
+static inline uint blt_back_byte(__global const uchar* p, size_t lx, uint back1, uint back2) {
+    return ((p - 2)[lx] & back2) | ((p - 1)[lx] & back1) | (p[lx] & ~(back1 | back2));
+}
+
+// NV12CSCTableNoGamma over count of a table's stride columns from column first on, where column
+// x's luma pair starts at texel lumaLeft + x or one texel back (its q then one less) and its chroma
+// pair at byte chromaLeft + x or one or two bytes back, with U and V of its first texel at shift 0: the
+// bytes come from whole runs of the group's bytes instead of gathered pairs, the same bytes as the
+// table's pairs give (bytes before row 0 are the plane's header, read and not used).
 __kernel void NV12CSCTableLumaRun(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
                                   __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
                                   int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
                                   __global const float* restrict matrix, __global const int* restrict columns,
-                                  int left, int top, int count, int stride, int lumaLeft) {
-    const size_t x0 = blt_group_first(count), lx = get_local_id(0);
+                                  int left, int top, int first, int count, int stride, int lumaLeft, int chromaLeft) {
+    const size_t x0 = first + blt_group_first(count), lx = get_local_id(0);
     __global const uchar *y0, *y1, *c0, *c1;
     float yb, cb;
     blt_csc_table_rows(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, top,
                        &y0, &y1, &yb, &c0, &c1, &cb);
     __global const int* w = columns + x0;
-    // All ones where the pair starts one texel back, else 0 (a mask, not a comparison: see blt_power.cl).
     const uint back = (uint)(w[lx] - lumaLeft - (int)x0 - (int)lx);
     __global const uchar* l0 = y0 + lumaLeft + x0;
     __global const uchar* l1 = y1 + lumaLeft + x0;
-    const uint p0 = (l0 - 1)[lx], p1 = l0[lx], p2 = (l0 + 1)[lx];
-    const uint q0 = (l1 - 1)[lx], q1 = l1[lx], q2 = (l1 + 1)[lx];
-    const float yv = blt_blend((p0 & back) | (p1 & ~back), (p1 & back) | (p2 & ~back), (q0 & back) | (q1 & ~back),
-                               (q1 & back) | (q2 & ~back), as_float((w + 3 * stride)[lx]), yb);
-    float u, v, b, g, r;
-    blt_pair_chroma(c0, c1, (w + 4 * stride)[lx], (uint)(w + 5 * stride)[lx], (uint)(w + 6 * stride)[lx],
-                    as_float((w + 7 * stride)[lx]), cb, &u, &v);
+    const float yv = blt_blend(blt_back_byte(l0, lx, back, 0u), blt_back_byte(l0 + 1, lx, back, 0u),
+                               blt_back_byte(l1, lx, back, 0u), blt_back_byte(l1 + 1, lx, back, 0u),
+                               as_float((w + 3 * stride)[lx]), yb);
+    const uint cback = (uint)(chromaLeft + (int)x0 + (int)lx - 2 * (w + 4 * stride)[lx]);
+    const uint back1 = 0u - (cback & 1u), back2 = 0u - (cback >> 1);
+    __global const uchar* k0 = c0 + chromaLeft + x0;
+    __global const uchar* k1 = c1 + chromaLeft + x0;
+    const float a = as_float((w + 7 * stride)[lx]);
+    const float u = blt_blend(blt_back_byte(k0, lx, back1, back2), blt_back_byte(k0 + 2, lx, back1, back2),
+                              blt_back_byte(k1, lx, back1, back2), blt_back_byte(k1 + 2, lx, back1, back2), a, cb);
+    const float v = blt_blend(blt_back_byte(k0 + 1, lx, back1, back2), blt_back_byte(k0 + 3, lx, back1, back2),
+                              blt_back_byte(k1 + 1, lx, back1, back2), blt_back_byte(k1 + 3, lx, back1, back2), a,
+                              cb);
+    float b, g, r;
     blt_yuv_to_bgr(yv, u, v, matrix, &b, &g, &r);
     ((__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + x0)[lx] =
         blt_bgra_word(b, g, r);

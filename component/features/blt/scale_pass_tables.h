@@ -22,9 +22,9 @@ struct BltPassTable {
     // Plane copies: every sample on a source texel, the first at (plainLeft, plainTop) (BltPlainCopyOrigin).
     bool plainCopy = false;
     int plainLeft = 0, plainTop = 0;
-    // Conversions to BGRA: the leading columns whose luma texels follow on from lumaLeft
-    // (BltConversionLumaRun).
-    int lumaRun = 0, lumaLeft = 0;
+    // Conversions to BGRA: the run of columns from runFirst on whose luma and chroma bytes follow on
+    // from lumaLeft and chromaLeft (BltConversionRun).
+    int runFirst = 0, run = 0, lumaLeft = 0, chromaLeft = 0;
 };
 
 // Columns, both kinds: each destination column's taps are the source columns floor(x) - 1 + k

@@ -29,18 +29,21 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
         OxaBuffer* pColumns = nullptr;
         OXA_RETURN_IF_FAILED(Columns( m_passes, pSrcY, pSrcUV, m, muv[0], px, pDstRGB->GetWidth(), &pColumns ));
         if (pColumns) {
-            const int run = m_passes.Table().lumaRun;
-            if (gamma != 1.0f || 2 * run < px.width)
+            const BltPassTable& t = m_passes.Table();
+            if (gamma != 1.0f || 2 * t.run < px.width)
                 return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
-            // Most columns' luma texels follow on: those load them whole, the rest go through the
-            // table form with a table of their own.
-            const BltPixels tail = {px.left + run, px.top, px.width - run, px.height};
+            // Most columns' texels follow on: those load them whole, the columns before and after
+            // them go through the table form with tables of their own.
+            const BltPixels head = {px.left, px.top, t.runFirst, px.height};
+            const BltPixels tail = {px.left + t.runFirst + t.run, px.top, px.width - t.runFirst - t.run, px.height};
+            OxaBuffer* pHead = nullptr;
             OxaBuffer* pTail = nullptr;
-            if (tail.width > 0) {
-                OXA_RETURN_IF_FAILED(Columns( m_tailPasses, pSrcY, pSrcUV, m, muv[0], tail, pDstRGB->GetWidth(), &pTail ));
-                if (!pTail) return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
-            }
-            OXA_RETURN_IF_FAILED(LumaRun( pSrcY, pSrcUV, pDstRGB, m, muv[1], px, run, pCSCMatrix, pColumns ));
+            if (head.width > 0) OXA_RETURN_IF_FAILED(Columns( m_headPasses, pSrcY, pSrcUV, m, muv[0], head, pDstRGB->GetWidth(), &pHead ));
+            if (tail.width > 0) OXA_RETURN_IF_FAILED(Columns( m_tailPasses, pSrcY, pSrcUV, m, muv[0], tail, pDstRGB->GetWidth(), &pTail ));
+            if ((head.width > 0 && !pHead) || (tail.width > 0 && !pTail))
+                return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
+            if (head.width > 0) OXA_RETURN_IF_FAILED(Table( pSrcY, pSrcUV, pDstRGB, m, muv[1], head, gamma, pCSCMatrix, pHead ));
+            OXA_RETURN_IF_FAILED(Run( pSrcY, pSrcUV, pDstRGB, m, muv[1], px, pCSCMatrix, pColumns ));
             if (tail.width > 0) return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], tail, gamma, pCSCMatrix, pTail);
             return OxaResult::Ok;
         }
@@ -56,7 +59,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::Columns(BltPassBuffers& passes, OxaImage*
                              lumaWidth, chromaWidth};
     const auto build = [&] {
         BltPassTable t = BuildConversionColumnTable(m, px.left, px.width, width, muvx, lumaWidth, chromaWidth);
-        t.lumaRun = BltConversionLumaRun(t, px.width, lumaWidth, &t.lumaLeft);
+        BltConversionRun(px.width, lumaWidth, chromaWidth, &t);
         return t;
     };
     OxaBuffer* pColumns = nullptr;
@@ -102,19 +105,22 @@ OxaResult BltBilinearScaleNV12toRGBCL::Table(OxaImage* pSrcY, OxaImage* pSrcUV, 
     return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
 }
 
-OxaResult BltBilinearScaleNV12toRGBCL::LumaRun(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
-                                               const BltAffineMap& m, float muvy, const BltPixels& px, int run,
-                                               OxaBuffer* pCSCMatrix, OxaBuffer* pColumns) {
+OxaResult BltBilinearScaleNV12toRGBCL::Run(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
+                                           const BltAffineMap& m, float muvy, const BltPixels& px,
+                                           OxaBuffer* pCSCMatrix, OxaBuffer* pColumns) {
     static const oxa_uint64 RunId = OXA_KERNEL_ID(NV12CSCTableLumaRun);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, RunId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( RunId )");
     if (!pKernel) return OxaResult::Fail;
     oxa_uint32 index = 0;
     const OxaResult args = SetTableArgs(pKernel, pSrcY, pSrcUV, pDstRGB, m, muvy, px, pCSCMatrix, pColumns, &index);
     if (args != OxaResult::Ok) return args;
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, run ));
+    const BltPassTable& t = m_passes.Table();
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.runFirst ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.run ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, m_passes.Table().lumaLeft ));
-    return BltExecuteOverPixels(kFacility, kFile, pKernel, run, px.height);
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.lumaLeft ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.chromaLeft ));
+    return BltExecuteOverPixels(kFacility, kFile, pKernel, t.run, px.height);
 }
 
 OxaResult BltBilinearScaleNV12toRGBCL::Map(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,

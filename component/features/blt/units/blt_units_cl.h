@@ -41,19 +41,19 @@ private:
     oxa::OxaResult SetTableArgs(oxa::OxaKernel* pKernel, oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV,
                                 oxa::OxaImage* pDstRGB, const BltAffineMap& m, float muvy, const BltPixels& px,
                                 oxa::OxaBuffer* pCSCMatrix, oxa::OxaBuffer* pColumns, oxa::oxa_uint32* index);
-    // The table form over px, its form for the first run columns of px whose luma texels follow on
+    // The table form over px, its form for the run of columns of px whose texels follow on
     // (m_passes' table), and the map form.
     oxa::OxaResult Table(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltAffineMap& m,
                          float muvy, const BltPixels& px, oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix,
                          oxa::OxaBuffer* pColumns);
-    oxa::OxaResult LumaRun(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB,
-                           const BltAffineMap& m, float muvy, const BltPixels& px, int run,
-                           oxa::OxaBuffer* pCSCMatrix, oxa::OxaBuffer* pColumns);
+    oxa::OxaResult Run(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltAffineMap& m,
+                       float muvy, const BltPixels& px, oxa::OxaBuffer* pCSCMatrix, oxa::OxaBuffer* pColumns);
     oxa::OxaResult Map(oxa::OxaImage* pSrcY, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstRGB, const BltRect& dstRect,
                        const BltAffineMap& m, const float muv[2], oxa::oxa_float gamma, oxa::OxaBuffer* pCSCMatrix);
 
     BltPassBuffers m_passes;      // the column table
-    BltPassBuffers m_tailPasses;  // the table of the columns after a luma run
+    BltPassBuffers m_headPasses;  // the table of the columns before a run
+    BltPassBuffers m_tailPasses;  // the table of the columns after a run
 };
 
 class BltBicubicScaleYCL : public oxa::OxaExecutionUnitImpl_T<BltBicubicScaleY> {
