@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "deinterlace/field_history_fixture.h"
+#include "features/deinterlace/caf7_filter.h"
 #include "features/deinterlace/ma2_filter.h"
 #include "support/plane_bytes.h"
 #include "support/trace_capture.h"
@@ -77,6 +78,58 @@ TEST_F(MA2FilterTest, TheMapsFollowTheFieldSize) {
     ASSERT_FALSE(filter->m_chromaMotionMap[0].IsNull());
     EXPECT_EQ(ReadPlane(filter->m_chromaMotionMap[0]), Bytes(ReadPlane(filter->m_chromaMotionMap[0]).size(), 0));
     filter->Terminate();
+}
+
+// MA2 and CAF7, each with one or both of its units on the CPU, field after
+// field: the frames of its CL units (which make both planes in one launch).
+TEST_F(MA2FilterTest, EveryUnitSelectionGivesTheClFrames) {
+    struct Selection {
+        const char* name;
+        bool caf7;
+        oxa_int32 luma;    // 0 CL, 1 CPU
+        oxa_int32 chroma;
+    };
+    const Selection selections[] = {
+        {"MA2, luma on the CPU", false, 1, 0},
+        {"MA2, chroma on the CPU", false, 0, 1},
+        {"CAF7, both on the CPU", true, 1, 1},
+        {"CAF7, chroma on the CPU", true, 0, 1},
+    };
+    for (const Selection& selection : selections) {
+        SCOPED_TRACE(selection.name);
+        std::unique_ptr<MotionAdaptiveFilter> filters[2];
+        for (auto& filter : filters) {
+            // A storage of each filter's own, so that their selections differ.
+            const OxaFilterParams params = ParamsFor(selection.caf7 ? "DeinterlaceCAF7" : "DeinterlaceMA2");
+            if (selection.caf7)
+                filter = std::make_unique<CAF7Filter>(&params);
+            else
+                filter = std::make_unique<MA2Filter>(&params);
+            ASSERT_EQ(filter->Init(), OxaResult::Ok);
+        }
+        const wchar_t* lumaUnit = selection.caf7 ? L"CAF7LumaProcessingUnit" : L"MA2LumaProcessingUnit";
+        ASSERT_EQ(filters[1]->SetProperty(lumaUnit, selection.luma), OxaResult::Ok);
+        ASSERT_EQ(filters[1]->SetProperty(L"MA2ChromaProcessingUnit", selection.chroma), OxaResult::Ok);
+        for (int entry = 0; entry < 6; ++entry) {
+            SCOPED_TRACE(entry);
+            PushField(37, 5);
+            ASSERT_EQ(context.SetProperty(L"DeintFramePhase", oxa_int32{entry % 2}), OxaResult::Ok);
+            std::unique_ptr<OxaFrameImpl> src = NewFrame(37, 5);
+            std::vector<OxaResult> results;
+            std::vector<Bytes> frames;
+            for (auto& filter : filters) {
+                std::unique_ptr<OxaFrameImpl> dst = NewFrame(37, 10);
+                results.push_back(filter->Process(&context, src.get(), dst.get()));
+                frames.push_back(Read(dst.get()));
+            }
+            EXPECT_EQ(results[0], results[1]);
+            if (entry >= 3) {
+                ASSERT_EQ(results[0], OxaResult::Ok);
+                EXPECT_EQ(frames[0], frames[1]);
+            }
+        }
+        for (auto& filter : filters) filter->Terminate();
+    }
 }
 
 // Two filters, one on its CL units and one on its CPU units, field after field

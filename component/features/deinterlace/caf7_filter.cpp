@@ -5,14 +5,11 @@
 namespace oxa {
 
 namespace {
-// The chroma call is traced under a unit name of its own, though the unit is MA2's.
 const MotionAdaptiveFilterTrace kTrace{
     L"CAF7Filter", L"impl/components/VideoProcessor/features/deinterlace/caf7filter",
     L"ExecutionUnit<CAF7LumaProcessingUnit>()",
     L"ExecutionUnit<CAF7LumaProcessingUnit>()->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), prevY, currY, "
-    L"nextY, m_lumaMotionMap[0].Get(), m_lumaMotionMap[1].Get(), isOdd)",
-    L"ExecutionUnit<CAF7ChromaProcessingUnit>()->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), prevUV, "
-    L"currUV, nextUV, m_chromaMotionMap[0].Get(), m_chromaMotionMap[1].Get(), isOdd)"};
+    L"nextY, m_lumaMotionMap[0].Get(), m_lumaMotionMap[1].Get(), isOdd)"};
 }  // namespace
 
 CAF7Filter::CAF7Filter(const OxaFilterParams* params) : MotionAdaptiveFilter(params, kTrace) {}

@@ -122,11 +122,15 @@ __kernel __attribute__((reqd_work_group_size(16, 4, 1)))
 void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar* restrict tmp, int tmpPitch,
                                    int isOdd, int width, int height, __global const uchar* restrict prev,
                                    __global const uchar* restrict curr, __global const uchar* restrict next,
-                                   __global uchar* restrict map, int outPitch) {
-    MaSpan s;
-    if (!ma_span(&s, CAF7_BYTES, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
+                                   __global uchar* restrict map, int outPitch, MA_CHROMA_PARAMS) {
     const int rows = height / 2;
     const int r = (int)get_global_id(1);
+    MaSpan s;
+    if (r >= rows) {
+        if (MA_CHROMA_SPAN(s, r, rows)) ma2_chroma_span(&s);
+        return;
+    }
+    if (!ma_span(&s, CAF7_BYTES, r, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
     __global const uchar* const c = qor_row(curr, isOdd ? min(r + 1, rows - 1) : max(r - 1, 0));
     __global const uchar* const d = qor_row(curr, isOdd ? max(r - 2, 0) : min(r + 2, rows - 1));
     Caf7Columns w;

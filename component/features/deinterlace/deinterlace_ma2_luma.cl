@@ -1,13 +1,19 @@
 // Motion-adaptive luma: each missing pixel blends from the next field's value
 // (still) to the vertical average of the current field (moving) by its motion,
-// which decays through the motion map from field to field.
+// which decays through the motion map from field to field; the chroma plane's
+// rows follow (MA_CHROMA_PARAMS).
 __kernel __attribute__((reqd_work_group_size(16, 4, 1)))
 void DeinterlaceMA2LumaProcessing(__global uchar* restrict out, __global uchar* restrict tmp, int tmpPitch, int isOdd,
                                   int width, int height, __global const uchar* restrict prev,
                                   __global const uchar* restrict curr, __global const uchar* restrict next,
-                                  __global uchar* restrict map, int outPitch) {
+                                  __global uchar* restrict map, int outPitch, MA_CHROMA_PARAMS) {
+    const int r = (int)get_global_id(1);
     MaSpan s;
-    if (!ma_span(&s, MA2_BYTES, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
+    if (r >= height / 2) {
+        if (MA_CHROMA_SPAN(s, r, height / 2)) ma2_chroma_span(&s);
+        return;
+    }
+    if (!ma_span(&s, MA2_BYTES, r, out, outPitch, tmp, tmpPitch, isOdd, width, height, prev, curr, next, map)) return;
 #pragma clang loop vectorize(assume_safety)
     for (int x = s.x0; x < s.end; ++x) {
         const float a = ma_value(s.a, x), b = ma_value(s.b, x), p = ma_value(s.p, x), n = ma_value(s.n, x);

@@ -68,13 +68,12 @@ typedef struct {
     int end;
 } MaSpan;
 
-// The work item's span of bytes bytes; false for an item past the field's rows or its row's end.
-__attribute__((always_inline)) bool ma_span(MaSpan* s, int bytes, __global uchar* out, int outPitch,
+// The work item's span of bytes bytes of field row r; false for an item past the field's rows or its row's end.
+__attribute__((always_inline)) bool ma_span(MaSpan* s, int bytes, int r, __global uchar* out, int outPitch,
                                             __global uchar* tmp, int tmpPitch, int isOdd, int width, int height,
                                             __global const uchar* prev, __global const uchar* curr,
                                             __global const uchar* next, __global uchar* map) {
     const int rows = height / 2;
-    const int r = (int)get_global_id(1);
     s->x0 = (int)get_global_id(0) * bytes;
     if (r >= rows || s->x0 >= width) return false;
     s->end = min(s->x0 + bytes, width);
@@ -115,3 +114,36 @@ __attribute__((always_inline)) void ma_write(const MaSpan* s, int x, float out0,
     s->motion[x] = motion;
     s->m2[x] = motion;
 }
+
+// MA2's chroma: each missing byte is the vertical average of the current field
+// limited to a band around the temporal average as wide as the largest motion
+// around it; the motion decays through the motion map.
+__attribute__((always_inline)) void ma2_chroma_span(const MaSpan* s) {
+#pragma clang loop vectorize(assume_safety)
+    for (int x = s->x0; x < s->end; ++x) {
+        const float a = ma_value(s->a, x), b = ma_value(s->b, x), p = ma_value(s->p, x), n = ma_value(s->n, x);
+        const float m2 = ma_value(s->m2, x);
+        const float d = fabs(n - p);
+        const float gain = d >= 0.0392157f ? 1.5f : 1.0f;
+        const float motion = clamp(d * gain + ma_max(0.0f, m2 - 0.156863f), 0.0f, 1.0f);
+        const float t = (n + p) * 0.5f;
+        const float maxDiff = ma_max(ma_float(ma_byte_max(s->m1[x], s->m1Other[x])), motion);
+        const float bob = (a + b) * 0.5f;
+        ma_write(s, x, ma_min(ma_max(bob, t - maxDiff), t + maxDiff), motion + MA_BIAS);
+    }
+}
+
+// The luma kernels take the chroma plane too (arguments 11 .. 20: out, tmp,
+// tmp's pitch, width, height, prev, curr, next, map and out's pitch, as 0 .. 10
+// without isOdd), so that a field's two planes take one launch: work-item rows
+// past the luma field's rows make MA2 chroma's spans of the chroma field's
+// rows. A luma plane alone comes with a chroma height of 0.
+#define MA_CHROMA_PARAMS                                                                                             \
+    __global uchar *restrict cOut, __global uchar *restrict cTmp, int cTmpPitch, int cWidth, int cHeight,           \
+        __global const uchar *restrict cPrev, __global const uchar *restrict cCurr,                                 \
+        __global const uchar *restrict cNext, __global uchar *restrict cMap, int cOutPitch
+
+// The chroma span of work-item row r of a luma kernel past its rows luma field rows; false when none.
+#define MA_CHROMA_SPAN(s, r, rows)                                                                                   \
+    ma_span(&(s), MA2_BYTES, (r) - (rows), cOut, cOutPitch, cTmp, cTmpPitch, isOdd, cWidth, cHeight, cPrev, cCurr,  \
+            cNext, cMap)

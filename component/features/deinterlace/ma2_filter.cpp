@@ -9,9 +9,7 @@ const MotionAdaptiveFilterTrace kTrace{
     L"MA2Filter", L"impl/components/VideoProcessor/features/deinterlace/ma2filter",
     L"ExecutionUnit<MA2LumaProcessingUnit>()",
     L"ExecutionUnit<MA2LumaProcessingUnit>()->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), prevY, currY, "
-    L"nextY, m_lumaMotionMap[0].Get(), m_lumaMotionMap[1].Get(), isOdd)",
-    L"ExecutionUnit<MA2ChromaProcessingUnit>()->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), prevUV, "
-    L"currUV, nextUV, m_chromaMotionMap[0].Get(), m_chromaMotionMap[1].Get(), isOdd)"};
+    L"nextY, m_lumaMotionMap[0].Get(), m_lumaMotionMap[1].Get(), isOdd)"};
 }  // namespace
 
 MA2Filter::MA2Filter(const OxaFilterParams* params) : MotionAdaptiveFilter(params, kTrace) {}

@@ -16,11 +16,12 @@ public:
     static const wchar_t* UnitName() { return L"MA2ChromaProcessingUnit"; }
 };
 
-class MA2LumaProcessingCL : public OxaExecutionUnitImpl_T<MA2LumaProcessingUnit> {
+class MA2LumaProcessingCL : public MotionAdaptiveLumaCL<MA2LumaProcessingUnit> {
 public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult Execute(OxaImage* pOutFrame, OxaImage* pPrevField, OxaImage* pCurrField, OxaImage* pNextField,
-                      OxaImage* pMotionMap, OxaImage* pTmpMotionMap, oxa_int32 isOdd) override;
+    using MotionAdaptiveLumaCL::MotionAdaptiveLumaCL;
+
+protected:
+    OxaResult Launch(const MotionAdaptivePlanes& luma, const MotionAdaptivePlanes* chroma, oxa_int32 isOdd) override;
 };
 
 class MA2LumaProcessingCPU : public OxaExecutionUnitImpl_T<MA2LumaProcessingUnit> {
@@ -35,6 +36,7 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult Execute(OxaImage* pOutFrame, OxaImage* pPrevField, OxaImage* pCurrField, OxaImage* pNextField,
                       OxaImage* pMotionMap, OxaImage* pTmpMotionMap, oxa_int32 isOdd) override;
+    bool RidesOnLumaLaunch() const override { return true; }
 };
 
 class MA2ChromaProcessingCPU : public OxaExecutionUnitImpl_T<MA2ChromaProcessingUnit> {

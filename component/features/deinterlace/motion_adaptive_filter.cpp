@@ -100,15 +100,16 @@ OxaResult MotionAdaptiveFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBu
         OxaTraceNull(kFile, __LINE__, kFacility, m_trace.lumaUnit);
         return OxaResult::Fail;
     }
-    OXA_CHECKED(m_trace.lumaCall,
-                pLuma->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), prevY, currY, nextY, m_lumaMotionMap[0].Get(), m_lumaMotionMap[1].Get(), isOdd));
     MA2ChromaProcessingUnit* pChroma = ExecutionUnit<MA2ChromaProcessingUnit>();
     if (!pChroma) {
         OxaTraceNull(kFile, __LINE__, kFacility, L"ExecutionUnit<MA2ChromaProcessingUnit>()");
         return OxaResult::Fail;
     }
-    OXA_CHECKED(m_trace.chromaCall,
-                pChroma->Execute( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), prevUV, currUV, nextUV, m_chromaMotionMap[0].Get(), m_chromaMotionMap[1].Get(), isOdd));
+    const MotionAdaptivePlanes luma{pDstFrame->GetPlane(OxaPlaneId::PlaneY), prevY, currY, nextY,
+                                    m_lumaMotionMap[0].Get(), m_lumaMotionMap[1].Get()};
+    const MotionAdaptivePlanes chroma{pDstFrame->GetPlane(OxaPlaneId::PlaneUV), prevUV, currUV, nextUV,
+                                      m_chromaMotionMap[0].Get(), m_chromaMotionMap[1].Get()};
+    OXA_CHECKED(m_trace.lumaCall, pLuma->ExecuteFrame(luma, pChroma, chroma, isOdd));
     OXA_RETURN_IF_FAILED(DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
     return OxaResult::Ok;
 }

@@ -13,8 +13,7 @@ struct MotionAdaptiveFilterTrace {
     const wchar_t* facility;
     const wchar_t* file;
     const wchar_t* lumaUnit;   // the unit lookup, e.g. "ExecutionUnit<MA2LumaProcessingUnit>()"
-    const wchar_t* lumaCall;   // the luma unit's call
-    const wchar_t* chromaCall; // the chroma unit's call
+    const wchar_t* lumaCall;   // the call of the luma unit with the chroma unit (the luma unit's call is traced)
 };
 
 class MotionAdaptiveFilter : public DeinterlaceBaseFilter {

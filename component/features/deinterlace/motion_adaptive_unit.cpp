@@ -36,6 +36,15 @@ bool MotionAdaptiveCheckPlanes(const MotionAdaptiveTrace& trace, const MotionAda
     return false;
 }
 
+OxaResult MotionAdaptiveUnit::ExecuteFrame(const MotionAdaptivePlanes& luma, MotionAdaptiveUnit* chroma,
+                                           const MotionAdaptivePlanes& chromaPlanes, oxa_int32 isOdd) {
+    const OxaResult lumaResult = Execute(luma.out, luma.prev, luma.curr, luma.next, luma.map, luma.tmp, isOdd);
+    if (lumaResult != OxaResult::Ok) return lumaResult;
+    if (!chroma) return OxaResult::InvalidPointer;
+    return chroma->Execute(chromaPlanes.out, chromaPlanes.prev, chromaPlanes.curr, chromaPlanes.next,
+                           chromaPlanes.map, chromaPlanes.tmp, isOdd);
+}
+
 oxa_uint8 MotionAdaptiveCode(float v) {
     oxa_uint32 bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
