@@ -47,23 +47,58 @@ __attribute__((always_inline)) static inline blt_yuv blt_adjusted(float y, float
 // Byte k of a word as a normalised value.
 static inline float blt_unpack(uint word, int k) { return (float)((word >> (8 * k)) & 0xFF) / 255.0f; }
 
-// The adjusted words of luma rows 0 and 1 and of the chroma row from the source words.
+// Pixel i of a word's 8 through the matrices and the gamma stage: its luma byte and its chroma. Pixels 0-3 are luma
+// row 0's, 4-7 row 1's; columns 2p and 2p + 1 take chroma pair p. Its powers chain from 0, so no
+// value carries from one pixel to the next.
+__attribute__((always_inline)) static inline void blt_adjust_pixel(int i, uint luma0, uint luma1, uint chroma,
+                                                                   __global const float* forward,
+                                                                   __global const float* inverse, float gamma,
+                                                                   uint* lumaBytes, float* us, float* vs) {
+    const int p = (i >> 1) & 1;
+    float chain = 0.0f;
+    const blt_yuv o = blt_adjusted(blt_unpack(i < 4 ? luma0 : luma1, i & 3), blt_unpack(chroma, 2 * p),
+                                   blt_unpack(chroma, 2 * p + 1), forward, inverse, gamma, false, &chain);
+    lumaBytes[i] = blt_byte(o.y);
+    us[i] = o.u;
+    vs[i] = o.v;
+}
+
+// The adjusted words of luma rows 0 and 1 and of the chroma row from the source words. Without the
+// gamma stage the word is unrolled, which PoCL vectorises across work items. With it the pixels are
+// a loop that the compiler vectorises across them: unrolled, its 24 powers took most of a cold
+// build's time.
 __attribute__((always_inline)) static inline void blt_adjust_word(uint luma0, uint luma1, uint chroma,
                                                                   __global const float* forward,
                                                                   __global const float* inverse, float gamma,
                                                                   bool fast, uint* out0, uint* out1, uint* outUV) {
-    *out0 = *out1 = *outUV = 0;
-    float chain = 0.0f;
+    if (fast) {
+        *out0 = *out1 = *outUV = 0;
+        float chain = 0.0f;
 #pragma unroll
+        for (int p = 0; p < 2; ++p) {
+            const float u = blt_unpack(chroma, 2 * p), v = blt_unpack(chroma, 2 * p + 1);
+            const blt_yuv a = blt_adjusted(blt_unpack(luma0, 2 * p), u, v, forward, inverse, gamma, fast, &chain);
+            const blt_yuv b = blt_adjusted(blt_unpack(luma0, 2 * p + 1), u, v, forward, inverse, gamma, fast, &chain);
+            const blt_yuv e = blt_adjusted(blt_unpack(luma1, 2 * p), u, v, forward, inverse, gamma, fast, &chain);
+            const blt_yuv f = blt_adjusted(blt_unpack(luma1, 2 * p + 1), u, v, forward, inverse, gamma, fast, &chain);
+            *out0 |= (blt_byte(a.y) | blt_byte(b.y) << 8) << (16 * p);
+            *out1 |= (blt_byte(e.y) | blt_byte(f.y) << 8) << (16 * p);
+            *outUV |= (blt_byte((a.u + b.u + e.u + f.u) / 4.0f) | blt_byte((a.v + b.v + e.v + f.v) / 4.0f) << 8)
+                      << (16 * p);
+        }
+        return;
+    }
+    uint lumaBytes[8];
+    float us[8], vs[8];
+#pragma unroll 1
+    for (int i = 0; i < 8; ++i) blt_adjust_pixel(i, luma0, luma1, chroma, forward, inverse, gamma, lumaBytes, us, vs);
+    *out0 = lumaBytes[0] | lumaBytes[1] << 8 | lumaBytes[2] << 16 | lumaBytes[3] << 24;
+    *out1 = lumaBytes[4] | lumaBytes[5] << 8 | lumaBytes[6] << 16 | lumaBytes[7] << 24;
+    *outUV = 0;
     for (int p = 0; p < 2; ++p) {
-        const float u = blt_unpack(chroma, 2 * p), v = blt_unpack(chroma, 2 * p + 1);
-        const blt_yuv a = blt_adjusted(blt_unpack(luma0, 2 * p), u, v, forward, inverse, gamma, fast, &chain);
-        const blt_yuv b = blt_adjusted(blt_unpack(luma0, 2 * p + 1), u, v, forward, inverse, gamma, fast, &chain);
-        const blt_yuv e = blt_adjusted(blt_unpack(luma1, 2 * p), u, v, forward, inverse, gamma, fast, &chain);
-        const blt_yuv f = blt_adjusted(blt_unpack(luma1, 2 * p + 1), u, v, forward, inverse, gamma, fast, &chain);
-        *out0 |= (blt_byte(a.y) | blt_byte(b.y) << 8) << (16 * p);
-        *out1 |= (blt_byte(e.y) | blt_byte(f.y) << 8) << (16 * p);
-        *outUV |= (blt_byte((a.u + b.u + e.u + f.u) / 4.0f) | blt_byte((a.v + b.v + e.v + f.v) / 4.0f) << 8) << (16 * p);
+        const int a = 2 * p, b = a + 1, e = a + 4, f = a + 5;
+        const float u = (us[a] + us[b] + us[e] + us[f]) / 4.0f, v = (vs[a] + vs[b] + vs[e] + vs[f]) / 4.0f;
+        *outUV |= (blt_byte(u) | blt_byte(v) << 8) << (16 * p);
     }
 }
 
