@@ -304,9 +304,7 @@ TEST_F(MappedY4m, AFileThatShrinksWhileReadIsAnError) {
     Y4mReader reader(file, mapping.get());
     Nv12Buffers planes(640, 480, 0);
     ASSERT_TRUE(reader.ReadNV12(planes.y, planes.uv));
-    // Frame 1's luma stays whole, its chroma goes after a few rows.
-    const std::size_t frameBytes = 6 + 640 * 480 * 3 / 2;
-    std::filesystem::resize_file(path, bytes.size() - 2 * frameBytes + 6 + 640 * 480 + 1000);
+    std::filesystem::resize_file(path, bytes.size() / 2);
     EXPECT_EQ(ReadError(reader, 640, 480), "y4m frame 1: the input file shrank while it was read");
 }
 

@@ -1,5 +1,5 @@
 // A regular file's bytes mapped read-only, so that the reading thread copies
-// out of the page cache without read calls and a buffer of its own.
+// frames straight from the page cache instead of through read calls.
 #pragma once
 
 #include <cstddef>

@@ -218,7 +218,7 @@ public:
 
 private:
     std::ifstream m_file;
-    std::unique_ptr<FileMapping> m_mapping;  // the file's chroma, joined from in place
+    std::unique_ptr<FileMapping> m_mapping;  // the file's frames, copied from in place
     std::unique_ptr<Y4mReader> m_reader;
 };
 

@@ -1,5 +1,7 @@
 #include "y4m_reader.h"
 
+#include <cstring>
+
 #include "chroma_pairs.h"
 #include "tool_error.h"
 
@@ -66,9 +68,9 @@ bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
     if (y.rowBytes != m_format.width || y.rows != m_format.height || uv.rowBytes / 2 > m_format.ChromaWidth() ||
         uv.rows > m_format.ChromaHeight())
         throw ToolError("an input surface does not fit the stream's frames");
-    ReadRows(m_in, y, m_frames);
     const std::size_t chromaBytes = chromaWidth * m_format.ChromaHeight();
-    if (!JoinMapped(chromaBytes, uv)) {
+    if (!CopyMapped(y, uv)) {
+        ReadRows(m_in, y, m_frames);
         m_chroma.resize(2 * chromaBytes);
         ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
         JoinPlanes(m_chroma.data(), chromaBytes, chromaWidth, uv);
@@ -77,17 +79,24 @@ bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
     return true;
 }
 
-bool Y4mReader::JoinMapped(std::size_t chromaBytes, const PlaneBytes& uv) {
+bool Y4mReader::CopyMapped(const PlaneBytes& y, const PlaneBytes& uv) {
     if (!m_file) return false;
     const std::streamoff at = m_in.tellg();
-    const std::size_t bytes = 2 * chromaBytes;
-    if (at < 0 || static_cast<std::size_t>(at) > m_file->Size() || m_file->Size() - at < bytes) return false;
+    const std::size_t lumaBytes = static_cast<std::size_t>(y.rowBytes) * y.rows;
     const std::size_t chromaWidth = m_format.ChromaWidth();
-    if (!m_file->CopyOut(static_cast<std::size_t>(at), bytes, [&](const std::uint8_t* u) {
-            JoinPlanes(u, chromaBytes, chromaWidth, uv);
-        }))
-        throw ToolError("y4m frame " + std::to_string(m_frames) + ": the input file shrank while it was read");
-    m_in.seekg(static_cast<std::streamoff>(bytes), std::ios::cur);
+    const std::size_t chromaBytes = chromaWidth * m_format.ChromaHeight();
+    const std::size_t frameBytes = lumaBytes + 2 * chromaBytes;
+    if (at < 0 || static_cast<std::size_t>(at) > m_file->Size() || m_file->Size() - at < frameBytes) return false;
+    const bool copied = m_file->CopyOut(static_cast<std::size_t>(at), frameBytes, [&](const std::uint8_t* bytes) {
+        if (y.Packed())
+            std::memcpy(y.bytes, bytes, lumaBytes);
+        else
+            for (int row = 0; row < y.rows; ++row)
+                std::memcpy(y.Row(row), bytes + static_cast<std::size_t>(row) * y.rowBytes, y.rowBytes);
+        JoinPlanes(bytes + lumaBytes, chromaBytes, chromaWidth, uv);
+    });
+    if (!copied) throw ToolError("y4m frame " + std::to_string(m_frames) + ": the input file shrank while it was read");
+    m_in.seekg(static_cast<std::streamoff>(frameBytes), std::ios::cur);
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace pixmill_run {
 class Y4mReader {
 public:
     // Reads and checks the stream header. file: the stream's bytes from its
-    // start, mapped, to join chroma from in place; the stream moves past it.
+    // start, mapped, to copy frames from in place; the stream moves past them.
     explicit Y4mReader(std::istream& in, FileMapping* file = nullptr);
 
     const Y4mFormat& Format() const { return m_format; }
@@ -22,11 +22,9 @@ public:
     bool ReadNV12(const PlaneBytes& y, const PlaneBytes& uv);
 
 private:
-    // The frame's U and V planes joined into uv straight from the file; false
-    // when the file does not hold all of them (the stream then reads what
-    // there is). The luma is read into its plane, which costs less than
-    // mapping it where the page cache holds small pages (a file just written).
-    bool JoinMapped(std::size_t chromaBytes, const PlaneBytes& uv);
+    // The frame after its header straight from the file; false when the file
+    // does not hold all of it (the stream then reads what there is).
+    bool CopyMapped(const PlaneBytes& y, const PlaneBytes& uv);
 
     std::istream& m_in;
     FileMapping* m_file;
