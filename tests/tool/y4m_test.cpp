@@ -1,15 +1,10 @@
 // Reading and writing y4m streams.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <tuple>
 
-#include "file_mapping.h"
 #include "tool_error.h"
 #include "y4m_reader.h"
 #include "y4m_writer.h"
@@ -180,19 +175,6 @@ TEST(Y4mStream, PlanarFramesGoThroughNV12PlanesAndBack) {
     }
 }
 
-// The error that ends reading every frame of a width x height stream; empty
-// when the stream ends without one.
-std::string ReadError(Y4mReader& reader, int width, int height) {
-    Nv12Buffers planes(width, height, 0);
-    try {
-        while (reader.ReadNV12(planes.y, planes.uv)) {
-        }
-    } catch (const ToolError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 TEST(Y4mStream, FrameParametersAreSkipped) {
     std::stringstream in("YUV4MPEG2 W2 H2 F25:1\nFRAME Ixyz\nabcdef");
     Y4mReader reader(in);
@@ -221,7 +203,14 @@ TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
     for (const auto& [text, message] : cases) {
         std::stringstream in(text);
         Y4mReader reader(in);
-        EXPECT_NE(ReadError(reader, 2, 2).find(message), std::string::npos) << text;
+        Nv12Buffers planes(2, 2, 0);
+        try {
+            while (reader.ReadNV12(planes.y, planes.uv)) {
+            }
+            ADD_FAILURE() << text;
+        } catch (const ToolError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
     }
     std::stringstream noLineBreak("YUV4MPEG2 W2 H2 F25:1");
     EXPECT_THROW(Y4mReader{noLineBreak}, ToolError);
@@ -232,88 +221,6 @@ TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
     } catch (const ToolError& e) {
         EXPECT_STREQ(e.what(), "y4m header line is too long");
     }
-}
-
-class MappedY4m : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("pixmill-map-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        path = (dir / "in.y4m").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void Store(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
-    std::filesystem::path dir;
-    std::string path;
-};
-
-std::string Frames(const Y4mFormat& format, int count) {
-    std::stringstream stream;
-    Y4mWriter writer(stream, format);
-    for (int i = 0; i < count; ++i) writer.Write(Pattern(format, i));
-    return stream.str();
-}
-
-TEST_F(MappedY4m, FramesCopiedFromTheFileAreTheStreamsFrames) {
-    for (const auto& [w, h, padding] : {std::tuple{6, 4, 0}, {5, 3, 3}, {70, 6, 5}, {99, 5, 0}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(padding));
-        const std::string bytes = Frames(Size(w, h), 3);
-        Store(bytes);
-        std::unique_ptr<FileMapping> mapping = FileMapping::Open(path);
-        ASSERT_TRUE(mapping);
-        EXPECT_EQ(mapping->Size(), bytes.size());
-        std::ifstream file(path, std::ios::binary);
-        Y4mReader mapped(file, mapping.get());
-        std::stringstream stream(bytes);
-        Y4mReader streamed(stream);
-        Nv12Buffers got(w, h, padding), want(w, h, padding);
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(mapped.ReadNV12(got.y, got.uv));
-            ASSERT_TRUE(streamed.ReadNV12(want.y, want.uv));
-            EXPECT_EQ(got.yBytes, want.yBytes) << i;
-            EXPECT_EQ(got.uvBytes, want.uvBytes) << i;
-        }
-        EXPECT_FALSE(mapped.ReadNV12(got.y, got.uv));
-    }
-}
-
-TEST_F(MappedY4m, ATruncatedOrLongerFileIsReadAsItsStream) {
-    const std::string whole = Frames(Size(6, 4), 2);
-    const std::pair<std::string, const char*> cases[] = {
-        {whole.substr(0, whole.size() - 5), "frame 1 is truncated"},
-        {whole + "FRAME\nab", "frame 2 is truncated"},
-        {whole + "xyz", "frame 1: more bytes than 6 x 4 x 1.5"},
-    };
-    for (const auto& [bytes, message] : cases) {
-        Store(bytes);
-        std::unique_ptr<FileMapping> mapping = FileMapping::Open(path);
-        ASSERT_TRUE(mapping);
-        std::ifstream file(path, std::ios::binary);
-        Y4mReader reader(file, mapping.get());
-        EXPECT_NE(ReadError(reader, 6, 4).find(message), std::string::npos) << message;
-    }
-}
-
-TEST_F(MappedY4m, AFileThatShrinksWhileReadIsAnError) {
-    const Y4mFormat format = Size(640, 480);
-    const std::string bytes = Frames(format, 3);
-    Store(bytes);
-    std::unique_ptr<FileMapping> mapping = FileMapping::Open(path);
-    ASSERT_TRUE(mapping);
-    std::ifstream file(path, std::ios::binary);
-    Y4mReader reader(file, mapping.get());
-    Nv12Buffers planes(640, 480, 0);
-    ASSERT_TRUE(reader.ReadNV12(planes.y, planes.uv));
-    std::filesystem::resize_file(path, bytes.size() / 2);
-    EXPECT_EQ(ReadError(reader, 640, 480), "y4m frame 1: the input file shrank while it was read");
-}
-
-TEST_F(MappedY4m, OnlyARegularFileWithBytesIsMapped) {
-    Store("");
-    EXPECT_FALSE(FileMapping::Open(path));
-    EXPECT_FALSE(FileMapping::Open(dir.string()));
-    EXPECT_FALSE(FileMapping::Open((dir / "missing.y4m").string()));
-    EXPECT_FALSE(FileMapping::Open("/dev/null"));
 }
 
 }  // namespace

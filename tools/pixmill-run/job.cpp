@@ -13,7 +13,6 @@
 
 #include "component_library.h"
 #include "device_threads.h"
-#include "file_mapping.h"
 #include "frame_accounting.h"
 #include "frame_output.h"
 #include "input_surfaces.h"
@@ -210,15 +209,13 @@ public:
                 throw ToolError("the input " + path + " is a directory");
             m_file.open(path, std::ios::binary);
             if (!m_file) throw ToolError("could not open the input " + path + ": " + std::strerror(errno));
-            m_mapping = FileMapping::Open(path);
         }
-        m_reader = std::make_unique<Y4mReader>(path == "-" ? std::cin : m_file, m_mapping.get());
+        m_reader = std::make_unique<Y4mReader>(path == "-" ? std::cin : m_file);
     }
     Y4mReader& Reader() { return *m_reader; }
 
 private:
     std::ifstream m_file;
-    std::unique_ptr<FileMapping> m_mapping;  // the file's frames, copied from in place
     std::unique_ptr<Y4mReader> m_reader;
 };
 

@@ -1,7 +1,5 @@
 #include "y4m_reader.h"
 
-#include <cstring>
-
 #include "chroma_pairs.h"
 #include "tool_error.h"
 
@@ -28,14 +26,6 @@ void ReadBytes(std::istream& in, std::uint8_t* bytes, std::size_t size, long fra
         throw ToolError("y4m frame " + std::to_string(frame) + " is truncated");
 }
 
-// The U plane's and the V plane's first uv.rows rows, chromaWidth apart, as uv's pairs.
-void JoinPlanes(const std::uint8_t* u, std::size_t chromaBytes, std::size_t chromaWidth, const PlaneBytes& uv) {
-    for (int row = 0; row < uv.rows; ++row) {
-        const std::uint8_t* first = u + row * chromaWidth;
-        JoinPairs(first, first + chromaBytes, uv.rowBytes / 2, uv.Row(row));
-    }
-}
-
 void ReadRows(std::istream& in, const PlaneBytes& plane, long frame) {
     if (plane.Packed()) {
         ReadBytes(in, plane.bytes, static_cast<std::size_t>(plane.rowBytes) * plane.rows, frame);
@@ -46,7 +36,7 @@ void ReadRows(std::istream& in, const PlaneBytes& plane, long frame) {
 
 }  // namespace
 
-Y4mReader::Y4mReader(std::istream& in, FileMapping* file) : m_in(in), m_file(file) {
+Y4mReader::Y4mReader(std::istream& in) : m_in(in) {
     std::string line;
     if (!ReadLine(m_in, &line))
         throw ToolError(line.size() == kMaxLineBytes ? "y4m header line is too long"
@@ -68,35 +58,15 @@ bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
     if (y.rowBytes != m_format.width || y.rows != m_format.height || uv.rowBytes / 2 > m_format.ChromaWidth() ||
         uv.rows > m_format.ChromaHeight())
         throw ToolError("an input surface does not fit the stream's frames");
+    ReadRows(m_in, y, m_frames);
     const std::size_t chromaBytes = chromaWidth * m_format.ChromaHeight();
-    if (!CopyMapped(y, uv)) {
-        ReadRows(m_in, y, m_frames);
-        m_chroma.resize(2 * chromaBytes);
-        ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
-        JoinPlanes(m_chroma.data(), chromaBytes, chromaWidth, uv);
+    m_chroma.resize(2 * chromaBytes);
+    ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
+    for (int row = 0; row < uv.rows; ++row) {
+        const std::uint8_t* u = m_chroma.data() + row * chromaWidth;
+        JoinPairs(u, u + chromaBytes, uv.rowBytes / 2, uv.Row(row));
     }
     ++m_frames;
-    return true;
-}
-
-bool Y4mReader::CopyMapped(const PlaneBytes& y, const PlaneBytes& uv) {
-    if (!m_file) return false;
-    const std::streamoff at = m_in.tellg();
-    const std::size_t lumaBytes = static_cast<std::size_t>(y.rowBytes) * y.rows;
-    const std::size_t chromaWidth = m_format.ChromaWidth();
-    const std::size_t chromaBytes = chromaWidth * m_format.ChromaHeight();
-    const std::size_t frameBytes = lumaBytes + 2 * chromaBytes;
-    if (at < 0 || static_cast<std::size_t>(at) > m_file->Size() || m_file->Size() - at < frameBytes) return false;
-    const bool copied = m_file->CopyOut(static_cast<std::size_t>(at), frameBytes, [&](const std::uint8_t* bytes) {
-        if (y.Packed())
-            std::memcpy(y.bytes, bytes, lumaBytes);
-        else
-            for (int row = 0; row < y.rows; ++row)
-                std::memcpy(y.Row(row), bytes + static_cast<std::size_t>(row) * y.rowBytes, y.rowBytes);
-        JoinPlanes(bytes + lumaBytes, chromaBytes, chromaWidth, uv);
-    });
-    if (!copied) throw ToolError("y4m frame " + std::to_string(m_frames) + ": the input file shrank while it was read");
-    m_in.seekg(static_cast<std::streamoff>(frameBytes), std::ios::cur);
     return true;
 }
 
