@@ -63,6 +63,15 @@ __attribute__((always_inline)) static inline void blt_adjust_pixel(int i, uint l
     vs[i] = o.v;
 }
 
+// The 8 pixels of a word through blt_adjust_pixel, as a loop that the compiler vectorises across
+// them. Not inlined: the inner and the edge paths share it.
+__attribute__((noinline)) static void blt_adjust_pixels(uint luma0, uint luma1, uint chroma,
+                                                        __global const float* forward, __global const float* inverse,
+                                                        float gamma, uint* lumaBytes, float* us, float* vs) {
+#pragma unroll 1
+    for (int i = 0; i < 8; ++i) blt_adjust_pixel(i, luma0, luma1, chroma, forward, inverse, gamma, lumaBytes, us, vs);
+}
+
 // The adjusted words of luma rows 0 and 1 and of the chroma row from the source words. Without the
 // gamma stage the word is unrolled, which PoCL vectorises across work items. With it the pixels are
 // a loop that the compiler vectorises across them: unrolled, its 24 powers took most of a cold
@@ -90,8 +99,7 @@ __attribute__((always_inline)) static inline void blt_adjust_word(uint luma0, ui
     }
     uint lumaBytes[8];
     float us[8], vs[8];
-#pragma unroll 1
-    for (int i = 0; i < 8; ++i) blt_adjust_pixel(i, luma0, luma1, chroma, forward, inverse, gamma, lumaBytes, us, vs);
+    blt_adjust_pixels(luma0, luma1, chroma, forward, inverse, gamma, lumaBytes, us, vs);
     *out0 = lumaBytes[0] | lumaBytes[1] << 8 | lumaBytes[2] << 16 | lumaBytes[3] << 24;
     *out1 = lumaBytes[4] | lumaBytes[5] << 8 | lumaBytes[6] << 16 | lumaBytes[7] << 24;
     *outUV = 0;
