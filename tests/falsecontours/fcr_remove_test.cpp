@@ -161,7 +161,9 @@ TEST_F(FcrRemove, KernelsMatchTheirTwinsAndWriteOnlyInsideThePlanes) {
             EXPECT_EQ(insideCl, Inside(cpu, c.width, c.rows, guardCpu));
             EXPECT_TRUE(guardCl);
             EXPECT_TRUE(guardCpu);
-            if (!mixed) EXPECT_EQ(insideCl != in, c.changes);
+            if (!mixed) {
+                EXPECT_EQ(insideCl != in, c.changes);
+            }
         }
     }
 }
