@@ -122,7 +122,7 @@ typedef struct {
 } blt_adjust_pass;
 
 // The word of columns xw to xw + 3 of the row pair from y0, at the rectangle's or the planes' edge.
-// Not inlined: its four gamma words would otherwise take most of the program's build time.
+// Not inlined: its words stay out of the code of the inner path's work-item loop.
 __attribute__((noinline)) static void blt_adjust_edge(const blt_adjust_pass* j, int base, int xw, int y0) {
     const int width = j->width, height = j->height;
     const int x0 = base + ((xw - base) & ~7), h = (xw - x0) / 4;
