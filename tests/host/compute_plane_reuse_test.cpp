@@ -52,4 +52,20 @@ TEST(ComputePlaneRows, AReusedPlaneIsZeroFilledAndDescribesItsNewShape) {
               std::vector<unsigned char>(bytes.size() - sizeof(found), 0));
 }
 
+TEST(ComputePlaneRows, TheNewestReleaseIsKeptOverOldSizes) {
+    // More released planes of sizes asked for no more than the device keeps, then one of a new size.
+    for (qor_uint32 rows = 101; rows <= 116; ++rows) {
+        Plane old(PlaneShape{64, rows, 1, rows, QOR_CHANNEL_ORDER_R, QOR_CHANNEL_TYPE_UINT8});
+    }
+    const PlaneShape shape{64, 117, 1, 117, QOR_CHANNEL_ORDER_R, QOR_CHANNEL_TYPE_UINT8};
+    cl_mem released = nullptr;
+    {
+        Plane plane(shape);
+        released = plane.Mem();
+    }
+    ASSERT_EQ(Device()->FinishQueue(), QOR_OK);
+    Plane again(shape);
+    EXPECT_EQ(again.Mem(), released);
+}
+
 }  // namespace

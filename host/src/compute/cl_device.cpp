@@ -162,8 +162,8 @@ unsigned char* ClDeviceImpl::PlaneRows(cl_mem plane) {
 
 // A plane buffer that only its owner and its mapping hold (two references on
 // PoCL; a view, window or queued command holds another) becomes a spare,
-// usable once the queue has run the commands before its release; any other is
-// unmapped and let go.
+// usable once the queue has run the commands before its release (the oldest
+// spare is let go when enough are kept); any other is unmapped and let go.
 void ClDeviceImpl::ReleasePlane(cl_mem plane) {
     SparePlane spare;
     spare.mem = ClMem(plane);
@@ -181,7 +181,9 @@ void ClDeviceImpl::ReleasePlane(cl_mem plane) {
         NoteQueued(false);
         spare.released = ClEvent(released);
         clFlush(m_queue.Get());
-        if (m_spares.Keep(spare)) return;
+        const SparePlane oldest = m_spares.Keep(std::move(spare));
+        if (oldest.mem.Get()) Unmap(oldest);
+        return;
     }
     Unmap(spare);
 }

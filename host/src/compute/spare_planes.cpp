@@ -4,11 +4,15 @@
 
 namespace qor::detail {
 
-bool SparePlanes::Keep(SparePlane& plane) {
+SparePlane SparePlanes::Keep(SparePlane plane) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_kept.size() >= kMaxKept) return false;
+    SparePlane oldest;
+    if (m_kept.size() >= kMaxKept) {
+        oldest = std::move(m_kept.front());
+        m_kept.erase(m_kept.begin());
+    }
     m_kept.push_back(std::move(plane));
-    return true;
+    return oldest;
 }
 
 bool SparePlanes::Take(qor_size size, SparePlane* out) {

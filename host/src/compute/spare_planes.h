@@ -19,8 +19,10 @@ struct SparePlane {
 
 class SparePlanes {
 public:
-    // Takes plane unless enough are kept already; false leaves plane as it was.
-    bool Keep(SparePlane& plane);
+    // Takes plane. When enough are kept already, the oldest makes room and is returned for
+    // unmapping (a null mem otherwise), so that buffers of a size no longer asked for do not
+    // keep the new ones out.
+    SparePlane Keep(SparePlane plane);
     // A kept buffer of size bytes that no queued command uses any more.
     bool Take(qor_size size, SparePlane* out);
     // Every kept buffer, for unmapping.
