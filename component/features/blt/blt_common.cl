@@ -114,12 +114,17 @@ static inline float blt_unorm8(uint v) {
 typedef ushort __attribute__((aligned(1))) blt_unaligned_ushort;
 typedef uint __attribute__((aligned(1))) blt_unaligned_uint;
 
-// The bilinear blend of the bytes p00, p10 (row 0) and p01, p11 (row 1), a the weight of the second
+// The bilinear blend of the values t00, t10 (row 0) and t01, t11 (row 1), a the weight of the second
 // column and b that of row 1, summed as the prelude's read does.
-static inline float blt_blend(uint p00, uint p10, uint p01, uint p11, float a, float b) {
+static inline float blt_blend_values(float t00, float t10, float t01, float t11, float a, float b) {
     const float w00 = (1.0f - a) * (1.0f - b), w10 = a * (1.0f - b);
     const float w01 = (1.0f - a) * b, w11 = a * b;
-    return w00 * blt_unorm8(p00) + w10 * blt_unorm8(p10) + w01 * blt_unorm8(p01) + w11 * blt_unorm8(p11);
+    return w00 * t00 + w10 * t10 + w01 * t01 + w11 * t11;
+}
+
+// blt_blend_values of the bytes p00, p10, p01 and p11 as normalised values.
+static inline float blt_blend(uint p00, uint p10, uint p01, uint p11, float a, float b) {
+    return blt_blend_values(blt_unorm8(p00), blt_unorm8(p10), blt_unorm8(p01), blt_unorm8(p11), a, b);
 }
 
 // ---- bilinear reads through a column table (maps without rotation) ----

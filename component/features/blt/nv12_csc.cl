@@ -147,46 +147,67 @@ __kernel void NV12CSCTableNoGamma(__global const uchar* restrict srcY, __global 
                   matrix, columns, left, top, width, false, 1.0f);
 }
 
-// The byte at p[lx], or the one before it or the one two before where back1 or back2 is all ones
+// A work item of NV12CSCTableLumaRun makes a span of BLT_RUN_SPAN columns of a row; a row's last span
+// ends at the run's end, over columns of the one before it, which it writes again with the same bytes.
+#define BLT_RUN_SPAN 64
+
+// The value at p[i], or the one before it or the one two before where back1 or back2 is all ones
 // (masks, not comparisons: see blt_power.cl).
-static inline uint blt_back_byte(__global const uchar* p, size_t lx, uint back1, uint back2) {
-    return ((p - 2)[lx] & back2) | ((p - 1)[lx] & back1) | (p[lx] & ~(back1 | back2));
+static inline float blt_back_value(const float* p, int i, uint back1, uint back2) {
+    return as_float((as_uint(p[i - 2]) & back2) | (as_uint(p[i - 1]) & back1) | (as_uint(p[i]) & ~(back1 | back2)));
+}
+
+// The bytes p[0..n) as normalised values at t, n >= 16, in runs of 16 (the last one over the end of the
+// one before it rather than a loop of single bytes).
+static inline void blt_unorm8_run(__global const uchar* p, int n, float* t) {
+    for (int i = 0; i < n; i += 16) {
+        const int at = min(i, n - 16);
+#pragma clang loop vectorize_width(16) interleave_count(1)
+        for (int k = at; k < at + 16; ++k) t[k] = blt_unorm8(p[k]);
+    }
 }
 
 // NV12CSCTableNoGamma over count of a table's stride columns from column first on, where column
 // x's luma pair starts at texel lumaLeft + x or one texel back (its q then one less) and its chroma
-// pair at byte chromaLeft + x or one or two bytes back, with U and V of its first texel at shift 0: the
-// bytes come from whole runs of the group's bytes instead of gathered pairs, the same bytes as the
-// table's pairs give (bytes before row 0 are the plane's header, read and not used).
+// pair at byte chromaLeft + x or one or two bytes back, with U and V of its first texel at shift 0,
+// count at least BLT_RUN_SPAN. Each item converts the runs of bytes its span's pairs lie in once, then picks each column's four
+// values of a plane from them by masks: the same values into the same blends as the table's pairs
+// give (bytes before row 0 are the plane's header, read and not used). Both loops vectorise.
 __kernel void NV12CSCTableLumaRun(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
                                   __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
                                   int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
                                   __global const float* restrict matrix, __global const int* restrict columns,
                                   int left, int top, int first, int count, int stride, int lumaLeft, int chromaLeft) {
-    const size_t x0 = first + blt_group_first(count), lx = get_local_id(0);
+    const int s = first + min((int)get_global_id(0) * BLT_RUN_SPAN, count - BLT_RUN_SPAN), n = BLT_RUN_SPAN;
     __global const uchar *y0, *y1, *c0, *c1;
     float yb, cb;
     blt_csc_table_rows(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, top,
                        &y0, &y1, &yb, &c0, &c1, &cb);
-    __global const int* w = columns + x0;
-    const uint back = (uint)(w[lx] - lumaLeft - (int)x0 - (int)lx);
-    __global const uchar* l0 = y0 + lumaLeft + x0;
-    __global const uchar* l1 = y1 + lumaLeft + x0;
-    const float yv = blt_blend(blt_back_byte(l0, lx, back, 0u), blt_back_byte(l0 + 1, lx, back, 0u),
-                               blt_back_byte(l1, lx, back, 0u), blt_back_byte(l1 + 1, lx, back, 0u),
-                               as_float((w + 3 * stride)[lx]), yb);
-    const uint cback = (uint)(chromaLeft + (int)x0 + (int)lx - 2 * (w + 4 * stride)[lx]);
-    const uint back1 = 0u - (cback & 1u), back2 = 0u - (cback >> 1);
-    __global const uchar* k0 = c0 + chromaLeft + x0;
-    __global const uchar* k1 = c1 + chromaLeft + x0;
-    const float a = as_float((w + 7 * stride)[lx]);
-    const float u = blt_blend(blt_back_byte(k0, lx, back1, back2), blt_back_byte(k0 + 2, lx, back1, back2),
-                              blt_back_byte(k1, lx, back1, back2), blt_back_byte(k1 + 2, lx, back1, back2), a, cb);
-    const float v = blt_blend(blt_back_byte(k0 + 1, lx, back1, back2), blt_back_byte(k0 + 3, lx, back1, back2),
-                              blt_back_byte(k1 + 1, lx, back1, back2), blt_back_byte(k1 + 3, lx, back1, back2), a,
-                              cb);
-    float b, g, r;
-    blt_yuv_to_bgr(yv, u, v, matrix, &b, &g, &r);
-    ((__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + x0)[lx] =
-        blt_bgra_word(b, g, r);
+    // Luma bytes lumaLeft + s - 2 .. + n, chroma bytes chromaLeft + s - 2 .. + n + 2.
+    float l0[BLT_RUN_SPAN + 3], l1[BLT_RUN_SPAN + 3], k0[BLT_RUN_SPAN + 5], k1[BLT_RUN_SPAN + 5];
+    blt_unorm8_run(y0 + lumaLeft + s - 2, n + 3, l0);
+    blt_unorm8_run(y1 + lumaLeft + s - 2, n + 3, l1);
+    blt_unorm8_run(c0 + chromaLeft + s - 2, n + 5, k0);
+    blt_unorm8_run(c1 + chromaLeft + s - 2, n + 5, k1);
+    __global const int* w = columns + s;
+    __global uint* out = (__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + s;
+#pragma clang loop vectorize_width(16) interleave_count(1)
+    for (int i = 0; i < n; ++i) {
+        const uint back = (uint)(w[i] - lumaLeft - s - i);
+        const float yv = blt_blend_values(blt_back_value(l0, i + 2, back, 0u), blt_back_value(l0, i + 3, back, 0u),
+                                          blt_back_value(l1, i + 2, back, 0u), blt_back_value(l1, i + 3, back, 0u),
+                                          as_float((w + 3 * stride)[i]), yb);
+        const uint cback = (uint)(chromaLeft + s + i - 2 * (w + 4 * stride)[i]);
+        const uint back1 = 0u - (cback & 1u), back2 = 0u - (cback >> 1);
+        const float a = as_float((w + 7 * stride)[i]);
+        const float u = blt_blend_values(blt_back_value(k0, i + 2, back1, back2), blt_back_value(k0, i + 4, back1, back2),
+                                         blt_back_value(k1, i + 2, back1, back2), blt_back_value(k1, i + 4, back1, back2),
+                                         a, cb);
+        const float v = blt_blend_values(blt_back_value(k0, i + 3, back1, back2), blt_back_value(k0, i + 5, back1, back2),
+                                         blt_back_value(k1, i + 3, back1, back2), blt_back_value(k1, i + 5, back1, back2),
+                                         a, cb);
+        float b, g, r;
+        blt_yuv_to_bgr(yv, u, v, matrix, &b, &g, &r);
+        out[i] = blt_bgra_word(b, g, r);
+    }
 }

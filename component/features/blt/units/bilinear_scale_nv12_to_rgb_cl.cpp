@@ -10,6 +10,7 @@ using namespace oxa;
 namespace {
 const wchar_t kFacility[] = L"BltBilinearScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinearcl";
+constexpr int kRunSpan = 64;  // BLT_RUN_SPAN of the kernel
 }  // namespace
 
 OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
@@ -30,7 +31,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage*
         OXA_RETURN_IF_FAILED(Columns( m_passes, pSrcY, pSrcUV, m, muv[0], px, pDstRGB->GetWidth(), &pColumns ));
         if (pColumns) {
             const BltPassTable& t = m_passes.Table();
-            if (gamma != 1.0f || 2 * t.run < px.width)
+            if (gamma != 1.0f || 2 * t.run < px.width || t.run < kRunSpan)
                 return Table(pSrcY, pSrcUV, pDstRGB, m, muv[1], px, gamma, pCSCMatrix, pColumns);
             // Most columns' texels follow on: those load them whole, the columns before and after
             // them go through the table form with tables of their own.
@@ -120,7 +121,7 @@ OxaResult BltBilinearScaleNV12toRGBCL::Run(OxaImage* pSrcY, OxaImage* pSrcUV, Ox
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.lumaLeft ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.chromaLeft ));
-    return BltExecuteOverPixels(kFacility, kFile, pKernel, t.run, px.height);
+    return BltExecuteOverSpans(kFacility, kFile, pKernel, t.run, px.height, kRunSpan);
 }
 
 OxaResult BltBilinearScaleNV12toRGBCL::Map(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
