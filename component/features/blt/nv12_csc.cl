@@ -149,7 +149,7 @@ __kernel void NV12CSCTableNoGamma(__global const uchar* restrict srcY, __global 
 
 // A work item of NV12CSCTableLumaRun makes a span of BLT_RUN_SPAN columns of a row; a row's last span
 // ends at the run's end, over columns of the one before it, which it writes again with the same bytes.
-#define BLT_RUN_SPAN 64
+#define BLT_RUN_SPAN 128
 
 // The value at p[i], or the one before it or the one two before where back1 or back2 is all ones
 // (masks, not comparisons: see blt_power.cl).

@@ -10,7 +10,7 @@ using namespace oxa;
 namespace {
 const wchar_t kFacility[] = L"BltBilinearScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinearcl";
-constexpr int kRunSpan = 64;  // BLT_RUN_SPAN of the kernel
+constexpr int kRunSpan = 128;  // BLT_RUN_SPAN of the kernel
 }  // namespace
 
 OxaResult BltBilinearScaleNV12toRGBCL::ScaleNV12toRGB(OxaImage* pSrcY, OxaImage* pSrcUV, OxaImage* pDstRGB,
