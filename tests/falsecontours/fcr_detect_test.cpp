@@ -1,6 +1,6 @@
 // The false-contour detection units: luma and chroma maps and the low-pass,
-// kernel against host twin bit for bit, the window cases, and nothing
-// written past a map's rows.
+// kernel against host twin bit for bit, the window cases, nothing written
+// past a map's rows, and the copies of the planes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +55,8 @@ protected:
         OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width, height, picture);
         OxaInterfacePtr<OxaBuffer> map = NewMap((height + 3) / 4, pitch);
         OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&strength, 4);
-        EXPECT_EQ(unit.FCRDetect(plane.Get(), map.Get(), width, height, slider.Get(), nullptr, nullptr, 0, 0, pitch),
+        EXPECT_EQ(unit.FCRDetect(plane.Get(), map.Get(), width, height, slider.Get(), nullptr, nullptr, 0, 0, pitch,
+                                 nullptr, nullptr),
                   OxaResult::Ok);
         return Read(map.Get());
     }
@@ -71,22 +72,29 @@ protected:
         const int pitch = FcrMapPitch(width);
         OxaInterfacePtr<OxaImage> plane = NewPlaneWith(device, width / 2, uvRows, uv, OxaChannelOrder::RG);
         OxaInterfacePtr<OxaBuffer> map = NewMap((uvRows + 3) / 4, pitch);
-        EXPECT_EQ(unit.FCRDetect(nullptr, nullptr, 0, 0, nullptr, plane.Get(), map.Get(), width & ~1, uvRows, pitch),
+        EXPECT_EQ(unit.FCRDetect(nullptr, nullptr, 0, 0, nullptr, plane.Get(), map.Get(), width & ~1, uvRows, pitch,
+                                 nullptr, nullptr),
                   OxaResult::Ok);
         return Read(map.Get());
     }
-    // Both maps of one picture from one call: luma first, then chroma.
+    // Both maps of one picture from one call: luma first, then chroma; each
+    // plane is also copied into a plane of its size holding 0xA5 before.
     std::pair<Map, Map> DetectBoth(FCRDetectUnit& unit, int width, int height, const Bytes& y, const Bytes& uv,
                                    int strength) {
         const int pitch = FcrMapPitch(width);
         OxaInterfacePtr<OxaImage> planeY = NewPlaneWith(device, width, height, y);
         OxaInterfacePtr<OxaImage> planeUV = NewPlaneWith(device, width / 2, height / 2, uv, OxaChannelOrder::RG);
+        OxaInterfacePtr<OxaImage> copyY = NewPlaneWith(device, width, height, Bytes(y.size(), 0xA5));
+        OxaInterfacePtr<OxaImage> copyUV =
+            NewPlaneWith(device, width / 2, height / 2, Bytes(uv.size(), 0xA5), OxaChannelOrder::RG);
         OxaInterfacePtr<OxaBuffer> mapY = NewMap((height + 3) / 4, pitch);
         OxaInterfacePtr<OxaBuffer> mapUV = NewMap((height / 2 + 3) / 4, pitch);
         OxaInterfacePtr<OxaBuffer> slider = NewBuffer(&strength, 4);
         EXPECT_EQ(unit.FCRDetect(planeY.Get(), mapY.Get(), width, height, slider.Get(), planeUV.Get(), mapUV.Get(),
-                                 width & ~1, height / 2, pitch),
+                                 width & ~1, height / 2, pitch, copyY.Get(), copyUV.Get()),
                   OxaResult::Ok);
+        EXPECT_EQ(ReadPlane(copyY.Get()), y);
+        EXPECT_EQ(ReadPlane(copyUV.Get()), uv);
         return {Read(mapY.Get()), Read(mapUV.Get())};
     }
     OxaDeviceImpl* device = nullptr;
@@ -261,7 +269,7 @@ TEST_F(FcrDetect, KernelsMatchTheirTwinsAndStayInsideTheMaps) {
         const Map uvMap = DetectUV(detectCl, s.width, s.height / 2, uv);
         ExpectSameMaps(uvMap, DetectUV(detectCpu, s.width, s.height / 2, uv), s.width, (s.height / 2 + 3) / 4,
                        s.width / 4);
-        // Both planes in one call give each plane's map alone.
+        // Both planes in one call give each plane's map alone, and their copies.
         for (FCRDetectUnit* unit : {static_cast<FCRDetectUnit*>(&detectCl), static_cast<FCRDetectUnit*>(&detectCpu)}) {
             const auto [bothY, bothUV] = DetectBoth(*unit, s.width, s.height, y, uv, 30);
             ExpectSameMaps(bothY, map, s.width, rows, entries);
@@ -319,6 +327,8 @@ TEST_F(FcrDetect, BadArgumentsAreRefusedWithATrace) {
             OxaBuffer* mapUV;
             int uvRows, pitch;
             OxaResult expected;
+            OxaImage* copyY = nullptr;
+            OxaImage* copyUV = nullptr;
         };
         const Case cases[] = {
             {plane.Get(), shortMap.Get(), width, height, slider.Get(), nullptr, nullptr, 0, pitch,
@@ -336,15 +346,23 @@ TEST_F(FcrDetect, BadArgumentsAreRefusedWithATrace) {
             // A fitting luma plane beside chroma rows past the plane's.
             {plane.Get(), map.Get(), width, height, slider.Get(), uv.Get(), uvMap.Get(), height / 2 + 1, pitch,
              OxaResult::InvalidArgument},
+            // A copy of another size than its plane's, a copy of an absent plane.
+            {plane.Get(), map.Get(), width, height, slider.Get(), uv.Get(), uvMap.Get(), height / 2, pitch,
+             OxaResult::InvalidArgument, uv.Get()},
+            {plane.Get(), map.Get(), width, height, slider.Get(), uv.Get(), uvMap.Get(), height / 2, pitch,
+             OxaResult::InvalidArgument, nullptr, plane.Get()},
+            {plane.Get(), map.Get(), width, height, slider.Get(), nullptr, nullptr, 0, pitch,
+             OxaResult::InvalidArgument, nullptr, uv.Get()},
         };
         for (const Case& c : cases)
             EXPECT_EQ(unit->FCRDetect(c.planeY, c.mapY, c.width, c.height, c.slider, c.planeUV, c.mapUV, width,
-                                      c.uvRows, c.pitch),
+                                      c.uvRows, c.pitch, c.copyY, c.copyUV),
                       c.expected)
                 << (&c - cases);
         EXPECT_TRUE(traces.Contains(L"inside the plane"));
         EXPECT_TRUE(traces.Contains(L"pFCMap->GetSize()"));
         EXPECT_TRUE(traces.Contains(L"pPlaneY != 0 || pPlaneUV != 0"));
+        EXPECT_TRUE(traces.Contains(L"a copy of its plane's size"));
     }
 }
 

@@ -166,14 +166,14 @@ OxaResult FalseContoursRemovalFilter::AnalyzeY(OxaImage* pPlaneY) {
 }
 
 OxaResult FalseContoursRemovalFilter::Detect(OxaImage* pPlaneY, OxaImage* pPlaneUV, int width, int height,
-                                             int mapPitch) {
+                                             int mapPitch, OxaImage* pCopyY, OxaImage* pCopyUV) {
     FCRDetectUnit* detect = Traced(ExecutionUnit<FCRDetectUnit>(), L"ExecutionUnit<FCRDetectUnit>()");
     if (!detect) return OxaResult::Fail;
     // The UV row holds width / 2 pairs: an odd width's last column has none.
     OXA_CHECKED(L"ExecutionUnit<FCRDetectUnit>()->FCRDetect( pPlaneY, m_pYIntermediateMap.Get(), width, height, "
-                L"m_sliderBuffer.Get(), pPlaneUV, m_pUVMap.Get(), width & ~1, height / 2, mapPitch)",
+                L"m_sliderBuffer.Get(), pPlaneUV, m_pUVMap.Get(), width & ~1, height / 2, mapPitch, pCopyY, pCopyUV)",
                 detect->FCRDetect(pPlaneY, m_pYIntermediateMap.Get(), width, height, m_sliderBuffer.Get(), pPlaneUV,
-                                  m_pUVMap.Get(), width & ~1, height / 2, mapPitch));
+                                  m_pUVMap.Get(), width & ~1, height / 2, mapPitch, pCopyY, pCopyUV));
     return OxaResult::Ok;
 }
 
@@ -224,18 +224,25 @@ OxaResult FalseContoursRemovalFilter::Process(OxaPropertyStorage* pContext, OxaF
     }
     const int width = sourceY->GetWidth(), height = sourceY->GetHeight();
     const int mapPitch = FcrMapPitch(width);
-    // In place, the units read a pooled copy of the source. Both copies are made before any
-    // kernel is queued: on an idle device the host makes them at once, without a device command.
-    OxaInterfacePtr<OxaImage> pPlaneY, pPlaneUV;
+    // In place, the removal reads a pooled copy of the source, which the detection makes as it
+    // reads the planes.
+    OxaInterfacePtr<OxaImage> copyY, copyUV;
     if (m_useY)
-        OXA_CHECKED(L"SourceApartFrom( sourceY, dstY, pPlaneY )", SourceApartFrom(sourceY, dstY, pPlaneY));
+        OXA_CHECKED(L"SpareApartFrom( GetDevice(), sourceY, dstY, copyY )",
+                    SpareApartFrom(GetDevice(), sourceY, dstY, copyY));
     if (m_useUV)
-        OXA_CHECKED(L"SourceApartFrom( sourceUV, dstUV, pPlaneUV )", SourceApartFrom(sourceUV, dstUV, pPlaneUV));
-    if (m_useY) OXA_RETURN_IF_FAILED(AnalyzeY(pPlaneY.Get()));
-    if (m_useY || m_useUV) OXA_RETURN_IF_FAILED(Detect(pPlaneY.Get(), pPlaneUV.Get(), width, height, mapPitch));
-    if (m_useY) OXA_RETURN_IF_FAILED(RemoveY(pPlaneY.Get(), dstY, width, height, mapPitch));
+        OXA_CHECKED(L"SpareApartFrom( GetDevice(), sourceUV, dstUV, copyUV )",
+                    SpareApartFrom(GetDevice(), sourceUV, dstUV, copyUV));
+    OxaImage* planeY = m_useY ? sourceY : nullptr;
+    OxaImage* planeUV = m_useUV ? sourceUV : nullptr;
+    if (m_useY) OXA_RETURN_IF_FAILED(AnalyzeY(planeY));
+    if (m_useY || m_useUV)
+        OXA_RETURN_IF_FAILED(Detect(planeY, planeUV, width, height, mapPitch, copyY.Get(), copyUV.Get()));
+    if (m_useY) OXA_RETURN_IF_FAILED(RemoveY(copyY.IsNull() ? planeY : copyY.Get(), dstY, width, height, mapPitch));
     // The UV row holds width / 2 pairs: an odd width's last column has none.
-    if (m_useUV) OXA_RETURN_IF_FAILED(RemoveUV(pPlaneUV.Get(), dstUV, width & ~1, height, mapPitch));
+    if (m_useUV)
+        OXA_RETURN_IF_FAILED(
+            RemoveUV(copyUV.IsNull() ? planeUV : copyUV.Get(), dstUV, width & ~1, height, mapPitch));
     return OxaResult::Ok;
 }
 

@@ -28,8 +28,9 @@ private:
     OxaResult InitResource(OxaFrame* pSrcFrame);
     // The luma histogram and the strength it gives.
     OxaResult AnalyzeY(OxaImage* pPlaneY);
-    // The maps of the planes given (a null plane is left out) in one launch.
-    OxaResult Detect(OxaImage* pPlaneY, OxaImage* pPlaneUV, int width, int height, int mapPitch);
+    // The maps of the planes given (a null plane is left out) in one launch, and the copies not null.
+    OxaResult Detect(OxaImage* pPlaneY, OxaImage* pPlaneUV, int width, int height, int mapPitch, OxaImage* pCopyY,
+                     OxaImage* pCopyUV);
     OxaResult RemoveY(OxaImage* pPlaneY, OxaImage* pDstY, int width, int height, int mapPitch);
     OxaResult RemoveUV(OxaImage* pPlaneUV, OxaImage* pDstUV, int width, int height, int mapPitch);
 

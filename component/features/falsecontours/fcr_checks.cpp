@@ -23,9 +23,22 @@ bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const w
     return false;
 }
 
+namespace {
+
+// No copy, or one of the present plane's size and row bytes.
+bool CopyFits(OxaImage* plane, OxaImage* copy, const wchar_t* file, const wchar_t* facility) {
+    if (!copy || (plane && copy->GetWidth() == plane->GetWidth() && copy->GetHeight() == plane->GetHeight() &&
+                  PlaneRowBytes(copy) == PlaneRowBytes(plane)))
+        return true;
+    OxaTraceCondition(file, __LINE__, facility, L"a copy of its plane's size");
+    return false;
+}
+
+}  // namespace
+
 OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height, OxaBuffer* slider, OxaImage* planeUV,
-                        OxaBuffer* uvMap, int uvWidth, int uvHeight, int mapPitch, const wchar_t* file,
-                        const wchar_t* facility) {
+                        OxaBuffer* uvMap, int uvWidth, int uvHeight, int mapPitch, OxaImage* copyY, OxaImage* copyUV,
+                        const wchar_t* file, const wchar_t* facility) {
     if (!planeY && !planeUV) {
         OxaTraceCondition(file, __LINE__, facility, L"pPlaneY != 0 || pPlaneUV != 0");
         return OxaResult::InvalidPointer;
@@ -37,7 +50,8 @@ OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height
                                       FcrMapFits(yMap, (height + 3) / 4, mapPitch, file, facility));
     const bool chromaFits = !planeUV || (FcrPlaneFits(planeUV, uvWidth, uvHeight, mapPitch, file, facility) &&
                                          FcrMapFits(uvMap, (uvHeight + 3) / 4, mapPitch, file, facility));
-    return lumaFits && chromaFits ? OxaResult::Ok : OxaResult::InvalidArgument;
+    const bool copiesFit = CopyFits(planeY, copyY, file, facility) && CopyFits(planeUV, copyUV, file, facility);
+    return lumaFits && chromaFits && copiesFit ? OxaResult::Ok : OxaResult::InvalidArgument;
 }
 
 bool FcrHistogramFits(OxaBuffer* histogram, const wchar_t* file, const wchar_t* facility) {

@@ -17,15 +17,17 @@ bool FcrMapFits(OxaBuffer* map, int rows, int mapPitch, const wchar_t* file, con
 // 4 bytes, rounded up to an even number.
 bool FcrPlaneFits(OxaImage* plane, int rowBytes, int rows, int mapPitch, const wchar_t* file, const wchar_t* facility);
 
-// The detection's planes and maps (see FCRDetectUnit): Ok, InvalidPointer
-// when both planes are null or a present plane's map or strength is, or
-// InvalidArgument when a present plane or map does not fit.
+// The detection's planes, maps and copies (see FCRDetectUnit): Ok,
+// InvalidPointer when both planes are null or a present plane's map or
+// strength is, or InvalidArgument when a present plane, map or copy does not
+// fit or a copy's plane is absent.
 OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height, OxaBuffer* slider, OxaImage* planeUV,
-                        OxaBuffer* uvMap, int uvWidth, int uvHeight, int mapPitch, const wchar_t* file,
-                        const wchar_t* facility);
+                        OxaBuffer* uvMap, int uvWidth, int uvHeight, int mapPitch, OxaImage* copyY, OxaImage* copyUV,
+                        const wchar_t* file, const wchar_t* facility);
 
 // A histogram of 256 bins and the count after them.
 bool FcrHistogramFits(OxaBuffer* histogram, const wchar_t* file, const wchar_t* facility);
+
 
 // Both low-pass maps hold the map of a width x height picture at mapPitch.
 bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,

@@ -144,22 +144,40 @@ FCR_HELPER void fcr_detect_uv(__global const uchar* restrict plane, int width, i
     for (int e = 2 * inside; e < 2 * n; ++e) out[e] = 0.0f;
 }
 
+// Rows 4 my .. 4 my + 3 (below height) of plane into copy: 32-bit words w0 ..
+// w0 + count - 1 of each, within the words of rowBytes (the pitch holds the last).
+FCR_HELPER void fcr_copy_rows(__global const uchar* restrict plane, __global uchar* restrict copy, int rowBytes,
+                              int height, int my, int w0, int count) {
+    const int w1 = min(w0 + count, (rowBytes + 3) / 4);
+    for (int y = 4 * my; y < min(4 * my + 4, height); ++y) {
+        __global const uint* restrict from = (__global const uint*)qor_row(plane, y);
+        __global uint* restrict to = (__global uint*)qor_row(copy, y);
+        for (int w = w0; w < w1; ++w) to[w] = from[w];
+    }
+}
+
 // Both maps in one launch: groups 0 .. lumaGroups - 1 make the luma map's
 // spans, row band by row band, the others the chroma map's. Without luma
 // (lumaGroups 0) the luma arguments repeat the chroma ones, without chroma
-// the chroma ones the luma ones; no group reads them.
+// the chroma ones the luma ones; no group reads them. Bit 0 of copies: each
+// luma group also copies the plane's rows of its map rows and columns into
+// copyY; bit 1: each chroma group into copyUV.
 __kernel __attribute__((reqd_work_group_size(1, FCR_DETECT_ROWS, 1)))
 void FCDetectKernel(__global const uchar* restrict planeY, int width, int height, __global float* restrict mapY,
                     __global const int* restrict pSliderValue, __global const uchar* restrict planeUV, int uvWidth,
-                    int uvHeight, __global float* restrict mapUV, int mapPitch, int lumaGroups) {
+                    int uvHeight, __global float* restrict mapUV, int mapPitch, __global uchar* restrict copyY,
+                    __global uchar* restrict copyUV, int copies, int lumaGroups) {
     const int g = (int)get_group_id(0), ly = (int)get_local_id(1);
     if (g < lumaGroups) {
         const int spans = ((width + 3) / 4 + FCR_DETECT_SPAN - 1) / FCR_DETECT_SPAN;
-        fcr_detect_y(planeY, width, height, mapY, mapPitch, *pSliderValue, g % spans * FCR_DETECT_SPAN,
-                     g / spans * FCR_DETECT_ROWS + ly);
+        const int mx0 = g % spans * FCR_DETECT_SPAN, my = g / spans * FCR_DETECT_ROWS + ly;
+        fcr_detect_y(planeY, width, height, mapY, mapPitch, *pSliderValue, mx0, my);
+        if (copies & 1) fcr_copy_rows(planeY, copyY, width, height, my, mx0, FCR_DETECT_SPAN);
         return;
     }
     const int spans = ((uvWidth / 2 + 3) / 4 + FCR_DETECT_SPAN - 1) / FCR_DETECT_SPAN, c = g - lumaGroups;
-    fcr_detect_uv(planeUV, uvWidth, uvHeight, mapUV, mapPitch, c % spans * FCR_DETECT_SPAN,
-                  c / spans * FCR_DETECT_ROWS + ly);
+    const int b0 = c % spans * FCR_DETECT_SPAN, my = c / spans * FCR_DETECT_ROWS + ly;
+    fcr_detect_uv(planeUV, uvWidth, uvHeight, mapUV, mapPitch, b0, my);
+    // A block is 4 pairs: 2 words a row.
+    if (copies & 2) fcr_copy_rows(planeUV, copyUV, uvWidth, uvHeight, my, 2 * b0, 2 * FCR_DETECT_SPAN);
 }

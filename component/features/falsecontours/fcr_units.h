@@ -24,9 +24,11 @@ public:
     // Fills, in one pass, the luma map of pPlaneY ((height + 3) / 4 rows of
     // (width + 3) / 4 entries) at the strength in pSliderValue and the chroma
     // map of pPlaneUV (uvWidth = the UV row in bytes, uvHeight = the UV rows).
-    // A null plane leaves out its map (luma: and the strength too).
+    // A null plane leaves out its map (luma: and the strength too). A copy
+    // that is not null (an image of its plane's size) gets the plane's rows.
     virtual OxaResult FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height, OxaBuffer* pSliderValue,
-                                OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch) = 0;
+                                OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch,
+                                OxaImage* pCopyY, OxaImage* pCopyUV) = 0;
 };
 
 class FCRLowPassFilterUnit : public OxaExecutionUnit {
@@ -76,14 +78,16 @@ class FCRDetectUnitCL : public OxaExecutionUnitImpl_T<FCRDetectUnit> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height, OxaBuffer* pSliderValue,
-                        OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch) override;
+                        OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch,
+                        OxaImage* pCopyY, OxaImage* pCopyUV) override;
 };
 
 class FCRDetectUnitCPU : public OxaExecutionUnitImpl_T<FCRDetectUnit> {
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height, OxaBuffer* pSliderValue,
-                        OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch) override;
+                        OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch,
+                        OxaImage* pCopyY, OxaImage* pCopyUV) override;
 };
 
 class FCRLowPassFilterUnitCL : public OxaExecutionUnitImpl_T<FCRLowPassFilterUnit> {

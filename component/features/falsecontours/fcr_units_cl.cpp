@@ -78,9 +78,9 @@ OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaImage* imageIn, Ox
 
 OxaResult FCRDetectUnitCL::FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height,
                                      OxaBuffer* pSliderValue, OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth,
-                                     int uvHeight, int mapPitch) {
+                                     int uvHeight, int mapPitch, OxaImage* pCopyY, OxaImage* pCopyUV) {
     const OxaResult fits = FcrDetectFits(pPlaneY, pYMap, width, height, pSliderValue, pPlaneUV, pUVMap, uvWidth,
-                                         uvHeight, mapPitch, kFile, kFacility);
+                                         uvHeight, mapPitch, pCopyY, pCopyUV, kFile, kFacility);
     if (fits != OxaResult::Ok) return fits;
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_Detect);
     OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
@@ -104,6 +104,15 @@ OxaResult FCRDetectUnitCL::FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int wi
     OXA_CHECKED(L"pKernel->SetArgInt (i++, uvHeight)", pKernel->SetArgInt(i++, uvHeight));
     OXA_CHECKED(L"pKernel->SetArgBuffer(i++, uvMap)", pKernel->SetArgBuffer(i++, uvMap, OxaInOut::Out));
     OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
+    // A missing copy's argument repeats its plane, unwritten.
+    OXA_CHECKED(L"pKernel->SetArgImageAs (i++, pCopyY ? pCopyY : planeY, ...)",
+                pKernel->SetArgImageAs(i++, pCopyY ? pCopyY : planeY, OxaChannelOrder::R, OxaChannelType::UnsignedInt32,
+                                       pCopyY ? OxaInOut::Out : OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgImageAs (i++, pCopyUV ? pCopyUV : planeUV, ...)",
+                pKernel->SetArgImageAs(i++, pCopyUV ? pCopyUV : planeUV, OxaChannelOrder::R,
+                                       OxaChannelType::UnsignedInt32, pCopyUV ? OxaInOut::Out : OxaInOut::In));
+    OXA_CHECKED(L"pKernel->SetArgInt (i++, copies)",
+                pKernel->SetArgInt(i++, (pCopyY ? 1 : 0) | (pCopyUV ? 2 : 0)));
     const qor_size lumaGroups = pPlaneY ? SpanGroups((width + 3) / 4, (height + 3) / 4) : 0;
     const qor_size chromaGroups = pPlaneUV ? SpanGroups((uvWidth / 2 + 3) / 4, (uvHeight + 3) / 4) : 0;
     OXA_CHECKED(L"pKernel->SetArgInt (i++, lumaGroups)", pKernel->SetArgInt(i++, static_cast<int>(lumaGroups)));

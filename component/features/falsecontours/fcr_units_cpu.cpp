@@ -181,10 +181,12 @@ OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBu
 
 OxaResult FCRDetectUnitCPU::FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height,
                                       OxaBuffer* pSliderValue, OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth,
-                                      int uvHeight, int mapPitch) {
+                                      int uvHeight, int mapPitch, OxaImage* pCopyY, OxaImage* pCopyUV) {
     const OxaResult fits = FcrDetectFits(pPlaneY, pYMap, width, height, pSliderValue, pPlaneUV, pUVMap, uvWidth,
-                                         uvHeight, mapPitch, kFile, kFacility);
+                                         uvHeight, mapPitch, pCopyY, pCopyUV, kFile, kFacility);
     if (fits != OxaResult::Ok) return fits;
+    if (pCopyY) OXA_CHECKED(L"pPlaneY->Copy(pCopyY)", pPlaneY->Copy(pCopyY));
+    if (pCopyUV) OXA_CHECKED(L"pPlaneUV->Copy(pCopyUV)", pPlaneUV->Copy(pCopyUV));
     if (pPlaneY) OXA_RETURN_IF_FAILED(DetectLuma(pPlaneY, pYMap, width, height, mapPitch, pSliderValue));
     if (pPlaneUV) OXA_RETURN_IF_FAILED(DetectChroma(pPlaneUV, pUVMap, uvWidth, uvHeight, mapPitch));
     return OxaResult::Ok;

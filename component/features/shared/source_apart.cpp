@@ -10,6 +10,13 @@ OxaResult SourceApartFrom(OxaImage* src, OxaImage* dst, OxaInterfacePtr<OxaImage
     return PooledCopy(src, out);
 }
 
+OxaResult SpareApartFrom(OxaDevice* device, OxaImage* src, OxaImage* dst, OxaInterfacePtr<OxaImage>& out) {
+    out.Release();
+    if (src != dst) return OxaResult::Ok;
+    return device->AllocImage(src->GetChannelOrder(), src->GetChannelType(), OxaTilingMode::Linear,
+                              OxaMemoryFlags::ReadWrite, src->GetWidth(), src->GetHeight(), &out);
+}
+
 OxaResult PooledCopy(OxaImage* src, OxaInterfacePtr<OxaImage>& out) {
     OxaImage* copy = src->Clone();
     if (!copy) return OxaResult::OutOfMemory;
