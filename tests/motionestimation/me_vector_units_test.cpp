@@ -102,7 +102,7 @@ TEST_F(MEVectorUnits, ScalingMultipliesByTheGainAndMeasuresAtHalfTheVector) {
                                                       Confidences(std::vector<int>(16, 42)));
         OxaInterfacePtr<VectorsME2> fine = NewField(device, 8, 8);
         ASSERT_EQ(unit.Scale(pictures.first, pictures.second, coarse->GetVectorsImage(), coarse->GetAddInfoImage(),
-                             fine->GetVectorsImage(), fine->GetAddInfoImage(), c.gain),
+                             fine->GetVectorsImage(), fine->GetAddInfoImage(), c.gain, nullptr),
                   OxaResult::Ok);
         const auto vectors = ReadVectors(fine->GetVectorsImage());
         const auto info = ReadCompanions(fine->GetAddInfoImage());
@@ -128,7 +128,7 @@ TEST_F(MEVectorUnits, ScalingChoosesAmongTheParentAndItsQuadrantNeighbours) {
     OxaInterfacePtr<VectorsME2> coarse = NewField(device, 4, 4, parents, Confidences(conf));
     OxaInterfacePtr<VectorsME2> fine = NewField(device, 8, 8);
     ASSERT_EQ(unit.Scale(pictures.first, pictures.second, coarse->GetVectorsImage(), coarse->GetAddInfoImage(),
-                         fine->GetVectorsImage(), fine->GetAddInfoImage(), 1),
+                         fine->GetVectorsImage(), fine->GetAddInfoImage(), 1, nullptr),
               OxaResult::Ok);
     const auto vectors = ReadVectors(fine->GetVectorsImage());
     const auto info = ReadCompanions(fine->GetAddInfoImage());
@@ -191,6 +191,45 @@ TEST_F(MEVectorUnits, ModelRecordIsTwiceTheDominantVector) {
     }
 }
 
+// A scaling that counts its vectors gives the counted search the record that
+// a search of the scaled field gives; a search after it starts from zero.
+TEST_F(MEVectorUnits, ScalingCountsTheHistogramOfTheModelSearch) {
+    MEVectorsScaleAdvancedKernelGPU scale(device, 0);
+    SearchGlobalMotionModelSimpleKernelGPU counted(device, 0), searched(device, 0);
+    struct Case {
+        const char* name;
+        oxa_uint32 maxVector, gain;
+        std::function<MEVector(int)> parent;  // of coarse texel i
+    };
+    const Case cases[] = {
+        {"one_vector", 8, 2, [](int) { return MEVector{1, -2}; }},
+        {"two_clusters", 16, 1, [](int i) { return i % 3 ? MEVector{-5, 4} : MEVector{7, 7}; }},
+        {"some_outside", 8, 2, [](int i) { return i % 2 ? MEVector{6, 0} : MEVector{-1, 1}; }},
+    };
+    ShiftedPair pictures(device, 64, 64, 2, -2, 13);
+    for (const Case& c : cases)
+        for (int round = 0; round < 2; ++round) {
+            std::vector<MEVector> parents(16);
+            for (int i = 0; i < 16; ++i) parents[i] = c.parent(i + round);
+            OxaInterfacePtr<VectorsME2> coarse =
+                NewField(device, 4, 4, parents, Confidences(std::vector<int>(16, 9)));
+            OxaInterfacePtr<VectorsME2> fine = NewField(device, 8, 8);
+            MEModelHistogram counts;
+            ASSERT_EQ(counted.HistogramFor(c.maxVector, c.maxVector, &counts), OxaResult::Ok);
+            ASSERT_EQ(scale.Scale(pictures.first, pictures.second, coarse->GetVectorsImage(),
+                                  coarse->GetAddInfoImage(), fine->GetVectorsImage(), fine->GetAddInfoImage(), c.gain,
+                                  &counts),
+                      OxaResult::Ok);
+            EXPECT_TRUE(counts.counted) << c.name;
+            OxaInterfacePtr<OxaBuffer> fromCounts = NewCoefficients(device, 3, 3);
+            OxaInterfacePtr<OxaBuffer> fromField = NewCoefficients(device, 3, 3);
+            ASSERT_EQ(counted.SearchCounted(c.maxVector, c.maxVector, fromCounts), OxaResult::Ok);
+            ASSERT_EQ(searched.SearchModel(fine->GetVectorsImage(), c.maxVector, c.maxVector, fromField),
+                      OxaResult::Ok);
+            EXPECT_EQ(Record(fromCounts), Record(fromField)) << c.name << " round " << round;
+        }
+}
+
 TEST_F(MEVectorUnits, MissingObjectsFail) {
     OxaInterfacePtr<VectorsME2> field = NewField(device, 4, 4);
     OxaInterfacePtr<OxaImage> picture = NewPicture(device, FlatLuma(32, 32, 1));
@@ -202,12 +241,17 @@ TEST_F(MEVectorUnits, MissingObjectsFail) {
     EXPECT_EQ(median.Filter(field->GetVectorsImage(), nullptr, field->GetVectorsImage(), field->GetAddInfoImage()),
               OxaResult::Fail);
     EXPECT_EQ(scale.Scale(picture, nullptr, field->GetVectorsImage(), field->GetAddInfoImage(),
-                          field->GetVectorsImage(), field->GetAddInfoImage(), 1),
+                          field->GetVectorsImage(), field->GetAddInfoImage(), 1, nullptr),
               OxaResult::Fail);
     EXPECT_EQ(model.ScaleCoefficients(coeffs, nullptr, 5), OxaResult::Fail);
     EXPECT_EQ(model.SearchModel(nullptr, 8, 8, coeffs), OxaResult::Fail);
     EXPECT_EQ(model.SearchModel(field->GetVectorsImage(), 8, 8, nullptr), OxaResult::Fail);
-    EXPECT_EQ(traces.Records().size(), 5u);
+    // A counted search needs the histogram of its maxima.
+    MEModelHistogram counts;
+    ASSERT_EQ(model.HistogramFor(8, 8, &counts), OxaResult::Ok);
+    EXPECT_EQ(model.SearchCounted(16, 16, coeffs), OxaResult::Fail);
+    EXPECT_EQ(model.HistogramFor(0, 8, &counts), OxaResult::InvalidArgument);
+    EXPECT_EQ(traces.Records().size(), 7u);
 }
 
 }  // namespace

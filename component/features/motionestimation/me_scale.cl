@@ -4,13 +4,16 @@
 // with the smallest 8 x 8 SAD at half that vector; four items per block, one
 // per candidate, item 0 decides; the SAD takes eight bytes of a row at a time
 // where both blocks lie inside the pictures. Pictures are R/UnsignedInt32 views read
-// clamped to the edge; fields are short2 buffers, pitch in elements.
+// clamped to the edge; fields are short2 buffers, pitch in elements. Where
+// maxHorzVector is above 0, each vector made is also counted into the global
+// model's histogram as Build2DHistogram counts a field's vectors.
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 4))) void VectorsScale16to8Adv(
     __global const uchar* firstImage, __global const uchar* secondImage, __global const short2* pInMotionVectors,
     __global const short2* pInVectorsAddInfo, __global short2* pOutMotionVectors, __global short2* pOutVectorsAddInfo,
     int vectorsFieldWidth, int vectorsFieldHeight, int vectorsFieldPitch, int vectorsFieldWidth16,
-    int vectorsFieldHeight16, int vectorsFieldPitch16, uint inputVectorsGain) {
+    int vectorsFieldHeight16, int vectorsFieldPitch16, uint inputVectorsGain, __global uint* pHistogram,
+    int maxHorzVector, int maxVertVector, int histogramPitch) {
     __local uint sads[8 * 8 * 4];
     const int bx = (int)get_global_id(0), by = (int)get_global_id(1), n = (int)get_local_id(2);
     const int slot = 4 * (8 * (int)get_local_id(1) + (int)get_local_id(0));
@@ -49,7 +52,10 @@ __kernel __attribute__((reqd_work_group_size(8, 8, 4))) void VectorsScale16to8Ad
     const int bcy = min(max(by / 2 + best / 2 - 1 + py, 0), vectorsFieldHeight16 - 1);
     const short2 chosen = pInMotionVectors[bcy * vectorsFieldPitch16 + bcx];
     const short2 info = pInVectorsAddInfo[bcy * vectorsFieldPitch16 + bcx];
-    pOutMotionVectors[by * vectorsFieldPitch + bx] =
-        (short2)((short)(chosen.x * (int)inputVectorsGain), (short)(chosen.y * (int)inputVectorsGain));
+    const short2 v = (short2)((short)(chosen.x * (int)inputVectorsGain), (short)(chosen.y * (int)inputVectorsGain));
+    pOutMotionVectors[by * vectorsFieldPitch + bx] = v;
     pOutVectorsAddInfo[by * vectorsFieldPitch + bx] = (short2)((short)sads[slot + best], info.y);
+    if (maxHorzVector > 0 && v.x >= -maxHorzVector && v.x <= maxHorzVector && v.y >= -maxVertVector &&
+        v.y <= maxVertVector)
+        atomic_inc(&pHistogram[(v.y + maxVertVector) * histogramPitch + v.x + maxHorzVector]);
 }

@@ -15,7 +15,7 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/motionestimati
 
 OxaResult MEVectorsScaleAdvancedKernelGPU::Scale(OxaImage* first, OxaImage* second, OxaImage* inVectors,
                                                  OxaImage* inAddInfo, OxaImage* outVectors, OxaImage* outAddInfo,
-                                                 oxa_uint32 inputVectorsGain) {
+                                                 oxa_uint32 inputVectorsGain, MEModelHistogram* counts) {
     static const oxa_uint64 kernelId = OXA_KERNEL_ID(VectorsScale16to8Adv);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, kernelId, kFile, __LINE__, kFacility,
                                              L"pKernel = m_pDevice->GetKernel( OXA_KERNEL_ID( VectorsScale16to8Adv ) )");
@@ -37,11 +37,23 @@ OxaResult MEVectorsScaleAdvancedKernelGPU::Scale(OxaImage* first, OxaImage* seco
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(10, inVectors->GetHeight()));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(11, inVectors->GetPitch() / 4));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt(12, inputVectorsGain));
+    const bool counting = counts && counts->cells;
+    if (counts) counts->counted = false;
+    // Without counts the kernel leaves its histogram argument alone: the in field stands in for it.
+    if (counting)
+        OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer(13, counts->cells, OxaInOut::InOut));
+    else
+        OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer(13, inVectors, OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(14, counting ? counts->maxHorz : 0));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(15, counting ? counts->maxVert : 0));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt(16, counting ? counts->pitch : 0));
     if (inVectors->GetWidth() <= 0 || inVectors->GetHeight() <= 0) return OxaResult::Ok;
     const qor_size local[3] = {8, 8, 4};
     const qor_size global[3] = {OxaRoundUp(static_cast<qor_size>(outVectors->GetWidth()), 8),
                                 OxaRoundUp(static_cast<qor_size>(outVectors->GetHeight()), 8), 4};
-    return MEExecute(pKernel, global, local, kFile, kFacility);
+    const OxaResult launched = MEExecute(pKernel, global, local, kFile, kFacility);
+    if (counting && launched == OxaResult::Ok) counts->counted = true;
+    return launched;
 }
 
 }  // namespace oxa

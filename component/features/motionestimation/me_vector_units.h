@@ -10,6 +10,15 @@
 
 namespace oxa {
 
+// The global model's histogram that a scaling counts its vectors into: the
+// cells (zeroed), the maxima and the row pitch in cells; counted tells
+// whether the scaling made the counts.
+struct MEModelHistogram {
+    OxaBuffer* cells = nullptr;
+    oxa_int32 maxHorz = 0, maxVert = 0, pitch = 0;
+    bool counted = false;
+};
+
 class MEVectorsFiltrationKernel : public OxaExecutionUnit {
 public:
     static const wchar_t* UnitName() { return L"MEVectorsFiltrationKernel"; }
@@ -23,8 +32,10 @@ public:
     static const wchar_t* UnitName() { return L"MEVectorsScaleAdvancedKernel"; }
     // first and second are the pictures of inVectors' level; out is the finer
     // field. inputVectorsGain: 1 when the level was searched, 2 when not.
+    // counts, where given, receives the histogram of the vectors made.
     virtual OxaResult Scale(OxaImage* first, OxaImage* second, OxaImage* inVectors, OxaImage* inAddInfo,
-                            OxaImage* outVectors, OxaImage* outAddInfo, oxa_uint32 inputVectorsGain) = 0;
+                            OxaImage* outVectors, OxaImage* outAddInfo, oxa_uint32 inputVectorsGain,
+                            MEModelHistogram* counts) = 0;
 };
 
 class SearchGlobalMotionModelSimpleKernel : public OxaExecutionUnit {
@@ -36,6 +47,11 @@ public:
     // vectors within +-maxHorz, +-maxVert (1..1024), in half units of them.
     virtual OxaResult SearchModel(OxaImage* vectors, oxa_uint32 maxHorz, oxa_uint32 maxVert,
                                   OxaBuffer* globalCoeffs) = 0;
+    // The zeroed histogram for vectors within +-maxHorz, +-maxVert, for a
+    // scaling to count a field into before SearchCounted.
+    virtual OxaResult HistogramFor(oxa_uint32 maxHorz, oxa_uint32 maxVert, MEModelHistogram* out) = 0;
+    // SearchModel's record from the histogram that HistogramFor gave for the same maxima, once counted.
+    virtual OxaResult SearchCounted(oxa_uint32 maxHorz, oxa_uint32 maxVert, OxaBuffer* globalCoeffs) = 0;
 };
 
 class MEVectorsFiltrationKernelGPU : public OxaExecutionUnitImpl_T<MEVectorsFiltrationKernel> {
@@ -48,7 +64,8 @@ class MEVectorsScaleAdvancedKernelGPU : public OxaExecutionUnitImpl_T<MEVectorsS
 public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult Scale(OxaImage* first, OxaImage* second, OxaImage* inVectors, OxaImage* inAddInfo,
-                    OxaImage* outVectors, OxaImage* outAddInfo, oxa_uint32 inputVectorsGain) override;
+                    OxaImage* outVectors, OxaImage* outAddInfo, oxa_uint32 inputVectorsGain,
+                    MEModelHistogram* counts) override;
 };
 
 class SearchGlobalMotionModelSimpleKernelGPU : public OxaExecutionUnitImpl_T<SearchGlobalMotionModelSimpleKernel> {
@@ -56,12 +73,16 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     OxaResult ScaleCoefficients(OxaBuffer* globalCoeffs, OxaBuffer* sceneChange, oxa_uint32 level) override;
     OxaResult SearchModel(OxaImage* vectors, oxa_uint32 maxHorz, oxa_uint32 maxVert, OxaBuffer* globalCoeffs) override;
+    OxaResult HistogramFor(oxa_uint32 maxHorz, oxa_uint32 maxVert, MEModelHistogram* out) override;
+    OxaResult SearchCounted(oxa_uint32 maxHorz, oxa_uint32 maxVert, OxaBuffer* globalCoeffs) override;
 
 private:
     // The search's buffers, kept across levels and frames at the largest size asked.
     OxaInterfacePtr<OxaBuffer> m_histogram, m_sumWeight, m_completed, m_slots;
     // Counts were made into the histogram that no search's last group zeroed.
     bool m_histogramCounted = false;
+    // The maxima of the histogram that HistogramFor last gave, 0 when none.
+    oxa_uint32 m_countedHorz = 0, m_countedVert = 0;
 };
 
 }  // namespace oxa

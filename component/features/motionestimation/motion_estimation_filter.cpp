@@ -253,15 +253,17 @@ OxaResult MotionEstimationVIFilter::EstimateDirection(oxa_uint32 d, Direction& d
                     L"sceneChangeBuffer, m_profileSettings.searchLevels)",
                     pModel->ScaleCoefficients(direction.globalModelCoeffs, sceneChange,
                                               m_profileSettings.searchLevels));
+    // The histogram that each level's scaling counts for the next level's model search.
+    MEModelHistogram counts;
     for (oxa_uint32 k = levels; k-- > 0;) {
-        const OxaResult err = Checked(ProcessLevel(d, k, direction, sceneChange), __LINE__);
+        const OxaResult err = Checked(ProcessLevel(d, k, direction, sceneChange, counts), __LINE__);
         if (err != OxaResult::Ok) return err;
     }
     return OxaResult::Ok;
 }
 
 OxaResult MotionEstimationVIFilter::ProcessLevel(oxa_uint32 d, oxa_uint32 k, Direction& direction,
-                                                 OxaBuffer* sceneChange) {
+                                                 OxaBuffer* sceneChange, MEModelHistogram& counts) {
     const oxa_uint32 levels = m_commonSettings.beginPyramidLevel, resized = Resized();
     const oxa_uint32 f = k + resized, searchLevels = m_profileSettings.searchLevels;
     const oxa_uint32 sel = (m_pyramidID + d) % 2;
@@ -278,14 +280,19 @@ OxaResult MotionEstimationVIFilter::ProcessLevel(oxa_uint32 d, oxa_uint32 k, Dir
         return OxaResult::Fail;
     }
     const bool searched = searchLevels + k >= levels;
+    SearchGlobalMotionModelSimpleKernel* pModel = ExecutionUnit<SearchGlobalMotionModelSimpleKernel>();
     if (searched) {
         if (f != levels) {
-            SearchGlobalMotionModelSimpleKernel* pModel = ExecutionUnit<SearchGlobalMotionModelSimpleKernel>();
             const oxa_uint32 maxVector = 8u << (levels - k - 1);
-            const OxaResult err = Checked(pModel ? pModel->SearchModel(pVectorsField->GetVectorsImage(), maxVector,
-                                                                       maxVector, direction.globalModelCoeffs)
-                                                 : OxaResult::Fail,
-                                          __LINE__);
+            // The coarser level's scaling counted the field's vectors where it could.
+            const bool counted = counts.counted && counts.maxHorz == static_cast<oxa_int32>(maxVector);
+            counts = MEModelHistogram{};
+            const OxaResult err =
+                Checked(!pModel    ? OxaResult::Fail
+                        : counted ? pModel->SearchCounted(maxVector, maxVector, direction.globalModelCoeffs)
+                                  : pModel->SearchModel(pVectorsField->GetVectorsImage(), maxVector, maxVector,
+                                                        direction.globalModelCoeffs),
+                        __LINE__);
             if (err != OxaResult::Ok) return err;
         }
         const oxa_uint32 type = m_profileSettings.halfPelSearchType;
@@ -327,10 +334,17 @@ OxaResult MotionEstimationVIFilter::ProcessLevel(oxa_uint32 d, oxa_uint32 k, Dir
         OxaTraceCondition(kFile, __LINE__, kFacility, L"pVectorsFieldNext != NULL");
         return OxaResult::Fail;
     }
+    // Where the finer level searches its global model, the scaling counts its histogram.
+    counts = MEModelHistogram{};
+    if (k > 0 && searchLevels + k - 1 >= levels && pModel) {
+        const oxa_uint32 maxVector = 8u << (levels - k);
+        OXA_RETURN_IF_FAILED(Checked(pModel->HistogramFor(maxVector, maxVector, &counts), __LINE__));
+    }
     MEVectorsScaleAdvancedKernel* pScale = ExecutionUnit<MEVectorsScaleAdvancedKernel>();
     return Checked(pScale ? pScale->Scale(firstImageField, secondImageField, pVectorsField->GetVectorsImage(),
                                           pVectorsField->GetAddInfoImage(), pVectorsFieldNext->GetVectorsImage(),
-                                          pVectorsFieldNext->GetAddInfoImage(), searched ? 1 : 2)
+                                          pVectorsFieldNext->GetAddInfoImage(), searched ? 1 : 2,
+                                          counts.cells ? &counts : nullptr)
                           : OxaResult::Fail,
                    __LINE__);
 }

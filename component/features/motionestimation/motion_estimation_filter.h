@@ -11,6 +11,8 @@
 
 namespace oxa {
 
+struct MEModelHistogram;
+
 class MotionEstimationVIFilter : public OxaFilterImpl {
 public:
     explicit MotionEstimationVIFilter(const OxaFilterParams* params) : OxaFilterImpl(params) {}
@@ -71,7 +73,9 @@ private:
     void RestartFrameCount();
 
     OxaResult EstimateDirection(oxa_uint32 d, Direction& direction, OxaBuffer* sceneChange);
-    OxaResult ProcessLevel(oxa_uint32 d, oxa_uint32 k, Direction& direction, OxaBuffer* sceneChange);
+    // counts: the histogram that level k + 1's scaling counted, and then the one level k's counts.
+    OxaResult ProcessLevel(oxa_uint32 d, oxa_uint32 k, Direction& direction, OxaBuffer* sceneChange,
+                           MEModelHistogram& counts);
     OxaBuffer* SceneRecord(OxaPropertyStorage* pContext);
     OxaResult Publish(OxaPropertyStorage* pContext);
     oxa_uint32 Resized() const { return m_commonSettings.doResize ? 1 : 0; }
