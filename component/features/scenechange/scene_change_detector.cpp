@@ -59,6 +59,7 @@ OxaResult SceneChangeDetector::Reset() {
     m_pFinalValueAndCounter.Release();
     m_pSceneChangeValue.Release();
     m_pSceneChangeValuePrev.Release();
+    m_valuesCounted = false;
     return OxaResult::Ok;
 }
 
@@ -114,12 +115,17 @@ OxaResult SceneChangeDetector::Measure(OxaImage* planeY) {
     }
     OxaResult err = Stepped(histogram->BuildHistograms(planeY, m_pOutputBuffer.Get(), NHistogramsDim));
     if (err != OxaResult::Ok) return err;
-    OXA_CHECKED(L"m_pSceneChangeValue->Zero()", m_pSceneChangeValue->Zero());
+    // The sums start from zero: each comparison zeroes the other frame's sums,
+    // which the swap makes the next frame's; only counts that no comparison
+    // followed are zeroed here.
+    if (m_valuesCounted) OXA_CHECKED(L"m_pSceneChangeValue->Zero()", m_pSceneChangeValue->Zero());
+    m_valuesCounted = true;
     err = Stepped(divergence->CompareHistograms(m_pOutputBuffer.Get(), m_pPrevHistograms.Get(),
                                                 m_pSceneChangeValue.Get(), m_pSceneChangeValuePrev.Get(),
                                                 m_pFinalValueAndCounter.Get()));
     if (err != OxaResult::Ok) return err;
     std::swap(m_pSceneChangeValue, m_pSceneChangeValuePrev);
+    m_valuesCounted = false;
     return OxaResult::Ok;
 }
 

@@ -34,6 +34,8 @@ private:
     OxaInterfacePtr<OxaBuffer> m_pSceneChangeValue;
     OxaInterfacePtr<OxaBuffer> m_pSceneChangeValuePrev;
     oxa_int32 m_executionFlag = 0;
+    // m_pSceneChangeValue may hold sums that no comparison zeroed.
+    bool m_valuesCounted = false;
 };
 
 }  // namespace oxa
