@@ -246,8 +246,14 @@ OxaResult MotionEstimationVIFilter::Publish(OxaPropertyStorage* pContext) {
 
 OxaResult MotionEstimationVIFilter::EstimateDirection(oxa_uint32 d, Direction& direction, OxaBuffer* sceneChange) {
     const oxa_uint32 levels = m_commonSettings.beginPyramidLevel;
-    if (VectorsME2* top = FieldAt(direction.fields[m_pyramidID], levels - 1 + Resized()))
-        OXA_RETURN_IF_FAILED(ZeroVectors(top));
+    // The coarsest level starts from zero vectors; when it is searched, the
+    // search writes every companion, so only the vectors are zeroed.
+    if (VectorsME2* top = FieldAt(direction.fields[m_pyramidID], levels - 1 + Resized())) {
+        if (m_profileSettings.searchLevels > 0)
+            OXA_CHECKED(L"field->GetVectorsImage()->Zero()", top->GetVectorsImage()->Zero());
+        else
+            OXA_RETURN_IF_FAILED(ZeroVectors(top));
+    }
     if (SearchGlobalMotionModelSimpleKernel* pModel = ExecutionUnit<SearchGlobalMotionModelSimpleKernel>())
         OXA_CHECKED(L"ExecutionUnit<SearchGlobalMotionModelSimpleKernel>()->ScaleCoefficients( pGlobalModelCoeff, "
                     L"sceneChangeBuffer, m_profileSettings.searchLevels)",
