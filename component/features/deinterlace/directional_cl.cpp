@@ -130,8 +130,8 @@ OxaResult TemporalChromaProcessingCL::TemporalChromaProcessing(OxaImage* pPlaneO
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (5, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (6, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (7, top0bot1));
-    return Launch(pKernel, (4 * DirMotionRowBytes(pPlaneOut) + DIR_SPAN - 1) / DIR_SPAN, pCurrField->GetHeight(), 1, 1,
-                  false);
+    return Launch(pKernel, (4 * DirMotionRowBytes(pPlaneOut) + DIR_SPAN - 1) / DIR_SPAN,
+                  (pCurrField->GetHeight() + DIR_CROWS - 1) / DIR_CROWS, 1, 1, false);
 }
 
 }  // namespace oxa

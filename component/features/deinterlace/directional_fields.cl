@@ -36,25 +36,14 @@ void PullDownDetect(__global int* record, __global const uchar* currImg, __globa
     atomic_add(&record[4 * top0bot1 + 1], (even >> 9) + (odd >> 9));
 }
 
-// Bytes x0 .. x0 + 31 of chroma field row i, one work item each: the
-// field's bytes to output row 2i + t, the missing bytes from the motion codes
-// of luma rows 2i and 2i + 1. The missing bytes are made in a loop of their
-// own, which the compiler vectorises where the span lies inside the other
-// fields, into local bytes that the item stores afterwards.
-__kernel __attribute__((reqd_work_group_size(1, 1, 1)))
-void TemporalChromaProcessing(__global const uchar* outImg, __global const uchar* motion,
-                              __global const uchar* currImg, __global const uchar* prevImg,
-                              __global const uchar* nextImg, int words, int mapRow, int top0bot1) {
-    __local uchar both[DIR_SPAN / 4], bytes[DIR_SPAN];
-    const DirPlane curr = dir_plane(currImg);
-    const DirPlane prev = dir_plane(prevImg);
-    const DirPlane next = dir_plane(nextImg);
-    const int x0 = (int)get_global_id(0) * DIR_SPAN;
-    const int i = get_global_id(1);
-    const int t = top0bot1;
-    const int outHeight = qor_plane_height(outImg);
-    const int end = min(DIR_SPAN, min(4 * words, curr.width) - x0);
-    if (end <= 0 || i >= curr.height) return;
+// Bytes x0 .. x0 + end - 1 of chroma field row i: the field's bytes to
+// output row 2i + t, the missing bytes from the motion codes of luma rows 2i
+// and 2i + 1. The missing bytes are made in a loop of their own, which the
+// compiler vectorises where the span lies inside the other fields, into
+// local bytes that are stored afterwards.
+DIR_FN void dir_chroma_span(__global const uchar* outImg, __global const uchar* motion, DirPlane curr, DirPlane prev,
+                            DirPlane next, int mapRow, int t, int outHeight, int x0, int end, int i,
+                            __local uchar* both, __local uchar* bytes) {
     __global const uchar* field = curr.rows + (size_t)i * curr.pitch + x0;
     if (2 * i + t < outHeight) {
         __global uchar* row = qor_row(outImg, 2 * i + t) + x0;
@@ -89,4 +78,23 @@ void TemporalChromaProcessing(__global const uchar* outImg, __global const uchar
     }
     __global uchar* row = qor_row(outImg, 2 * i + 1 - t) + x0;
     for (int lx = 0; lx < end; ++lx) row[lx] = bytes[lx];
+}
+
+// Bytes x0 .. x0 + 31 of chroma field rows DIR_CROWS i .. DIR_CROWS i +
+// DIR_CROWS - 1, one work item each.
+__kernel __attribute__((reqd_work_group_size(1, 1, 1)))
+void TemporalChromaProcessing(__global const uchar* outImg, __global const uchar* motion,
+                              __global const uchar* currImg, __global const uchar* prevImg,
+                              __global const uchar* nextImg, int words, int mapRow, int top0bot1) {
+    __local uchar both[DIR_SPAN / 4], bytes[DIR_SPAN];
+    const DirPlane curr = dir_plane(currImg);
+    const DirPlane prev = dir_plane(prevImg);
+    const DirPlane next = dir_plane(nextImg);
+    const int x0 = (int)get_global_id(0) * DIR_SPAN;
+    const int i0 = (int)get_global_id(1) * DIR_CROWS;
+    const int outHeight = qor_plane_height(outImg);
+    const int end = min(DIR_SPAN, min(4 * words, curr.width) - x0);
+    if (end <= 0) return;
+    for (int i = i0; i < min(i0 + DIR_CROWS, curr.height); ++i)
+        dir_chroma_span(outImg, motion, curr, prev, next, mapRow, top0bot1, outHeight, x0, end, i, both, bytes);
 }

@@ -446,9 +446,11 @@ DIR_FN int dir_code_angle(int code) {
 // is a whole number of 16-lane steps.
 #define DIR_SPAN 32
 #define DIR_SPAN_COLS (DIR_SPAN + 16)
-// The field rows of a spatial work item and the missing rows of a temporal one.
+// The field rows of a spatial work item, the missing rows of a temporal one
+// and the chroma field rows of a chroma one.
 #define DIR_SROWS 4
 #define DIR_TROWS 8
+#define DIR_CROWS 4
 
 #ifdef __OPENCL_VERSION__
 #define DIR_LOCAL __local
