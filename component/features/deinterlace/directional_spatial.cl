@@ -17,30 +17,45 @@
 #define DIR_SUM_COLS (HD ? 48 : 40)
 #define DIR_SUM_AT(a, neg, kind) ((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * DIR_SUM_COLS)
 
-// The SAD terms of column y for every angle and direction of GetAnglesHi:
-// at, the tile's byte of row T2 and column y; sums, column y of the item's
-// sums.
+// The item's sums of one row: DIR_SUM_ROW of them.
+#define DIR_SUM_ROW DIR_SUM_AT(DIR_AMAX + 1, 0, 0)
+
+// The SAD terms of column y for every angle and direction of GetAnglesHi, for
+// each of the item's DIR_SROWS rows: at, the tile's byte of its first row and
+// column y; sums, column y of the item's first row's sums. Row r's terms are
+// absolute differences between tile rows r + 1 and r + 2 and their
+// neighbours, so each pair of neighbouring rows is taken once and serves two
+// rows: w, y, nz and nx of tile row k against rows k - 1 and k + 1.
 DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
     const int R = DIR_TILE_STRIDE;
-    const int T = at[R], B = at[2 * R];
     DIR_UNROLL
     for (int a = 0; a <= DIR_AMAX; ++a) {
-        const int z = dir_abs(T - at[2 * R - a]), w = dir_abs(B - at[3 * R - a]);
-        const int y = dir_abs(B - at[R + a]), x = dir_abs(T - at[a]);
-        const int nz = dir_abs(B - at[R - a]), nw = dir_abs(T - at[-a]);
-        const int ny = dir_abs(T - at[2 * R + a]), nx = dir_abs(B - at[3 * R + a]);
-        if (HD) {
-            sums[DIR_SUM_AT(a, 0, 0)] = (ushort)(z + w + y + x);
-            sums[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz + nw + ny + nx);
-            sums[DIR_SUM_AT(a, 0, 1)] = (ushort)(y + z);
-            sums[DIR_SUM_AT(a, 1, 1)] = (ushort)(ny + nz);
-        } else {
-            sums[DIR_SUM_AT(a, 0, 0)] = (ushort)(z + w);
-            sums[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz + nw);
-            sums[DIR_SUM_AT(a, 0, 1)] = (ushort)(y + x);
-            sums[DIR_SUM_AT(a, 1, 1)] = (ushort)(ny + nx);
-            sums[DIR_SUM_AT(a, 0, 2)] = (ushort)(y + z);
-            sums[DIR_SUM_AT(a, 1, 2)] = (ushort)(ny + nz);
+        int w1 = dir_abs(at[R] - at[2 * R - a]), y1 = dir_abs(at[R] - at[a]);
+        int nz1 = dir_abs(at[R] - at[-a]), nx1 = dir_abs(at[R] - at[2 * R + a]);
+        DIR_UNROLL
+        for (int r = 0; r < DIR_SROWS; ++r) {
+            __local const uchar* b = at + (r + 2) * R;
+            const int B = b[0];
+            const int w2 = dir_abs(B - b[R - a]), y2 = dir_abs(B - b[a - R]);
+            const int nz2 = dir_abs(B - b[-R - a]), nx2 = dir_abs(B - b[R + a]);
+            __local ushort* row = sums + r * DIR_SUM_ROW;
+            if (HD) {
+                row[DIR_SUM_AT(a, 0, 0)] = (ushort)(w1 + w2 + y2 + y1);
+                row[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz2 + nz1 + nx1 + nx2);
+                row[DIR_SUM_AT(a, 0, 1)] = (ushort)(y2 + w1);
+                row[DIR_SUM_AT(a, 1, 1)] = (ushort)(nx1 + nz2);
+            } else {
+                row[DIR_SUM_AT(a, 0, 0)] = (ushort)(w1 + w2);
+                row[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz2 + nz1);
+                row[DIR_SUM_AT(a, 0, 1)] = (ushort)(y2 + y1);
+                row[DIR_SUM_AT(a, 1, 1)] = (ushort)(nx1 + nx2);
+                row[DIR_SUM_AT(a, 0, 2)] = (ushort)(y2 + w1);
+                row[DIR_SUM_AT(a, 1, 2)] = (ushort)(nx1 + nz2);
+            }
+            w1 = w2;
+            y1 = y2;
+            nz1 = nz2;
+            nx1 = nx2;
         }
     }
 }
@@ -119,7 +134,7 @@ __kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void SpatialProcessing(__global const uchar* outImg, __global const uchar* storeImg, __global const uchar* currImg,
                        int words, int top0bot1) {
     __local uchar tile[(DIR_SROWS + 3) * DIR_TILE_STRIDE];
-    __local ushort sums[DIR_SUM_AT(DIR_AMAX + 1, 0, 0)];
+    __local ushort sums[DIR_SROWS * DIR_SUM_ROW];
     __local float dhT[DIR_DH_SPAN], dhB[DIR_DH_SPAN];
     __local ushort codes[DIR_SPAN];
     __local uint bests[DIR_SPAN], seconds[DIR_SPAN];
@@ -131,10 +146,10 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     const int rows = min(DIR_SROWS, curr.height - firstRow);
     const int outHeight = qor_plane_height(outImg);
     const int fieldEnd = min(DIR_SPAN, curr.width - x0), storeEnd = min(DIR_SPAN, 4 * words - x0);
-    for (int r = 0; r < rows; ++r) {
-        // The column sums and the h maxima of columns x - 12 .. x + 43.
+    // The column sums of every row, then per row the h maxima of columns x - 12 .. x + 43.
 #pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
-        for (int c = 0; c < DIR_SUM_COLS; ++c) dir_column_sums(tile + r * DIR_TILE_STRIDE + c + 16 - DIR_SUM_X, sums + c);
+    for (int c = 0; c < DIR_SUM_COLS; ++c) dir_column_sums(tile + c + 16 - DIR_SUM_X, sums + c);
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < DIR_DH_SPAN; ++c) dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + c, dhB + c);
         const int i = firstRow + r;
         const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
@@ -143,7 +158,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
             const int x = x0 + lx;
             const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
             uint best, second;
-            dir_angles_hi_sums(sums + lx + DIR_SUM_X - 2, &window, x, &best, &second);
+            dir_angles_hi_sums(sums + r * DIR_SUM_ROW + lx + DIR_SUM_X - 2, &window, x, &best, &second);
             bests[lx] = best;
             seconds[lx] = second;
         }
