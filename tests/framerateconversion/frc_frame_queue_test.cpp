@@ -9,6 +9,7 @@
 #include "oxa/circular_buffer.h"
 #include "oxa/interface_helpers.h"
 #include "oxa/property_storage_impl.h"
+#include "oxa/pyramid_storage.h"
 #include "support/device_fixture.h"
 #include "support/filter_harness.h"
 #include "support/nv12_frame.h"
@@ -103,6 +104,30 @@ TEST_F(FrcFrameQueue, ResetStartsEmptyAndOutputsTheNextPicture) {
     queue->filter.Reset();
     EXPECT_EQ(Step(surface.get(), 30, false), 30);
     EXPECT_EQ(References(), (std::vector<int>{30}));
+}
+
+// A reference takes the luma that the context's pyramid kept of the same
+// picture, where its level 0 has the luma's size; otherwise it keeps its own copy.
+TEST_F(FrcFrameQueue, AReferenceTakesTheLumaThePyramidKept) {
+    const struct {
+        const char* name;
+        int width;
+        bool reference;
+        int passed;
+    } cases[] = {{"same_size", kW, true, 77}, {"other_size", kW / 2, true, 10}, {"not_a_reference", kW, false, 10}};
+    for (const auto& c : cases) {
+        queue->filter.Reset();
+        std::unique_ptr<OxaFrameImpl> kept = NewNv12Frame(device, OxaFrameType::Progressive, c.width, kH);
+        OxaImage* level0 = kept->GetPlane(OxaPlaneId::PlaneY);
+        WritePlane(level0, std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * kH, 77));
+        OxaInterfacePtr<OxaPyramidStorage> pyramid;
+        ASSERT_EQ(OxaPyramidStorage::Create(2, &pyramid), OxaResult::Ok);
+        pyramid->Set(0, level0);
+        context.SetProperty(L"PyramidScalerData", static_cast<OxaInterface*>(pyramid.Get()));
+        std::unique_ptr<OxaFrameImpl> surface = NewNv12Frame(kW, kH);
+        EXPECT_EQ(Step(surface.get(), 10, c.reference), c.passed) << c.name;
+        EXPECT_EQ(passedY.Get() == level0, c.passed == 77) << c.name;
+    }
 }
 
 TEST_F(FrcFrameQueue, OutputPlanesAreAttachedNotWrittenInPlace) {

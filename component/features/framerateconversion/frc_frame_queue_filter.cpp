@@ -1,6 +1,7 @@
 #include "features/framerateconversion/frc_frame_queue_filter.h"
 
 #include "features/shared/kept_plane.h"
+#include "oxa/pyramid_storage.h"
 #include "oxa/trace.h"
 
 namespace oxa {
@@ -13,6 +14,7 @@ const wchar_t kReferenceFrame[] = L"ReferenceFrame";
 const wchar_t kPassFramesThrough[] = L"PassFramesThrough";
 const wchar_t kRefYKey[] = L"FrcReferenceYFramesQueue";
 const wchar_t kRefUVKey[] = L"FrcReferenceUVFramesQueue";
+const wchar_t kPyramidKey[] = L"PyramidScalerData";
 
 OxaResult CreateRing(OxaInterfacePtr<OxaCircularBuffer>& ring, oxa_uint32 capacity, const wchar_t* check) {
     if (ring.IsNull()) OxaCircularBuffer::Create(capacity, &ring);
@@ -102,10 +104,19 @@ OxaResult FrcFrameQueueFilter::CreateQueues() {
     return OxaResult::Ok;
 }
 
-OxaResult FrcFrameQueueFilter::PlanesToPush(OxaImage* pY, OxaImage* pUV, OxaInterfacePtr<OxaImage>& pushY,
-                                            OxaInterfacePtr<OxaImage>& pushUV) {
+OxaResult FrcFrameQueueFilter::PlanesToPush(OxaPropertyStorage* pContext, OxaImage* pY, OxaImage* pUV,
+                                            OxaInterfacePtr<OxaImage>& pushY, OxaInterfacePtr<OxaImage>& pushUV) {
     if (m_isReferenceFrame || m_pInputPlaneYQueue->GetCurrentSize() == 0) {
-        OXA_CHECKED(L"KeepPlane(pSrcY, pPlaneToPushY)", KeepPlane(pY, pushY));
+        // On a reference the converter built the luma pyramid from this input
+        // before the queue: its level 0 is the luma kept already.
+        OxaPyramidStorage* pyramid = m_isReferenceFrame && pContext ? GetPyramidStorageProperty(pContext, kPyramidKey)
+                                                                    : nullptr;
+        OxaImage* level0 = pyramid ? QueryImageInterface(pyramid->Get(0)) : nullptr;
+        if (level0 && level0->GetWidth() == pY->GetWidth() && level0->GetHeight() == pY->GetHeight() &&
+            level0->GetPixelSize() == pY->GetPixelSize())
+            pushY = level0;
+        else
+            OXA_CHECKED(L"KeepPlane(pSrcY, pPlaneToPushY)", KeepPlane(pY, pushY));
         OXA_CHECKED(L"KeepPlane(pSrcUV, pPlaneToPushUV)", KeepPlane(pUV, pushUV));
         m_pRefPlaneYQueue->Push(pushY.Get());
         m_pRefPlaneUVQueue->Push(pushUV.Get());
@@ -134,7 +145,7 @@ OxaResult FrcFrameQueueFilter::Process(OxaPropertyStorage* pContext, OxaFrame* p
     OxaInterfacePtr<OxaImage> passUV = pSrcFrame->GetPlane(OxaPlaneId::PlaneUV);
     if (!m_passFramesThrough) {
         OxaInterfacePtr<OxaImage> pushY, pushUV;
-        const OxaResult chosen = PlanesToPush(passY.Get(), passUV.Get(), pushY, pushUV);
+        const OxaResult chosen = PlanesToPush(pContext, passY.Get(), passUV.Get(), pushY, pushUV);
         if (chosen != OxaResult::Ok) return chosen;
         m_pInputPlaneYQueue->Push(pushY.Get());
         m_pInputPlaneUVQueue->Push(pushUV.Get());

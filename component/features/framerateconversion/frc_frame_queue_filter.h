@@ -27,9 +27,10 @@ public:
 private:
     void ReadParams();
     OxaResult CreateQueues();
-    // The planes to push into the input rings (kept copies on a reference).
-    OxaResult PlanesToPush(OxaImage* pY, OxaImage* pUV, OxaInterfacePtr<OxaImage>& pushY,
-                           OxaInterfacePtr<OxaImage>& pushUV);
+    // The planes to push into the input rings (kept copies on a reference; the
+    // luma the context's pyramid kept where it has one).
+    OxaResult PlanesToPush(OxaPropertyStorage* pContext, OxaImage* pY, OxaImage* pUV,
+                           OxaInterfacePtr<OxaImage>& pushY, OxaInterfacePtr<OxaImage>& pushUV);
 
     OxaInterfacePtr<OxaCircularBuffer> m_pInputPlaneYQueue;
     OxaInterfacePtr<OxaCircularBuffer> m_pInputPlaneUVQueue;
