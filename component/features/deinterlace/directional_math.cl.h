@@ -465,6 +465,7 @@ typedef struct {
     __local const uchar* prev1;
     __local const uchar* codes;
     __local const uchar* pastDiff;
+    __local const uint* quads;
     int x0;
 } DirTemporalWindow;
 
@@ -485,6 +486,18 @@ DIR_FN int dir_tw_code(const DirTemporalWindow* w, int x, int d, int row) {
     return dir_tile_at(w->codes, w, x, d, row);
 }
 DIR_FN int dir_tw_past(const DirTemporalWindow* w, int x) { return dir_tile_at(w->pastDiff, w, x, 0, 0); }
+
+// Entry k of a row's quads packs curr's rows T and B at tile columns k - 8 and
+// k - 7 (dir_tw_quad); DIR_QUADS of them cover the columns the angle reads.
+#define DIR_QUADS (DIR_TILE_STRIDE + 16)
+DIR_FN void dir_quads(__local const uchar* rowT, __local uint* quads) {
+#pragma clang loop vectorize_width(16) interleave_count(1)
+    for (int k = 0; k < DIR_QUADS; ++k) {
+        __local const uchar* t = rowT + k - 8;
+        quads[k] = (uint)t[0] | (uint)t[DIR_TILE_STRIDE] << 8 | (uint)t[1] << 16 | (uint)t[DIR_TILE_STRIDE + 1] << 24;
+    }
+}
+DIR_FN uint dir_tw_quad(const DirTemporalWindow* w, int x, int d) { return w->quads[x - w->x0 + 24 + d]; }
 #else
 #define DIR_LOCAL
 // The fields around the current one; prev1 and next1 of the other parity.
@@ -522,6 +535,15 @@ DIR_FN int dir_tw_code(const DirTemporalWindow* w, int x, int d, int row) {
     return dir_at(w->in->codes, x, d, 2 * w->i + row);
 }
 DIR_FN int dir_tw_past(const DirTemporalWindow* w, int x) { return dir_at(w->in->pastDiff, x, 0, w->i); }
+#endif
+
+#ifndef __OPENCL_VERSION__
+// Rows T and B of curr at columns x + d and x + d + 1, one byte each:
+// T(x + d) | B(x + d) << 8 | T(x + d + 1) << 16 | B(x + d + 1) << 24.
+DIR_FN uint dir_tw_quad(const DirTemporalWindow* w, int x, int d) {
+    return (uint)dir_tw_curr(w, x, d, 0) | (uint)dir_tw_curr(w, x, d, 1) << 8 | (uint)dir_tw_curr(w, x, d + 1, 0) << 16 |
+           (uint)dir_tw_curr(w, x, d + 1, 1) << 24;
+}
 #endif
 
 // What the motion measures of the pixels around a column of the missing row
@@ -593,20 +615,25 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     // 2. Interpolation.
     const int h = dir_abs(a) >> 1, o = dir_abs(a) & 1;
     // The right pair from row T and the left from B for a >= 0, else the
-    // other way round; read without a branch, so the kernel's loop has no
-    // masked loads.
-    const int rowR = a >= 0 ? T : B, rowL = a >= 0 ? B : T;
-    const int nearR = dir_tw_curr(w, x, h, rowR), nearL = dir_tw_curr(w, x, -h, rowL);
-    int sR = nearR + dir_tw_curr(w, x, h + o, rowR);
-    int sL = nearL + dir_tw_curr(w, x, -h - o, rowL);
+    // other way round: rows T and B at x + h, x + h + 1 and x - h - 1, x - h
+    // from two packed reads (h + o <= 16, so a byte read only for o = 1 is
+    // never needed beyond x +- 16).
+    const uint right = dir_tw_quad(w, x, h), left = dir_tw_quad(w, x, -h - 1);
+    const int tR = (int)(right & 255u), bR = (int)(right >> 8 & 255u);
+    const int tR1 = (int)(right >> 16 & 255u), bR1 = (int)(right >> 24);
+    const int tL1 = (int)(left & 255u), bL1 = (int)(left >> 8 & 255u);
+    const int tL = (int)(left >> 16 & 255u), bL = (int)(left >> 24);
+    const int nearR = a >= 0 ? tR : bR, nearL = a >= 0 ? bL : tL;
+    const int farR = o ? (a >= 0 ? tR1 : bR1) : nearR, farL = o ? (a >= 0 ? bL1 : tL1) : nearL;
+    int sR = nearR + farR;
+    int sL = nearL + farL;
     if (a != 0 && flags == 1) sR = sL;
     if (a != 0 && flags == 2) sL = sR;
     const int t2 = 2 * dir_tw_curr(w, x, 0, T), b2 = 2 * dir_tw_curr(w, x, 0, B);
     const int hi4 = qor_imax(qor_imax(t2, b2), qor_imax(sR, sL));
     const int lo4 = qor_imin(qor_imin(t2, b2), qor_imin(sR, sL));
     const int m2 = t2 + b2 + sR + sL - hi4 - lo4;
-    const int edgeStep =
-        qor_imin(dir_abs(nearR - dir_tw_curr(w, x, h, rowL)), dir_abs(nearL - dir_tw_curr(w, x, -h, rowR)));
+    const int edgeStep = qor_imin(dir_abs(nearR - (a >= 0 ? bR : tR)), dir_abs(nearL - (a >= 0 ? tL : bL)));
     const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
     // 4. Motion measures.
     const int futr = dir_tw_next1(w, x, 0, 0), past = dir_tw_prev1(w, x, 0, 0);

@@ -22,6 +22,7 @@ void TemporalProcessing(__global const uchar* outImg, __global const uchar* code
     __local uchar next1[(DIR_TROWS + 2) * DIR_TILE_STRIDE], prev1[(DIR_TROWS + 2) * DIR_TILE_STRIDE];
     __local uchar codes[DIR_CODE_ROWS * DIR_TILE_STRIDE], pastDiff[DIR_TROWS * DIR_TILE_STRIDE];
     __local DirColumns cols;
+    __local uint quads[DIR_QUADS];
     __local uchar outBytes[DIR_SPAN], futrBytes[DIR_SPAN], motionCodes[DIR_SPAN];
     const DirPlane currPlane = dir_plane(currImg);
     const int t = mode & 1;
@@ -63,7 +64,9 @@ void TemporalProcessing(__global const uchar* outImg, __global const uchar* code
         w.prev1 = prev1 + (r + 1) * DIR_TILE_STRIDE;
         w.codes = codes + (HD ? r : 2 * r + 2) * DIR_TILE_STRIDE;
         w.pastDiff = pastDiff + r * DIR_TILE_STRIDE;
+        w.quads = quads;
         w.x0 = x0;
+        dir_quads(w.curr, quads);
 #pragma clang loop vectorize_width(16) interleave_count(1)
         for (int k = 0; k < DIR_SPAN_COLS; ++k) dir_temporal_column(&w, x0 - 3 + k, HD, &cols, k);
         const int rowInside = i > 0 && i < height - 1;
