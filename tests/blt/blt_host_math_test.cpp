@@ -9,6 +9,7 @@
 #include "features/blt/blt_rotate.h"
 #include "features/blt/color_conversion.h"
 #include "features/blt/linear_column_tables.h"
+#include "features/blt/scale_pass_tables.h"
 #include "features/blt/scale_tables.h"
 #include "oxa/frame_impl.h"
 #include "support/trace_capture.h"
@@ -30,6 +31,25 @@ TEST(BltScaleTables, BicubicRowsHaveTheirWeights) {
     }
     for (int p = 0; p < 258; ++p)
         EXPECT_NEAR(table[4 * p] + table[4 * p + 1] + table[4 * p + 2] + table[4 * p + 3], 1.0f, 1e-6) << p;
+}
+
+TEST(BltScaleTables, LumaRunTakesThePairsOfUnclampedWindows) {
+    struct Case {
+        BltRect src, dst;
+        int srcWidth, runFirst, run, left;
+    };
+    // 1080p to 720p: column 0's window is clamped at the left edge, column 1's does not follow on,
+    // the last pair's last tap is clamped at the right edge. No pairs at 2:1.
+    const Case cases[] = {{{0, 0, 1920, 1080}, {0, 0, 1280, 720}, 1920, 2, 638, 2},
+                          {{4, 0, 304, 30}, {3, 1, 203, 21}, 310, 0, 100, 3},
+                          {{0, 0, 1920, 1080}, {0, 0, 960, 540}, 1920, 0, 0, 0}};
+    for (const Case& c : cases) {
+        const BltPassTable t = BuildLumaPassTable(c.src, c.dst, c.srcWidth, 128);
+        EXPECT_EQ(t.run, c.run) << c.srcWidth;
+        if (c.run == 0) continue;
+        EXPECT_EQ(t.runFirst, c.runFirst) << c.srcWidth;
+        EXPECT_EQ(t.lumaLeft, c.left) << c.srcWidth;
+    }
 }
 
 TEST(BltScaleTables, LanczosCutoffFollowsTheRatio) {

@@ -95,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{20, 18, {-400.0f, 300.0f, -380.0f, 310.0f}, 32, 16, {2, 1, 30, 15}, BltScaleLanczos},
         // Planes narrower than a tap's four columns: the loads reach past the row into its padding.
         ScaleCase{3, 5, {0.0f, 0.0f, 3.0f, 5.0f}, 16, 12, {0, 0, 16, 12}, BltScaleBicubic},
-        ScaleCase{2, 4, {0.0f, 0.0f, 2.0f, 4.0f}, 8, 8, {1, 0, 7, 8}, BltScaleLanczos}));
+        ScaleCase{2, 4, {0.0f, 0.0f, 2.0f, 4.0f}, 8, 8, {1, 0, 7, 8}, BltScaleLanczos},
+        // Three source columns to two over several spans: pairs of windows that follow on, the
+        // clamped edge columns before and after them.
+        ScaleCase{300, 30, {0.0f, 0.0f, 300.0f, 30.0f}, 200, 20, {0, 0, 200, 20}, BltScaleLanczos},
+        ScaleCase{310, 40, {4.0f, 0.0f, 304.0f, 30.0f}, 211, 24, {3, 1, 203, 21}, BltScaleBicubic}));
 
 }  // namespace

@@ -51,6 +51,44 @@ void AddWindows(const std::vector<float>& ps, int srcWidth, oxa::oxa_uint32 phas
     t->words.insert(t->words.end(), windows.begin(), windows.end());
 }
 
+// The longest run of column pairs of t's count columns whose windows advance three source columns
+// every two destination ones: columns x and x + 1 with windows at w and w + 1, the next pair's at
+// w + 3, every tap its window's column (shifts 0, 8, 16, 24). Its phases are reordered as
+// BuildLumaPassTable says.
+void AddPairRun(int count, BltPassTable* t) {
+    const oxa::oxa_int32* shifts = t->words.data();
+    const oxa::oxa_int32* at = shifts + 5 * static_cast<size_t>(count);
+    const auto plain = [&](int x) {
+        for (int k = 0; k < 4; ++k)
+            if (shifts[k * static_cast<size_t>(count) + x] != 8 * k) return false;
+        return true;
+    };
+    for (int parity = 0; parity < 2; ++parity) {
+        int start = -1;
+        for (int x = parity; x + 1 < count; x += 2) {
+            if (!plain(x) || !plain(x + 1) || at[x + 1] != at[x] + 1) {
+                start = -1;
+                continue;
+            }
+            if (start < 0 || at[x] != at[x - 2] + 3) start = x;
+            const int pairs = (x - start) / 2 + 1;
+            if (pairs > t->run) {
+                t->run = pairs;
+                t->runFirst = start;
+                t->lumaLeft = at[start];
+            }
+        }
+    }
+    // The run's phases: the pairs' first columns', then their second ones', so that each kind's
+    // weights lie side by side.
+    oxa::oxa_int32* phases = t->words.data() + 4 * static_cast<size_t>(count) + t->runFirst;
+    std::vector<oxa::oxa_int32> pairs(phases, phases + 2 * t->run);
+    for (int i = 0; i < t->run; ++i) {
+        phases[i] = pairs[2 * i];
+        phases[t->run + i] = pairs[2 * i + 1];
+    }
+}
+
 // The texel index of an integral (or NaN) f on an axis of n texels, clamped into it, NaN as 0.
 oxa::oxa_int32 ClampedIndex(float f, int n) {
     const float last = static_cast<float>(n - 1);
@@ -69,6 +107,7 @@ BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcW
     std::vector<float> xs(static_cast<size_t>(dW));
     for (int x = 0; x < dW; ++x) xs[x] = static_cast<float>(x) * fx + src.left + kNudge;
     AddWindows(xs, srcWidth, phases, &t);
+    AddPairRun(dW, &t);
     t.rowsAt = static_cast<int>(t.words.size());
     std::vector<float> ys(static_cast<size_t>(dH));
     for (int y = 0; y < dH; ++y) ys[y] = static_cast<float>(y) * fy + src.top + kNudge;

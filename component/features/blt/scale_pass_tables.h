@@ -23,7 +23,8 @@ struct BltPassTable {
     bool plainCopy = false;
     int plainLeft = 0, plainTop = 0;
     // Conversions to BGRA: the run of columns from runFirst on whose luma and chroma bytes follow on
-    // from lumaLeft and chromaLeft (BltConversionRun).
+    // from lumaLeft and chromaLeft (BltConversionRun). Luma scaling: the run of column pairs from
+    // runFirst on whose windows advance three source columns every two pixels from lumaLeft on.
     int runFirst = 0, run = 0, lumaLeft = 0, chromaLeft = 0;
 };
 
@@ -33,7 +34,10 @@ struct BltPassTable {
 // columns.
 
 // Luma scaling of src onto dst (both inside their planes, dst at least one pixel), srcWidth the
-// source plane's width. Rows: first source row (floor(y) - 1, before clamping), then phases.
+// source plane's width. Rows: first source row (floor(y) - 1, before clamping), then phases. The
+// longest run of column pairs whose windows advance three columns every two (run pairs from
+// runFirst, the first window at lumaLeft; run 0 when there is none); the run's phases are those of
+// the pairs' first columns in turn, then those of their second ones.
 BltPassTable BuildLumaPassTable(const BltRect& src, const BltRect& dst, int srcWidth, oxa::oxa_uint32 phases);
 
 // NV12-to-BGRA through the unrotated map m (m.rs01 and m.rs10 zero) onto the pixels of dstRect in a

@@ -8,7 +8,7 @@ using namespace oxa;
 namespace {
 const wchar_t kFacility[] = L"BltBicubicScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbicubiccl";
-// Destination pixels per work item.
+// Destination pixels per work item: at most 64, the pixel pairs the kernel's run loop holds.
 constexpr int kSpan = 64;
 }  // namespace
 
@@ -64,5 +64,8 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kSpan ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.runFirst ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.run ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.lumaLeft ));
     return BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height, kSpan);
 }
