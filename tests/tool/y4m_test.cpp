@@ -1,7 +1,11 @@
 // Reading and writing y4m streams.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 
@@ -114,6 +118,40 @@ struct Nv12Buffers {
     PlaneBytes y, uv;
 };
 
+// A file of the given bytes, removed with it.
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes)
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("pixmill-y4m-" + std::to_string(getpid()) + "-" + std::to_string(s_count++) + ".y4m")) {
+        std::ofstream(m_path, std::ios::binary) << bytes;
+    }
+    ~TempFile() { std::filesystem::remove(m_path); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    std::string Path() const { return m_path.string(); }
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_path;
+};
+
+// The stream's bytes read as the tool reads them: from a stream, or from a
+// regular file with its chroma read by position.
+struct Source {
+    explicit Source(const std::string& bytes, bool byPosition) : text(bytes), file(bytes) {
+        if (!byPosition) return;
+        in.open(file.Path(), std::ios::binary);
+        chroma = ChromaFetch::ForFile(file.Path());
+    }
+    Y4mReader Reader() { return chroma ? Y4mReader(in, std::move(chroma)) : Y4mReader(text); }
+
+    std::stringstream text;
+    TempFile file;
+    std::ifstream in;
+    std::unique_ptr<ChromaFetch> chroma;
+};
+
 Y4mFormat Size(int width, int height) {
     Y4mFormat format;
     format.width = width;
@@ -175,6 +213,41 @@ TEST(Y4mStream, PlanarFramesGoThroughNV12PlanesAndBack) {
     }
 }
 
+TEST(Y4mStream, AFileReadWithItsChromaByPositionGivesTheStreamsPlanes) {
+    for (const auto& [w, h, padding, frameHeader] :
+         {std::tuple{6, 4, 0, "FRAME"}, {5, 3, 3, "FRAME Ixyz"}, {99, 5, 0, "FRAME"}, {70, 6, 5, "FRAME XA=1 XB=2"}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(padding) + " " + frameHeader);
+        const Y4mFormat format = Size(w, h);
+        std::stringstream written;
+        Y4mWriter writer(written, format);
+        std::string bytes = written.str();
+        for (int i = 0; i < 4; ++i) {
+            const Yuv420Frame frame = Pattern(format, i);
+            bytes += std::string(frameHeader) + "\n";
+            for (const auto* plane : {&frame.y, &frame.u, &frame.v}) bytes.append(plane->begin(), plane->end());
+        }
+        Source stream(bytes, false), file(bytes, true);
+        ASSERT_TRUE(file.chroma);
+        Y4mReader fromStream = stream.Reader(), fromFile = file.Reader();
+        Nv12Buffers want(w, h, padding), got(w, h, padding);
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(fromStream.ReadNV12(want.y, want.uv));
+            ASSERT_TRUE(fromFile.ReadNV12(got.y, got.uv)) << i;
+            EXPECT_EQ(got.yBytes, want.yBytes) << i;
+            EXPECT_EQ(got.uvBytes, want.uvBytes) << i;
+        }
+        EXPECT_FALSE(fromFile.ReadNV12(got.y, got.uv));
+    }
+}
+
+TEST(Y4mStream, OnlyARegularFileIsReadByPosition) {
+    EXPECT_FALSE(ChromaFetch::ForFile("/dev/null"));
+    EXPECT_FALSE(ChromaFetch::ForFile(std::filesystem::temp_directory_path().string()));
+    EXPECT_FALSE(ChromaFetch::ForFile("/nonexistent/pixmill.y4m"));
+    const TempFile file("YUV4MPEG2 W2 H2 F25:1\n");
+    EXPECT_TRUE(ChromaFetch::ForFile(file.Path()));
+}
+
 TEST(Y4mStream, FrameParametersAreSkipped) {
     std::stringstream in("YUV4MPEG2 W2 H2 F25:1\nFRAME Ixyz\nabcdef");
     Y4mReader reader(in);
@@ -200,18 +273,20 @@ TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
         {"YUV4MPEG2 W2 H2 F25:1\nFRAME\nabcdefFRAME\nabcdef" + std::string(5000, 'g'),
          "frame 1: more bytes than 2 x 2 x 1.5"},
     };
-    for (const auto& [text, message] : cases) {
-        std::stringstream in(text);
-        Y4mReader reader(in);
-        Nv12Buffers planes(2, 2, 0);
-        try {
-            while (reader.ReadNV12(planes.y, planes.uv)) {
+    for (const bool byPosition : {false, true})
+        for (const auto& [text, message] : cases) {
+            SCOPED_TRACE(byPosition ? "chroma by position" : "stream");
+            Source source(text, byPosition);
+            Y4mReader reader = source.Reader();
+            Nv12Buffers planes(2, 2, 0);
+            try {
+                while (reader.ReadNV12(planes.y, planes.uv)) {
+                }
+                ADD_FAILURE() << text;
+            } catch (const ToolError& e) {
+                EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
             }
-            ADD_FAILURE() << text;
-        } catch (const ToolError& e) {
-            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
-    }
     std::stringstream noLineBreak("YUV4MPEG2 W2 H2 F25:1");
     EXPECT_THROW(Y4mReader{noLineBreak}, ToolError);
     std::stringstream endless("YUV4MPEG2 W2 H2 F25:1 " + std::string(10000, 'X'));

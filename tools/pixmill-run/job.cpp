@@ -209,8 +209,10 @@ public:
                 throw ToolError("the input " + path + " is a directory");
             m_file.open(path, std::ios::binary);
             if (!m_file) throw ToolError("could not open the input " + path + ": " + std::strerror(errno));
+            m_reader = std::make_unique<Y4mReader>(m_file, ChromaFetch::ForFile(path));
+        } else {
+            m_reader = std::make_unique<Y4mReader>(std::cin);
         }
-        m_reader = std::make_unique<Y4mReader>(path == "-" ? std::cin : m_file);
     }
     Y4mReader& Reader() { return *m_reader; }
 

@@ -1,6 +1,5 @@
 #include "y4m_reader.h"
 
-#include "chroma_pairs.h"
 #include "tool_error.h"
 
 namespace pixmill_run {
@@ -20,10 +19,11 @@ bool ReadLine(std::istream& in, std::string* line) {
     return true;
 }
 
+ToolError Truncated(long frame) { return ToolError("y4m frame " + std::to_string(frame) + " is truncated"); }
+
 void ReadBytes(std::istream& in, std::uint8_t* bytes, std::size_t size, long frame) {
     in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size));
-    if (static_cast<std::size_t>(in.gcount()) != size)
-        throw ToolError("y4m frame " + std::to_string(frame) + " is truncated");
+    if (static_cast<std::size_t>(in.gcount()) != size) throw Truncated(frame);
 }
 
 void ReadRows(std::istream& in, const PlaneBytes& plane, long frame) {
@@ -36,7 +36,7 @@ void ReadRows(std::istream& in, const PlaneBytes& plane, long frame) {
 
 }  // namespace
 
-Y4mReader::Y4mReader(std::istream& in) : m_in(in) {
+Y4mReader::Y4mReader(std::istream& in, std::unique_ptr<ChromaFetch> chroma) : m_in(in), m_fetch(std::move(chroma)) {
     std::string line;
     if (!ReadLine(m_in, &line))
         throw ToolError(line.size() == kMaxLineBytes ? "y4m header line is too long"
@@ -54,17 +54,24 @@ bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
         throw ToolError("y4m frame " + std::to_string(m_frames - 1) + ": more bytes than " +
                         std::to_string(m_format.width) + " x " + std::to_string(m_format.height) + " x 1.5");
     }
-    const std::size_t chromaWidth = m_format.ChromaWidth();
-    if (y.rowBytes != m_format.width || y.rows != m_format.height || uv.rowBytes / 2 > m_format.ChromaWidth() ||
-        uv.rows > m_format.ChromaHeight())
+    const int chromaWidth = m_format.ChromaWidth(), chromaHeight = m_format.ChromaHeight();
+    if (y.rowBytes != m_format.width || y.rows != m_format.height || uv.rowBytes / 2 > chromaWidth ||
+        uv.rows > chromaHeight)
         throw ToolError("an input surface does not fit the stream's frames");
-    ReadRows(m_in, y, m_frames);
-    const std::size_t chromaBytes = chromaWidth * m_format.ChromaHeight();
-    m_chroma.resize(2 * chromaBytes);
-    ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
-    for (int row = 0; row < uv.rows; ++row) {
-        const std::uint8_t* u = m_chroma.data() + row * chromaWidth;
-        JoinPairs(u, u + chromaBytes, uv.rowBytes / 2, uv.Row(row));
+    const std::streamoff chromaBytes = 2 * static_cast<std::streamoff>(chromaWidth) * chromaHeight;
+    const std::streamoff at = m_fetch ? static_cast<std::streamoff>(m_in.tellg()) : -1;
+    if (at >= 0) {
+        // The chroma by position while the luma comes through the stream, which then passes over it.
+        const std::streamoff lumaBytes = static_cast<std::streamoff>(y.rowBytes) * y.rows;
+        ChromaFetch::Pending chroma = m_fetch->Start(at + lumaBytes, chromaWidth, chromaHeight, uv);
+        ReadRows(m_in, y, m_frames);
+        m_in.seekg(chromaBytes, std::ios::cur);
+        if (!chroma.Complete()) throw Truncated(m_frames);
+    } else {
+        ReadRows(m_in, y, m_frames);
+        m_chroma.resize(static_cast<std::size_t>(chromaBytes));
+        ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
+        JoinChromaPlanes(m_chroma.data(), chromaWidth, chromaHeight, uv);
     }
     ++m_frames;
     return true;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <vector>
 
+#include "chroma_fetch.h"
 #include "plane_bytes.h"
 #include "y4m_format.h"
 
@@ -11,8 +13,9 @@ namespace pixmill_run {
 
 class Y4mReader {
 public:
-    // Reads and checks the stream header.
-    explicit Y4mReader(std::istream& in);
+    // Reads and checks the stream header. chroma: where in is a regular
+    // file, the same file read by position, which then reads each frame's chroma.
+    explicit Y4mReader(std::istream& in, std::unique_ptr<ChromaFetch> chroma = nullptr);
 
     const Y4mFormat& Format() const { return m_format; }
     // The next frame into NV12 planes: y of the format's size, uv of up to
@@ -24,6 +27,7 @@ private:
     Y4mFormat m_format;
     long m_frames = 0;
     std::vector<std::uint8_t> m_chroma;  // the U plane, then the V plane
+    std::unique_ptr<ChromaFetch> m_fetch;
 };
 
 }  // namespace pixmill_run
