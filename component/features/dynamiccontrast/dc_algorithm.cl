@@ -3,76 +3,25 @@
 // equalisation over 20..235 limited by the strength and by the populated bins,
 // kept at the mean level, protected in the highlights, scaled), the chroma
 // gain from the peaks of the histogram, and blends both into the temporal
-// model by how much the histogram changed. Sums, maxima and the prefix sum run
-// by hand in local memory; float sums fold halves 128 apart first, in the
-// order of the host's DcTreeSum.
+// model by how much the histogram changed. Item 0 makes the group's sums,
+// maxima and prefix sum between two barriers (a barrier in each step of a
+// fold would make a work-item loop of each step); float sums fold halves 128
+// apart first, in the order of the host's DcTreeSum.
 //
 // pModelState: 256 u32 model histogram, 256 f32 model curve, 1 f32 model gain.
 
-__attribute__((always_inline)) uint DcSumU(__local uint* a, int i) {
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int s = 128; s > 0; s >>= 1) {
-        if (i < s) a[i] += a[i + s];
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
-    const uint v = a[0];
-    barrier(CLK_LOCAL_MEM_FENCE);
-    return v;
+// a's sum and maximum in the tree order (halves 128 apart first) of the
+// host's DcTreeSum; one item runs them, a folds in place.
+__attribute__((always_inline)) float DcTreeSumF(__local float* a) {
+    for (int s = 128; s > 0; s >>= 1)
+        for (int j = 0; j < s; ++j) a[j] += a[j + s];
+    return a[0];
 }
 
-__attribute__((always_inline)) uint DcMaxU(__local uint* a, int i) {
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int s = 128; s > 0; s >>= 1) {
-        if (i < s) a[i] = max(a[i], a[i + s]);
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
-    const uint v = a[0];
-    barrier(CLK_LOCAL_MEM_FENCE);
-    return v;
-}
-
-__attribute__((always_inline)) ulong DcSumUL(__local ulong* a, int i) {
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int s = 128; s > 0; s >>= 1) {
-        if (i < s) a[i] += a[i + s];
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
-    const ulong v = a[0];
-    barrier(CLK_LOCAL_MEM_FENCE);
-    return v;
-}
-
-__attribute__((always_inline)) float DcSumF(__local float* a, int i) {
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int s = 128; s > 0; s >>= 1) {
-        if (i < s) a[i] += a[i + s];
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
-    const float v = a[0];
-    barrier(CLK_LOCAL_MEM_FENCE);
-    return v;
-}
-
-__attribute__((always_inline)) float DcMaxF(__local float* a, int i) {
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int s = 128; s > 0; s >>= 1) {
-        if (i < s) a[i] = fmax(a[i], a[i + s]);
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
-    const float v = a[0];
-    barrier(CLK_LOCAL_MEM_FENCE);
-    return v;
-}
-
-// Inclusive prefix sum of a; a[i] receives the sum of a[0..i].
-__attribute__((always_inline)) void DcPrefixSumU(__local uint* a, int i) {
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int offset = 1; offset < 256; offset <<= 1) {
-        const uint v = a[i] + (i >= offset ? a[i - offset] : 0u);
-        barrier(CLK_LOCAL_MEM_FENCE);
-        a[i] = v;
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
+__attribute__((always_inline)) float DcTreeMaxF(__local float* a) {
+    for (int s = 128; s > 0; s >>= 1)
+        for (int j = 0; j < s; ++j) a[j] = fmax(a[j], a[j + s]);
+    return a[0];
 }
 
 // The mean-level shift limited by the visible and dense bins near both ends
@@ -112,7 +61,8 @@ void DCAlgorithm(__global const uint* histogram, __global float* lut, __global f
     __local ulong lUL[256];
     __local float lF[256];
     __local float lCurve[256];
-    __local float lShift;
+    __local uint lNumVisibleBins, lThrVisibleBins, lSumPeakWeight, lChangeHist;
+    __local float lMaxAbsDiff, lShift, lSumPeakGain;
     __local int lIxAplOrigin;
 
     const int i = (int)get_local_id(0);
@@ -121,54 +71,69 @@ void DCAlgorithm(__global const uint* histogram, __global float* lut, __global f
     const uint thrEnergeticBins = (uint)(0.00625f * (float)totalPix);
     const uint h = histogram[i];
     lHist[i] = h;
+    barrier(CLK_LOCAL_MEM_FENCE);
 
-    // Clipped equalisation onto 20..236, as offsets from the identity.
-    uint er = min(h, thrEnergeticBins);
-    lU[i] = h - er;
-    const uint energy = DcSumU(lU, i);
-    lU[i] = h;
-    const uint maxBinValue = DcMaxU(lU, i);
-    er += energy / 216u;
-    lU[i] = inRange ? er : 0u;
-    DcPrefixSumU(lU, i);
+    // Clipped equalisation onto 20..236, as offsets from the identity (lU: its
+    // prefix sums), and the visible bins.
+    if (i == 0) {
+        uint energy = 0, maxBinValue = 0;
+        for (int j = 0; j < 256; ++j) {
+            energy += lHist[j] - min(lHist[j], thrEnergeticBins);
+            maxBinValue = max(maxBinValue, lHist[j]);
+        }
+        uint runSum = 0;
+        for (int j = 0; j < 256; ++j) {
+            if (j >= 20 && j <= 235) runSum += min(lHist[j], thrEnergeticBins) + energy / 216u;
+            lU[j] = runSum;
+        }
+        const uint thrVisibleBins = (uint)((float)maxBinValue * 0.01f);
+        uint numVisibleBins = 0;
+        for (int j = 0; j < 256; ++j) numVisibleBins += lHist[j] > thrVisibleBins ? 1u : 0u;
+        lThrVisibleBins = thrVisibleBins;
+        lNumVisibleBins = numVisibleBins;
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
     const uint runSum = lU[i];
     const uint sumActive = lU[255];
-    barrier(CLK_LOCAL_MEM_FENCE);
     float curve = 0.0f;
     if (sumActive > 0 && inRange)
         curve = 20.0f + (float)runSum * (216.0f / (float)sumActive) - (float)i;
 
     // The fading limit, in closed form (0 at strength 0, no 0 / 0).
-    const uint thrVisibleBins = (uint)((float)maxBinValue * 0.01f);
-    lU[i] = h > thrVisibleBins ? 1u : 0u;
-    const uint numVisibleBins = DcSumU(lU, i);
-    const float maxAllowedDiff = fmin((float)numVisibleBins / 3.0f, 16.125f * strength);
+    const float maxAllowedDiff = fmin((float)lNumVisibleBins / 3.0f, 16.125f * strength);
     lF[i] = fabs(curve);
-    const float maxAbsDiff = DcMaxF(lF, i);
-    const float quotient = maxAllowedDiff / maxAbsDiff;
+    barrier(CLK_LOCAL_MEM_FENCE);
+    if (i == 0) lMaxAbsDiff = DcTreeMaxF(lF);
+    barrier(CLK_LOCAL_MEM_FENCE);
+    const float quotient = maxAllowedDiff / lMaxAbsDiff;
     curve *= isnan(quotient) ? 1.0f : fmin(quotient, 1.0f);
 
     // The mean level and its shift over the energetic bins.
     const bool energetic = h > thrEnergeticBins;
     lU[i] = energetic ? h : 0u;
-    const uint sumEnergeticBins = DcSumU(lU, i);
     lF[i] = energetic ? (float)h * curve : 0.0f;
-    const float shiftSum = DcSumF(lF, i);
     lUL[i] = energetic ? (ulong)i * (ulong)h : 0ul;
-    const ulong levelSum = DcSumUL(lUL, i);
-    float aplShift = 0.0f, aplOrigin = 0.0f;
-    if (sumEnergeticBins != 0) {
-        aplShift = shiftSum / (float)sumEnergeticBins;
-        aplOrigin = (float)levelSum / (float)sumEnergeticBins;
-    }
-    aplShift = clamp(aplShift, -maxAllowedDiff / 2.0f, maxAllowedDiff / 2.0f);
+    barrier(CLK_LOCAL_MEM_FENCE);
     if (i == 0) {
+        uint sumEnergeticBins = 0;
+        ulong levelSum = 0;
+        for (int j = 0; j < 256; ++j) {
+            sumEnergeticBins += lU[j];
+            levelSum += lUL[j];
+        }
+        const float shiftSum = DcTreeSumF(lF);
+        float aplShift = 0.0f, aplOrigin = 0.0f;
+        if (sumEnergeticBins != 0) {
+            aplShift = shiftSum / (float)sumEnergeticBins;
+            aplOrigin = (float)levelSum / (float)sumEnergeticBins;
+        }
+        aplShift = clamp(aplShift, -maxAllowedDiff / 2.0f, maxAllowedDiff / 2.0f);
         int ix;
-        lShift = DcLimitShift(lHist, aplShift, aplOrigin, thrVisibleBins, totalPix, &ix);
+        lShift = DcLimitShift(lHist, aplShift, aplOrigin, lThrVisibleBins, totalPix, &ix);
         lIxAplOrigin = ix;
     }
     barrier(CLK_LOCAL_MEM_FENCE);
-    aplShift = lShift;
+    const float aplShift = lShift;
     const int ixAplOrigin = lIxAplOrigin;
 
     // Level compensation (a tent peaking at the mean level), protection, scaling.
@@ -207,20 +172,29 @@ void DCAlgorithm(__global const uint* histogram, __global float* lut, __global f
             peakWeight = 0;
         }
     }
-    barrier(CLK_LOCAL_MEM_FENCE);
-    lF[i] = peakGain;
-    const float sumPeakGain = DcSumF(lF, i);
-    lU[i] = peakWeight;
-    const uint sumPeakWeight = DcSumU(lU, i);
-    const float uvGainLocal = 1.0f + sumPeakGain / (1.0f + (float)sumPeakWeight);
-
-    // Temporal model; 64-bit products (a scene change or a fade at 4096 x 2160).
+    // The temporal model's change: 64-bit products (a scene change or a fade at 4096 x 2160).
     __global float* pCurveOffsetModel = (__global float*)(pModelState + 256);
     __global float* pUvGainModel = (__global float*)(pModelState + 512);
     const uint model = pModelState[i];
     const int diff = (int)h - (int)model;
-    lU[i] = abs(diff);
-    const uint changeHist = DcSumU(lU, i);
+    barrier(CLK_LOCAL_MEM_FENCE);
+    lF[i] = peakGain;
+    lU[i] = peakWeight;
+    lHist[i] = abs(diff);
+    barrier(CLK_LOCAL_MEM_FENCE);
+    if (i == 0) {
+        uint sumPeakWeight = 0, changeHist = 0;
+        for (int j = 0; j < 256; ++j) {
+            sumPeakWeight += lU[j];
+            changeHist += lHist[j];
+        }
+        lSumPeakGain = DcTreeSumF(lF);
+        lSumPeakWeight = sumPeakWeight;
+        lChangeHist = changeHist;
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    const float uvGainLocal = 1.0f + lSumPeakGain / (1.0f + (float)lSumPeakWeight);
+    const uint changeHist = lChangeHist;
     const ulong pixels = max(totalPix, 1u);
     const uint changeAmount = (uint)min((ulong)changeHist * 256ul / pixels, 256ul);
     const float changeAmountFloat = (float)changeAmount / 256.0f;
