@@ -5,6 +5,15 @@
 // history bits in record[1], then, since every group has read them by then,
 // makes this frame's histograms the previous ones and clears the counts.
 
+// The sum of a's SCD_BINS values, halves apart first, as the twin adds them;
+// one item runs it (a barrier in each step would make a work-item loop of
+// every step), a folds in place.
+SCD_FN float scd_tree_sum(__local float* a) {
+    for (int step = SCD_BINS / 2; step > 0; step >>= 1)
+        for (int v = 0; v < step; ++v) a[v] += a[v + step];
+    return a[0];
+}
+
 // Region r's smoothed histogram plus one, shifted by `shift` bins (the bin left
 // empty keeps 1, the bin pushed out is dropped), over its sum; item v's bin.
 // h, f (258 entries, f[1 + v] for bin v) and sums are the group's scratch.
@@ -17,12 +26,11 @@ SCD_FN float scd_normalised(__global const uint* current, int r, int shift, int 
     barrier(CLK_LOCAL_MEM_FENCE);
     f[1 + v + shift] = smoothed + 1.0f;
     barrier(CLK_LOCAL_MEM_FENCE);
-    sums[v] = f[1 + v];
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int step = SCD_BINS / 2; step > 0; step >>= 1) {
-        if (v < step) sums[v] += sums[v + step];
-        barrier(CLK_LOCAL_MEM_FENCE);
+    if (v == 0) {
+        for (int j = 0; j < SCD_BINS; ++j) sums[j] = f[1 + j];
+        scd_tree_sum(sums);
     }
+    barrier(CLK_LOCAL_MEM_FENCE);
     const float normalised = f[1 + v] / sums[0];
     barrier(CLK_LOCAL_MEM_FENCE);
     return normalised;
@@ -39,18 +47,11 @@ void SCDDivergence(__global uint* current, __global float* previous, __global ui
     const int known = previous[SCD_BINS * r] > 0.0f;
     d1[v] = known ? scd_term(cur, prev) : 0.0f;
     d2[v] = known ? scd_term(prev, cur) : 0.0f;
-    barrier(CLK_LOCAL_MEM_FENCE);
-    for (int step = SCD_BINS / 2; step > 0; step >>= 1) {
-        if (v < step) {
-            d1[v] += d1[v + step];
-            d2[v] += d2[v + step];
-        }
-        barrier(CLK_LOCAL_MEM_FENCE);
-    }
     // The group's reads of current and previous end before it counts itself done.
     barrier(CLK_LOCAL_MEM_FENCE | CLK_GLOBAL_MEM_FENCE);
     if (v == 0) {
-        atomic_add(&values[s], scd_region_share(d1[0], d2[0], known));
+        const float sum1 = scd_tree_sum(d1);
+        atomic_add(&values[s], scd_region_share(sum1, scd_tree_sum(d2), known));
         mem_fence(CLK_GLOBAL_MEM_FENCE);
         last = atomic_inc(&record[2]) == SCD_GROUPS - 1;
     }
