@@ -59,7 +59,6 @@ OxaKernelDesc* const kKernelRows[] = {
     // 31 .. 35
     &FCR_AnalyzeHistogram,
     &FCR_Detect,
-    &FCR_LPFFCMapY,
     &FCR_RemoveUV,
     &FCR_RemoveY,
     // 36 .. 41

@@ -1,6 +1,7 @@
-// The false-contour detection units: luma and chroma maps and the low-pass,
-// kernel against host twin bit for bit, the window cases, nothing written
-// past a map's rows, and the copies of the planes.
+// The false-contour detection units: luma and chroma maps, kernel against
+// host twin bit for bit, the window cases, nothing written past a map's rows,
+// the copies of the planes, and the low-pass that the removal takes of the
+// luma map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "features/falsecontours/fcr_checks.h"
+#include "features/falsecontours/fcr_smooth.cl.h"
 #include "features/falsecontours/fcr_units.h"
 #include "support/device_fixture.h"
 #include "support/plane_bytes.h"
@@ -60,13 +62,6 @@ protected:
                   OxaResult::Ok);
         return Read(map.Get());
     }
-    Map LowPass(FCRLowPassFilterUnit& unit, int width, int height, const Map& in) {
-        const int pitch = FcrMapPitch(width);
-        OxaInterfacePtr<OxaBuffer> src = NewBuffer(in.data(), in.size() * 4);
-        OxaInterfacePtr<OxaBuffer> dst = NewMap((height + 3) / 4, pitch);
-        EXPECT_EQ(unit.FCRLowPassFilter(src.Get(), dst.Get(), width, height, pitch), OxaResult::Ok);
-        return Read(dst.Get());
-    }
     // The chroma map of the UV plane (uvRows rows of width / 2 pairs) of a picture width wide.
     Map DetectUV(FCRDetectUnit& unit, int width, int uvRows, const Bytes& uv) {
         const int pitch = FcrMapPitch(width);
@@ -101,6 +96,16 @@ protected:
 };
 
 float At(const Map& map, int width, int mx, int my) { return map[static_cast<std::size_t>(my) * FcrMapPitch(width) / 4 + mx]; }
+
+// The low-pass of every entry of the luma map of a picture width x height.
+Map LowPass(int width, int height, const Map& in) {
+    const int pitch = FcrMapPitch(width), rows = (height + 3) / 4, entries = (width + 3) / 4;
+    Map out(in.size(), kGuard);
+    for (int my = 0; my < rows; ++my)
+        for (int mx = 0; mx < entries; ++mx)
+            out[static_cast<std::size_t>(my) * pitch / 4 + mx] = fcr_low_pass(in.data(), pitch, entries, rows, mx, my);
+    return out;
+}
 
 // Entries of each row up to entries, the rows past them and the guard: CL
 // equals CPU bit for bit, and neither wrote past its map's rows.
@@ -140,10 +145,7 @@ TEST_F(FcrDetect, AConstantFullHdPictureIsFlatInsideAndZeroWherePastTheEdge) {
         for (int mx = 0; mx < 480; ++mx)
             ASSERT_EQ(At(cl, width, mx, my), (mx == 479 || my == 269) ? 0.0f : 1.0f) << mx << "," << my;
 
-    FCRLowPassFilterUnitCL lowCl(device, 0);
-    FCRLowPassFilterUnitCPU lowCpu(device, 0);
-    const Map low = LowPass(lowCl, width, height, cl);
-    ExpectSameMaps(low, LowPass(lowCpu, width, height, cl), width, 270, 480);
+    const Map low = LowPass(width, height, cl);
     EXPECT_EQ(At(low, width, 477, 100), 1.0f);
     EXPECT_LT(At(low, width, 478, 100), 1.0f);
     EXPECT_LT(At(low, width, 479, 100), 1.0f);
@@ -262,10 +264,6 @@ TEST_F(FcrDetect, KernelsMatchTheirTwinsAndStayInsideTheMaps) {
         const int rows = (s.height + 3) / 4, entries = (s.width + 3) / 4;
         const Map map = DetectY(detectCl, s.width, s.height, y, 30);
         ExpectSameMaps(map, DetectY(detectCpu, s.width, s.height, y, 30), s.width, rows, entries);
-        FCRLowPassFilterUnitCL lowCl(device, 0);
-        FCRLowPassFilterUnitCPU lowCpu(device, 0);
-        ExpectSameMaps(LowPass(lowCl, s.width, s.height, map), LowPass(lowCpu, s.width, s.height, map), s.width, rows,
-                       entries);
         const Map uvMap = DetectUV(detectCl, s.width, s.height / 2, uv);
         ExpectSameMaps(uvMap, DetectUV(detectCpu, s.width, s.height / 2, uv), s.width, (s.height / 2 + 3) / 4,
                        s.width / 4);
@@ -293,10 +291,7 @@ TEST_F(FcrDetect, TheLowPassOfAMapNarrowerThanFourEntriesStaysInsideIt) {
         const int pitch = FcrMapPitch(c.width), height = 8;
         Map in(static_cast<std::size_t>(2) * pitch / 4, kGuard);
         for (int my = 0; my < 2; ++my) std::copy(c.firstRow.begin(), c.firstRow.end(), in.begin() + my * pitch / 4);
-        FCRLowPassFilterUnitCL cl(device, 0);
-        FCRLowPassFilterUnitCPU cpu(device, 0);
-        const Map low = LowPass(cl, c.width, height, in);
-        ExpectSameMaps(low, LowPass(cpu, c.width, height, in), c.width, 2, static_cast<int>(c.firstRow.size()));
+        const Map low = LowPass(c.width, height, in);
         for (int my = 0; my < 2; ++my)
             for (std::size_t mx = 0; mx < c.expected.size(); ++mx)
                 EXPECT_EQ(At(low, c.width, static_cast<int>(mx), my), c.expected[mx]) << mx << "," << my;

@@ -23,7 +23,7 @@ TEST(FcrFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
         }
     WalkFilterFaultsOver<FalseContoursRemovalFilter>(
         "FalseContoursRemoval", picture,
-        {L"FCRDetectUnit", L"FCRLowPassFilterUnit", L"FCRRemoveUVUnit", L"FCRRemoveYUnit", L"FCRAnalyzeHistogramYUnit"},
+        {L"FCRDetectUnit", L"FCRRemoveUVUnit", L"FCRRemoveYUnit", L"FCRAnalyzeHistogramYUnit"},
         {{0, false}, {0, true}, {1, false}});
 }
 

@@ -40,8 +40,7 @@ Picture Banded(int width, int height) {
     return p;
 }
 
-const wchar_t* const kUnits[] = {L"FCRDetectUnit", L"FCRLowPassFilterUnit", L"FCRRemoveUVUnit", L"FCRRemoveYUnit",
-                                 L"FCRAnalyzeHistogramYUnit"};
+const wchar_t* const kUnits[] = {L"FCRDetectUnit", L"FCRRemoveUVUnit", L"FCRRemoveYUnit", L"FCRAnalyzeHistogramYUnit"};
 
 class FcrFilter : public ::testing::Test {
 protected:

@@ -139,11 +139,13 @@ TEST_F(FcrRemove, KernelsMatchTheirTwinsAndWriteOnlyInsideThePlanes) {
         int strength;
         bool changes;  // false where no block is flat enough
     };
-    // Odd and small sizes too: chroma rows of 640, 16 and 2 bytes are the UV
+    // Odd and small sizes too (luma maps of 5, 2 and 1 entries a row, which
+    // the low-pass clamps into): chroma rows of 640, 16 and 2 bytes are the UV
     // planes of pictures 641, 17 and 3 wide.
     const Case cases[] = {{false, 960, 540, 0.5f, 50, true}, {false, 720, 576, 0.3f, 100, true},
                           {false, 130, 37, 1.0f, 20, true},  {false, 641, 361, 0.5f, 50, true},
-                          {false, 17, 11, 1.0f, 100, true},  {false, 3, 3, 1.0f, 100, false},
+                          {false, 17, 11, 1.0f, 100, true},  {false, 8, 9, 1.0f, 100, true},
+                          {false, 3, 3, 1.0f, 100, false},
                           {true, 960, 270, 0.5f, 50, true},  {true, 720, 288, 0.1f, 100, true},
                           {true, 132, 19, 1.0f, 80, true},   {true, 640, 180, 0.5f, 50, true},
                           {true, 16, 5, 1.0f, 100, true},    {true, 2, 1, 1.0f, 100, false}};

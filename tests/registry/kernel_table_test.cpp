@@ -56,7 +56,6 @@ const ExpectedRow kExpectedRows[] = {
     {L"HorisontalRemoval", "HorisontalRemoval", ""},
     {L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramYKernel", ""},
     {L"FCR_Detect", "FCDetectKernel", ""},
-    {L"FCR_LPFFCMapY", "LPFFCMapYKernel", ""},
     {L"FCR_RemoveUV", "FCRemoveUVKernel", ""},
     {L"FCR_RemoveY", "FCRemoveYKernel", ""},
     {L"MNR_PixelClassify", "MNPixelClassify", ""},
@@ -123,7 +122,7 @@ TEST(KernelTable, RowsAreTheKernelsInBuildOrderWithTheirEntriesAndOptions) {
     }
 }
 
-TEST(KernelTable, AFullBuildRegistersOneToEightyTwoAndReportsEveryKernel) {
+TEST(KernelTable, AFullBuildRegistersOneToEightyOneAndReportsEveryKernel) {
     qor::QORPtr<testing_support::FakeContext> context(new testing_support::FakeContext);
     OxaDeviceImpl device(context.Get(), GetKernelTable());
     testing_support::RecordingProgress progress;
@@ -132,12 +131,12 @@ TEST(KernelTable, AFullBuildRegistersOneToEightyTwoAndReportsEveryKernel) {
     const OxaKernelTable table = GetKernelTable();
     for (qor_size i = 0; i < table.count; ++i) EXPECT_EQ(table.rows[i]->id, i + 1) << "row " << i + 1;
     EXPECT_EQ(progress.reports,
-              (std::vector<oxa_uint32>{1,  2,  3,  4,  6,  7,  8,  9,  10, 12, 13, 14, 15, 17, 18, 19, 20,
-                                       21, 23, 24, 25, 26, 28, 29, 30, 31, 32, 34, 35, 36, 37, 39, 40, 41,
-                                       42, 43, 45, 46, 47, 48, 50, 51, 52, 53, 54, 56, 57, 58, 59, 60, 62,
-                                       63, 64, 65, 67, 68, 69, 70, 71, 73, 74, 75, 76, 78, 79, 80, 81, 82,
-                                       84, 85, 86, 87, 89, 90, 91, 92, 93, 95, 96, 97, 98, 100}));
-    EXPECT_EQ(context->Compute().getKernelCalls, 82);
+              (std::vector<oxa_uint32>{1,  2,  3,  4,  6,  7,  8,  9, 11, 12, 13, 14, 16, 17, 18, 19, 20,
+                                       22, 23, 24, 25, 27, 28, 29, 30, 32, 33, 34, 35, 37, 38, 39, 40, 41,
+                                       43, 44, 45, 46, 48, 49, 50, 51, 53, 54, 55, 56, 58, 59, 60, 61, 62,
+                                       64, 65, 66, 67, 69, 70, 71, 72, 74, 75, 76, 77, 79, 80, 81, 82, 83,
+                                       85, 86, 87, 88, 90, 91, 92, 93, 95, 96, 97, 98, 100}));
+    EXPECT_EQ(context->Compute().getKernelCalls, 81);
 }
 
 }  // namespace

@@ -59,7 +59,6 @@ OxaResult FalseContoursRemovalFilter::NegotiateOutput(const OxaFrameMeta* pInMet
 OxaResult FalseContoursRemovalFilter::Reset() {
     m_pUVMap.Release();
     m_pYMap.Release();
-    m_pYIntermediateMap.Release();
     m_pDitheringMatrix.Release();
     m_sliderBuffer.Release();
     m_histogram.Release();
@@ -77,8 +76,6 @@ OxaResult FalseContoursRemovalFilter::DeclareProperties() {
     for (const OxaPropertyInfo& info : infos) AddPropertyInfo(&info);
     RegisterExecutionUnit(FCRDetectUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRDetectUnitCL>);
     RegisterExecutionUnit(FCRDetectUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRDetectUnitCPU>);
-    RegisterExecutionUnit(FCRLowPassFilterUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRLowPassFilterUnitCL>);
-    RegisterExecutionUnit(FCRLowPassFilterUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRLowPassFilterUnitCPU>);
     RegisterExecutionUnit(FCRRemoveUVUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRRemoveUVUnitCL>);
     RegisterExecutionUnit(FCRRemoveUVUnit::UnitName(), L"CPU", &OxaCreateExecutionUnit<FCRRemoveUVUnitCPU>);
     RegisterExecutionUnit(FCRRemoveYUnit::UnitName(), L"CL", &OxaCreateExecutionUnit<FCRRemoveYUnitCL>);
@@ -112,17 +109,14 @@ OxaResult FalseContoursRemovalFilter::InitResource(OxaFrame* pSrcFrame) {
     // One chroma map row per four UV rows, rounded up.
     const qor_size uvMapSize = static_cast<qor_size>((height / 2 + 3) / 4) * mapPitch;
     if (pitch != m_cachedPitch || rows != m_cachedRows || width != m_cachedWidth || height != m_cachedHeight ||
-        m_pYIntermediateMap.IsNull() || m_pYMap.IsNull() || m_pUVMap.IsNull() || m_pDitheringMatrix.IsNull()) {
+        m_pYMap.IsNull() || m_pUVMap.IsNull() || m_pDitheringMatrix.IsNull()) {
         m_cachedPitch = pitch;
         m_cachedRows = rows;
         m_cachedWidth = width;
         m_cachedHeight = height;
-        m_pYIntermediateMap.Release();
         m_pYMap.Release();
         m_pDitheringMatrix.Release();
         m_pUVMap.Release();
-        OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYIntermediateMap)",
-                    GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, mapSize, &m_pYIntermediateMap));
         OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, mapSize, &m_pYMap)",
                     GetDevice()->AllocBuffer(OxaMemoryFlags::HostNoAccess, mapSize, &m_pYMap));
         OXA_CHECKED(L"GetDevice()->AllocBuffer( OxaMemoryFlags::HostNoAccess, fcr::DitheringSize * "
@@ -170,22 +164,18 @@ OxaResult FalseContoursRemovalFilter::Detect(OxaImage* pPlaneY, OxaImage* pPlane
     FCRDetectUnit* detect = Traced(ExecutionUnit<FCRDetectUnit>(), L"ExecutionUnit<FCRDetectUnit>()");
     if (!detect) return OxaResult::Fail;
     // The UV row holds width / 2 pairs: an odd width's last column has none.
-    OXA_CHECKED(L"ExecutionUnit<FCRDetectUnit>()->FCRDetect( pPlaneY, m_pYIntermediateMap.Get(), width, height, "
+    OXA_CHECKED(L"ExecutionUnit<FCRDetectUnit>()->FCRDetect( pPlaneY, m_pYMap.Get(), width, height, "
                 L"m_sliderBuffer.Get(), pPlaneUV, m_pUVMap.Get(), width & ~1, height / 2, mapPitch, pCopyY, pCopyUV)",
-                detect->FCRDetect(pPlaneY, m_pYIntermediateMap.Get(), width, height, m_sliderBuffer.Get(), pPlaneUV,
+                detect->FCRDetect(pPlaneY, m_pYMap.Get(), width, height, m_sliderBuffer.Get(), pPlaneUV,
                                   m_pUVMap.Get(), width & ~1, height / 2, mapPitch, pCopyY, pCopyUV));
     return OxaResult::Ok;
 }
 
 OxaResult FalseContoursRemovalFilter::RemoveY(OxaImage* pPlaneY, OxaImage* pDstY, int width, int height,
                                               int mapPitch) {
-    FCRLowPassFilterUnit* lowPass = Traced(ExecutionUnit<FCRLowPassFilterUnit>(), L"ExecutionUnit<FCRLowPassFilterUnit>()");
     FCRRemoveYUnit* remove = Traced(ExecutionUnit<FCRRemoveYUnit>(), L"ExecutionUnit<FCRRemoveYUnit>()");
-    if (!lowPass || !remove) return OxaResult::Fail;
+    if (!remove) return OxaResult::Fail;
     const int dstPitch = pDstY->GetPitch();
-    OXA_CHECKED(L"ExecutionUnit<FCRLowPassFilterUnit>()->FCRLowPassFilter( m_pYIntermediateMap.Get(), m_pYMap.Get(), "
-                L"width, height, mapPitch)",
-                lowPass->FCRLowPassFilter(m_pYIntermediateMap.Get(), m_pYMap.Get(), width, height, mapPitch));
     OXA_CHECKED(L"ExecutionUnit<FCRRemoveYUnit>()->FCRRemoveY( pPlaneY.Get(), m_pYMap.Get(), "
                 L"pDstFrame->GetPlane(OxaPlaneId::PlaneY), m_pDitheringMatrix.Get(), width, height, mapPitch, "
                 L"m_sliderBuffer.Get(), 0, 0, width, height, 0, dstPitch, 0)",

@@ -36,7 +36,6 @@ private:
 
     OxaInterfacePtr<OxaBuffer> m_pUVMap;
     OxaInterfacePtr<OxaBuffer> m_pYMap;
-    OxaInterfacePtr<OxaBuffer> m_pYIntermediateMap;
     OxaInterfacePtr<OxaBuffer> m_pDitheringMatrix;
     oxa_int32 m_cachedPitch = 0;
     oxa_uint32 m_cachedRows = 0;

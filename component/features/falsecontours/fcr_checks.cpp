@@ -60,16 +60,6 @@ bool FcrHistogramFits(OxaBuffer* histogram, const wchar_t* file, const wchar_t* 
     return false;
 }
 
-bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,
-                    const wchar_t* facility) {
-    if (width <= 0 || height <= 0 || mapPitch < 4 * ((width + 3) / 4)) {
-        OxaTraceCondition(file, __LINE__, facility, L"width > 0 && height > 0, mapPitch a row of entries");
-        return false;
-    }
-    return FcrMapFits(src, (height + 3) / 4, mapPitch, file, facility) &&
-           FcrMapFits(dst, (height + 3) / 4, mapPitch, file, facility);
-}
-
 bool FcrRemoveFits(OxaImage* in, OxaImage* out, OxaBuffer* map, int width, int height, int mapPitch, int dstOffset,
                    int dstPitch, const wchar_t* file, const wchar_t* facility) {
     if (!FcrPlaneFits(in, width, height, mapPitch, file, facility) ||

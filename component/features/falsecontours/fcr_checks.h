@@ -28,11 +28,6 @@ OxaResult FcrDetectFits(OxaImage* planeY, OxaBuffer* yMap, int width, int height
 // A histogram of 256 bins and the count after them.
 bool FcrHistogramFits(OxaBuffer* histogram, const wchar_t* file, const wchar_t* facility);
 
-
-// Both low-pass maps hold the map of a width x height picture at mapPitch.
-bool FcrLowPassFits(OxaBuffer* src, OxaBuffer* dst, int width, int height, int mapPitch, const wchar_t* file,
-                    const wchar_t* facility);
-
 // The smoothing's planes and map: width x height inside the input, the
 // output's rows at dstPitch from byte 4 dstOffset inside the output, and a
 // map of (height + 3) / 4 rows.

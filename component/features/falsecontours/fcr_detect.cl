@@ -1,6 +1,6 @@
-// False-contour detection: the luma map, its low-pass and the chroma map. In
-// each a work-group of FCR_DETECT_ROWS items makes FCR_DETECT_ROWS map rows of
-// one span of entries, each item one row in loops of its own over the span's
+// False-contour detection: the luma map and the chroma map. In each a
+// work-group of FCR_DETECT_ROWS items makes FCR_DETECT_ROWS map rows of one
+// span of entries, each item one row in loops of its own over the span's
 // entries, which the compiler vectorises across entries; every entry inside
 // the map is written once and nothing outside it.
 
@@ -73,50 +73,6 @@ FCR_HELPER void fcr_detect_y(__global const uchar* restrict plane, int width, in
     __global float* restrict out = fcr_map_entry(map, mapPitch, mx0, my);
     for (int b = 0; b < inside; ++b) out[b] = entries[b];
     for (int b = inside; b < n; ++b) out[b] = 0.0f;
-}
-
-// Row y of the map, clamped to its rows.
-FCR_HELPER __global const float* fcr_lpf_source(__global const float* src, int mapPitch, int y, int mapHeight) {
-    return fcr_map_entry((__global float*)src, mapPitch, 0, fcr_clamp_int(y, 0, mapHeight - 1));
-}
-
-// sum plus entries x - 2 .. x + 1 of a map row, in that order.
-FCR_HELPER float fcr_lpf_row(float sum, __global const float* restrict row, int x) {
-    return sum + row[x - 2] + row[x - 1] + row[x] + row[x + 1];
-}
-
-// The low-pass of the luma map: a work-group of FCR_DETECT_ROWS items makes
-// FCR_DETECT_ROWS rows of one span of entries as the detection does, entry
-// (x, y) the mean of the entries in rows y - 2 .. y + 1 and columns x - 2 ..
-// x + 1, summed row by row in that order. A span whose columns
-// stay inside the map reads them straight; the others move and clamp them.
-__kernel __attribute__((reqd_work_group_size(1, FCR_DETECT_ROWS, 1)))
-void LPFFCMapYKernel(__global const float* restrict src, int mapWidth, int mapHeight, int mapPitch,
-                     __global float* restrict dst) {
-    const int x0 = (int)get_group_id(0) * FCR_DETECT_SPAN, y = (int)get_global_id(1);
-    if (y >= mapHeight || x0 >= mapWidth) return;
-    const int n = min(FCR_DETECT_SPAN, mapWidth - x0);
-    __global const float* restrict r0 = fcr_lpf_source(src, mapPitch, y - 2, mapHeight);
-    __global const float* restrict r1 = fcr_lpf_source(src, mapPitch, y - 1, mapHeight);
-    __global const float* restrict r2 = fcr_lpf_source(src, mapPitch, y, mapHeight);
-    __global const float* restrict r3 = fcr_lpf_source(src, mapPitch, y + 1, mapHeight);
-    __global float* restrict out = fcr_map_entry(dst, mapPitch, x0, y);
-    if (x0 >= 2 && x0 + n + 1 <= mapWidth) {
-#pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int b = 0; b < n; ++b) {
-            const int x = x0 + b;
-            out[b] = fcr_lpf_row(fcr_lpf_row(fcr_lpf_row(fcr_lpf_row(0.0f, r0, x), r1, x), r2, x), r3, x) / 16.0f;
-        }
-        return;
-    }
-    for (int b = 0; b < n; ++b) {
-        float sum = 0.0f;
-        for (int j = 0; j < 4; ++j) {
-            __global const float* restrict row = j == 0 ? r0 : (j == 1 ? r1 : (j == 2 ? r2 : r3));
-            for (int i = -2; i < 2; ++i) sum += row[fcr_lpf_column(x0 + b + i, mapWidth)];
-        }
-        out[b] = sum / 16.0f;
-    }
 }
 
 // width = the UV row in bytes, height = UV rows; entry 2b + k: component k of

@@ -45,7 +45,6 @@ const std::string kRemoveUV = RemoveProgram("#define FCR_REMOVE_UV\n");
 OxaKernelDesc FCR_AnalyzeHistogram{L"FCR_AnalyzeHistogram", "FCAnalyzeHistogramYKernel", kAnalyzeProgram.c_str(),
                                    kAnalyzeProgram.size(), ""};
 OxaKernelDesc FCR_Detect{L"FCR_Detect", "FCDetectKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
-OxaKernelDesc FCR_LPFFCMapY{L"FCR_LPFFCMapY", "LPFFCMapYKernel", kDetectProgram.c_str(), kDetectProgram.size(), ""};
 OxaKernelDesc FCR_RemoveUV{L"FCR_RemoveUV", "FCRemoveUVKernel", kRemoveUV.c_str(), kRemoveUV.size(), ""};
 OxaKernelDesc FCR_RemoveY{L"FCR_RemoveY", "FCRemoveYKernel", kRemoveY.c_str(), kRemoveY.size(), ""};
 

@@ -8,7 +8,6 @@ namespace kernels {
 
 extern OxaKernelDesc FCR_AnalyzeHistogram;
 extern OxaKernelDesc FCR_Detect;
-extern OxaKernelDesc FCR_LPFFCMapY;
 extern OxaKernelDesc FCR_RemoveUV;
 extern OxaKernelDesc FCR_RemoveY;
 

@@ -109,12 +109,6 @@ FCR_FN float fcr_chroma_entry(FcrWindow w) {
     return w.steps;
 }
 
-// The low-pass source column of x: outside 0 .. mapWidth - 1 moved by 4, then
-// clamped into the map (which only a map narrower than 4 entries needs).
-FCR_FN int fcr_lpf_column(int x, int mapWidth) {
-    return fcr_clamp_int(x < 0 ? x + 4 : (x > mapWidth - 1 ? x - 4 : x), 0, mapWidth - 1);
-}
-
 #ifndef __OPENCL_VERSION__
 }  // namespace oxa
 #endif

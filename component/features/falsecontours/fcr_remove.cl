@@ -36,7 +36,8 @@ FCR_SFN FcrMeans fcr_means_window(__local const uchar* at, int cols, int bx0, in
 
 // Luma: a work-group of FCR_GROUP_ROWS items, each making one block row of
 // FCR_SPAN blocks (a 64-pixel span, four pixel rows) in loops of its own over
-// the span's blocks, which the compiler vectorises across blocks. A span of
+// the span's blocks, which the compiler vectorises across blocks; its blocks'
+// map entries are the low-pass of the detection's luma map there. A span of
 // whole blocks inside the destination reads and writes straight; the others
 // take the per-block functions.
 #define FCR_SPAN 16
@@ -279,6 +280,28 @@ FCR_SFN int fcr_span_whole(FcrPlane p, int bx0, int by, int n) {
     return n > 0 && 4 * (bx0 + n - 1) + 3 < p.width && 4 * by + 3 < p.height;
 }
 
+// The luma map's low-pass (as fcr_low_pass) at the span's n entries from bx0
+// in map row by: a span whose columns stay inside the map sums them straight
+// in a loop across the span, the others move and clamp them.
+FCR_SFN void fcr_span_low_pass(__global const float* restrict map, int mapPitch, int mapWidth, int mapHeight, int bx0,
+                               int by, int n, float* restrict entries) {
+    if (bx0 < 2 || bx0 + n + 1 > mapWidth) {
+        for (int b = 0; b < n; ++b) entries[b] = fcr_low_pass(map, mapPitch, mapWidth, mapHeight, bx0 + b, by);
+        return;
+    }
+    __global const float* restrict r0 = fcr_map_row(map, mapPitch, by - 2, mapHeight);
+    __global const float* restrict r1 = fcr_map_row(map, mapPitch, by - 1, mapHeight);
+    __global const float* restrict r2 = fcr_map_row(map, mapPitch, by, mapHeight);
+    __global const float* restrict r3 = fcr_map_row(map, mapPitch, by + 1, mapHeight);
+#pragma clang loop vectorize_width(8) interleave_count(1)
+    for (int b = 0; b < n; ++b) {
+        const int x = bx0 + b;
+        const float sum = 0.0f + r0[x - 2] + r0[x - 1] + r0[x] + r0[x + 1] + r1[x - 2] + r1[x - 1] + r1[x] + r1[x + 1] +
+                          r2[x - 2] + r2[x - 1] + r2[x] + r2[x + 1] + r3[x - 2] + r3[x - 1] + r3[x] + r3[x + 1];
+        entries[b] = sum / 16.0f;
+    }
+}
+
 // The blocks of a group's row: FCR_SPAN from bx0, fewer at the picture's right, none below it.
 FCR_SFN int fcr_span_blocks(FcrPlane p, int bx0, int by) {
     return by < fcr_blocks_down(p) ? fcr_imax(0, fcr_imin(FCR_SPAN, fcr_blocks_across(p) - bx0)) : 0;
@@ -312,19 +335,17 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
     const FcrSpan sp = fcr_span(p, means, bx0, by, n, s);
     __local float* restrict own = tile.at + (4 * by - tile.y0) * FCR_TILE_WIDTH;
     float a2s[FCR_SPAN];
+    float entries[FCR_SPAN];
+    fcr_span_low_pass(pFCMap, mapPitch, fcr_blocks_across(p), fcr_blocks_down(p), bx0, by, n, entries);
     if (straight) {
         int bases[FCR_SPAN], radii[FCR_SPAN];
-        __global const float* restrict row =
-            (__global const float*)((__global const uchar*)pFCMap + (long)by * mapPitch) + bx0;
-        float entries[FCR_SPAN];
-        for (int b = 0; b < n; ++b) entries[b] = row[b];
         const int widest = fcr_span_weights(sp, entries, 1, 1, a2s, bases, radii);
         float dith[4][4 * FCR_SPAN];
         fcr_span_dither(pDitheringMatrix, by, dith);
         fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_Y_MARGIN, 1, 1, own, 0, 0);
     } else {
         for (int b = 0; b < n; ++b) {
-            const FcrBlock blk = fcr_first_blend(p, means, pFCMap, mapPitch, bx0 + b, pDitheringMatrix, bx0 + b, by, s, 1);
+            const FcrBlock blk = fcr_first_blend(p, means, entries[b], pDitheringMatrix, bx0 + b, by, s, 1);
             fcr_keep_first_blend(tile, &blk, bx0 + b, by);
             a2s[b] = blk.a2;
         }

@@ -1,7 +1,8 @@
 // The CPU false-contour smoothing units, block by block with the kernels'
 // arithmetic, on locked host copies: the block means of the whole plane
-// once, then tile by tile the first blends and (luma) the seam pass within
-// the tile, as the kernels' work-groups do. The dither is the host's own table.
+// once, then tile by tile the first blends (luma: by the low-pass of its
+// map) and luma's seam pass within the tile, as the kernels' work-groups do.
+// The dither is the host's own table.
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_dither.h"
 #include "features/falsecontours/fcr_smooth.cl.h"
@@ -77,8 +78,8 @@ OxaResult FCRRemoveYUnitCPU::FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap
             const int bottom = std::min(ty + 4, down), right = std::min(tx + 16, across);
             for (int by = ty; by < bottom; ++by)
                 for (int bx = tx; bx < right; ++bx) {
-                    const FcrBlock b = fcr_first_blend(plane, means, map.As<const float>(), mapPitch, bx,
-                                                       fcr::NoiseDithering16R, bx, by, strength, 1);
+                    const float entry = fcr_low_pass(map.As<const float>(), mapPitch, across, down, bx, by);
+                    const FcrBlock b = fcr_first_blend(plane, means, entry, fcr::NoiseDithering16R, bx, by, strength, 1);
                     fcr_keep_first_blend(tile, &b, bx, by);
                     a2[(by - ty) * 16 + bx - tx] = b.a2;
                 }

@@ -101,6 +101,30 @@ typedef struct {
 FCR_SFN int fcr_half_width(int s) { return s <= 20 ? 3 : (s <= 75 ? 4 : 5); }
 FCR_SFN float fcr_sl(int s) { return (float)fcr_imax(1, fcr_imin(s, 100)) / 100.0f; }
 
+// The low-pass source column of x: outside 0 .. mapWidth - 1 moved by 4, then
+// clamped into the map (which only a map narrower than 4 entries needs).
+FCR_SFN int fcr_lpf_column(int x, int mapWidth) {
+    return fcr_imax(0, fcr_imin(x < 0 ? x + 4 : (x > mapWidth - 1 ? x - 4 : x), mapWidth - 1));
+}
+
+// Row y of a map of rows mapPitch bytes apart, clamped to its rows.
+FCR_SFN FCR_GLOBAL const float* fcr_map_row(FCR_GLOBAL const float* map, int mapPitch, int y, int mapHeight) {
+    return (FCR_GLOBAL const float*)((FCR_GLOBAL const fcr_byte*)map +
+                                     (long)fcr_imax(0, fcr_imin(y, mapHeight - 1)) * mapPitch);
+}
+
+// Entry (x, y) of the luma map's low-pass: the mean of the entries in rows
+// y - 2 .. y + 1 and columns x - 2 .. x + 1 of the detection's map, summed
+// row by row in that order.
+FCR_SFN float fcr_low_pass(FCR_GLOBAL const float* map, int mapPitch, int mapWidth, int mapHeight, int x, int y) {
+    float sum = 0.0f;
+    for (int j = -2; j < 2; ++j) {
+        FCR_GLOBAL const float* row = fcr_map_row(map, mapPitch, y + j, mapHeight);
+        for (int i = -2; i < 2; ++i) sum += row[fcr_lpf_column(x + i, mapWidth)];
+    }
+    return sum / 16.0f;
+}
+
 // One block: its samples, the weight and the first blend.
 typedef struct {
     int q[16];
@@ -119,9 +143,9 @@ FCR_SFN float fcr_alpha(float entry, int spread) {
 }
 
 // The block's samples smoothed over the means of radius R, dithered and blended
-// by a2 (luma: min(2 alpha, 1); chroma: min(2 sqrt(alpha), 1)).
-FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, FCR_GLOBAL const float* map, int mapPitch, int entryX,
-                                 FCR_GLOBAL const float* dither, int bx, int by, int s, int luma) {
+// by a2 (luma: min(2 alpha, 1); chroma: min(2 sqrt(alpha), 1)); entry is its map entry.
+FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, float entry, FCR_GLOBAL const float* dither, int bx,
+                                 int by, int s, int luma) {
     FcrBlock b;
     fcr_block_samples(p, bx, by, b.q);
     int lo = 255, hi = 0;
@@ -129,7 +153,6 @@ FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, FCR_GLOBAL const fl
         lo = fcr_imin(lo, b.q[i]);
         hi = fcr_imax(hi, b.q[i]);
     }
-    const float entry = *((FCR_GLOBAL const float*)((FCR_GLOBAL const fcr_byte*)map + (long)by * mapPitch) + entryX);
     const float alpha = fcr_alpha(entry, hi - lo);
     const float sl = fcr_sl(s);
     int R;
@@ -255,7 +278,9 @@ FCR_SFN void fcr_write_block(FCR_GLOBAL fcr_byte* dst, int dstPitch, FcrPlane p,
 // One component's block of four pairs: smoothed, dithered and blended once.
 FCR_SFN void fcr_chroma_block(FcrPlane p, FcrMeans means, FCR_GLOBAL const float* map, int mapPitch,
                               FCR_GLOBAL const float* dither, int bx, int by, int s, int tweak, int* out) {
-    const FcrBlock b = fcr_first_blend(p, means, map, mapPitch, 2 * bx + p.component, dither, bx, by, s, 0);
+    const float entry =
+        *((FCR_GLOBAL const float*)((FCR_GLOBAL const fcr_byte*)map + (long)by * mapPitch) + 2 * bx + p.component);
+    const FcrBlock b = fcr_first_blend(p, means, entry, dither, bx, by, s, 0);
     for (int i = 0; i < 16; ++i) out[i] = tweak ? 128 : (b.a2 > 0.0f ? fcr_out_byte(b.u[i]) : b.q[i]);
 }
 

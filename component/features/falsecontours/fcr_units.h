@@ -31,19 +31,12 @@ public:
                                 OxaImage* pCopyY, OxaImage* pCopyUV) = 0;
 };
 
-class FCRLowPassFilterUnit : public OxaExecutionUnit {
-public:
-    static const wchar_t* UnitName() { return L"FCRLowPassFilterUnit"; }
-    // width and height are the picture's, in pixels.
-    virtual OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
-                                       int mapPitch) = 0;
-};
-
 class FCRRemoveYUnit : public OxaExecutionUnit {
 public:
     static const wchar_t* UnitName() { return L"FCRRemoveYUnit"; }
     // Writes the smoothed luma of the input plane into the output plane (row
-    // stride dstPitch); the strength is the i32 in pSliderValue.
+    // stride dstPitch) by the low-pass of the detection's map pFCMap; the
+    // strength is the i32 in pSliderValue.
     virtual OxaResult FCRRemoveY(OxaImage* pInputPlane, OxaBuffer* pFCMap, OxaImage* pOutputFrame,
                                  OxaBuffer* pDitheringMatrix, int width, int height, int mapPitch,
                                  OxaBuffer* pSliderValue, int dstLeft, int dstTop, int dstRight, int dstBottom,
@@ -88,20 +81,6 @@ public:
     OxaResult FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height, OxaBuffer* pSliderValue,
                         OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth, int uvHeight, int mapPitch,
                         OxaImage* pCopyY, OxaImage* pCopyUV) override;
-};
-
-class FCRLowPassFilterUnitCL : public OxaExecutionUnitImpl_T<FCRLowPassFilterUnit> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
-                               int mapPitch) override;
-};
-
-class FCRLowPassFilterUnitCPU : public OxaExecutionUnitImpl_T<FCRLowPassFilterUnit> {
-public:
-    using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
-    OxaResult FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width, int height,
-                               int mapPitch) override;
 };
 
 class FCRRemoveYUnitCL : public OxaExecutionUnitImpl_T<FCRRemoveYUnit> {

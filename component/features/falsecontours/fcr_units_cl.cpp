@@ -22,25 +22,13 @@ OxaKernel* KernelOf(OxaDevice* device, oxa_uint64 kernelId) {
 
 qor_size DivUp(int a, int b) { return static_cast<qor_size>((a + b - 1) / b); }
 
-// The detection and low-pass kernels' groups: one span of kDetectSpan luma
-// entries or chroma blocks by kDetectRows map rows.
+// The detection kernel's groups: one span of kDetectSpan luma entries or
+// chroma blocks by kDetectRows map rows.
 constexpr int kDetectSpan = 16;
 constexpr int kDetectRows = 16;
 
 // Groups of the detection kernel for across entries or blocks and mapRows rows.
 qor_size SpanGroups(int across, int mapRows) { return DivUp(across, kDetectSpan) * DivUp(mapRows, kDetectRows); }
-
-// The low-pass kernel's launch: enough groups for across entries and mapRows rows.
-OxaResult ExecuteSpans(OxaKernel* pKernel, int across, int mapRows) {
-    qor_size localWorkSize[3] = {1, kDetectRows, 1};
-    OXA_CHECKED(L"pKernel->GetCompileWorkgroupSize(localWorkSize)", pKernel->GetCompileWorkgroupSize(localWorkSize));
-    const qor_size rows = localWorkSize[1];
-    const qor_size globalWorkSize[3] = {DivUp(across, kDetectSpan) * localWorkSize[0],
-                                        (static_cast<qor_size>(mapRows) + rows - 1) / rows * rows, 1};
-    OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
-                pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
-    return OxaResult::Ok;
-}
 
 }  // namespace
 
@@ -121,27 +109,6 @@ OxaResult FCRDetectUnitCL::FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int wi
     OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
-}
-
-OxaResult FCRLowPassFilterUnitCL::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
-                                                   int height, int mapPitch) {
-    if (!ArgumentsPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
-    const int mapWidth = (width + 3) / 4;
-    const int mapHeight = (height + 3) / 4;
-    if (!FcrLowPassFits(pSrcBuffer, pDstBuffer, width, height, mapPitch, kFile, kFacility))
-        return OxaResult::InvalidArgument;
-    static const oxa_uint64 kernelId = OXA_KERNEL_ID(FCR_LPFFCMapY);
-    OxaKernel* pKernel = KernelOf(m_pDevice, kernelId);
-    if (!pKernel) return OxaResult::Fail;
-    oxa_uint32 i = 0;
-    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pSrcBuffer)",
-                pKernel->SetArgBuffer(i++, pSrcBuffer, OxaInOut::In));
-    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapWidth)", pKernel->SetArgInt(i++, mapWidth));
-    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapHeight)", pKernel->SetArgInt(i++, mapHeight));
-    OXA_CHECKED(L"pKernel->SetArgInt (i++, mapPitch)", pKernel->SetArgInt(i++, mapPitch));
-    OXA_CHECKED(L"pKernel->SetArgBuffer(i++, pDstBuffer)",
-                pKernel->SetArgBuffer(i++, pDstBuffer, OxaInOut::Out));
-    return ExecuteSpans(pKernel, mapWidth, mapHeight);
 }
 
 }  // namespace oxa

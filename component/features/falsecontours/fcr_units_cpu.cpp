@@ -148,37 +148,6 @@ OxaResult FCRAnalyzeHistogramYUnitCPU::FCRAnalyzeHistogramY(OxaImage* imageIn, O
     return OxaResult::Ok;
 }
 
-OxaResult FCRLowPassFilterUnitCPU::FCRLowPassFilter(OxaBuffer* pSrcBuffer, OxaBuffer* pDstBuffer, int width,
-                                                    int height, int mapPitch) {
-    if (!ArgumentsPresent(kFile, kFacility, pSrcBuffer, pDstBuffer)) return OxaResult::InvalidPointer;
-    const int mapWidth = (width + 3) / 4;
-    const int mapHeight = (height + 3) / 4;
-    if (!FcrLowPassFits(pSrcBuffer, pDstBuffer, width, height, mapPitch, kFile, kFacility))
-        return OxaResult::InvalidArgument;
-    OxaLockedMemory<OxaBuffer> src;
-    OxaLockedMemory<OxaBuffer> dst;
-    OXA_CHECKED(L"pSrcBuffer->Lock(OxaLock::Read, reinterpret_cast<void**>(&pSrcData))",
-                src.Lock(pSrcBuffer, OxaLock::Read));
-    OXA_CHECKED(L"pDstBuffer->Lock(OxaLock::ReadWrite, reinterpret_cast<void**>(&pDstData))",
-                dst.Lock(pDstBuffer, OxaLock::ReadWrite));
-    oxa_uint8* in = src.As<oxa_uint8>();
-    oxa_uint8* out = dst.As<oxa_uint8>();
-    std::memset(out, 0, static_cast<qor_size>(mapHeight) * static_cast<qor_size>(mapPitch));
-    for (int y = 0; y < mapHeight; ++y) {
-        for (int x = 0; x < mapWidth; ++x) {
-            float sum = 0.0f;
-            for (int j = -2; j < 2; ++j) {
-                const int sy = fcr_clamp_int(y + j, 0, mapHeight - 1);
-                for (int i = -2; i < 2; ++i) sum += *Entry(in, mapPitch, fcr_lpf_column(x + i, mapWidth), sy);
-            }
-            *Entry(out, mapPitch, x, y) = sum / 16.0f;
-        }
-    }
-    OXA_CHECKED(L"pSrcBuffer->Unlock()", src.Unlock());
-    OXA_CHECKED(L"pDstBuffer->Unlock()", dst.Unlock());
-    return OxaResult::Ok;
-}
-
 OxaResult FCRDetectUnitCPU::FCRDetect(OxaImage* pPlaneY, OxaBuffer* pYMap, int width, int height,
                                       OxaBuffer* pSliderValue, OxaImage* pPlaneUV, OxaBuffer* pUVMap, int uvWidth,
                                       int uvHeight, int mapPitch, OxaImage* pCopyY, OxaImage* pCopyUV) {
