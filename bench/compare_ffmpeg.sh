@@ -148,7 +148,7 @@ for peer in yadif bwdif; do peers[$peer]=$(theirs interlaced 2 "$runs" "$y4m" -v
 for mode in Bob:BOB:yadif Weave:Weave:yadif MA2:3:yadif CAF7:4:bwdif Directional:5:bwdif; do
   IFS=: read -r name value peer <<< "$mode"
   divisor=2
-  [ "$name" = Directional ] && divisor=16
+  [ "$name" = Directional ] && divisor=8
   peer_times=${peers[$peer]}
   [ "$divisor" = 2 ] || peer_times=$(theirs interlaced "$divisor" "$runs" "$y4m" -vf "$peer=1" "${out[@]}")
   row "deinterlace $name per field, $peer" "$(ours interlaced "$divisor" "$y4m" --set "DeinterlacingMode=$value")" \
