@@ -1,5 +1,7 @@
 // The CL false-contour detection units: one launch each in the fixed geometry
 // of its kernel.
+#include <algorithm>
+
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/falsecontours/fcr_units.h"
@@ -21,6 +23,9 @@ OxaKernel* KernelOf(OxaDevice* device, oxa_uint64 kernelId) {
 }
 
 qor_size DivUp(int a, int b) { return static_cast<qor_size>((a + b - 1) / b); }
+
+// Rows a band of the histogram program has at least (its DC_BAND_ROWS).
+constexpr int kHistogramBandRows = 32;
 
 // The detection kernel's groups: one span of kDetectSpan luma entries or
 // chroma blocks by kDetectRows map rows.
@@ -55,10 +60,11 @@ OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaImage* imageIn, Ox
                 pKernel->SetArgBuffer(argIdx++, sliderValueOut, OxaInOut::Out));
     OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, history, OxaInOut::InOut )",
                 pKernel->SetArgBuffer(argIdx++, history, OxaInOut::InOut));
-    // The histogram kernel's grid: 16 group rows over the plane's texels.
-    const qor_size texels = DivUp(static_cast<int>(PlaneRowBytes(imageIn)), 4);
-    const qor_size globalWorkSize[3] = {(texels + localWorkSize[0] - 1) & ~(localWorkSize[0] - 1),
-                                        16 * localWorkSize[1], 1};
+    // One group a band: the bands take the groups in their order, and the
+    // device hands each of its threads a run of consecutive groups, so groups
+    // past the last band left all the bands to one or two threads.
+    const qor_size bands = DivUp(std::max(imageIn->GetHeight(), 1), kHistogramBandRows);
+    const qor_size globalWorkSize[3] = {localWorkSize[0], bands * localWorkSize[1], 1};
     OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;
