@@ -66,18 +66,20 @@ static inline uchar blt_run_byte(float v0, float v1, float v2, float v3, __globa
 // second ones' at pairs + i. The pairs' columns are summed vertically once each (blt_column_sum,
 // the order blt_window_sum sums in) and their middle rows' ranges taken, in a loop over whole runs
 // of bytes; the pixels then read them three columns a pair, which the compiler makes shuffles, not
-// gathers.
+// gathers. The sums are stored twice: a pair reads columns k .. k + 2 of one copy and k + 2 .. k + 4
+// of the other, so that each copy's reads are whole groups of three (two columns of a group left
+// out made the compiler gather them).
 __attribute__((noinline)) static void blt_scale_pairs(
     __global const uchar* restrict r0, __global const uchar* restrict r1, __global const uchar* restrict r2,
     __global const uchar* restrict r3, __global const float* restrict weights, int width, int pairs,
     __global const float* restrict wv, __global uchar* restrict out, size_t first, size_t end) {
-    float sums[3 * BLT_RUN_PAIRS + 2];
+    float sums[3 * BLT_RUN_PAIRS + 2], later[3 * BLT_RUN_PAIRS + 2];
     uint lows[3 * BLT_RUN_PAIRS + 2], highs[3 * BLT_RUN_PAIRS + 2];
     const size_t c0 = 3 * first, columns = 3 * (end - first) + 2;
 #pragma clang loop vectorize(assume_safety) vectorize_width(16) interleave_count(1)
     for (size_t k = 0; k < columns; ++k) {
         const size_t c = c0 + k;
-        sums[k] = blt_column_sum(r0, r1, r2, r3, c, wv);
+        sums[k] = later[k] = blt_column_sum(r0, r1, r2, r3, c, wv);
         lows[k] = min(r1[c], r2[c]);
         highs[k] = max(r1[c], r2[c]);
     }
@@ -87,12 +89,12 @@ __attribute__((noinline)) static void blt_scale_pairs(
 #pragma clang loop vectorize(assume_safety) vectorize_width(16) interleave_count(1)
     for (size_t j = 0; j < end - first; ++j) {
         const size_t k = 3 * j, i = first + j, n = i + pairs;
-        const float v1 = sums[k + 1], v2 = sums[k + 2], v3 = sums[k + 3];
+        const float v1 = sums[k + 1], v3 = later[k + 3];
         const uint m = lows[k + 2], h = highs[k + 2];
-        out[2 * i] = blt_run_byte(sums[k], v1, v2, v3, weights, w1, w2, w3, i, min(lows[k + 1], m),
+        out[2 * i] = blt_run_byte(sums[k], v1, sums[k + 2], v3, weights, w1, w2, w3, i, min(lows[k + 1], m),
                                   max(highs[k + 1], h));
-        out[2 * i + 1] = blt_run_byte(v1, v2, v3, sums[k + 4], weights, w1, w2, w3, n, min(m, lows[k + 3]),
-                                      max(h, highs[k + 3]));
+        out[2 * i + 1] = blt_run_byte(v1, later[k + 2], v3, later[k + 4], weights, w1, w2, w3, n,
+                                      min(m, lows[k + 3]), max(h, highs[k + 3]));
     }
 }
 
