@@ -30,6 +30,9 @@ public:
     bool OnLastRelease() override;
 
     virtual OxaBufferHandle* GetNative() { return m_handle; }
+    // The side work unjoined when the buffer went back to the pool (0: none).
+    oxa_uint64 ReleasedDuring() const { return m_releasedDuring; }
+    void SetReleasedDuring(oxa_uint64 sideWork) { m_releasedDuring = sideWork; }
 
 private:
     OxaBufferHandle* m_handle;  // freed by the device
@@ -37,6 +40,7 @@ private:
     std::unique_ptr<oxa_uint8[]> m_shadow;
     OxaLock m_lockMode = OxaLock::Read;
     OxaDeviceImpl* m_device;
+    oxa_uint64 m_releasedDuring = 0;
 };
 
 }  // namespace oxa

@@ -61,6 +61,12 @@ public:
                                     const qor_size* local) = 0;
 
     virtual OxaResult FinishQueue() = 0;
+    // Commands queued between BeginSideWork and EndSideWork run beside the
+    // ones queued after them until JoinSideWork; images and buffers released
+    // meanwhile are handed out again only after a join.
+    virtual OxaResult BeginSideWork() = 0;
+    virtual OxaResult EndSideWork() = 0;
+    virtual OxaResult JoinSideWork() = 0;
 };
 
 // The component's view of the device.

@@ -16,6 +16,7 @@ OxaResult OxaDeviceImpl::AllocBuffer(const OxaMemoryFlags&, qor_size size, OxaBu
     if (pooled != m_freeBuffers.end()) {
         buffer = *pooled;
         m_freeBuffers.erase(pooled);
+        JoinBeforeReuse(buffer->ReleasedDuring());
     } else {
         OxaBufferHandle* handle = nullptr;
         const OxaResult allocated = AllocBufferInternal(&handle, size);
@@ -47,6 +48,7 @@ OxaResult OxaDeviceImpl::ReleaseBuffer(OxaBuffer* buffer) {
     PerformanceCounterScope scope(this, CounterId(DeviceCounter::ReleaseBuffer));
     auto* impl = static_cast<OxaBufferImpl*>(buffer);
     EraseFirst(m_buffersInUse, impl);
+    impl->SetReleasedDuring(UnjoinedSideWork());
     m_freeBuffers.push_back(impl);
     return OxaResult::Ok;
 }

@@ -62,6 +62,7 @@ OxaResult OxaDeviceImpl::AllocImage(const OxaChannelOrder& order, const OxaChann
     if (pooled != m_freeImages.end()) {
         image = *pooled;
         m_freeImages.erase(pooled);
+        JoinBeforeReuse(image->ReleasedDuring());
     } else {
         const qor::QOR_SURFACE_FORMAT format = SurfaceFormatOf(order, type);
         if (format == qor::QOR_SURFACE_UNKNOWN) {
@@ -133,6 +134,7 @@ OxaResult OxaDeviceImpl::ReleaseImage(OxaImage* image) {
         ReleaseImageInternal(impl->GetNative());
         delete impl;
     } else {
+        impl->SetReleasedDuring(UnjoinedSideWork());
         m_freeImages.push_back(impl);
     }
     return OxaResult::Ok;

@@ -103,6 +103,30 @@ OxaResult OxaDeviceImpl::FinishQueue() {
     return OxaResult::Ok;
 }
 
+OxaResult OxaDeviceImpl::BeginSideWork() {
+    if (!m_pQORDeviceCompute) return OxaResult::Ok;
+    ++m_sideBegun;
+    m_onSide = true;
+    return m_pQORDeviceCompute->BeginSideWork() == qor::QOR_OK ? OxaResult::Ok : OxaResult::Fail;
+}
+
+OxaResult OxaDeviceImpl::EndSideWork() {
+    if (!m_pQORDeviceCompute) return OxaResult::Ok;
+    m_onSide = false;
+    return m_pQORDeviceCompute->EndSideWork() == qor::QOR_OK ? OxaResult::Ok : OxaResult::Fail;
+}
+
+OxaResult OxaDeviceImpl::JoinSideWork() {
+    // Side work runs in order: within it there is nothing to join.
+    if (!m_pQORDeviceCompute || m_onSide) return OxaResult::Ok;
+    m_sideJoined = m_sideBegun;
+    return m_pQORDeviceCompute->JoinSideWork() == qor::QOR_OK ? OxaResult::Ok : OxaResult::Fail;
+}
+
+void OxaDeviceImpl::JoinBeforeReuse(oxa_uint64 releasedDuring) {
+    if (releasedDuring > m_sideJoined) JoinSideWork();
+}
+
 OxaResult OxaDeviceImpl::SetDumpFolder(const wchar_t* folder) {
     m_dumpFolder = folder ? folder : L"";
     return OxaResult::Ok;

@@ -91,6 +91,9 @@ public:
     OxaResult ExecuteKernel(oxa_uint64 id, oxa_uint32 dims, const qor_size* offset, const qor_size* global,
                             const qor_size* local) override;
     OxaResult FinishQueue() override;
+    OxaResult BeginSideWork() override;
+    OxaResult EndSideWork() override;
+    OxaResult JoinSideWork() override;
     OxaResult WaitForCopiesToHost(const void* dst) override;
 
     // OxaDeviceEx
@@ -124,6 +127,10 @@ public:
 
 private:
     void ReleaseKernels();
+    // The side work that an image or buffer released now may still be used by (0: none).
+    oxa_uint64 UnjoinedSideWork() const { return m_sideBegun > m_sideJoined ? m_sideBegun : 0; }
+    // Joins the side work that a pooled item released during it may still be used by.
+    void JoinBeforeReuse(oxa_uint64 releasedDuring);
     void ReleasePools();
     void RegisterCounters();
     oxa_uint64 CounterId(DeviceCounter counter) const { return m_counterIds[static_cast<oxa_uint32>(counter)]; }
@@ -145,6 +152,10 @@ private:
     std::vector<OxaImageImpl*> m_imagesInUse;
     std::vector<OxaImageImpl*> m_freeImages;
     std::wstring m_dumpFolder;
+    // BeginSideWork calls, and their count at the last JoinSideWork.
+    oxa_uint64 m_sideBegun = 0;
+    oxa_uint64 m_sideJoined = 0;
+    bool m_onSide = false;
     oxa_uint64 m_counterIds[static_cast<oxa_uint32>(DeviceCounter::Count)] = {};
 };
 

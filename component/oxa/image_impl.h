@@ -42,6 +42,9 @@ public:
 
     virtual OxaImageHandle* GetNative() { return m_handle; }
     virtual bool IsAttached() { return m_attached; }
+    // The side work unjoined when the image went back to the pool (0: none).
+    oxa_uint64 ReleasedDuring() const { return m_releasedDuring; }
+    void SetReleasedDuring(oxa_uint64 sideWork) { m_releasedDuring = sideWork; }
 
 private:
     OxaDeviceImpl* m_device;
@@ -53,6 +56,7 @@ private:
     oxa_int32 m_lockPitch = 0;
     OxaLock m_lockMode = OxaLock::ReadWrite;
     bool m_attached;
+    oxa_uint64 m_releasedDuring = 0;
 };
 
 }  // namespace oxa

@@ -20,13 +20,19 @@ __kernel void AddOne(__global const uchar* src, __global uint* dst, int dstPitch
 }
 )";
 
+// The shared device's kernel of source (its entry named name), registered on first use; null without a device.
+template <size_t N>
+OxaKernel* KernelOf(const wchar_t* idName, const char* name, const char (&source)[N]) {
+    OxaDeviceImpl* device = testing_support::SharedDevice();
+    if (!device) return nullptr;
+    const oxa_uint64 id = RegisterKernel(idName, name, N - 1, reinterpret_cast<const oxa_uint8*>(source), "");
+    return id != 0 ? device->GetKernel(id) : nullptr;
+}
+
 TEST(DeviceOpenCL, KernelReadsAnImageViewAndWritesABufferView) {
     OxaDeviceImpl* device = testing_support::SharedDevice();
     ASSERT_NE(device, nullptr);
-    const oxa_uint64 id = RegisterKernel(L"AddOne", "AddOne", sizeof(kAddOne) - 1,
-                                         reinterpret_cast<const oxa_uint8*>(kAddOne), "");
-    ASSERT_NE(id, 0u);
-    OxaKernel* kernel = device->GetKernel(id);
+    OxaKernel* kernel = KernelOf(L"AddOne", "AddOne", kAddOne);
     ASSERT_NE(kernel, nullptr);
 
     constexpr int kWidth = 16, kHeight = 4;
@@ -82,6 +88,52 @@ TEST(DeviceOpenCL, PooledImagesAndBuffersKeepTheirBytesThroughCopies) {
     ASSERT_EQ(image->Lock(OxaLock::Read, &mapped), OxaResult::Ok);
     EXPECT_EQ(static_cast<oxa_uint8*>(mapped)[image->GetPitch() + 15], 20);
     EXPECT_EQ(image->Unlock(), OxaResult::Ok);
+}
+
+// Each item works a while, then stores value in its byte.
+const char kSlowSet[] = R"(
+__kernel void SlowSet(__global uchar* dst, __global uint* spare, uint value, uint spins) {
+    const int i = get_global_id(0);
+    uint x = value + (uint)i;
+    for (uint k = 0; k < spins; ++k) x = x * 1664525u + 1013904223u;
+    spare[i] = x;
+    dst[i] = (uchar)value;
+}
+)";
+
+TEST(DeviceOpenCL, AnImageReleasedDuringSideWorkIsWrittenAgainOnlyAfterIt) {
+    OxaDeviceImpl* device = testing_support::SharedDevice();
+    ASSERT_NE(device, nullptr);
+    OxaKernel* kernel = KernelOf(L"SlowSet", "SlowSet", kSlowSet);
+    ASSERT_NE(kernel, nullptr);
+    constexpr int kWidth = 64;
+    OxaInterfacePtr<OxaImage> image;
+    OxaInterfacePtr<OxaBuffer> spare;
+    ASSERT_EQ(device->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                 OxaMemoryFlags::ReadWrite, kWidth, 1, &image),
+              OxaResult::Ok);
+    ASSERT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, 4 * kWidth, &spare), OxaResult::Ok);
+    OxaImage* const first = image.Get();
+    ASSERT_EQ(device->BeginSideWork(), OxaResult::Ok);
+    ASSERT_EQ(kernel->SetArgImageAsBuffer(0, image, OxaInOut::Out), OxaResult::Ok);
+    ASSERT_EQ(kernel->SetArgBuffer(1, spare, OxaInOut::Out), OxaResult::Ok);
+    ASSERT_EQ(kernel->SetArgInt(2, oxa_uint32{7}), OxaResult::Ok);
+    ASSERT_EQ(kernel->SetArgInt(3, oxa_uint32{100000}), OxaResult::Ok);
+    const qor::qor_size global[1] = {kWidth};
+    ASSERT_EQ(kernel->Execute(1, nullptr, global, nullptr), OxaResult::Ok);
+    ASSERT_EQ(device->EndSideWork(), OxaResult::Ok);
+    image.Release();
+    // The pool hands the same image out again; the fill on the main queue comes after the side work.
+    ASSERT_EQ(device->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                 OxaMemoryFlags::ReadWrite, kWidth, 1, &image),
+              OxaResult::Ok);
+    EXPECT_EQ(image.Get(), first);
+    const float nine[4] = {9, 9, 9, 9};
+    ASSERT_EQ(image->Fill(0, 0, kWidth, 1, nine), OxaResult::Ok);
+    ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+    std::vector<oxa_uint8> bytes(kWidth);
+    ASSERT_EQ(image->CopyToHost(OxaSync::Blocking, bytes.data(), bytes.size(), kWidth), OxaResult::Ok);
+    EXPECT_EQ(bytes, std::vector<oxa_uint8>(kWidth, 9));
 }
 
 }  // namespace

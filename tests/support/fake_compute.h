@@ -77,6 +77,9 @@ public:
     }
     qor::QOR_RESULT FlushQueue() override { ++flushes; return qor::QOR_OK; }
     qor::QOR_RESULT FinishQueue() override { ++finishes; return qor::QOR_OK; }
+    qor::QOR_RESULT BeginSideWork() override { return qor::QOR_OK; }
+    qor::QOR_RESULT EndSideWork() override { return qor::QOR_OK; }
+    qor::QOR_RESULT JoinSideWork() override { return qor::QOR_OK; }
 
     // The kernel made for a framework id (the latest one), or null.
     FakeKernel* Kernel(qor::qor_uint64 kernelId) const;

@@ -149,6 +149,8 @@ OxaImage* FrcVICompensator::GetDownscaledSource() {
 }
 
 OxaResult FrcVICompensator::FallbackAnalysis() {
+    // The forward vectors were estimated as side work.
+    if (GetDevice()->JoinSideWork() != OxaResult::Ok) return Failed(__LINE__, L"OxaResult::Ok == err");
     Level0Vectors vectors;
     if (GetLevel0Vectors(vectors) != OxaResult::Ok) return Failed(__LINE__, L"err == OxaResult::Ok");
     OxaInterfacePtr<OxaImage> outF, outB;

@@ -212,7 +212,7 @@ OxaResult MotionEstimationVIFilter::Process(OxaPropertyStorage* pContext, OxaFra
             OxaBuffer* sceneChange = SceneRecord(pContext);
             for (oxa_uint32 d = 0; d < 2; ++d)
                 if (in[d]) {
-                    const OxaResult err = Checked(EstimateDirection(d, m_directions[d], sceneChange), __LINE__);
+                    const OxaResult err = Checked(EstimateBeside(d, sceneChange), __LINE__);
                     if (err != OxaResult::Ok) return err;
                 }
         }
@@ -242,6 +242,15 @@ OxaResult MotionEstimationVIFilter::Publish(OxaPropertyStorage* pContext) {
         if (err != OxaResult::Ok) return err;
     }
     return OxaResult::Ok;
+}
+
+OxaResult MotionEstimationVIFilter::EstimateBeside(oxa_uint32 d, OxaBuffer* sceneChange) {
+    // Both directions share the scratch fields and the model's buffers: then both run in order.
+    if (d != 0 || m_doBackward) return EstimateDirection(d, m_directions[d], sceneChange);
+    OXA_RETURN_IF_FAILED(GetDevice()->BeginSideWork());
+    const OxaResult estimated = EstimateDirection(d, m_directions[d], sceneChange);
+    const OxaResult ended = GetDevice()->EndSideWork();
+    return estimated != OxaResult::Ok ? estimated : ended;
 }
 
 OxaResult MotionEstimationVIFilter::EstimateDirection(oxa_uint32 d, Direction& direction, OxaBuffer* sceneChange) {

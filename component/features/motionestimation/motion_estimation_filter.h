@@ -1,7 +1,8 @@
 // "MotionEstimationVI": block motion between the current and the previous
 // luma pyramid ("PyramidScalerData"), coarse to fine, published per direction
 // as pyramids of VectorsME2 fields ("ME2_VectorsPyramid_FWD", "_BWD"). The
-// frame passes unchanged.
+// frame passes unchanged. The forward estimation alone is the device's side
+// work: its fields are complete for the commands queued after a JoinSideWork.
 #pragma once
 
 #include "features/motionestimation/vectors_me2.h"
@@ -72,6 +73,8 @@ private:
     // The count restarts with slot 0, so that the second computed frame finds the first in the other slot.
     void RestartFrameCount();
 
+    // Direction d's estimation; the forward one as side work when it is the only one.
+    OxaResult EstimateBeside(oxa_uint32 d, OxaBuffer* sceneChange);
     OxaResult EstimateDirection(oxa_uint32 d, Direction& direction, OxaBuffer* sceneChange);
     // counts: the histogram that level k + 1's scaling counted, and then the one level k's counts.
     OxaResult ProcessLevel(oxa_uint32 d, oxa_uint32 k, Direction& direction, OxaBuffer* sceneChange,

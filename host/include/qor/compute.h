@@ -37,7 +37,8 @@ constexpr qor_uint32 QOR_CHANNEL_TYPE_SINT16 = 4;
 constexpr qor_uint32 QOR_CHANNEL_TYPE_SNORM16 = 5;
 constexpr qor_uint32 QOR_CHANNEL_TYPE_FLOAT = 6;
 
-// All operations run in queue order on the device's one in-order queue.
+// All operations run in queue order on the device's in-order queue; side
+// work (BeginSideWork to EndSideWork) runs in order on a second queue.
 // Image handles are plane native handles; origins and regions are
 // (x, y, z) in pixels with z 0 and depth 1. An origin or region outside the
 // object gives QOR_OUT_OF_RANGE and touches nothing.
@@ -88,6 +89,13 @@ public:
     virtual QOR_RESULT PrepareKernels(const qor_uint64* kernelIds, qor_size count) = 0;
     virtual QOR_RESULT FlushQueue() = 0;
     virtual QOR_RESULT FinishQueue() = 0;
+    // Commands queued between BeginSideWork and EndSideWork run after the
+    // commands queued before them, beside those queued after them, until
+    // JoinSideWork makes the commands queued after it wait for them. Copies to
+    // and from host memory join first; FinishQueue waits for joined side work only.
+    virtual QOR_RESULT BeginSideWork() = 0;
+    virtual QOR_RESULT EndSideWork() = 0;
+    virtual QOR_RESULT JoinSideWork() = 0;
 };
 
 // The process-wide registry of kernel programs (OpenCL C source).

@@ -56,7 +56,7 @@ QOR_RESULT ClDeviceImpl::CopyBuffer(void* dst, qor_size dstOffset, void* src, qo
     if (!BufferSize(dst, &dstSize) || !BufferSize(src, &srcSize)) return QOR_INVALID_ARGUMENT;
     if (!RangeInside(dstSize, dstOffset, size) || !RangeInside(srcSize, srcOffset, size)) return QOR_OUT_OF_RANGE;
     if (size == 0) return QOR_OK;
-    const cl_int err = clEnqueueCopyBuffer(m_queue.Get(), static_cast<cl_mem>(src), static_cast<cl_mem>(dst),
+    const cl_int err = clEnqueueCopyBuffer(Queue(), static_cast<cl_mem>(src), static_cast<cl_mem>(dst),
                                            srcOffset, dstOffset, size, 0, nullptr, nullptr);
     if (ClFailed(err, "clEnqueueCopyBuffer")) return QOR_FAIL;
     NoteQueued(false);
@@ -70,8 +70,9 @@ QOR_RESULT ClDeviceImpl::CopyBufferToHost(void* dst, void* src, qor_size srcOffs
     if (!RangeInside(srcSize, srcOffset, size)) return QOR_OUT_OF_RANGE;
     if (size == 0) return QOR_OK;
     if (!dst) return QOR_INVALID_POINTER;
+    JoinSideWork();
     cl_event event = nullptr;
-    const cl_int err = clEnqueueReadBuffer(m_queue.Get(), static_cast<cl_mem>(src), blocking ? CL_TRUE : CL_FALSE,
+    const cl_int err = clEnqueueReadBuffer(Queue(), static_cast<cl_mem>(src), blocking ? CL_TRUE : CL_FALSE,
                                            srcOffset, size, dst, 0, nullptr, blocking ? nullptr : &event);
     if (ClFailed(err, "clEnqueueReadBuffer")) return QOR_FAIL;
     NoteQueued(blocking);
@@ -92,8 +93,9 @@ QOR_RESULT ClDeviceImpl::CopyBufferFromHost(void* dst, qor_size dstOffset, const
     if (size == 0) return QOR_OK;
     if (!src) return QOR_INVALID_POINTER;
     const auto mem = static_cast<cl_mem>(dst);
+    JoinSideWork();
     if (blocking) {
-        const cl_int err = clEnqueueWriteBuffer(m_queue.Get(), mem, CL_TRUE, dstOffset, size, src, 0, nullptr, nullptr);
+        const cl_int err = clEnqueueWriteBuffer(Queue(), mem, CL_TRUE, dstOffset, size, src, 0, nullptr, nullptr);
         if (ClFailed(err, "clEnqueueWriteBuffer")) return QOR_FAIL;
         NoteQueued(true);
         return QOR_OK;
@@ -101,7 +103,7 @@ QOR_RESULT ClDeviceImpl::CopyBufferFromHost(void* dst, qor_size dstOffset, const
     auto block = StagingCopy(src, size);
     cl_event event = nullptr;
     const cl_int err =
-        clEnqueueWriteBuffer(m_queue.Get(), mem, CL_FALSE, dstOffset, size, block.get(), 0, nullptr, &event);
+        clEnqueueWriteBuffer(Queue(), mem, CL_FALSE, dstOffset, size, block.get(), 0, nullptr, &event);
     if (ClFailed(err, "clEnqueueWriteBuffer")) return QOR_FAIL;
     NoteQueued(false);
     m_staging.Keep(std::move(block), ClEvent(event));
@@ -119,7 +121,7 @@ QOR_RESULT ClDeviceImpl::FillBuffer(void* dst, qor_size dstOffset, qor_size size
     if (!powerOfTwo || patternSize > 128 || dstOffset % patternSize != 0 || size % patternSize != 0)
         return QOR_INVALID_ARGUMENT;
     if (size == 0) return QOR_OK;
-    const cl_int err = clEnqueueFillBuffer(m_queue.Get(), static_cast<cl_mem>(dst), pattern, patternSize, dstOffset,
+    const cl_int err = clEnqueueFillBuffer(Queue(), static_cast<cl_mem>(dst), pattern, patternSize, dstOffset,
                                            size, 0, nullptr, nullptr);
     if (ClFailed(err, "clEnqueueFillBuffer")) return QOR_FAIL;
     NoteQueued(false);
@@ -156,7 +158,7 @@ QOR_RESULT ClDeviceImpl::CopyImage(void* dst, const qor_size dstOrigin[3], void*
 QOR_RESULT ClDeviceImpl::CopyRect(cl_mem dst, const ByteRect& to, cl_mem src, const ByteRect& from) {
     const size_t srcAt[3] = {from.Offset(), 0, 0}, dstAt[3] = {to.Offset(), 0, 0};
     const size_t bytes[3] = {to.rowBytes, to.rows, 1};
-    const cl_int err = clEnqueueCopyBufferRect(m_queue.Get(), src, dst, srcAt, dstAt, bytes, from.pitch, 0, to.pitch,
+    const cl_int err = clEnqueueCopyBufferRect(Queue(), src, dst, srcAt, dstAt, bytes, from.pitch, 0, to.pitch,
                                                0, 0, nullptr, nullptr);
     if (ClFailed(err, "clEnqueueCopyBufferRect")) return QOR_FAIL;
     NoteQueued(false);
@@ -175,8 +177,9 @@ QOR_RESULT ClDeviceImpl::CopyImageToHost(void* dst, void* src, const qor_size or
     if (pitch == 0) pitch = from.rowBytes;
     if (pitch < from.rowBytes) return QOR_INVALID_ARGUMENT;
     const size_t at[3] = {from.Offset(), 0, 0}, hostAt[3] = {0, 0, 0}, bytes[3] = {from.rowBytes, from.rows, 1};
+    JoinSideWork();
     cl_event event = nullptr;
-    const cl_int err = clEnqueueReadBufferRect(m_queue.Get(), plane.base, blocking ? CL_TRUE : CL_FALSE, at, hostAt,
+    const cl_int err = clEnqueueReadBufferRect(Queue(), plane.base, blocking ? CL_TRUE : CL_FALSE, at, hostAt,
                                                bytes, from.pitch, 0, pitch, 0, dst, 0, nullptr,
                                                blocking ? nullptr : &event);
     if (ClFailed(err, "clEnqueueReadBufferRect")) return QOR_FAIL;
@@ -206,8 +209,9 @@ QOR_RESULT ClDeviceImpl::CopyImageFromHost(void* dst, const qor_size origin[3], 
         pitch = to.rowBytes;
     }
     const size_t at[3] = {to.Offset(), 0, 0}, hostAt[3] = {0, 0, 0}, bytes[3] = {to.rowBytes, to.rows, 1};
+    JoinSideWork();
     cl_event event = nullptr;
-    const cl_int err = clEnqueueWriteBufferRect(m_queue.Get(), plane.base, blocking ? CL_TRUE : CL_FALSE, at, hostAt,
+    const cl_int err = clEnqueueWriteBufferRect(Queue(), plane.base, blocking ? CL_TRUE : CL_FALSE, at, hostAt,
                                                 bytes, to.pitch, 0, pitch, 0, src, 0, nullptr,
                                                 blocking ? nullptr : &event);
     if (ClFailed(err, "clEnqueueWriteBufferRect")) return QOR_FAIL;
@@ -250,7 +254,7 @@ QOR_RESULT ClDeviceImpl::FillRect(cl_mem base, const ByteRect& rect, qor_uint32 
     err |= clSetKernelArg(k, 4, sizeof(patternSize), &patternSize);
     if (ClFailed(err, "clSetKernelArg")) return QOR_FAIL;
     const size_t global[2] = {rect.rowBytes, rect.rows};
-    if (ClFailed(clEnqueueNDRangeKernel(m_queue.Get(), k, 2, nullptr, global, nullptr, 0, nullptr, nullptr),
+    if (ClFailed(clEnqueueNDRangeKernel(Queue(), k, 2, nullptr, global, nullptr, 0, nullptr, nullptr),
                  "clEnqueueNDRangeKernel"))
         return QOR_FAIL;
     NoteQueued(false);

@@ -54,31 +54,35 @@ QOR_RESULT ClDevice::Create(QOR_MEMORY_TYPE memoryType, ClDevice** out) {
     if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
     ClQueue mapQueue(clCreateCommandQueue(context.Get(), device, 0, &err));
     if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
+    ClQueue sideQueue(clCreateCommandQueue(context.Get(), device, 0, &err));
+    if (ClFailed(err, "clCreateCommandQueue")) return QOR_DEVICE_FAILED;
     cl_uint alignBits = 0;
     if (ClFailed(clGetDeviceInfo(device, CL_DEVICE_MEM_BASE_ADDR_ALIGN, sizeof(alignBits), &alignBits, nullptr),
                  "clGetDeviceInfo"))
         return QOR_DEVICE_FAILED;
     const qor_size headerBytes = std::max<qor_size>(128, alignBits / 8);
     auto* impl = new ClDeviceImpl(memoryType, device, std::move(context), std::move(queue), std::move(mapQueue),
-                                  headerBytes);
+                                  std::move(sideQueue), headerBytes);
     impl->Acquire();
     *out = impl;
     return QOR_OK;
 }
 
 ClDeviceImpl::ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClContext context, ClQueue queue,
-                           ClQueue mapQueue, qor_size headerBytes)
+                           ClQueue mapQueue, ClQueue sideQueue, qor_size headerBytes)
     : m_memoryType(memoryType),
       m_device(device),
       m_context(std::move(context)),
       m_queue(std::move(queue)),
       m_mapQueue(std::move(mapQueue)),
+      m_sideQueue(std::move(sideQueue)),
       m_headerBytes(headerBytes),
       m_programs(m_context.Get(), device, headerBytes, ProgramBinaryCache(ProgramBinaryCache::DefaultFolder()),
                  ProgramWorkerPool::DefaultWorker()) {}
 
 ClDeviceImpl::~ClDeviceImpl() {
     for (const SparePlane& plane : m_spares.TakeAll()) Unmap(plane);
+    clFinish(m_sideQueue.Get());
     clFinish(m_queue.Get());
 }
 
@@ -177,10 +181,11 @@ void ClDeviceImpl::ReleasePlane(cl_mem plane) {
     cl_uint references = 0;
     cl_event released = nullptr;
     if (clGetMemObjectInfo(plane, CL_MEM_REFERENCE_COUNT, sizeof(references), &references, nullptr) == CL_SUCCESS &&
-        references == 2 && clEnqueueMarkerWithWaitList(m_queue.Get(), 0, nullptr, &released) == CL_SUCCESS) {
+        references == 2 && clEnqueueMarkerWithWaitList(Queue(), 0, nullptr, &released) == CL_SUCCESS) {
         NoteQueued(false);
         spare.released = ClEvent(released);
-        clFlush(m_queue.Get());
+        if (!m_onSide) spare.sideReleased = m_sideDone;
+        clFlush(Queue());
         const SparePlane oldest = m_spares.Keep(std::move(spare));
         if (oldest.mem.Get()) Unmap(oldest);
         return;
@@ -232,9 +237,41 @@ QOR_RESULT ClDeviceImpl::FlushQueue() {
     return failed ? QOR_DEVICE_FAILED : QOR_OK;
 }
 
+QOR_RESULT ClDeviceImpl::BeginSideWork() {
+    if (m_onSide) return QOR_OK;
+    cl_event before = nullptr;
+    if (ClFailed(clEnqueueMarkerWithWaitList(m_queue.Get(), 0, nullptr, &before), "clEnqueueMarkerWithWaitList"))
+        return QOR_DEVICE_FAILED;
+    const ClEvent held(before);
+    if (ClFailed(clEnqueueBarrierWithWaitList(m_sideQueue.Get(), 1, &before, nullptr), "clEnqueueBarrierWithWaitList"))
+        return QOR_DEVICE_FAILED;
+    m_onSide = true;
+    m_idle = false;
+    return QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::EndSideWork() {
+    if (!m_onSide) return QOR_OK;
+    m_onSide = false;
+    cl_event done = nullptr;
+    if (ClFailed(clEnqueueMarkerWithWaitList(m_sideQueue.Get(), 0, nullptr, &done), "clEnqueueMarkerWithWaitList"))
+        return QOR_DEVICE_FAILED;
+    m_sideDone = ClEvent(done);
+    return ClFailed(clFlush(m_sideQueue.Get()), "clFlush") ? QOR_DEVICE_FAILED : QOR_OK;
+}
+
+QOR_RESULT ClDeviceImpl::JoinSideWork() {
+    if (m_onSide || !m_sideDone) return QOR_OK;
+    const cl_event done = m_sideDone.Get();
+    const bool failed =
+        ClFailed(clEnqueueBarrierWithWaitList(m_queue.Get(), 1, &done, nullptr), "clEnqueueBarrierWithWaitList");
+    m_sideDone = ClEvent();
+    return failed ? QOR_DEVICE_FAILED : QOR_OK;
+}
+
 QOR_RESULT ClDeviceImpl::FinishQueue() {
     const bool failed = ClFailed(clFinish(m_queue.Get()), "clFinish");
-    if (!failed) m_idle = true;
+    if (!failed && !m_onSide && !m_sideDone) m_idle = true;
     m_staging.Reap();
     m_downloads.Clear();
     return failed ? QOR_DEVICE_FAILED : QOR_OK;

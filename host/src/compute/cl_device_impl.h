@@ -1,4 +1,5 @@
-// The OpenCL compute device: one context, one in-order queue (and one that maps).
+// The OpenCL compute device: one context, one in-order queue, one for side
+// work and one that maps.
 // Its methods are defined by topic: cl_device.cpp (device, planes, kernels),
 // cl_copies.cpp (copies and fills), cl_views.cpp (views and windows).
 #pragma once
@@ -22,7 +23,7 @@ namespace qor::detail {
 class ClDeviceImpl final : public QORInterfaceImpl<ClDevice> {
 public:
     ClDeviceImpl(QOR_MEMORY_TYPE memoryType, cl_device_id device, ClContext context, ClQueue queue,
-                 ClQueue mapQueue, qor_size headerBytes);
+                 ClQueue mapQueue, ClQueue sideQueue, qor_size headerBytes);
     ~ClDeviceImpl() override;
 
     // QORDeviceCompute
@@ -49,6 +50,9 @@ public:
     QOR_RESULT PrepareKernels(const qor_uint64* kernelIds, qor_size count) override;
     QOR_RESULT FlushQueue() override;
     QOR_RESULT FinishQueue() override;
+    QOR_RESULT BeginSideWork() override;
+    QOR_RESULT EndSideWork() override;
+    QOR_RESULT JoinSideWork() override;
 
     // ClDevice
     cl_context GetClContext() override { return m_context.Get(); }
@@ -62,10 +66,11 @@ public:
     unsigned char* PlaneRows(cl_mem plane) override;
     void ReleasePlane(cl_mem plane) override;
 
-    cl_command_queue Queue() const { return m_queue.Get(); }
+    // The queue that commands go to now: the side queue during side work.
+    cl_command_queue Queue() const { return m_onSide ? m_sideQueue.Get() : m_queue.Get(); }
     // Notes a command queued: a blocking one has run, and with it every command before it (the queue
-    // is in order).
-    void NoteQueued(bool blocking) { m_idle = blocking; }
+    // is in order; one on the main queue joined the side work first).
+    void NoteQueued(bool blocking) { m_idle = blocking && !m_onSide; }
     // The test hook that counts and fails calls by kind.
     CallFaults& Faults() { return m_faults; }
 
@@ -90,6 +95,9 @@ private:
     ClContext m_context;
     ClQueue m_queue;
     ClQueue m_mapQueue;  // maps new plane buffers
+    ClQueue m_sideQueue;
+    bool m_onSide = false;  // between BeginSideWork and EndSideWork
+    ClEvent m_sideDone;     // completes after the side work not joined yet; null when none
     qor_size m_headerBytes;
     ProgramBuilder m_programs;
     PlaneTable m_planes;

@@ -15,14 +15,21 @@ SparePlane SparePlanes::Keep(SparePlane plane) {
     return oldest;
 }
 
+namespace {
+
+bool Complete(const ClEvent& event) {
+    cl_int status = CL_QUEUED;
+    return clGetEventInfo(event.Get(), CL_EVENT_COMMAND_EXECUTION_STATUS, sizeof(status), &status, nullptr) ==
+               CL_SUCCESS &&
+           status == CL_COMPLETE;
+}
+
+}  // namespace
+
 bool SparePlanes::Take(qor_size size, SparePlane* out) {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-        if (it->size != size) continue;
-        cl_int status = CL_QUEUED;
-        if (clGetEventInfo(it->released.Get(), CL_EVENT_COMMAND_EXECUTION_STATUS, sizeof(status), &status, nullptr) !=
-                CL_SUCCESS ||
-            status != CL_COMPLETE)
+        if (it->size != size || !Complete(it->released) || (it->sideReleased && !Complete(it->sideReleased)))
             continue;
         *out = std::move(*it);
         m_kept.erase(it);

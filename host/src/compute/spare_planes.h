@@ -15,6 +15,7 @@ struct SparePlane {
     unsigned char* mapped = nullptr;
     qor_size size = 0;
     ClEvent released;  // completes once the queue has run every command before the release
+    ClEvent sideReleased;  // the same for side work not joined at the release; may be null
 };
 
 class SparePlanes {
