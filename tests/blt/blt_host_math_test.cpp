@@ -42,6 +42,7 @@ TEST(BltScaleTables, LumaRunTakesThePairsOfUnclampedWindows) {
     // the last pair's last tap is clamped at the right edge. No pairs at 2:1.
     const Case cases[] = {{{0, 0, 1920, 1080}, {0, 0, 1280, 720}, 1920, 2, 638, 2},
                           {{4, 0, 304, 30}, {3, 1, 203, 21}, 310, 0, 100, 3},
+                          {{0.5f, 0, 300.5f, 30}, {0, 0, 200, 20}, 310, 1, 99, 1},
                           {{0, 0, 1920, 1080}, {0, 0, 960, 540}, 1920, 0, 0, 0}};
     for (const Case& c : cases) {
         const BltPassTable t = BuildLumaPassTable(c.src, c.dst, c.srcWidth, 128);

@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Three source columns to two over several spans: pairs of windows that follow on, the
         // clamped edge columns before and after them.
         ScaleCase{300, 30, {0.0f, 0.0f, 300.0f, 30.0f}, 200, 20, {0, 0, 200, 20}, BltScaleLanczos},
-        ScaleCase{310, 40, {4.0f, 0.0f, 304.0f, 30.0f}, 211, 24, {3, 1, 203, 21}, BltScaleBicubic}));
+        ScaleCase{310, 40, {4.0f, 0.0f, 304.0f, 30.0f}, 211, 24, {3, 1, 203, 21}, BltScaleBicubic},
+        // The same from column 1 on: pairs across the work items' spans.
+        ScaleCase{310, 40, {0.5f, 0.0f, 300.5f, 30.0f}, 200, 20, {0, 0, 200, 20}, BltScaleBicubic}));
 
 }  // namespace

@@ -119,11 +119,13 @@ __kernel void nv12Bicubic(__global const uchar* restrict src, __global const int
     __global const uchar* r3 = blt_clamped_row(luma, top + 3);
     __global const float* wv = coefficients + 4 * (phases + 1 + (uint)positions[rowsAt + rows + y]);
     __global uchar* out = dst + (size_t)(y + dstTop) * dstPitch + dstLeft;
-    // The span's pairs of the run; the columns before and after them through their windows.
+    // The run's pairs whose first column lies in the span (the second may be the next span's first
+    // column); the span's columns before and after the run through their windows (the run's
+    // weights are laid out for the pairs).
     const int pairsFirst = clamp((first - runFirst + 1) >> 1, 0, runPairs);
-    const int pairsEnd = clamp((end - runFirst) >> 1, pairsFirst, runPairs);
-    const int headEnd = clamp(runFirst + 2 * pairsFirst, first, end);
-    const int tailFirst = clamp(runFirst + 2 * pairsEnd, headEnd, end);
+    const int pairsEnd = clamp((end - runFirst + 1) >> 1, pairsFirst, runPairs);
+    const int headEnd = clamp(runFirst, first, end);
+    const int tailFirst = clamp(runFirst + 2 * runPairs, headEnd, end);
     blt_scale_span(r0, r1, r2, r3, positions, weights, width, wv, out, first, headEnd);
     blt_scale_pairs(r0 + runLeft, r1 + runLeft, r2 + runLeft, r3 + runLeft, weights + runFirst, width, runPairs,
                     wv, out + runFirst, pairsFirst, pairsEnd);
