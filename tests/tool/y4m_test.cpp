@@ -1,6 +1,8 @@
 // Reading and writing y4m streams.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -246,6 +248,36 @@ TEST(Y4mStream, OnlyARegularFileIsReadByPosition) {
     EXPECT_FALSE(ChromaFetch::ForFile("/nonexistent/pixmill.y4m"));
     const TempFile file("YUV4MPEG2 W2 H2 F25:1\n");
     EXPECT_TRUE(ChromaFetch::ForFile(file.Path()));
+}
+
+// A named pipe that the tool's stream holds open, its writer gone.
+class DrainedPipe {
+public:
+    DrainedPipe()
+        : m_path(std::filesystem::temp_directory_path() / ("pixmill-y4m-" + std::to_string(getpid()) + ".fifo")) {
+        if (mkfifo(m_path.c_str(), 0600) != 0) return;
+        m_reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        const int writer = open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    }
+    ~DrainedPipe() {
+        if (m_reader >= 0) close(m_reader);
+        std::filesystem::remove(m_path);
+    }
+    DrainedPipe(const DrainedPipe&) = delete;
+    DrainedPipe& operator=(const DrainedPipe&) = delete;
+    bool Open() const { return m_reader >= 0; }
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+    int m_reader = -1;
+};
+
+TEST(Y4mStream, ANamedPipeWithoutAWriterIsNotWaitedFor) {
+    const DrainedPipe pipe;
+    ASSERT_TRUE(pipe.Open());
+    EXPECT_FALSE(ChromaFetch::ForFile(pipe.Path()));
 }
 
 TEST(Y4mStream, FrameParametersAreSkipped) {

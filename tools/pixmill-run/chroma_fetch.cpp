@@ -35,7 +35,8 @@ void JoinChromaPlanes(const std::uint8_t* planes, int width, int height, const P
 }
 
 std::unique_ptr<ChromaFetch> ChromaFetch::ForFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe whose writer has gone would wait for the next one.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     std::unique_ptr<ChromaFetch> fetch(new ChromaFetch(fd));
     struct stat info {};
