@@ -14,9 +14,11 @@ OxaResult OxaDeviceImpl::AllocBuffer(const OxaMemoryFlags&, qor_size size, OxaBu
     const auto pooled = std::find_if(m_freeBuffers.begin(), m_freeBuffers.end(),
                                      [size](OxaBufferImpl* b) { return b->GetSize() == size; });
     if (pooled != m_freeBuffers.end()) {
+        // A failed join leaves the buffer in the pool.
+        const OxaResult joined = JoinBeforeReuse((*pooled)->ReleasedDuring());
+        if (joined != OxaResult::Ok) return joined;
         buffer = *pooled;
         m_freeBuffers.erase(pooled);
-        JoinBeforeReuse(buffer->ReleasedDuring());
     } else {
         OxaBufferHandle* handle = nullptr;
         const OxaResult allocated = AllocBufferInternal(&handle, size);

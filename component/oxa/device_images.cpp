@@ -60,9 +60,11 @@ OxaResult OxaDeviceImpl::AllocImage(const OxaChannelOrder& order, const OxaChann
                i->GetHeight() == height;
     });
     if (pooled != m_freeImages.end()) {
+        // A failed join leaves the image in the pool.
+        const OxaResult joined = JoinBeforeReuse((*pooled)->ReleasedDuring());
+        if (joined != OxaResult::Ok) return joined;
         image = *pooled;
         m_freeImages.erase(pooled);
-        JoinBeforeReuse(image->ReleasedDuring());
     } else {
         const qor::QOR_SURFACE_FORMAT format = SurfaceFormatOf(order, type);
         if (format == qor::QOR_SURFACE_UNKNOWN) {

@@ -119,12 +119,13 @@ OxaResult OxaDeviceImpl::EndSideWork() {
 OxaResult OxaDeviceImpl::JoinSideWork() {
     // Side work runs in order: within it there is nothing to join.
     if (!m_pQORDeviceCompute || m_onSide) return OxaResult::Ok;
+    if (m_pQORDeviceCompute->JoinSideWork() != qor::QOR_OK) return OxaResult::Fail;
     m_sideJoined = m_sideBegun;
-    return m_pQORDeviceCompute->JoinSideWork() == qor::QOR_OK ? OxaResult::Ok : OxaResult::Fail;
+    return OxaResult::Ok;
 }
 
-void OxaDeviceImpl::JoinBeforeReuse(oxa_uint64 releasedDuring) {
-    if (releasedDuring > m_sideJoined) JoinSideWork();
+OxaResult OxaDeviceImpl::JoinBeforeReuse(oxa_uint64 releasedDuring) {
+    return releasedDuring > m_sideJoined ? JoinSideWork() : OxaResult::Ok;
 }
 
 OxaResult OxaDeviceImpl::SetDumpFolder(const wchar_t* folder) {

@@ -130,7 +130,7 @@ private:
     // The side work that an image or buffer released now may still be used by (0: none).
     oxa_uint64 UnjoinedSideWork() const { return m_sideBegun > m_sideJoined ? m_sideBegun : 0; }
     // Joins the side work that a pooled item released during it may still be used by.
-    void JoinBeforeReuse(oxa_uint64 releasedDuring);
+    OxaResult JoinBeforeReuse(oxa_uint64 releasedDuring);
     void ReleasePools();
     void RegisterCounters();
     oxa_uint64 CounterId(DeviceCounter counter) const { return m_counterIds[static_cast<oxa_uint32>(counter)]; }

@@ -64,6 +64,24 @@ TEST_F(DeviceMemory, OldestReleasedImageOfTheSameShapeComesFirst) {
     EXPECT_EQ(context->surfaceAllocations, surfaces);
 }
 
+TEST_F(DeviceMemory, AnItemReleasedDuringSideWorkIsNotHandedOutWhileTheJoinFails) {
+    ASSERT_EQ(device->BeginSideWork(), OxaResult::Ok);
+    OxaImage* image = Image(64, 64).Get();
+    OxaBuffer* buffer = Buffer(1024).Get();
+    ASSERT_EQ(device->EndSideWork(), OxaResult::Ok);
+    Compute().failJoins = true;
+    OxaInterfacePtr<OxaImage> refusedImage;
+    EXPECT_EQ(device->AllocImage(OxaChannelOrder::R, OxaChannelType::UnsignedInt8, OxaTilingMode::Linear,
+                                 OxaMemoryFlags::ReadWrite, 64, 64, &refusedImage),
+              OxaResult::Fail);
+    OxaInterfacePtr<OxaBuffer> refusedBuffer;
+    EXPECT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, 1024, &refusedBuffer), OxaResult::Fail);
+    EXPECT_EQ(device->JoinSideWork(), OxaResult::Fail);
+    Compute().failJoins = false;
+    EXPECT_EQ(Image(64, 64).Get(), image);
+    EXPECT_EQ(Buffer(1024).Get(), buffer);
+}
+
 TEST_F(DeviceMemory, ImageFormatsMapOntoSurfaceFormats) {
     TraceCapture traces;
     OxaInterfacePtr<OxaImage> image;

@@ -70,7 +70,7 @@ QOR_RESULT ClDeviceImpl::CopyBufferToHost(void* dst, void* src, qor_size srcOffs
     if (!RangeInside(srcSize, srcOffset, size)) return QOR_OUT_OF_RANGE;
     if (size == 0) return QOR_OK;
     if (!dst) return QOR_INVALID_POINTER;
-    JoinSideWork();
+    if (JoinSideWork() != QOR_OK) return QOR_DEVICE_FAILED;
     cl_event event = nullptr;
     const cl_int err = clEnqueueReadBuffer(Queue(), static_cast<cl_mem>(src), blocking ? CL_TRUE : CL_FALSE,
                                            srcOffset, size, dst, 0, nullptr, blocking ? nullptr : &event);
@@ -93,7 +93,7 @@ QOR_RESULT ClDeviceImpl::CopyBufferFromHost(void* dst, qor_size dstOffset, const
     if (size == 0) return QOR_OK;
     if (!src) return QOR_INVALID_POINTER;
     const auto mem = static_cast<cl_mem>(dst);
-    JoinSideWork();
+    if (JoinSideWork() != QOR_OK) return QOR_DEVICE_FAILED;
     if (blocking) {
         const cl_int err = clEnqueueWriteBuffer(Queue(), mem, CL_TRUE, dstOffset, size, src, 0, nullptr, nullptr);
         if (ClFailed(err, "clEnqueueWriteBuffer")) return QOR_FAIL;
@@ -177,7 +177,7 @@ QOR_RESULT ClDeviceImpl::CopyImageToHost(void* dst, void* src, const qor_size or
     if (pitch == 0) pitch = from.rowBytes;
     if (pitch < from.rowBytes) return QOR_INVALID_ARGUMENT;
     const size_t at[3] = {from.Offset(), 0, 0}, hostAt[3] = {0, 0, 0}, bytes[3] = {from.rowBytes, from.rows, 1};
-    JoinSideWork();
+    if (JoinSideWork() != QOR_OK) return QOR_DEVICE_FAILED;
     cl_event event = nullptr;
     const cl_int err = clEnqueueReadBufferRect(Queue(), plane.base, blocking ? CL_TRUE : CL_FALSE, at, hostAt,
                                                bytes, from.pitch, 0, pitch, 0, dst, 0, nullptr,
@@ -209,7 +209,7 @@ QOR_RESULT ClDeviceImpl::CopyImageFromHost(void* dst, const qor_size origin[3], 
         pitch = to.rowBytes;
     }
     const size_t at[3] = {to.Offset(), 0, 0}, hostAt[3] = {0, 0, 0}, bytes[3] = {to.rowBytes, to.rows, 1};
-    JoinSideWork();
+    if (JoinSideWork() != QOR_OK) return QOR_DEVICE_FAILED;
     cl_event event = nullptr;
     const cl_int err = clEnqueueWriteBufferRect(Queue(), plane.base, blocking ? CL_TRUE : CL_FALSE, at, hostAt,
                                                 bytes, to.pitch, 0, pitch, 0, src, 0, nullptr,

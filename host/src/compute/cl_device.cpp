@@ -263,10 +263,10 @@ QOR_RESULT ClDeviceImpl::EndSideWork() {
 QOR_RESULT ClDeviceImpl::JoinSideWork() {
     if (m_onSide || !m_sideDone) return QOR_OK;
     const cl_event done = m_sideDone.Get();
-    const bool failed =
-        ClFailed(clEnqueueBarrierWithWaitList(m_queue.Get(), 1, &done, nullptr), "clEnqueueBarrierWithWaitList");
+    if (ClFailed(clEnqueueBarrierWithWaitList(m_queue.Get(), 1, &done, nullptr), "clEnqueueBarrierWithWaitList"))
+        return QOR_DEVICE_FAILED;
     m_sideDone = ClEvent();
-    return failed ? QOR_DEVICE_FAILED : QOR_OK;
+    return QOR_OK;
 }
 
 QOR_RESULT ClDeviceImpl::FinishQueue() {
