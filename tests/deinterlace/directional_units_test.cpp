@@ -283,6 +283,31 @@ TEST_F(DirectionalTemporal, EdgeTexelsAndRowsKeepTheirBestAngle) {
     }
 }
 
+// The first missing row keeps its best angle. Pixel 8 between row T (40) and
+// row B (200), one or two bytes of T set: an angle a >= 0 takes T right of the pixel
+// and B left of it, a < 0 the other way round; an odd angle the pairs
+// x + h, x + h + 1 and x - h, x - h - 1. Its two sums (400 and 320) with 2 T and
+// 2 B (80, 400) without the largest and least: m2 = 720, (4 m2 + 2) / 16 = 180;
+// an even angle's sums of 400 each give 200.
+TEST_F(DirectionalTemporal, OddAndNegativeAnglesReadTheirPairsFromBothRows) {
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        int first, second;  // the columns of row T set to 200 and 120
+        int expected;
+    };
+    const Case cases[] = {{"angle -3", 0xF7, 7, 6, 180}, {"angle 5", 0x17, 10, 11, 180}, {"angle -4", 0xF3, 6, 6, 200}};
+    for (const Case& c : cases) {
+        TemporalScene scene = UniformScene(200, 200, 200, kWarmUp);
+        for (int x = 0; x < kSceneWidth; ++x) scene.curr[x] = 40;
+        scene.curr[c.second] = 120;
+        scene.curr[c.first] = 200;
+        scene.codes[8] = c.code;
+        for (Units& units : BothUnits(device))
+            EXPECT_EQ(int{Run(units, scene).out[kSceneWidth + 8]}, c.expected) << units.name << ", " << c.name;
+    }
+}
+
 // One pixel (field row 2, x 8) in uniform fields, its motion made by the
 // next-but-one field (one byte of 170 in its window: fd = 80 >> 2 = 20) and
 // by the past difference map (pd). Curr 90, prev1 105, next1 110: lum 91,
