@@ -105,9 +105,11 @@ OxaResult OxaDeviceImpl::FinishQueue() {
 
 OxaResult OxaDeviceImpl::BeginSideWork() {
     if (!m_pQORDeviceCompute) return OxaResult::Ok;
+    // Side work that could not begin leaves the device on its main queue.
+    if (m_pQORDeviceCompute->BeginSideWork() != qor::QOR_OK) return OxaResult::Fail;
     ++m_sideBegun;
     m_onSide = true;
-    return m_pQORDeviceCompute->BeginSideWork() == qor::QOR_OK ? OxaResult::Ok : OxaResult::Fail;
+    return OxaResult::Ok;
 }
 
 OxaResult OxaDeviceImpl::EndSideWork() {

@@ -82,6 +82,19 @@ TEST_F(DeviceMemory, AnItemReleasedDuringSideWorkIsNotHandedOutWhileTheJoinFails
     EXPECT_EQ(Buffer(1024).Get(), buffer);
 }
 
+TEST_F(DeviceMemory, SideWorkThatCannotBeginLeavesNothingToJoin) {
+    Compute().failBegins = true;
+    EXPECT_EQ(device->BeginSideWork(), OxaResult::Fail);
+    Compute().failBegins = false;
+    OxaImage* image = Image(64, 64).Get();
+    Compute().failJoins = true;
+    EXPECT_EQ(Image(64, 64).Get(), image);
+    EXPECT_EQ(Compute().joins, 0);
+    Compute().failJoins = false;
+    EXPECT_EQ(device->JoinSideWork(), OxaResult::Ok);
+    EXPECT_EQ(Compute().joins, 1);
+}
+
 TEST_F(DeviceMemory, ImageFormatsMapOntoSurfaceFormats) {
     TraceCapture traces;
     OxaInterfacePtr<OxaImage> image;

@@ -77,16 +77,21 @@ public:
     }
     qor::QOR_RESULT FlushQueue() override { ++flushes; return qor::QOR_OK; }
     qor::QOR_RESULT FinishQueue() override { ++finishes; return qor::QOR_OK; }
-    qor::QOR_RESULT BeginSideWork() override { return qor::QOR_OK; }
+    qor::QOR_RESULT BeginSideWork() override { return failBegins ? qor::QOR_DEVICE_FAILED : qor::QOR_OK; }
     qor::QOR_RESULT EndSideWork() override { return qor::QOR_OK; }
-    qor::QOR_RESULT JoinSideWork() override { return failJoins ? qor::QOR_DEVICE_FAILED : qor::QOR_OK; }
+    qor::QOR_RESULT JoinSideWork() override {
+        ++joins;
+        return failJoins ? qor::QOR_DEVICE_FAILED : qor::QOR_OK;
+    }
 
     // The kernel made for a framework id (the latest one), or null.
     FakeKernel* Kernel(qor::qor_uint64 kernelId) const;
 
     int getKernelFailures = 0;  // the next GetKernel calls that fail
     bool failCopies = false;    // CopyBuffer and CopyImage fail
+    bool failBegins = false;    // BeginSideWork fails
     bool failJoins = false;     // JoinSideWork fails
+    int joins = 0;              // JoinSideWork calls
     int bufferUploadFailures = 0;  // the next CopyBufferFromHost calls that fail
     int getKernelCalls = 0;
     std::vector<std::vector<qor::qor_uint64>> prepared;  // the ids of each PrepareKernels
