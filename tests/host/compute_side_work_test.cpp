@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compute_fixture.h"
+#include "qor/standin.h"
 
 namespace {
 
@@ -76,6 +77,31 @@ TEST(ComputeSideWork, CommandsAfterAJoinSeeItsResults) {
     // Nothing is left to join: a second join and a finish change nothing.
     EXPECT_EQ(Device()->JoinSideWork(), QOR_OK);
     EXPECT_EQ(Device()->FinishQueue(), QOR_OK);
+}
+
+// A failed end is reported and waits for the side work; a host read whose
+// join fails is refused. Either way a read after it sees the results.
+TEST(ComputeSideWork, AFailedEndOrJoinIsReportedAndAReadAfterItSeesTheWork) {
+    for (const bool endFails : {true, false}) {
+        SCOPED_TRACE(endFails ? "the end fails" : "the join before a host read fails");
+        Buffer a(kWords * 4), spare(kWords * 4);
+        Zero(a);
+        ASSERT_EQ(Device()->FinishQueue(), QOR_OK);
+        ASSERT_EQ(Device()->BeginSideWork(), QOR_OK);
+        Launch(a, a, spare, 3);  // a = 3 beside
+        if (endFails) {
+            ASSERT_EQ(QORStandinFailCall(Device(), QORStandinCall::SideWork, 1, QOR_FAIL), QOR_OK);
+        }
+        EXPECT_EQ(Device()->EndSideWork(), endFails ? QOR_FAIL : QOR_OK);
+        if (!endFails) {
+            ASSERT_EQ(QORStandinFailCall(Device(), QORStandinCall::SideWork, 1, QOR_FAIL), QOR_OK);
+            std::vector<cl_uint> words(kWords);
+            EXPECT_EQ(Device()->CopyBufferToHost(words.data(), a.Mem(), 0, kWords * sizeof(cl_uint), true),
+                      QOR_DEVICE_FAILED);
+        }
+        QORStandinFailCall(Device(), QORStandinCall::SideWork, 0, QOR_OK);
+        EXPECT_EQ(a.Read<cl_uint>(kWords), std::vector<cl_uint>(kWords, 3));
+    }
 }
 
 }  // namespace

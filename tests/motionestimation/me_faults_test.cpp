@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "features/motionestimation/motion_estimation_filter.h"
 #include "features/pyramidscaler/pyramid_scaler_filter.h"
@@ -23,9 +24,12 @@ constexpr int kW = 64, kH = 32;
 // the walk, the moved frame through the scaler in each Prepare.
 class MERun : public FaultWalkRun {
 public:
-    MERun(OxaDevice* device, oxa_int32 searchUnit)
+    MERun(OxaDevice* device, oxa_int32 searchUnit, oxa_int32 direction)
         : m_scaler(device, "PyramidScaler"), m_me(device, "MotionEstimationVI") {
         EXPECT_EQ(m_me.filter.SetProperty(L"MEVectorsSearchAdvKernel", searchUnit), OxaResult::Ok);
+        EXPECT_EQ(m_me.filter.SetProperty(L"MotionEstimationDirection", direction), OxaResult::Ok);
+        m_keys = {L"ME2_VectorsPyramid_FWD"};
+        if (direction != 0) m_keys.push_back(L"ME2_VectorsPyramid_BWD");
         // Three levels, all searched, keep the walk short.
         EXPECT_EQ(m_me.filter.SetProperty(L"MEProfileType", oxa_int32{3}), OxaResult::Ok);
         EXPECT_EQ(m_me.filter.SetProperty(L"PyramidScaleLevels", oxa_int32{3}), OxaResult::Ok);
@@ -41,10 +45,10 @@ public:
     }
     void Prepare() override { Scale(m_frames[1].get()); }
     OxaResult Frame() override { return m_me.filter.Process(m_context.get(), m_frames[1].get(), m_frames[1].get()); }
-    // Every level's vectors and companions, forward then backward.
+    // Every level's vectors and companions, forward then backward (when estimated).
     std::vector<std::uint8_t> Output() override {
         std::vector<std::uint8_t> bytes;
-        for (const wchar_t* key : {L"ME2_VectorsPyramid_FWD", L"ME2_VectorsPyramid_BWD"}) {
+        for (const wchar_t* key : m_keys) {
             OxaPyramidStorage* pyramid = GetPyramidStorageProperty(m_context.get(), key);
             EXPECT_NE(pyramid, nullptr) << key;
             for (oxa_uint32 k = 0; pyramid && k < pyramid->GetLevelsCount(); ++k) {
@@ -69,14 +73,19 @@ private:
     FilterHarness<MotionEstimationVIFilter> m_me;
     std::unique_ptr<OxaFrameImpl> m_frames[2];
     std::unique_ptr<OxaPropertyStorageImpl> m_context;
+    std::vector<const wchar_t*> m_keys;
 };
 
 TEST(MEFaults, EveryFailedCallIsReportedAndTheNextFrameRecovers) {
     OxaDeviceImpl* device = SharedDevice();
     if (!device) GTEST_SKIP() << "no OpenCL device";
-    for (oxa_int32 searchUnit : {0, 1}) {
-        SCOPED_TRACE(testing::Message() << "search unit " << searchUnit);
-        EXPECT_GT(WalkFaults([&] { return std::make_unique<MERun>(device, searchUnit); }), 0);
+    // Both directions (2), and the forward one alone (0), which is the device's side work.
+    const struct {
+        oxa_int32 searchUnit, direction;
+    } cases[] = {{0, 2}, {1, 2}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "search unit " << c.searchUnit << ", direction " << c.direction);
+        EXPECT_GT(WalkFaults([&] { return std::make_unique<MERun>(device, c.searchUnit, c.direction); }), 0);
     }
 }
 

@@ -27,6 +27,8 @@ const char* KindName(qor::QORStandinCall kind) {
             return "fill";
         case qor::QORStandinCall::Copy:
             return "copy";
+        case qor::QORStandinCall::SideWork:
+            return "side work";
     }
     return "?";
 }

@@ -93,6 +93,7 @@ public:
     // commands queued before them, beside those queued after them, until
     // JoinSideWork makes the commands queued after it wait for them. Copies to
     // and from host memory join first; FinishQueue waits for joined side work only.
+    // A failed EndSideWork waits for the side work; a failed join leaves it to the next join.
     virtual QOR_RESULT BeginSideWork() = 0;
     virtual QOR_RESULT EndSideWork() = 0;
     virtual QOR_RESULT JoinSideWork() = 0;

@@ -60,8 +60,9 @@ enum class QORStandinCall : qor_uint32 {
     Download,     // CopyBufferToHost, CopyImageToHost (also what a lock reads)
     Fill,         // FillBuffer, FillImage (zero fills)
     Copy,         // CopyBuffer, CopyImage
+    SideWork,     // BeginSideWork, EndSideWork, and a join of side work (also the one before a host copy)
 };
-constexpr qor_uint32 QOR_STANDIN_CALL_KINDS = 6;
+constexpr qor_uint32 QOR_STANDIN_CALL_KINDS = 7;
 
 // The calls of kind that compute (a compute device of a context made by
 // QORCreateContext, as GetDeviceCompute gives it) has answered so far.

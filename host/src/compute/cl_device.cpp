@@ -239,6 +239,7 @@ QOR_RESULT ClDeviceImpl::FlushQueue() {
 
 QOR_RESULT ClDeviceImpl::BeginSideWork() {
     if (m_onSide) return QOR_OK;
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::SideWork); fault != QOR_OK) return fault;
     cl_event before = nullptr;
     if (ClFailed(clEnqueueMarkerWithWaitList(m_queue.Get(), 0, nullptr, &before), "clEnqueueMarkerWithWaitList"))
         return QOR_DEVICE_FAILED;
@@ -253,15 +254,23 @@ QOR_RESULT ClDeviceImpl::BeginSideWork() {
 QOR_RESULT ClDeviceImpl::EndSideWork() {
     if (!m_onSide) return QOR_OK;
     m_onSide = false;
+    QOR_RESULT r = m_faults.Next(QORStandinCall::SideWork);
     cl_event done = nullptr;
-    if (ClFailed(clEnqueueMarkerWithWaitList(m_sideQueue.Get(), 0, nullptr, &done), "clEnqueueMarkerWithWaitList"))
-        return QOR_DEVICE_FAILED;
+    if (r == QOR_OK &&
+        ClFailed(clEnqueueMarkerWithWaitList(m_sideQueue.Get(), 0, nullptr, &done), "clEnqueueMarkerWithWaitList"))
+        r = QOR_DEVICE_FAILED;
+    if (r != QOR_OK) {
+        // Without its marker nothing could join the side work later: the host waits for it now.
+        if (!ClFailed(clFinish(m_sideQueue.Get()), "clFinish")) m_sideDone = ClEvent();
+        return r;
+    }
     m_sideDone = ClEvent(done);
     return ClFailed(clFlush(m_sideQueue.Get()), "clFlush") ? QOR_DEVICE_FAILED : QOR_OK;
 }
 
 QOR_RESULT ClDeviceImpl::JoinSideWork() {
     if (m_onSide || !m_sideDone) return QOR_OK;
+    if (const QOR_RESULT fault = m_faults.Next(QORStandinCall::SideWork); fault != QOR_OK) return fault;
     const cl_event done = m_sideDone.Get();
     if (ClFailed(clEnqueueBarrierWithWaitList(m_queue.Get(), 1, &done, nullptr), "clEnqueueBarrierWithWaitList"))
         return QOR_DEVICE_FAILED;
