@@ -104,4 +104,22 @@ TEST(ComputeSideWork, AFailedEndOrJoinIsReportedAndAReadAfterItSeesTheWork) {
     }
 }
 
+// A finish of the main queue does not forget a non-blocking read queued during side work.
+TEST(ComputeSideWork, ANonBlockingReadDuringSideWorkIsWaitedForAfterAFinish) {
+    Buffer a(kWords * 4), spare(kWords * 4);
+    Zero(a);
+    ASSERT_EQ(Device()->FinishQueue(), QOR_OK);
+    ASSERT_EQ(Device()->BeginSideWork(), QOR_OK);
+    Launch(a, a, spare, 3);  // a = 3 beside
+    std::vector<cl_uint> words(kWords);
+    EXPECT_EQ(Device()->CopyBufferToHost(words.data(), a.Mem(), 0, kWords * sizeof(cl_uint), false), QOR_OK);
+    ASSERT_EQ(Device()->EndSideWork(), QOR_OK);
+    ASSERT_EQ(Device()->FinishQueue(), QOR_OK);
+    EXPECT_EQ(Device()->WaitForCopiesToHost(words.data()), QOR_OK);
+    EXPECT_EQ(words, std::vector<cl_uint>(kWords, 3));
+    // The read is done before words goes, whatever the wait did.
+    EXPECT_EQ(Device()->JoinSideWork(), QOR_OK);
+    EXPECT_EQ(Device()->FinishQueue(), QOR_OK);
+}
+
 }  // namespace

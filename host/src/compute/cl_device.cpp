@@ -280,9 +280,11 @@ QOR_RESULT ClDeviceImpl::JoinSideWork() {
 
 QOR_RESULT ClDeviceImpl::FinishQueue() {
     const bool failed = ClFailed(clFinish(m_queue.Get()), "clFinish");
-    if (!failed && !m_onSide && !m_sideDone) m_idle = true;
+    // Copies to host queued during side work not joined yet may still run.
+    const bool sideRun = !m_onSide && !m_sideDone;
+    if (!failed && sideRun) m_idle = true;
     m_staging.Reap();
-    m_downloads.Clear();
+    if (sideRun) m_downloads.Clear();
     return failed ? QOR_DEVICE_FAILED : QOR_OK;
 }
 
