@@ -25,9 +25,8 @@ __kernel __attribute__((reqd_work_group_size(16, 8, 1))) void Build2DHistogram(
     const int x = (int)get_global_id(0), y = (int)get_global_id(1);
     if (x == 0 && y == 0) pSumWeightsGlobalBuf[0] = (uint)(vectorsFieldWidth * vectorsFieldHeight);
     if (x >= vectorsFieldWidth || y >= vectorsFieldHeight) return;
-    const short2 v = pInMotionVectors[y * vectorsFieldPitch + x];
-    if (v.x < -maxHorzVector || v.x > maxHorzVector || v.y < -maxVertVector || v.y > maxVertVector) return;
-    atomic_inc(&pHistogram[(v.y + maxVertVector) * histogramPitch + v.x + maxHorzVector]);
+    me_count_vector(pHistogram, pInMotionVectors[y * vectorsFieldPitch + x], maxHorzVector, maxVertVector,
+                    histogramPitch);
 }
 
 static inline __attribute__((always_inline)) uint me_cell(__global const uint* histogram, int x, int y, int width,

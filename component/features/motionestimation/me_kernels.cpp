@@ -9,6 +9,7 @@ ME_EMBEDDED(features_motionestimation_me_search_math_cl_h)
 ME_EMBEDDED(features_motionestimation_me_picture_cl)
 ME_EMBEDDED(features_motionestimation_me_search_cl)
 ME_EMBEDDED(features_motionestimation_me_median_cl)
+ME_EMBEDDED(features_motionestimation_me_histogram_cl)
 ME_EMBEDDED(features_motionestimation_me_scale_cl)
 ME_EMBEDDED(features_motionestimation_me_global_model_cl)
 #undef ME_EMBEDDED
@@ -23,8 +24,9 @@ std::string Text(const char* text, unsigned long size) { return std::string(text
 // The search: the arithmetic shared with the CPU search, the picture reads, the kernel.
 const std::string kSearchProgram = ME_TEXT(me_search_math_cl_h) + ME_TEXT(me_picture_cl) + ME_TEXT(me_search_cl);
 const std::string kMedianProgram = ME_TEXT(me_median_cl);
-const std::string kScaleProgram = ME_TEXT(me_picture_cl) + ME_TEXT(me_scale_cl);
-const std::string kGlobalModelProgram = ME_TEXT(me_global_model_cl);
+// The scaling and the global model count vectors into one histogram alike.
+const std::string kScaleProgram = ME_TEXT(me_picture_cl) + ME_TEXT(me_histogram_cl) + ME_TEXT(me_scale_cl);
+const std::string kGlobalModelProgram = ME_TEXT(me_histogram_cl) + ME_TEXT(me_global_model_cl);
 #undef ME_TEXT
 
 }  // namespace

@@ -6,7 +6,7 @@
 // where both blocks lie inside the pictures. Pictures are R/UnsignedInt32 views read
 // clamped to the edge; fields are short2 buffers, pitch in elements. Where
 // maxHorzVector is above 0, each vector made is also counted into the global
-// model's histogram as Build2DHistogram counts a field's vectors.
+// model's histogram (me_count_vector).
 
 __kernel __attribute__((reqd_work_group_size(8, 8, 4))) void VectorsScale16to8Adv(
     __global const uchar* firstImage, __global const uchar* secondImage, __global const short2* pInMotionVectors,
@@ -55,7 +55,5 @@ __kernel __attribute__((reqd_work_group_size(8, 8, 4))) void VectorsScale16to8Ad
     const short2 v = (short2)((short)(chosen.x * (int)inputVectorsGain), (short)(chosen.y * (int)inputVectorsGain));
     pOutMotionVectors[by * vectorsFieldPitch + bx] = v;
     pOutVectorsAddInfo[by * vectorsFieldPitch + bx] = (short2)((short)sads[slot + best], info.y);
-    if (maxHorzVector > 0 && v.x >= -maxHorzVector && v.x <= maxHorzVector && v.y >= -maxVertVector &&
-        v.y <= maxVertVector)
-        atomic_inc(&pHistogram[(v.y + maxVertVector) * histogramPitch + v.x + maxHorzVector]);
+    if (maxHorzVector > 0) me_count_vector(pHistogram, v, maxHorzVector, maxVertVector, histogramPitch);
 }
