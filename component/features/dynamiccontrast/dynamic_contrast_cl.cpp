@@ -2,6 +2,7 @@
 #include "features/dynamiccontrast/dynamic_contrast_kernels.h"
 #include "features/dynamiccontrast/dynamic_contrast_units.h"
 #include "features/shared/argument_checks.h"
+#include "features/shared/histogram_grid.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
@@ -53,7 +54,7 @@ OxaResult GatherHistogramUnitCL::GatherHistogram(OxaImage* inPlaneY, OxaBuffer* 
     OxaKernel* pKernel = KernelWithLocal(m_pDevice, OXA_KERNEL_ID(DCHistogram), local, err);
     if (!pKernel) return err;
     qor_size global[3];
-    LumaGrid(inPlaneY, local, global);
+    HistogramGrid(inPlaneY->GetHeight(), static_cast<int>(startY), local, global);
     OXA_CHECKED(L"pKernel->SetArgBuffer(0, outHist, OxaInOut::InOut)",
                 pKernel->SetArgBuffer(0, outHist, OxaInOut::InOut));
     OXA_CHECKED(L"pKernel->SetArgImageAs(1, inPlaneY, OxaChannelOrder::RGBA, OxaChannelType::UnsignedInt8, OxaInOut::In)",

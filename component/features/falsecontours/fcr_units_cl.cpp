@@ -1,11 +1,10 @@
 // The CL false-contour detection units: one launch each in the fixed geometry
 // of its kernel.
-#include <algorithm>
-
 #include "features/falsecontours/fcr_checks.h"
 #include "features/falsecontours/fcr_kernels.h"
 #include "features/falsecontours/fcr_units.h"
 #include "features/shared/argument_checks.h"
+#include "features/shared/histogram_grid.h"
 #include "oxa/device.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
@@ -23,9 +22,6 @@ OxaKernel* KernelOf(OxaDevice* device, oxa_uint64 kernelId) {
 }
 
 qor_size DivUp(int a, int b) { return static_cast<qor_size>((a + b - 1) / b); }
-
-// Rows a band of the histogram program has at least (its DC_BAND_ROWS).
-constexpr int kHistogramBandRows = 32;
 
 // The detection kernel's groups: one span of kDetectSpan luma entries or
 // chroma blocks by kDetectRows map rows.
@@ -60,11 +56,8 @@ OxaResult FCRAnalyzeHistogramYUnitCL::FCRAnalyzeHistogramY(OxaImage* imageIn, Ox
                 pKernel->SetArgBuffer(argIdx++, sliderValueOut, OxaInOut::Out));
     OXA_CHECKED(L"pKernel->SetArgBuffer( argIdx++, history, OxaInOut::InOut )",
                 pKernel->SetArgBuffer(argIdx++, history, OxaInOut::InOut));
-    // One group a band: the bands take the groups in their order, and the
-    // device hands each of its threads a run of consecutive groups, so groups
-    // past the last band left all the bands to one or two threads.
-    const qor_size bands = DivUp(std::max(imageIn->GetHeight(), 1), kHistogramBandRows);
-    const qor_size globalWorkSize[3] = {localWorkSize[0], bands * localWorkSize[1], 1};
+    qor_size globalWorkSize[3];
+    HistogramGrid(imageIn->GetHeight(), 0, localWorkSize, globalWorkSize);
     OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, globalWorkSize, localWorkSize)",
                 pKernel->Execute(paramDim, nullptr, globalWorkSize, localWorkSize));
     return OxaResult::Ok;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "features/dynamiccontrast/dc_histogram_kernel.h"
+#include "features/shared/histogram_grid.h"
 #include "oxa/kernel_lookup.h"
 #include "oxa/trace.h"
 
@@ -50,8 +51,8 @@ OxaResult MNRSynthethicAnalyzer::ComputeHistogram(OxaFrame* pSurface, OxaDevice*
     OXA_CHECKED(L"pKernel->SetArgInt ( 2, 0)", pKernel->SetArgInt(2, oxa_int32{0}));
     OXA_CHECKED(L"pKernel->SetArgInt ( 3, 0)", pKernel->SetArgInt(3, oxa_int32{0}));
     const oxa_uint32 paramDim = 3;
-    const qor_size words = static_cast<qor_size>((pSurface->GetWidth() + 3) / 4);
-    const qor_size sizeGlobal[3] = {OxaRoundUp(words, sizeLocal[0]), sizeLocal[1] * 16, 1};
+    qor_size sizeGlobal[3];
+    HistogramGrid(planeY->GetHeight(), 0, sizeLocal, sizeGlobal);
     OXA_CHECKED(L"pKernel->Execute(paramDim, NULL, sizeGlobal, sizeLocal)",
                 pKernel->Execute(paramDim, nullptr, sizeGlobal, sizeLocal));
     return OxaResult::Ok;
