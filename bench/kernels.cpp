@@ -64,9 +64,10 @@ std::string Narrow(const wchar_t* name) { return std::string(name, name + std::w
 std::vector<OxaKernelDesc*> Kernels() {
     const OxaKernelTable table = GetKernelTable();
     std::vector<OxaKernelDesc*> all(table.rows, table.rows + table.count);
-    for (OxaKernelDesc* extra : {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::NV12CSCTable,
-                                 &kernels::NV12CSCTableNoGamma, &kernels::NV12CSCTableLumaRun, &kernels::BltScaleWeights,
-                                 &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
+    for (OxaKernelDesc* extra :
+         {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::CopyBltExTableRun, &kernels::NV12CSCTable,
+          &kernels::NV12CSCTableNoGamma, &kernels::NV12CSCTableLumaRun, &kernels::BltScaleWeights,
+          &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
         if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;
 }

@@ -240,6 +240,47 @@ TEST(BltConversionRun, ColumnsWhosePairsFollowOnOrStartOneBack) {
     }
 }
 
+TEST(BltChromaQuadRun, QuadsWhosePairsAdvanceSixTexels) {
+    using Words = std::vector<oxa_int32>;
+    struct Case {
+        const char* what;
+        Words q, s0;  // second shifts 16
+        int first, run, left;
+    };
+    const Words z12(12, 0);
+    const Case cases[] = {
+        // Column 0's quad would read texel -1.
+        {"3:2 from texel 0", {0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16}, z12, 4, 2, 6},
+        {"first and third pairs one back", {0, 1, 3, 4, 5, 7, 8, 10, 11, 13, 15, 16}, z12, 4, 2, 6},
+        {"a pair two back ends it", {0, 1, 3, 4, 6, 7, 9, 10, 10, 13, 15, 16}, z12, 4, 1, 6},
+        {"a jump ends it", {0, 1, 3, 4, 6, 7, 9, 10, 13, 14, 16, 17}, z12, 4, 1, 6},
+        {"a clamped pair ends it", {0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16}, {0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0}, 8,
+         1, 12},
+        {"from column 1", {5, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}, Words(13, 0), 1, 3, 2},
+        {"none at 1:1", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, z12, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int count = static_cast<int>(c.q.size());
+        Words s1(c.q.size(), 16), a(c.q.size());
+        for (int x = 0; x < count; ++x) a[x] = 100 + x;
+        BltPassTable t;
+        const Words* blocks[] = {&c.q, &c.s0, &s1, &a};
+        for (const Words* block : blocks) t.words.insert(t.words.end(), block->begin(), block->end());
+        BltChromaQuadRun(count, &t);
+        EXPECT_EQ(t.run, c.run) << c.what;
+        if (c.run == 0) continue;
+        EXPECT_EQ(t.runFirst, c.first) << c.what;
+        EXPECT_EQ(t.chromaLeft, c.left) << c.what;
+        // The run's first texels and weights by quads.
+        for (int n = 0; n < c.run; ++n)
+            for (int k = 0; k < 4; ++k) {
+                const int from = c.first + 4 * n + k, to = c.first + k * c.run + n;
+                EXPECT_EQ(t.words[to], c.q[from]) << c.what;
+                EXPECT_EQ(t.words[3 * count + to], a[from]) << c.what;
+            }
+    }
+}
+
 TEST(BltParamStorageTest, HoldsAtMost255EntriesAndCopiesThemOut) {
     BltParamStorage* raw = nullptr;
     ASSERT_EQ(BltParamStorage::Create(&raw), OxaResult::Ok);

@@ -22,7 +22,8 @@ TEST(BltKernels, EveryKernelBuildsWithItsCompileWorkgroupSize) {
                                 {&kernels::NV12CSCBicubic, 0, 0},    {&kernels::BltScaleWeights, 0, 0},
                                 {&kernels::NV12CSCBicubicNoGamma, 0, 0},
                                 {&kernels::NV12CSCBicubicRotated, 0, 0}, {&kernels::CopyBltTable, 0, 0},
-                                {&kernels::CopyBltExTable, 0, 0}, {&kernels::NV12CSCTable, 0, 0},
+                                {&kernels::CopyBltExTable, 0, 0}, {&kernels::CopyBltExTableRun, 0, 0},
+                                {&kernels::NV12CSCTable, 0, 0},
                                 {&kernels::NV12CSCTableNoGamma, 0, 0}, {&kernels::NV12CSCTableLumaRun, 0, 0}};
     for (const KernelCase& c : cases) {
         OxaKernel* kernel = device->GetKernel(OxaKernelIdOf(*c.desc));

@@ -31,6 +31,10 @@ const MapCase kCases[] = {
     {3840, 2160, 3840, 2160, 0, {0, 0, 3840, 2160}, {0, 0, 3840, 2160}},
     // Odd edges: half a chroma pair at every edge.
     {40, 24, 84, 46, 0, {1, 3, 39, 23}, {3, 1, 81, 45}},
+    // 3:2, whose chroma pairs advance six texels every four samples: runs of 7, 23 and 158 quads,
+    // the last over several work items.
+    {96, 16, 64, 12, 0, {0, 0, 96, 16}, {0, 0, 64, 12}},   {300, 20, 200, 14, 0, {0, 0, 300, 20}, {0, 0, 200, 14}},
+    {1920, 1080, 1280, 720, 0, {0, 0, 1920, 1080}, {0, 0, 1280, 720}},
 };
 
 // The map of the bilinear units: source edges + 0.5 over the source size, destination edges over

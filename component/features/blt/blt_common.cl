@@ -148,11 +148,15 @@ static inline float blt_pair_luma(__global const uchar* r0, __global const uchar
     const uint t1 = *(__global const blt_unaligned_ushort*)(r1 + q);
     return blt_blend((t0 >> s0) & 0xFF, (t0 >> s1) & 0xFF, (t1 >> s0) & 0xFF, (t1 >> s1) & 0xFF, a, b);
 }
+// The chroma read's blend from the pairs' words t0 (row r0) and t1 (row r1).
+static inline void blt_chroma_words(uint t0, uint t1, uint s0, uint s1, float a, float b, float* u, float* v) {
+    *u = blt_blend((t0 >> s0) & 0xFF, (t0 >> s1) & 0xFF, (t1 >> s0) & 0xFF, (t1 >> s1) & 0xFF, a, b);
+    *v = blt_blend((t0 >> (s0 + 8)) & 0xFF, (t0 >> (s1 + 8)) & 0xFF, (t1 >> (s0 + 8)) & 0xFF,
+                   (t1 >> (s1 + 8)) & 0xFF, a, b);
+}
 static inline void blt_pair_chroma(__global const uchar* r0, __global const uchar* r1, int q, uint s0, uint s1,
                                    float a, float b, float* u, float* v) {
     const uint t0 = *(__global const blt_unaligned_uint*)(r0 + 2 * q);
     const uint t1 = *(__global const blt_unaligned_uint*)(r1 + 2 * q);
-    *u = blt_blend((t0 >> s0) & 0xFF, (t0 >> s1) & 0xFF, (t1 >> s0) & 0xFF, (t1 >> s1) & 0xFF, a, b);
-    *v = blt_blend((t0 >> (s0 + 8)) & 0xFF, (t0 >> (s1 + 8)) & 0xFF, (t1 >> (s0 + 8)) & 0xFF,
-                   (t1 >> (s1 + 8)) & 0xFF, a, b);
+    blt_chroma_words(t0, t1, s0, s1, a, b, u, v);
 }

@@ -76,6 +76,8 @@ OxaKernelDesc NV12CSCBicubic{L"NV12CSCBicubic", "NV12CSCBicubic", kCscBicubic.c_
                              "-DWRITE_TO_IMAGE"};
 OxaKernelDesc CopyBltTable{L"CopyBltTable", "CopyBltTable", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8"};
 OxaKernelDesc CopyBltExTable{L"CopyBltExTable", "CopyBltTable", kCopyBlt.c_str(), kCopyBlt.size(), "-DFMT_8_8"};
+OxaKernelDesc CopyBltExTableRun{L"CopyBltExTableRun", "CopyBltTableRun", kCopyBlt.c_str(), kCopyBlt.size(),
+                                "-DFMT_8_8"};
 OxaKernelDesc NV12CSCTable{L"NV12CSCTable", "NV12CSCTable", kCsc.c_str(), kCsc.size(), "-DWRITE_TO_IMAGE"};
 OxaKernelDesc NV12CSCTableNoGamma{L"NV12CSCTableNoGamma", "NV12CSCTableNoGamma", kCsc.c_str(), kCsc.size(),
                                   "-DWRITE_TO_IMAGE"};

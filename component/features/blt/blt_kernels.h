@@ -15,9 +15,11 @@ extern OxaKernelDesc NV12Bicubic;
 extern OxaKernelDesc NV12CSC;
 extern OxaKernelDesc NV12CSCBicubic;
 // CopyBlt, CopyBltEx and NV12CSC for maps without rotation, reading their source columns from a
-// table (in the programs of rows 1, 2 and 6), and NV12CSC's table form for gamma 1.
+// table (in the programs of rows 1, 2 and 6), CopyBltEx's table form with a run of quads, and
+// NV12CSC's table form for gamma 1.
 extern OxaKernelDesc CopyBltTable;
 extern OxaKernelDesc CopyBltExTable;
+extern OxaKernelDesc CopyBltExTableRun;
 extern OxaKernelDesc NV12CSCTable;
 extern OxaKernelDesc NV12CSCTableNoGamma;
 extern OxaKernelDesc NV12CSCTableLumaRun;

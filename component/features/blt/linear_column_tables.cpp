@@ -182,3 +182,42 @@ void BltConversionRun(int count, int lumaWidth, int chromaWidth, BltPassTable* t
         }
     }
 }
+
+void BltChromaQuadRun(int count, BltPassTable* t) {
+    t->run = 0;
+    if (count < 4 || t->words.size() < 4 * static_cast<size_t>(count)) return;
+    const oxa::oxa_int32* q = t->words.data();
+    const auto pair = [&](int x, int texel) { return q[x] == texel && q[count + x] == 0 && q[2 * count + x] == 16; };
+    // The quad from column x on, its L that of column x + 1 less 1.
+    const auto quad = [&](int x, int* left) {
+        const int l = q[x + 1] - 1;
+        *left = l;
+        return l >= 1 && (pair(x, l) || pair(x, l - 1)) && pair(x + 1, l + 1) &&
+               (pair(x + 2, l + 3) || pair(x + 2, l + 2)) && pair(x + 3, l + 4);
+    };
+    for (int phase = 0; phase < 4; ++phase) {
+        int start = -1, startLeft = 0, last = 0;
+        for (int x = phase; x + 3 < count; x += 4) {
+            int left = 0;
+            if (!quad(x, &left)) {
+                start = -1;
+                continue;
+            }
+            if (start < 0 || left != last + 6) start = x, startLeft = left;
+            last = left;
+            const int quads = (x - start) / 4 + 1;
+            if (quads > t->run) {
+                t->run = quads;
+                t->runFirst = start;
+                t->chromaLeft = startLeft;
+            }
+        }
+    }
+    // First texels (word 0) and weights (word 3) by quads.
+    for (int word : {0, 3}) {
+        oxa::oxa_int32* run = t->words.data() + static_cast<size_t>(word) * count + t->runFirst;
+        const std::vector<oxa::oxa_int32> columns(run, run + 4 * t->run);
+        for (int n = 0; n < t->run; ++n)
+            for (int k = 0; k < 4; ++k) run[k * t->run + n] = columns[4 * n + k];
+    }
+}

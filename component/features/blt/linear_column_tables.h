@@ -30,6 +30,14 @@ bool AddPairColumns(const float* ps, int count, int n, int shift, BltPassTable* 
 bool BltPlainCopyOrigin(const BltPassTable& columns, int count, int shift, const BltAffineMap& m, int top, int rows,
                         int dstHeight, int srcHeight, int* srcLeft, int* srcTop);
 
+// The longest run of quads of a chroma plane copy's count columns (BuildCopyColumnTable's texel
+// pairs, 16-bit shifts) whose pairs advance six texels a quad: with L = chromaLeft + 6n (at least
+// 1), column 4n's pair of quad n from runFirst on starts at texel L or L - 1, 4n + 1's at L + 1,
+// 4n + 2's at L + 3 or L + 2 and 4n + 3's at L + 4, each pair's second texel the next one: t's
+// runFirst, run (quads) and chromaLeft (run 0 when there is none). The run's first texels and
+// weights are then laid out by quads: column 4n + k's at runFirst + k * run + n.
+void BltChromaQuadRun(int count, BltPassTable* t);
+
 // NV12 to BGRA: columns first .. first + count - 1 of a destination dstWidth pixels wide through m
 // (m.rs01 zero), as pairs of the luma columns (lumaWidth texels, 8-bit shifts) and then of the
 // chroma ones (chromaWidth texels, sampled muvx destination pixels right, 16-bit shifts); no words

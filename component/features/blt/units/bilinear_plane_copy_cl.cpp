@@ -18,16 +18,21 @@ const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinea
 
 BltRect Halved(const BltRect& r) { return {r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
 
+// Chroma columns per work item of the table form's runs.
+constexpr int kRunSpan = 128;
+
 // The kernels of one plane: its form of CopyBlt for rotated maps (and rectangles the table form
-// does not take) and its table form.
+// does not take), its table form and, for chroma, the table form with a run of quads.
 struct PlaneKernels {
     OxaKernel* map;
     OxaKernel* table;
+    OxaKernel* run;
 };
 
-// The table form over the samples px of dst's plane, with its column table.
+// The table form over the samples px of dst's plane, with its column table: with the table's run
+// of quads (chroma) pKernel is the run's kernel.
 OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const BltAffineMap& m, const BltPixels& px,
-                    int samples, OxaBuffer* pColumns) {
+                    int samples, const BltPassTable& table, bool run, OxaBuffer* pColumns) {
     oxa_uint32 index = 0;
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrc, samples == 4 ? OxaChannelOrder::R : OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDst ));
@@ -39,7 +44,12 @@ OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.left ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
-    return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+    if (!run) return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kRunSpan ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.runFirst ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.run ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.chromaLeft ));
+    return BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height, kRunSpan);
 }
 
 // chroma: rectangles in luma pixels are halved onto the chroma plane. Where every sample sits on a
@@ -70,6 +80,7 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
             t.plainCopy = wholeRows && !t.words.empty() &&
                           BltPlainCopyOrigin(t, px.width, chroma ? 16 : 8, m, px.top, px.height, pDst->GetHeight(),
                                              pSrc->GetHeight(), &t.plainLeft, &t.plainTop);
+            if (kernels.run && !t.plainCopy && !t.words.empty()) BltChromaQuadRun(px.width, &t);
             return t;
         };
         OxaBuffer* pColumns = nullptr;
@@ -79,7 +90,9 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
         const bool fits = pDst->GetWidth() <= pSrc->GetWidth() && pDst->GetHeight() <= pSrc->GetHeight();
         if (table.plainCopy && fits)
             return pSrc->CopyRegion(table.plainLeft, table.plainTop, px.width, px.height, pDst, px.left, px.top);
-        if (!table.words.empty()) return CopyTable(kernels.table, pSrc, pDst, m, px, samples, pColumns);
+        const bool run = kernels.run && table.run > 0;
+        if (!table.words.empty())
+            return CopyTable(run ? kernels.run : kernels.table, pSrc, pDst, m, px, samples, table, run, pColumns);
     }
 
     OxaKernel* pKernel = kernels.map;
@@ -116,16 +129,19 @@ OxaResult BltBilinearScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltR
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
     if (!pTable) return OxaResult::Fail;
-    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, false);
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, nullptr}, pSrc, pDst, srcRect, dstRect, angle, false);
 }
 
 OxaResult BltBilinearScaleUVCL::ScaleUV(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect,
                                         const BltRect& dstRect, oxa_uint32 angle) {
     static const oxa_uint64 ScaleNV12UVId = OXA_KERNEL_ID(CopyBltEx);
     static const oxa_uint64 TableId = OXA_KERNEL_ID(CopyBltExTable);
+    static const oxa_uint64 RunId = OXA_KERNEL_ID(CopyBltExTableRun);
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, ScaleNV12UVId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12UVId)");
     if (!pKernel) return OxaResult::Fail;
     OxaKernel* pTable = OxaGetKernelOrTrace(m_pDevice, TableId, kFile, __LINE__, kFacility, L"pTable = m_pDevice->GetKernel( TableId )");
     if (!pTable) return OxaResult::Fail;
-    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable}, pSrc, pDst, srcRect, dstRect, angle, true);
+    OxaKernel* pRun = OxaGetKernelOrTrace(m_pDevice, RunId, kFile, __LINE__, kFacility, L"pRun = m_pDevice->GetKernel( RunId )");
+    if (!pRun) return OxaResult::Fail;
+    return CopyPlane(m_pDevice, m_passes, {pKernel, pTable, pRun}, pSrc, pDst, srcRect, dstRect, angle, true);
 }
