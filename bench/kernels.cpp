@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -251,22 +253,30 @@ void RunCadenceStatistics(benchmark::State& state) {
     });
 }
 
-// Filter F (feature name) from a source whose byte at (x, y) of a plane
-// rowBytes by rows (pixelSize bytes a pixel) is level(x, y, rowBytes, rows,
-// pixelSize), unchanged, into the destination every frame (the source's copy
-// is no kernel).
+// Filter F (feature name) from src, unchanged, into a destination every
+// frame (the source's copy is no kernel).
 template <class F>
-void RunFilterFrom(benchmark::State& state, const char* name,
-                   const std::function<int(int x, int y, int rowBytes, int rows, int pixelSize)>& level) {
-    if (!Device()) return state.SkipWithError("no OpenCL device");
+void RunFilterOn(benchmark::State& state, const char* name, OxaFrame* src) {
+    if (!src) return state.SkipWithError("no source frame");
     OxaPropertyStorageExImpl storage;
     OxaPropertyStorageImpl context;
     const OxaFilterParams params{Device(), &storage, name};
     F filter(&params);
     if (filter.Init() != OxaResult::Ok) return state.SkipWithError("Init failed");
-    auto src = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
     auto dst = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
-    if (!src || !dst) return state.SkipWithError("no frames");
+    if (!dst) return state.SkipWithError("no frames");
+    TimeFrames(state, [&] { return filter.Process(&context, src, dst.get()); });
+    filter.Terminate();
+}
+
+// RunFilterOn from a source whose byte at (x, y) of a plane rowBytes by rows
+// (pixelSize bytes a pixel) is level(x, y, rowBytes, rows, pixelSize).
+template <class F>
+void RunFilterFrom(benchmark::State& state, const char* name,
+                   const std::function<int(int x, int y, int rowBytes, int rows, int pixelSize)>& level) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    auto src = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!src) return state.SkipWithError("no frames");
     for (OxaPlaneId id : {OxaPlaneId::PlaneY, OxaPlaneId::PlaneUV}) {
         OxaImage* plane = src->GetPlane(id);
         const int rowBytes = plane->GetWidth() * plane->GetPixelSize();
@@ -277,8 +287,32 @@ void RunFilterFrom(benchmark::State& state, const char* name,
                     static_cast<oxa_uint8>(level(x, y, rowBytes, plane->GetHeight(), plane->GetPixelSize()));
         testing_support::WritePlane(plane, bytes);
     }
-    TimeFrames(state, [&] { return filter.Process(&context, src.get(), dst.get()); });
-    filter.Terminate();
+    RunFilterOn<F>(state, name, src.get());
+}
+
+// The first frame of the 1920x1080 y4m file named by BENCH_Y4M (8-bit 4:2:0,
+// planar chroma) as an NV12 frame; null when it is unset or not such a file.
+std::unique_ptr<OxaFrameImpl> Y4mFrame() {
+    const char* path = std::getenv("BENCH_Y4M");
+    if (!path) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::string header, frameLine;
+    if (!std::getline(in, header) || header.find(" W1920 ") == std::string::npos ||
+        header.find(" H1080 ") == std::string::npos || !std::getline(in, frameLine))
+        return nullptr;
+    std::vector<oxa_uint8> luma(static_cast<std::size_t>(kWidth) * kHeight), u(luma.size() / 4), v(luma.size() / 4);
+    for (std::vector<oxa_uint8>* plane : {&luma, &u, &v})
+        if (!in.read(reinterpret_cast<char*>(plane->data()), static_cast<std::streamsize>(plane->size()))) return nullptr;
+    std::vector<oxa_uint8> uv(luma.size() / 2);
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        uv[2 * i] = u[i];
+        uv[2 * i + 1] = v[i];
+    }
+    auto frame = NewFrame(OxaFrameFormat::NV12, kWidth, kHeight);
+    if (!frame) return nullptr;
+    testing_support::WritePlane(frame->GetPlane(OxaPlaneId::PlaneY), luma);
+    testing_support::WritePlane(frame->GetPlane(OxaPlaneId::PlaneUV), uv);
+    return frame;
 }
 
 // The mosquito-noise units on one patterned frame with the 1080p thresholds of
@@ -528,6 +562,13 @@ void RunFalseContours(benchmark::State& state) {
     RunFilterFrom<FalseContoursRemovalFilter>(state, "FalseContoursRemoval", [](int x, int y, int rowBytes, int rows, int) {
         return 70 + (x + y) * 12 / (rowBytes + rows);
     });
+}
+
+// The false-contour filter at its defaults on the first frame of BENCH_Y4M.
+void RunFalseContoursReal(benchmark::State& state) {
+    if (!Device()) return state.SkipWithError("no OpenCL device");
+    auto src = Y4mFrame();
+    RunFilterOn<FalseContoursRemovalFilter>(state, "FalseContoursRemoval", src.get());
 }
 
 // The colour-management filter with all three switches on a patterned frame;
@@ -863,6 +904,7 @@ void RegisterJobs() {
     Register("ColorManagement/all", RunColorManagement);
     Register("DynamicContrast/frame", RunDynamicContrast);
     Register("FalseContours/banded", RunFalseContours);
+    Register("FalseContours/real", RunFalseContoursReal);
     Register("MosquitoNoise/units", RunMosquitoNoise);
     Register("MotionEstimation/search", RunMotionSearch);
     Register("MotionEstimation/frame", RunMotionEstimation);
