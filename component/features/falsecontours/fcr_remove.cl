@@ -275,6 +275,19 @@ FCR_SFN void fcr_span_smooth(FcrSpan sp, const int* bases, const int* radii, con
                           out ? out[2] : 0, out ? out[3] : 0, tweak);
 }
 
+// Row j (0 .. 3) of the span's luma samples.
+FCR_SFN __global const uchar* fcr_span_row(FcrSpan sp, int j) {
+    return (__global const uchar*)(j == 0 ? sp.r0 : (j == 1 ? sp.r1 : (j == 2 ? sp.r2 : sp.r3)));
+}
+
+// The span's luma samples as its first blends in its tile rows own.
+FCR_SFN void fcr_span_samples(FcrSpan sp, __local float* restrict own) {
+    for (int j = 0; j < 4; ++j) {
+        __global const uchar* restrict row = fcr_span_row(sp, j);
+        for (int x = 0; x < 4 * sp.n; ++x) own[j * FCR_TILE_WIDTH + x] = (float)row[x];
+    }
+}
+
 // Whether the span's n blocks from bx0 in block row by are whole.
 FCR_SFN int fcr_span_whole(FcrPlane p, int bx0, int by, int n) {
     return n > 0 && 4 * (bx0 + n - 1) + 3 < p.width && 4 * by + 3 < p.height;
@@ -337,12 +350,21 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
     float a2s[FCR_SPAN];
     float entries[FCR_SPAN];
     fcr_span_low_pass(pFCMap, mapPitch, fcr_blocks_across(p), fcr_blocks_down(p), bx0, by, n, entries);
+    // A span of whole blocks none of which has weight (most of them on real
+    // footage) keeps its samples: its first blends are its samples, its output
+    // bytes the source's.
+    int unweighted = 0;
     if (straight) {
         int bases[FCR_SPAN], radii[FCR_SPAN];
         const int widest = fcr_span_weights(sp, entries, 1, 1, a2s, bases, radii);
-        float dith[4][4 * FCR_SPAN];
-        fcr_span_dither(pDitheringMatrix, by, dith);
-        fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_Y_MARGIN, 1, 1, own, 0, 0);
+        unweighted = widest < 0;
+        if (unweighted) {
+            fcr_span_samples(sp, own);
+        } else {
+            float dith[4][4 * FCR_SPAN];
+            fcr_span_dither(pDitheringMatrix, by, dith);
+            fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_Y_MARGIN, 1, 1, own, 0, 0);
+        }
     } else {
         for (int b = 0; b < n; ++b) {
             const FcrBlock blk = fcr_first_blend(p, means, entries[b], pDitheringMatrix, bx0 + b, by, s, 1);
@@ -352,6 +374,14 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
     }
     barrier(CLK_LOCAL_MEM_FENCE);
     if (n == 0 || 4 * by < dstTop || 4 * by >= dstBottom) return;
+    if (unweighted && bx0 >= dstLeft && bx0 + n <= dstRight) {
+        for (int j = 0; j < 4; ++j) {
+            __global uchar* restrict row = pOutput + 4 * (size_t)dstOffset + (long)(4 * by + j) * dstPitch + 4 * bx0;
+            __global const uchar* restrict from = fcr_span_row(sp, j);
+            for (int x = 0; x < 4 * n; ++x) row[x] = from[x];
+        }
+        return;
+    }
     if (straight && bx0 >= dstLeft && bx0 + n <= dstRight) {
         // Seams within the tile: the rows above and below (the block's own
         // where the neighbour is in another tile), the columns either side.
