@@ -126,13 +126,13 @@ void FCDetectKernel(__global const uchar* restrict planeY, int width, int height
     const int g = (int)get_group_id(0), ly = (int)get_local_id(1);
     if (g < lumaGroups) {
         const int spans = ((width + 3) / 4 + FCR_DETECT_SPAN - 1) / FCR_DETECT_SPAN;
-        const int mx0 = g % spans * FCR_DETECT_SPAN, my = g / spans * FCR_DETECT_ROWS + ly;
+        const int k = g * FCR_DETECT_ROWS + ly, mx0 = k % spans * FCR_DETECT_SPAN, my = k / spans;
         fcr_detect_y(planeY, width, height, mapY, mapPitch, *pSliderValue, mx0, my);
         if (copies & 1) fcr_copy_rows(planeY, copyY, width, height, my, mx0, FCR_DETECT_SPAN);
         return;
     }
     const int spans = ((uvWidth / 2 + 3) / 4 + FCR_DETECT_SPAN - 1) / FCR_DETECT_SPAN, c = g - lumaGroups;
-    const int b0 = c % spans * FCR_DETECT_SPAN, my = c / spans * FCR_DETECT_ROWS + ly;
+    const int k = c * FCR_DETECT_ROWS + ly, b0 = k % spans * FCR_DETECT_SPAN, my = k / spans;
     fcr_detect_uv(planeUV, uvWidth, uvHeight, mapUV, mapPitch, b0, my);
     // A block is 4 pairs: 2 words a row.
     if (copies & 2) fcr_copy_rows(planeUV, copyUV, uvWidth, uvHeight, my, 2 * b0, 2 * FCR_DETECT_SPAN);
