@@ -48,6 +48,21 @@ static inline __attribute__((always_inline)) float8 frc_field_row(qor_desc field
                        (float8)((float4)t.s4, (float4)t.s5), (float8)((float4)t.s6, (float4)t.s7));
 }
 
+// x and y of a field's texels (i0, j0), (i1, j0), (i0, j1), (i1, j1); where
+// i1 follows i0, each row's two texels come from one 8-byte load.
+static inline __attribute__((always_inline)) short8 frc_texels(qor_desc field, int j0, int j1, int i0, int i1) {
+    __global const short* r0 = (__global const short*)qor__row_d(field, j0);
+    __global const short* r1 = (__global const short*)qor__row_d(field, j1);
+    if (i1 == i0 + 1) return (short8)(vload4(0, r0 + 2 * i0), vload4(0, r1 + 2 * i0));
+    return (short8)(vload2(i0, r0), vload2(i1, r0), vload2(i0, r1), vload2(i1, r1));
+}
+
+// Channel c of one texel of the four fields (lanes c, c + 8 of ab and of cd),
+// each repeated over the field's four lanes: one shuffle.
+#define FRC_TEXEL(ab, cd, c) \
+    __builtin_shufflevector(ab, cd, c, c, c, c, c + 8, c + 8, c + 8, c + 8, c + 16, c + 16, c + 16, c + 16, c + 24, \
+                            c + 24, c + 24, c + 24)
+
 // The four fields' vectors at the item's four places: x in *vx, y in *vy,
 // lanes 4f to 4f + 3 of field ff. Where every field has the place's size and
 // the four places lie between the same two columns, the four fields' texels
@@ -66,29 +81,12 @@ static inline __attribute__((always_inline)) void frc_field_rows_4(qor_desc f0, 
         return;
     }
     const int i0 = p.i0.s0, i1 = p.i1.s0;
-    __global const short* a0 = (__global const short*)qor__row_d(f0, p.j0);
-    __global const short* a1 = (__global const short*)qor__row_d(f0, p.j1);
-    __global const short* b0 = (__global const short*)qor__row_d(f1, p.j0);
-    __global const short* b1 = (__global const short*)qor__row_d(f1, p.j1);
-    __global const short* c0 = (__global const short*)qor__row_d(f2, p.j0);
-    __global const short* c1 = (__global const short*)qor__row_d(f2, p.j1);
-    __global const short* d0 = (__global const short*)qor__row_d(f3, p.j0);
-    __global const short* d1 = (__global const short*)qor__row_d(f3, p.j1);
-    // Per field, x and y of the texels (i0, j0), (i1, j0), (i0, j1), (i1, j1).
-    const short16 sab = (short16)(vload2(i0, a0), vload2(i1, a0), vload2(i0, a1), vload2(i1, a1), vload2(i0, b0),
-                                  vload2(i1, b0), vload2(i0, b1), vload2(i1, b1));
-    const short16 scd = (short16)(vload2(i0, c0), vload2(i1, c0), vload2(i0, c1), vload2(i1, c1), vload2(i0, d0),
-                                  vload2(i1, d0), vload2(i0, d1), vload2(i1, d1));
+    const short16 sab = (short16)(frc_texels(f0, p.j0, p.j1, i0, i1), frc_texels(f1, p.j0, p.j1, i0, i1));
+    const short16 scd = (short16)(frc_texels(f2, p.j0, p.j1, i0, i1), frc_texels(f3, p.j0, p.j1, i0, i1));
     const float16 ab = frc_sn16_16(convert_float16(sab)), cd = frc_sn16_16(convert_float16(scd));
     const float16 a = (float16)(p.a, p.a, p.a, p.a);
-    *vx = frc_blend_16(a, p.b, (float16)((float4)ab.s0, (float4)ab.s8, (float4)cd.s0, (float4)cd.s8),
-                       (float16)((float4)ab.s2, (float4)ab.sa, (float4)cd.s2, (float4)cd.sa),
-                       (float16)((float4)ab.s4, (float4)ab.sc, (float4)cd.s4, (float4)cd.sc),
-                       (float16)((float4)ab.s6, (float4)ab.se, (float4)cd.s6, (float4)cd.se));
-    *vy = frc_blend_16(a, p.b, (float16)((float4)ab.s1, (float4)ab.s9, (float4)cd.s1, (float4)cd.s9),
-                       (float16)((float4)ab.s3, (float4)ab.sb, (float4)cd.s3, (float4)cd.sb),
-                       (float16)((float4)ab.s5, (float4)ab.sd, (float4)cd.s5, (float4)cd.sd),
-                       (float16)((float4)ab.s7, (float4)ab.sf, (float4)cd.s7, (float4)cd.sf));
+    *vx = frc_blend_16(a, p.b, FRC_TEXEL(ab, cd, 0), FRC_TEXEL(ab, cd, 2), FRC_TEXEL(ab, cd, 4), FRC_TEXEL(ab, cd, 6));
+    *vy = frc_blend_16(a, p.b, FRC_TEXEL(ab, cd, 1), FRC_TEXEL(ab, cd, 3), FRC_TEXEL(ab, cd, 5), FRC_TEXEL(ab, cd, 7));
 }
 
 // The four pixels' normalised horizontal places.
@@ -96,9 +94,13 @@ static inline __attribute__((always_inline)) float4 frc_xs(frc_item it) {
     return it.px + (float4)(0.0f, 1.0f, 2.0f, 3.0f) * it.sx;
 }
 
-// Lanes 0-3 of a's row from column i, lanes 4-7 of b's, as 0 to 1.
-static inline __attribute__((always_inline)) float8 frc_row_bytes(__global const uchar* a, __global const uchar* b) {
-    return frc_div255_8(convert_float8((uchar8)(vload4(0, a), vload4(0, b))));
+// Lanes 0-3 of a's row, lanes 4-7 of b's, as 0 to 1: bytes 0-3 in *lo, bytes
+// 1-4 in *hi, each row read by one 4-byte load and one byte.
+static inline __attribute__((always_inline)) void frc_row_bytes(__global const uchar* a, __global const uchar* b,
+                                                                float8* lo, float8* hi) {
+    const uchar8 l = (uchar8)(vload4(0, a), vload4(0, b));
+    *lo = frc_div255_8(convert_float8(l));
+    *hi = frc_div255_8(convert_float8((uchar8)(l.s123, a[4], l.s567, b[4])));
 }
 
 // The luma (0 to 255) of two sides at their four landing places each (lanes
@@ -124,9 +126,10 @@ static inline __attribute__((always_inline)) float8 frc_luma_rows(qor_desc pa, q
     __global const uchar* a1 = qor__row_d(pa, j1.s0) + i0.s0;
     __global const uchar* b0 = qor__row_d(pb, j0.s4) + i0.s4;
     __global const uchar* b1 = qor__row_d(pb, j1.s4) + i0.s4;
-    return frc_blend_8(a, b, frc_row_bytes(a0, b0), frc_row_bytes(a0 + 1, b0 + 1), frc_row_bytes(a1, b1),
-                       frc_row_bytes(a1 + 1, b1 + 1)) *
-           255.0f;
+    float8 t00, t10, t01, t11;
+    frc_row_bytes(a0, b0, &t00, &t10);
+    frc_row_bytes(a1, b1, &t01, &t11);
+    return frc_blend_8(a, b, t00, t10, t01, t11) * 255.0f;
 }
 
 // Where the item's four pixels fall in a field of width x height texels.

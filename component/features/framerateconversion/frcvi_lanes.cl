@@ -62,10 +62,15 @@ static inline __attribute__((always_inline)) bool frc_in_rows_4(int16 i0, int16 
            frc_in_row(i0.hi.lo, i1.hi.lo, j0.hi.lo, j1.hi.lo) && frc_in_row(i0.hi.hi, i1.hi.hi, j0.hi.hi, j1.hi.hi);
 }
 
-// Lanes 4k to 4k + 3 of the k-th row's bytes from its column, as 0 to 1.
-static inline __attribute__((always_inline)) float16 frc_row_bytes_4(__global const uchar* a, __global const uchar* b,
-                                                                     __global const uchar* c, __global const uchar* d) {
-    return frc_div255_16(convert_float16((uchar16)(vload4(0, a), vload4(0, b), vload4(0, c), vload4(0, d))));
+// Lanes 4k to 4k + 3 of the k-th row's bytes from its column, as 0 to 1: bytes
+// 0-3 in *lo, bytes 1-4 in *hi, each row read by one 4-byte load and one byte.
+static inline __attribute__((always_inline)) void frc_row_bytes_4(__global const uchar* a, __global const uchar* b,
+                                                                  __global const uchar* c, __global const uchar* d,
+                                                                  float16* lo, float16* hi) {
+    const uchar16 l = (uchar16)(vload4(0, a), vload4(0, b), vload4(0, c), vload4(0, d));
+    const uchar16 h = (uchar16)(l.s123, a[4], l.s567, b[4], l.s9ab, c[4], l.sdef, d[4]);
+    *lo = frc_div255_16(convert_float16(l));
+    *hi = frc_div255_16(convert_float16(h));
 }
 
 // Linear reads (0 to 255) at sixteen places of 8-bit planes p0 to p3 (lanes 4k
@@ -82,7 +87,8 @@ static inline __attribute__((always_inline)) float16 frc_rows_read_4(qor_desc p0
     __global const uchar* c1 = qor__row_d(p2, j1.s8) + i0.s8;
     __global const uchar* d0 = qor__row_d(p3, j0.sc) + i0.sc;
     __global const uchar* d1 = qor__row_d(p3, j1.sc) + i0.sc;
-    return frc_blend_16(a, b, frc_row_bytes_4(a0, b0, c0, d0), frc_row_bytes_4(a0 + 1, b0 + 1, c0 + 1, d0 + 1),
-                        frc_row_bytes_4(a1, b1, c1, d1), frc_row_bytes_4(a1 + 1, b1 + 1, c1 + 1, d1 + 1)) *
-           255.0f;
+    float16 t00, t10, t01, t11;
+    frc_row_bytes_4(a0, b0, c0, d0, &t00, &t10);
+    frc_row_bytes_4(a1, b1, c1, d1, &t01, &t11);
+    return frc_blend_16(a, b, t00, t10, t01, t11) * 255.0f;
 }
