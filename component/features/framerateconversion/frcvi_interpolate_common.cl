@@ -105,7 +105,7 @@ static inline __attribute__((always_inline)) float4 frc_gains(qor_desc gain, frc
     // pixels read columns i, i + 1, i + 1, i + 2 and the next of each: the two
     // rows' four bytes from i are converted once. Elsewhere each place is read.
     const int4 steps = (int4)(0, 1, 1, 2);
-    if (all(i0 == i0.s0 + steps) && all(i1 == i0.s0 + 1 + steps)) {
+    if (frc_all_4((i0 == i0.s0 + steps) & (i1 == i0.s0 + 1 + steps))) {
         const float4 r0 = frc_div255_4(convert_float4(vload4(0, qor__row_d(gain, j0.s0) + i0.s0)));
         const float4 r1 = frc_div255_4(convert_float4(vload4(0, qor__row_d(gain, j1.s0) + i0.s0)));
         return fmin(frc_blend_4(a, b, r0.s0112, r0.s1223, r1.s0112, r1.s1223) * 255.0f + it.fb, 255.0f);

@@ -73,7 +73,7 @@ static inline __attribute__((always_inline)) void frc_field_rows_4(qor_desc f0, 
     const int4 w = (int4)(qor_width_rg_sn16_d(f0), qor_width_rg_sn16_d(f1), qor_width_rg_sn16_d(f2),
                           qor_width_rg_sn16_d(f3));
     const int4 h = (int4)(f0.height, f1.height, f2.height, f3.height);
-    if (any(w != p.width) || any(h != p.height) || p.i0.s0 != p.i0.s3 || p.i1.s0 != p.i1.s3) {
+    if (!frc_all_4((w == p.width) & (h == p.height)) || p.i0.s0 != p.i0.s3 || p.i1.s0 != p.i1.s3) {
         const float8 v0 = frc_field_row(f0, p, y, c), v1 = frc_field_row(f1, p, y, c);
         const float8 v2 = frc_field_row(f2, p, y, c), v3 = frc_field_row(f3, p, y, c);
         *vx = (float16)(v0.lo, v1.lo, v2.lo, v3.lo);

@@ -43,6 +43,11 @@ FRC_LANES(4)
 FRC_LANES(8)
 FRC_LANES(16)
 
+// Whether every lane of a comparison's mask (-1 or 0) is set: one reduction of
+// the lanes, where the library's all() tests them one by one, with branches.
+static inline __attribute__((always_inline)) bool frc_all_4(int4 m) { return __builtin_reduce_and(m) != 0; }
+static inline __attribute__((always_inline)) bool frc_all_16(int16 m) { return __builtin_reduce_and(m) != 0; }
+
 // The bytes at four places of an 8-bit plane: byte column i (clamped) of row j.
 static inline __attribute__((always_inline)) uint4 frc_bytes(qor_desc d, int4 i, int4 j) {
     const int4 at = j * d.pitch + i;
@@ -53,13 +58,18 @@ static inline __attribute__((always_inline)) uint4 frc_bytes(qor_desc d, int4 i,
 // consecutive columns (as a smooth field puts them).
 static inline __attribute__((always_inline)) bool frc_in_row(int4 i0, int4 i1, int4 j0, int4 j1) {
     const int4 steps = (int4)(0, 1, 2, 3);
-    return all(j0 == j0.s0) && all(j1 == j1.s0) && all(i0 == i0.s0 + steps) && all(i1 == i0.s0 + 1 + steps);
+    return frc_all_4((j0 == j0.s0) & (j1 == j1.s0) & (i0 == i0.s0 + steps) & (i1 == i0.s0 + 1 + steps));
 }
 
-// The same for each quarter of sixteen places.
+// Lane 4k of each quarter of v over the quarter's four lanes.
+#define FRC_QUARTER_FIRSTS(v) __builtin_shufflevector(v, v, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12)
+
+// The same for each quarter of sixteen places, as one test of all lanes.
 static inline __attribute__((always_inline)) bool frc_in_rows_4(int16 i0, int16 i1, int16 j0, int16 j1) {
-    return frc_in_row(i0.lo.lo, i1.lo.lo, j0.lo.lo, j1.lo.lo) && frc_in_row(i0.lo.hi, i1.lo.hi, j0.lo.hi, j1.lo.hi) &&
-           frc_in_row(i0.hi.lo, i1.hi.lo, j0.hi.lo, j1.hi.lo) && frc_in_row(i0.hi.hi, i1.hi.hi, j0.hi.hi, j1.hi.hi);
+    const int16 first = FRC_QUARTER_FIRSTS(i0) + (int16)((int4)(0, 1, 2, 3), (int4)(0, 1, 2, 3), (int4)(0, 1, 2, 3),
+                                                         (int4)(0, 1, 2, 3));
+    return frc_all_16((j0 == FRC_QUARTER_FIRSTS(j0)) & (j1 == FRC_QUARTER_FIRSTS(j1)) & (i0 == first) &
+                      (i1 == first + 1));
 }
 
 // Lanes 4k to 4k + 3 of the k-th row's bytes from its column, as 0 to 1: bytes
