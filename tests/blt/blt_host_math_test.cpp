@@ -221,9 +221,13 @@ TEST(BltConversionRun, ColumnsWhosePairsFollowOnOrStartOneBack) {
         {"chroma three back ends it", {3, 4, 5, 6}, z4, l8, {1, 1, 1, 1}, z4, c16, 20, 20, 0, 3, 3, 2},
         {"a chroma jump ends it", {3, 4, 5, 6}, z4, l8, {1, 1, 3, 3}, z4, c16, 20, 20, 0, 2, 3, 2},
         {"a clamped chroma pair ends it", {3, 4, 5, 6}, z4, l8, chroma, {0, 0, 0, 16}, c16, 20, 20, 0, 3, 3, 2},
-        {"no chroma byte past the row", {3, 4, 5, 6}, z4, l8, chroma, z4, c16, 20, 4, 0, 3, 3, 2},
-        {"after a first column clamped at the left", {0, 1, 2, 3, 4}, {0, 0, 0, 0, 0}, {8, 8, 8, 8, 8},
-         {0, 0, 0, 1, 1}, {0, 0, 0, 0, 0}, {0, 16, 16, 16, 16}, 20, 20, 1, 4, 0, -1},
+        {"the last chroma texel ending the row", {3, 4, 5, 6}, z4, l8, chroma, z4, c16, 20, 4, 0, 4, 3, 2},
+        {"a luma pair clamped at the right edge", {16, 17, 18, 18}, {0, 0, 0, 8}, l8, chroma, z4, c16, 20, 20, 0, 4,
+         16, 2},
+        {"a first column clamped at the left", {0, 1, 2, 3, 4}, {0, 0, 0, 0, 0}, {8, 8, 8, 8, 8}, {0, 0, 0, 1, 1},
+         {0, 0, 0, 0, 0}, {0, 16, 16, 16, 16}, 20, 20, 0, 5, 0, -1},
+        {"after a first column that does not follow on", {5, 1, 2, 3, 4}, {0, 0, 0, 0, 0}, {8, 8, 8, 8, 8},
+         {0, 0, 1, 1, 2}, {0, 0, 0, 0, 0}, {16, 16, 16, 16, 16}, 20, 20, 1, 4, 0, 0},
         {"none", {3, 4, 5, 6}, z4, l8, chroma, z4, z4, 20, 20, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -279,6 +283,19 @@ TEST(BltChromaQuadRun, QuadsWhosePairsAdvanceSixTexels) {
                 EXPECT_EQ(t.words[3 * count + to], a[from]) << c.what;
             }
     }
+}
+
+TEST(BltConversionRun, MarksTheColumnsWhosePairsStartBack) {
+    using Words = std::vector<oxa_int32>;
+    const Words z4 = {0, 0, 0, 0}, l8 = {8, 8, 8, 8}, c16 = {16, 16, 16, 16};
+    BltPassTable t;
+    for (const Words& block : {Words{3, 3, 5, 5}, z4, l8, z4, Words{1, 1, 1, 2}, z4, c16, z4})
+        t.words.insert(t.words.end(), block.begin(), block.end());
+    BltConversionRun(4, 20, 20, &t);
+    ASSERT_EQ(t.run, 4);
+    EXPECT_EQ(t.chromaLeft, 2);
+    const Words masks(t.words.begin() + 8 * 4, t.words.end());
+    EXPECT_EQ(masks, (Words{0, -1, 0, -1, 0, -1, 0, -1, 0, 0, -1, 0}));
 }
 
 TEST(BltParamStorageTest, HoldsAtMost255EntriesAndCopiesThemOut) {

@@ -135,45 +135,59 @@ BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int co
 
 namespace {
 
-// The columns from first on whose pairs (q at q[x]) start scale * q[x] = left + x - k for some k in
-// [0, back], with shifts 0 and the second texel's, while end(left, x) holds: left the best of those
-// that first's pair allows.
-template <typename End>
-int FollowingRun(const oxa::oxa_int32* q, int count, int scale, int shift, int back, int first, End end, int* left) {
-    const auto run = [&](int l) {
-        int x = first;
-        while (x < count && end(l, x) && l + x - scale * q[x] >= 0 && l + x - scale * q[x] <= back &&
-               q[count + x] == 0 && q[2 * count + x] == shift)
-            ++x;
-        return x - first;
-    };
-    int best = 0;
-    for (int k = 0; k <= back; ++k) {
-        const int l = scale * q[first] - first + k, n = run(l);
-        if (k == 0 || n > best) {
-            best = n;
-            *left = l;
+// A plane's pair columns (q, then shifts s0 and s1 of the pair's texels) as the conversion's run
+// reads them: column x's pair starts at byte left + x - k, k in [0, back], of a row of texels of
+// scale bytes, each texel read clamped into the width texels, and its k.
+struct RunColumns {
+    const oxa::oxa_int32* q;
+    int count, scale, shift, back, width;
+
+    // The k that reads column x's two texels for left, or -1.
+    int Back(int left, int x) const {
+        const int i0 = q[x] + q[count + x] / shift, i1 = q[x] + q[2 * count + x] / shift;
+        for (int k = 0; k <= back; ++k) {
+            const int b = left + x - k;
+            if (b % scale != 0) continue;
+            const int t = b / scale;
+            if (std::clamp(t, 0, width - 1) == i0 && std::clamp(t + 1, 0, width - 1) == i1) return k;
         }
+        return -1;
     }
-    return best;
-}
+
+    // How many columns from first on Back reads for left.
+    int Run(int left, int first) const {
+        int x = first;
+        while (x < count && Back(left, x) >= 0) ++x;
+        return x - first;
+    }
+
+    // The left with the longest run from first on, and that run.
+    int BestRun(int first, int* left) const {
+        int best = 0;
+        const int i0 = q[first] + q[count + first] / shift;
+        for (int t = i0 - 1; t <= i0 + 1; ++t)
+            for (int k = 0; k <= back; ++k) {
+                const int l = scale * t - first + k, n = Run(l, first);
+                if (n > best) {
+                    best = n;
+                    *left = l;
+                }
+            }
+        return best;
+    }
+};
 
 }  // namespace
 
 void BltConversionRun(int count, int lumaWidth, int chromaWidth, BltPassTable* t) {
     t->run = 0;
     if (count < 1 || t->words.size() < 8 * static_cast<size_t>(count)) return;
-    const oxa::oxa_int32* q = t->words.data();
-    // Luma pairs start up to a texel back, chroma ones up to two bytes (the columns where the
-    // position rounds to just before a texel); luma reads texels up to left + x + 1, chroma bytes
-    // up to left + x + 3, each within its row.
-    const auto lumaEnd = [&](int left, int x) { return left + x + 1 <= lumaWidth - 1; };
-    const auto chromaEnd = [&](int left, int x) { return left + x + 3 <= 2 * chromaWidth - 1; };
-    // The first column's chroma pair may be clamped at the left edge: the run may start after it.
+    const RunColumns luma = {t->words.data(), count, 1, 8, 1, lumaWidth};
+    const RunColumns chroma = {t->words.data() + 4 * count, count, 2, 16, 2, chromaWidth};
+    // The first column's pair may not follow on from the second's: the run may start after it.
     for (int first = 0; first < std::min(count, 2); ++first) {
         int lumaLeft = 0, chromaLeft = 0;
-        const int run = std::min(FollowingRun(q, count, 1, 8, 1, first, lumaEnd, &lumaLeft),
-                                 FollowingRun(q + 4 * count, count, 2, 16, 2, first, chromaEnd, &chromaLeft));
+        const int run = std::min(luma.BestRun(first, &lumaLeft), chroma.BestRun(first, &chromaLeft));
         if (run > t->run) {
             t->runFirst = first;
             t->run = run;
@@ -181,6 +195,16 @@ void BltConversionRun(int count, int lumaWidth, int chromaWidth, BltPassTable* t
             t->chromaLeft = chromaLeft;
         }
     }
+    if (t->run == 0) return;
+    // Masks of each run column's k: luma's k == 1, chroma's k == 1 and k == 2.
+    std::vector<oxa::oxa_int32> masks(3 * static_cast<size_t>(count), 0);
+    for (int x = t->runFirst; x < t->runFirst + t->run; ++x) {
+        const int k = luma.Back(t->lumaLeft, x), c = chroma.Back(t->chromaLeft, x);
+        masks[x] = k == 1 ? -1 : 0;
+        masks[count + x] = c == 1 ? -1 : 0;
+        masks[2 * count + x] = c == 2 ? -1 : 0;
+    }
+    t->words.insert(t->words.begin() + 8 * static_cast<std::ptrdiff_t>(count), masks.begin(), masks.end());
 }
 
 void BltChromaQuadRun(int count, BltPassTable* t) {

@@ -47,7 +47,8 @@ BltPassTable BuildConversionColumnTable(const BltAffineMap& m, int first, int co
 
 // The longest run of columns of a conversion table of count columns (BuildConversionColumnTable),
 // from column 0 or 1 on, whose luma pairs are texels lumaLeft + x and the next or start one texel
-// back, reading at most texel lumaWidth - 1, and whose chroma pairs start at byte chromaLeft + x or
-// one or two back with unclamped texels, reading at most byte 2 * chromaWidth - 1: t's runFirst, run,
-// lumaLeft and chromaLeft (run 0 when there is none).
+// back, and whose chroma pairs start at byte chromaLeft + x or one or two back, each texel read
+// clamped into the lumaWidth or chromaWidth texels of its row: t's runFirst, run, lumaLeft and
+// chromaLeft (run 0 when there is none). A run appends three blocks of count words: for its columns
+// all ones where the luma pair starts one back, then where the chroma pair starts one and two back.
 void BltConversionRun(int count, int lumaWidth, int chromaWidth, BltPassTable* t);

@@ -157,48 +157,75 @@ static inline float blt_back_value(const float* p, int i, uint back1, uint back2
     return as_float((as_uint(p[i - 2]) & back2) | (as_uint(p[i - 1]) & back1) | (as_uint(p[i]) & ~(back1 | back2)));
 }
 
-// The bytes p[0..n) as normalised values at t, n >= 16, in runs of 16 (the last one over the end of the
-// one before it rather than a loop of single bytes).
-static inline void blt_unorm8_run(__global const uchar* p, int n, float* t) {
-    for (int i = 0; i < n; i += 16) {
-        const int at = min(i, n - 16);
-#pragma clang loop vectorize_width(16) interleave_count(1)
-        for (int k = at; k < at + 16; ++k) t[k] = blt_unorm8(p[k]);
+// Byte j of a row of bytes bytes, texel bytes a texel: within the row, or the same byte of the row's
+// nearest texel.
+static inline int blt_row_byte(int j, int bytes, int texel) {
+    const int c = j & (texel - 1);
+    return clamp(j - c, 0, bytes - texel) + c;
+}
+
+// The bytes row[start .. start + n) as normalised values at t, bytes outside the row's bytes bytes
+// as blt_row_byte reads them. Where 16 or more lie in the row, those convert in runs of 16 (the last
+// one over the end of the one before it rather than a loop of single bytes) and the few outside
+// copy their values.
+__attribute__((always_inline)) static inline void blt_unorm8_run(__global const uchar* row, int start, int n,
+                                                                 int bytes, int texel, float* t) {
+    const int lo = max(start, 0), hi = min(start + n, bytes), m = hi - lo;
+    if (m < 16) {
+        for (int k = 0; k < n; ++k) t[k] = blt_unorm8(row[blt_row_byte(start + k, bytes, texel)]);
+        return;
     }
+    float* in = t + (lo - start);
+    for (int i = 0; i < m; i += 16) {
+        const int at = min(i, m - 16);
+#pragma clang loop vectorize_width(16) interleave_count(1)
+        for (int k = at; k < at + 16; ++k) in[k] = blt_unorm8(row[lo + k]);
+    }
+    for (int k = 0; k < lo - start; ++k) t[k] = t[blt_row_byte(start + k, bytes, texel) - start];
+    for (int k = hi - start; k < n; ++k) t[k] = t[blt_row_byte(start + k, bytes, texel) - start];
 }
 
 // NV12CSCTableNoGamma over count of a table's stride columns from column first on, where column
-// x's luma pair starts at texel lumaLeft + x or one texel back (its q then one less) and its chroma
-// pair at byte chromaLeft + x or one or two bytes back, with U and V of its first texel at shift 0,
-// count at least BLT_RUN_SPAN. Each item converts the runs of bytes its span's pairs lie in once, then picks each column's four
-// values of a plane from them by masks: the same values into the same blends as the table's pairs
-// give (bytes before row 0 are the plane's header, read and not used). Both loops vectorise.
+// x's luma pair starts at texel lumaLeft + x or one texel back and its chroma pair at byte
+// chromaLeft + x or one or two bytes back, each texel read clamped into its row (lumaBytes and
+// chromaBytes long), count at least BLT_RUN_SPAN; the table's words from 8 * stride on mark the
+// columns whose pairs start back (BltConversionRun). Each item converts the runs of bytes its span's
+// pairs lie in once, then picks each column's four values of a plane from them by masks: the same
+// values into the same blends as the table's pairs give. Both loops vectorise.
 __kernel void NV12CSCTableLumaRun(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
                                   __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
                                   int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
                                   __global const float* restrict matrix, __global const int* restrict columns,
-                                  int left, int top, int first, int count, int stride, int lumaLeft, int chromaLeft) {
+                                  int left, int top, int first, int count, int stride, int lumaLeft, int chromaLeft,
+                                  int lumaBytes, int chromaBytes) {
     const int s = first + min((int)get_global_id(0) * BLT_RUN_SPAN, count - BLT_RUN_SPAN), n = BLT_RUN_SPAN;
     __global const uchar *y0, *y1, *c0, *c1;
     float yb, cb;
     blt_csc_table_rows(srcY, srcUV, dstHeight, srcYHeight, srcYRows, srcUVHeight, srcUVRows, myy, rs11, muvy, top,
                        &y0, &y1, &yb, &c0, &c1, &cb);
+    // The next span's bytes, which the same thread makes next (a group is a row's spans).
+    for (int j = 0; j < 3; ++j) {
+        __builtin_prefetch(y0 + lumaLeft + s + n + 64 * j);
+        __builtin_prefetch(y1 + lumaLeft + s + n + 64 * j);
+        __builtin_prefetch(c0 + chromaLeft + s + n + 64 * j);
+        __builtin_prefetch(c1 + chromaLeft + s + n + 64 * j);
+    }
     // Luma bytes lumaLeft + s - 2 .. + n, chroma bytes chromaLeft + s - 2 .. + n + 2.
     float l0[BLT_RUN_SPAN + 3], l1[BLT_RUN_SPAN + 3], k0[BLT_RUN_SPAN + 5], k1[BLT_RUN_SPAN + 5];
-    blt_unorm8_run(y0 + lumaLeft + s - 2, n + 3, l0);
-    blt_unorm8_run(y1 + lumaLeft + s - 2, n + 3, l1);
-    blt_unorm8_run(c0 + chromaLeft + s - 2, n + 5, k0);
-    blt_unorm8_run(c1 + chromaLeft + s - 2, n + 5, k1);
+    blt_unorm8_run(y0, lumaLeft + s - 2, n + 3, lumaBytes, 1, l0);
+    blt_unorm8_run(y1, lumaLeft + s - 2, n + 3, lumaBytes, 1, l1);
+    blt_unorm8_run(c0, chromaLeft + s - 2, n + 5, chromaBytes, 2, k0);
+    blt_unorm8_run(c1, chromaLeft + s - 2, n + 5, chromaBytes, 2, k1);
     __global const int* w = columns + s;
+    __global const uint* backs = (__global const uint*)columns + 8 * stride + s;
     __global uint* out = (__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + s;
 #pragma clang loop vectorize_width(16) interleave_count(1)
     for (int i = 0; i < n; ++i) {
-        const uint back = (uint)(w[i] - lumaLeft - s - i);
+        const uint back = backs[i];
         const float yv = blt_blend_values(blt_back_value(l0, i + 2, back, 0u), blt_back_value(l0, i + 3, back, 0u),
                                           blt_back_value(l1, i + 2, back, 0u), blt_back_value(l1, i + 3, back, 0u),
                                           as_float((w + 3 * stride)[i]), yb);
-        const uint cback = (uint)(chromaLeft + s + i - 2 * (w + 4 * stride)[i]);
-        const uint back1 = 0u - (cback & 1u), back2 = 0u - (cback >> 1);
+        const uint back1 = (backs + stride)[i], back2 = (backs + 2 * stride)[i];
         const float a = as_float((w + 7 * stride)[i]);
         const float u = blt_blend_values(blt_back_value(k0, i + 2, back1, back2), blt_back_value(k0, i + 4, back1, back2),
                                          blt_back_value(k1, i + 2, back1, back2), blt_back_value(k1, i + 4, back1, back2),

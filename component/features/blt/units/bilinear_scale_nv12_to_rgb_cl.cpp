@@ -121,6 +121,8 @@ OxaResult BltBilinearScaleNV12toRGBCL::Run(OxaImage* pSrcY, OxaImage* pSrcUV, Ox
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.lumaLeft ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, t.chromaLeft ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, BltViewTexels(pSrcY, 1) ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, 2 * BltViewTexels(pSrcUV, 2) ));
     return BltExecuteOverSpans(kFacility, kFile, pKernel, t.run, px.height, kRunSpan);
 }
 
