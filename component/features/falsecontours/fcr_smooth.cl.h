@@ -7,6 +7,9 @@
 
 #ifdef __OPENCL_VERSION__
 #define FCR_SFN static inline __attribute__((always_inline))
+// Helpers of the per-block path at the picture's edges: called, not inlined,
+// so that a kernel's compile makes one copy of them.
+#define FCR_EDGE_FN static __attribute__((noinline))
 #define FCR_GLOBAL __global
 #define FCR_LOCAL __local
 #define FCR_SQRT sqrt
@@ -16,6 +19,7 @@ typedef ulong fcr_ulong;
 #include <cmath>
 namespace oxa {
 #define FCR_SFN inline
+#define FCR_EDGE_FN inline
 #define FCR_GLOBAL
 #define FCR_LOCAL
 #define FCR_SQRT std::sqrt
@@ -144,8 +148,8 @@ FCR_SFN float fcr_alpha(float entry, int spread) {
 
 // The block's samples smoothed over the means of radius R, dithered and blended
 // by a2 (luma: min(2 alpha, 1); chroma: min(2 sqrt(alpha), 1)); entry is its map entry.
-FCR_SFN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, float entry, FCR_GLOBAL const float* dither, int bx,
-                                 int by, int s, int luma) {
+FCR_EDGE_FN FcrBlock fcr_first_blend(FcrPlane p, FcrMeans means, float entry, FCR_GLOBAL const float* dither,
+                                     int bx, int by, int s, int luma) {
     FcrBlock b;
     fcr_block_samples(p, bx, by, b.q);
     int lo = 255, hi = 0;
@@ -264,7 +268,8 @@ FCR_SFN void fcr_luma_block(FcrPlane p, FcrMeans means, FcrTile tile, float a2, 
 }
 
 // Writes the block's values that lie inside the picture into dst, rows dstPitch apart.
-FCR_SFN void fcr_write_block(FCR_GLOBAL fcr_byte* dst, int dstPitch, FcrPlane p, int bx, int by, const int* out) {
+FCR_EDGE_FN void fcr_write_block(FCR_GLOBAL fcr_byte* dst, int dstPitch, FcrPlane p, int bx, int by,
+                                 const int* out) {
     FCR_GLOBAL fcr_byte* r = dst + (long)(4 * by) * dstPitch + (long)(4 * bx) * p.step + p.component;
     if (fcr_whole_block(p, bx, by)) {
         for (int i = 0; i < 16; ++i) r[(long)(i / 4) * dstPitch + (i % 4) * p.step] = (fcr_byte)out[i];
