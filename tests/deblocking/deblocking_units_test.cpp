@@ -133,36 +133,55 @@ INSTANTIATE_TEST_SUITE_P(Pictures, DeblockingUnits,
 
 namespace {
 
-// The block map drawing: the block whose vertical boundary has a weight above
-// 0.1 gets a white outline over its smoothed pixels, alike in CL and CPU (one
-// row of blocks: no averaging, so no neighbour is smoothed beside it).
+// The block map drawing: the block whose boundary has a weight above 0.1 gets
+// a white outline over its smoothed pixels, alike in CL and CPU (one row or
+// column of blocks: no averaging, so no neighbour is smoothed beside it). The
+// horizontal case is the vertical one transposed.
 TEST(DeblockingUnitsDrawing, OutlinesTheBlockOfAWeightedBoundary) {
     OxaDeviceImpl* device = SharedDevice();
     if (!device) GTEST_SKIP() << "no OpenCL device";
-    Picture input = FlatPicture(24, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 8; x < 24; ++x) input.Y(x, y) = 110;
-    Picture results[2];
-    for (int implementation = 0; implementation < 2; ++implementation) {
-        UnitRun run(device, input);
-        DeblockingDetectBlocksCL detect(device, 0);
-        ASSERT_EQ(detect.DetectBlocks(run.Y(), run.flagV, run.flagH, run.weightsV, run.weightsH, 50), OxaResult::Ok);
-        DeblockingVerticalEdgesRemovalCL cl(device, 0);
-        DeblockingVerticalEdgesRemovalCPU cpu(device, 0);
-        DeblockingVerticalEdgesRemoval& unit =
-            implementation == 0 ? static_cast<DeblockingVerticalEdgesRemoval&>(cl) : cpu;
-        ASSERT_EQ(unit.VerticalEdgesRemoval(run.Y(), run.UV(), run.flagV, run.weightsV, true), OxaResult::Ok);
-        results[implementation] = Download(device, *run.frame);
+    for (const bool horizontal : {false, true}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        // Sample i across the boundary, j along it.
+        const auto at = [horizontal](Picture& picture, int i, int j) -> std::uint8_t& {
+            return horizontal ? picture.Y(j, i) : picture.Y(i, j);
+        };
+        Picture input = horizontal ? FlatPicture(8, 24) : FlatPicture(24, 8);
+        for (int j = 0; j < 8; ++j)
+            for (int i = 8; i < 24; ++i) at(input, i, j) = 110;
+        Picture results[2];
+        for (int implementation = 0; implementation < 2; ++implementation) {
+            UnitRun run(device, input);
+            DeblockingDetectBlocksCL detect(device, 0);
+            ASSERT_EQ(detect.DetectBlocks(run.Y(), run.flagV, run.flagH, run.weightsV, run.weightsH, 50),
+                      OxaResult::Ok);
+            if (horizontal) {
+                DeblockingHorizontalEdgesRemovalCL cl(device, 0);
+                DeblockingHorizontalEdgesRemovalCPU cpu(device, 0);
+                DeblockingHorizontalEdgesRemoval& unit =
+                    implementation == 0 ? static_cast<DeblockingHorizontalEdgesRemoval&>(cl) : cpu;
+                ASSERT_EQ(unit.HorizontalEdgesRemoval(run.Y(), run.UV(), run.flagH, run.weightsH, true),
+                          OxaResult::Ok);
+            } else {
+                DeblockingVerticalEdgesRemovalCL cl(device, 0);
+                DeblockingVerticalEdgesRemovalCPU cpu(device, 0);
+                DeblockingVerticalEdgesRemoval& unit =
+                    implementation == 0 ? static_cast<DeblockingVerticalEdgesRemoval&>(cl) : cpu;
+                ASSERT_EQ(unit.VerticalEdgesRemoval(run.Y(), run.UV(), run.flagV, run.weightsV, true),
+                          OxaResult::Ok);
+            }
+            results[implementation] = Download(device, *run.frame);
+        }
+        EXPECT_EQ(results[0].y, results[1].y);
+        Picture expected = input;
+        for (int j = 0; j < 8; ++j) {
+            const int smoothed[4] = {101, 103, 107, 109};
+            for (int k = 0; k < 4; ++k) at(expected, 6 + k, j) = static_cast<std::uint8_t>(smoothed[k]);
+            for (int i = 0; i < 8; ++i)
+                if (j == 0 || j == 7 || i == 0 || i == 7) at(expected, i, j) = 255;
+        }
+        EXPECT_EQ(results[0].y, expected.y);
     }
-    EXPECT_EQ(results[0].y, results[1].y);
-    Picture expected = input;
-    for (int y = 0; y < 8; ++y) {
-        const int smoothed[4] = {101, 103, 107, 109};
-        for (int i = 0; i < 4; ++i) expected.Y(6 + i, y) = static_cast<std::uint8_t>(smoothed[i]);
-        for (int x = 0; x < 8; ++x)
-            if (y == 0 || y == 7 || x == 0 || x == 7) expected.Y(x, y) = 255;
-    }
-    EXPECT_EQ(results[0].y, expected.y);
 }
 
 // The removal passes on maps written by hand: a vertical luma boundary of

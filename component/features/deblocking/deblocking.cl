@@ -101,10 +101,21 @@ DBK_HELPER void dbk_luma(__global uint* p, int stride, int bx, int by, int mode,
         dbk_vertical_luma(p, stride, bx, by, mode, w);
 }
 
+// The luma boundaries of blocks bx0 .. end - 1 of block row by when drawing the
+// block map: only those above 0 are smoothed and the outlines drawn, block by
+// block in order, since they overlap the smoothed bytes. Called, not inlined:
+// each kernel's compile makes one copy of this rare path.
+static __attribute__((noinline)) void dbk_luma_span_drawn(__global uint* p, int stride, __global const int* flags,
+                                                          __global const float* weights, int bx0, int end, int by,
+                                                          bool horizontal) {
+    for (int bx = bx0; bx < end; ++bx) {
+        if (dbk_luma_strength(flags[bx], weights[bx]) > 0.0f) dbk_luma(p, stride, bx, by, flags[bx], weights[bx], horizontal);
+        if (weights[bx] > 0.1f) dbk_draw_block(p, stride, bx, by);
+    }
+}
+
 // The luma boundaries of blocks bx0 .. end - 1 of block row by. Every boundary
-// is smoothed, with weight 0 where it is not above 0; when drawing the block
-// map only those above 0 are written and the outlines drawn, block by block in
-// order, since they overlap the smoothed bytes.
+// is smoothed, with weight 0 where it is not above 0; when drawing, as above.
 DBK_HELPER void dbk_luma_span(__global uint* p, int stride, __global const int* pFlag, __global const float* pWeights,
                               int bx0, int end, int by, int mapWidth, bool draw, bool horizontal) {
     __global const int* flags = pFlag + by * mapWidth;
@@ -115,10 +126,7 @@ DBK_HELPER void dbk_luma_span(__global uint* p, int stride, __global const int* 
             dbk_luma(p, stride, bx, by, flags[bx], dbk_luma_weight(flags[bx], weights[bx]), horizontal);
         return;
     }
-    for (int bx = bx0; bx < end; ++bx) {
-        if (dbk_luma_strength(flags[bx], weights[bx]) > 0.0f) dbk_luma(p, stride, bx, by, flags[bx], weights[bx], horizontal);
-        if (weights[bx] > 0.1f) dbk_draw_block(p, stride, bx, by);
-    }
+    dbk_luma_span_drawn(p, stride, flags, weights, bx0, end, by, horizontal);
 }
 
 // One row of a vertical chroma boundary: the new bytes 2 .. 5 of v (chroma
