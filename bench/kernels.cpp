@@ -69,6 +69,7 @@ std::vector<OxaKernelDesc*> Kernels() {
     for (OxaKernelDesc* extra :
          {&kernels::CopyBltTable, &kernels::CopyBltExTable, &kernels::CopyBltExTableRun, &kernels::NV12CSCTable,
           &kernels::NV12CSCTableNoGamma, &kernels::NV12CSCTableLumaRun, &kernels::BltScaleWeights,
+          &kernels::NV12BicubicWithChroma,
           &kernels::NV12CSCBicubicNoGamma, &kernels::NV12CSCBicubicRotated})
         if (std::find(all.begin(), all.end(), extra) == all.end()) all.push_back(extra);
     return all;

@@ -6,6 +6,7 @@
 
 #include "blt_fixture.h"
 #include "features/blt/blt_param_storage.h"
+#include "features/blt/units/blt_units.h"
 #include "support/plane_bytes.h"
 #include "support/trace_capture.h"
 
@@ -427,6 +428,42 @@ TEST_F(BltTest, KeptWeightsFollowTheirPositionsAndCoefficients) {
         }
         filter->Reset();
     }
+}
+
+// A table-scaled NV12 blit makes the chroma in the luma's launch where the chroma's table form has
+// a run of quads (3:2): the same bytes as the two units alone, in one launch instead of two.
+TEST_F(BltTest, ChromaInTheLumaLaunchMatchesTheUnitsAlone) {
+    struct Case {
+        int srcWidth, srcHeight, dstWidth, dstHeight, launches;
+    };
+    const Case cases[] = {{96, 16, 64, 12, 1}, {300, 20, 200, 14, 1}, {1920, 1080, 1280, 720, 1}, {64, 32, 32, 16, 2}};
+    for (const Case& c : cases)
+        for (const oxa_int32 scale : {BltScaleBicubic, BltScaleLanczos}) {
+            auto src = NewFrame(NV12, c.srcWidth, c.srcHeight);
+            Write(src.get(), Y, Pattern(src.get(), Y, 11));
+            Write(src.get(), UV, Pattern(src.get(), UV, 12));
+            SetInt(L"ScaleType", scale);
+            auto joined = NewFrame(NV12, c.dstWidth, c.dstHeight), alone = NewFrame(NV12, c.dstWidth, c.dstHeight);
+            ASSERT_EQ(Run(src.get(), joined.get()), OxaResult::Ok);
+            ASSERT_EQ(Run(src.get(), joined.get()), OxaResult::Ok);
+            EXPECT_EQ(device->kernels, c.launches) << c.srcWidth << " " << scale;
+            const BltRect srcRect = {0, 0, static_cast<float>(c.srcWidth), static_cast<float>(c.srcHeight)};
+            const BltRect dstRect = {0, 0, static_cast<float>(c.dstWidth), static_cast<float>(c.dstHeight)};
+            OxaInterfacePtr<OxaImage> coefficients;
+            ASSERT_EQ(scale == BltScaleBicubic ? filter->GetBicubicTable(&coefficients)
+                                               : filter->GetLanczosTable(srcRect, dstRect, &coefficients),
+                      OxaResult::Ok);
+            ASSERT_EQ(filter->ExecutionUnit<BltBicubicScaleY>()->ScaleY(src->GetPlane(Y), alone->GetPlane(Y), srcRect,
+                                                                        dstRect, 0, BltBicubicFilterPhases,
+                                                                        coefficients),
+                      OxaResult::Ok);
+            ASSERT_EQ(filter->ExecutionUnit<BltBilinearScaleUV>()->ScaleUV(src->GetPlane(UV), alone->GetPlane(UV),
+                                                                          srcRect, dstRect, 0),
+                      OxaResult::Ok);
+            ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+            EXPECT_EQ(Read(joined.get(), Y), Read(alone.get(), Y)) << c.srcWidth << " " << scale;
+            EXPECT_EQ(Read(joined.get(), UV), Read(alone.get(), UV)) << c.srcWidth << " " << scale;
+        }
 }
 
 TEST_F(BltTest, ExtraBlitsDrawAfterTheMainBlit) {

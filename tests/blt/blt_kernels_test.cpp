@@ -20,6 +20,7 @@ TEST(BltKernels, EveryKernelBuildsWithItsCompileWorkgroupSize) {
                                 {&kernels::NV12AdjustColorsFast, 16, 16}, {&kernels::NV12AdjustColors, 16, 16},
                                 {&kernels::NV12Bicubic, 0, 0},       {&kernels::NV12CSC, 8, 8},
                                 {&kernels::NV12CSCBicubic, 0, 0},    {&kernels::BltScaleWeights, 0, 0},
+                                {&kernels::NV12BicubicWithChroma, 0, 0},
                                 {&kernels::NV12CSCBicubicNoGamma, 0, 0},
                                 {&kernels::NV12CSCBicubicRotated, 0, 0}, {&kernels::CopyBltTable, 0, 0},
                                 {&kernels::CopyBltExTable, 0, 0}, {&kernels::CopyBltExTableRun, 0, 0},

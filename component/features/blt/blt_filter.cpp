@@ -214,6 +214,9 @@ OxaResult BltFilter::BlitNV12(OxaFrame* pSource, OxaFrame* pDestination, const B
                               oxa_float gammaK) {
     OxaImage* srcY = pSource->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* dstY = pDestination->GetPlane(OxaPlaneId::PlaneY);
+    OxaImage* srcUV = pSource->GetPlane(OxaPlaneId::PlaneUV);
+    OxaImage* dstUV = pDestination->GetPlane(OxaPlaneId::PlaneUV);
+    bool withChroma = false;
     // The table units do not rotate; a rotated blit keeps luma and chroma together on the bilinear path.
     if ((scale == BltScaleBicubic || scale == BltScaleLanczos) && angle == 0) {
         OxaInterfacePtr<OxaImage> pCoeff;
@@ -224,18 +227,19 @@ OxaResult BltFilter::BlitNV12(OxaFrame* pSource, OxaFrame* pDestination, const B
         }
         BltBicubicScaleY* unit = ExecutionUnit<BltBicubicScaleY>();
         OXA_CHECKED(L"ExecutionUnit<BltBicubicScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle, phases, pCoeff)",
-                    unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle, BltBicubicFilterPhases, pCoeff)
+                    unit ? unit->ScaleYWithChroma(srcY, dstY, srcUV, dstUV, srcRect, dstRect, angle,
+                                                  BltBicubicFilterPhases, pCoeff, &withChroma)
                          : OxaResult::Fail);
     } else {
         BltBilinearScaleY* unit = ExecutionUnit<BltBilinearScaleY>();
         OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleY>()->ScaleY( pSource->GetPlane( OxaPlaneId::PlaneY), pDestination->GetPlane( OxaPlaneId::PlaneY), srcRect, dstRect, angle)",
                     unit ? unit->ScaleY(srcY, dstY, srcRect, dstRect, angle) : OxaResult::Fail);
     }
-    BltBilinearScaleUV* chroma = ExecutionUnit<BltBilinearScaleUV>();
-    OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleUV>()->ScaleUV( pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneUV), srcRect, dstRect, angle)",
-                chroma ? chroma->ScaleUV(pSource->GetPlane(OxaPlaneId::PlaneUV),
-                                         pDestination->GetPlane(OxaPlaneId::PlaneUV), srcRect, dstRect, angle)
-                       : OxaResult::Fail);
+    if (!withChroma) {
+        BltBilinearScaleUV* chroma = ExecutionUnit<BltBilinearScaleUV>();
+        OXA_CHECKED(L"ExecutionUnit<BltBilinearScaleUV>()->ScaleUV( pSource->GetPlane( OxaPlaneId::PlaneUV), pDestination->GetPlane( OxaPlaneId::PlaneUV), srcRect, dstRect, angle)",
+                    chroma ? chroma->ScaleUV(srcUV, dstUV, srcRect, dstRect, angle) : OxaResult::Fail);
+    }
     if (IsNeutral(colorAdjust)) return OxaResult::Ok;
 
     OxaInterfacePtr<OxaBuffer> pCSCMatrix, pCSCInvMatrix;

@@ -23,9 +23,11 @@ extern OxaKernelDesc CopyBltExTableRun;
 extern OxaKernelDesc NV12CSCTable;
 extern OxaKernelDesc NV12CSCTableNoGamma;
 extern OxaKernelDesc NV12CSCTableLumaRun;
-// The horizontal weights of both table scalers (in NV12Bicubic's program); NV12CSCBicubic's form
-// for gamma 1 and its form for rotated maps (in its program).
+// The horizontal weights of both table scalers and NV12Bicubic with the chroma's table form in
+// the same launch (in NV12Bicubic's program); NV12CSCBicubic's form for gamma 1 and its form for
+// rotated maps (in its program).
 extern OxaKernelDesc BltScaleWeights;
+extern OxaKernelDesc NV12BicubicWithChroma;
 extern OxaKernelDesc NV12CSCBicubicNoGamma;
 extern OxaKernelDesc NV12CSCBicubicRotated;
 

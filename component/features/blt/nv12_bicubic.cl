@@ -98,19 +98,13 @@ __attribute__((noinline)) static void blt_scale_pairs(
     }
 }
 
-// The destination pixels of the rectangle at (dstLeft, dstTop) of size width x height, a span of
-// span columns of row y per work item (fewer at the row's end) in loops of their own that the
-// compiler vectorises: one pixel per item left its work-item loop scalar (the pixel's four taps were
-// packed in pairs first). The runPairs pixel pairs from column runFirst on, whose windows begin at
-// column runLeft and advance as blt_scale_pairs takes them, go through blt_scale_pairs; span is at
-// most 2 * BLT_RUN_PAIRS. The pointers are restrict so that the loops' loads need no check against
-// the byte stores.
-__kernel void nv12Bicubic(__global const uchar* restrict src, __global const int* restrict positions, int rowsAt,
-                          int rows, __global const float* restrict coefficients, uint phases,
-                          __global const float* restrict weights, __global uchar* restrict dst, int dstPitch,
-                          int dstLeft, int dstTop, int width, int span, int runFirst, int runPairs, int runLeft) {
-    const int first = (int)get_global_id(0) * span, end = min(first + span, width);
-    const int y = get_global_id(1);
+// The destination pixels [first, end) of row y of the rectangle at (dstLeft, dstTop) of width columns
+// (nv12Bicubic's arguments).
+static inline void blt_luma_span(__global const uchar* restrict src, __global const int* restrict positions,
+                                 int rowsAt, int rows, __global const float* restrict coefficients, uint phases,
+                                 __global const float* restrict weights, __global uchar* restrict dst, int dstPitch,
+                                 int dstLeft, int dstTop, int width, int runFirst, int runPairs, int runLeft, int y,
+                                 int first, int end) {
     const qor_desc luma = qor_load_desc(src);
     const int top = positions[rowsAt + y];
     __global const uchar* r0 = blt_clamped_row(luma, top);
@@ -130,4 +124,44 @@ __kernel void nv12Bicubic(__global const uchar* restrict src, __global const int
     blt_scale_pairs(r0 + runLeft, r1 + runLeft, r2 + runLeft, r3 + runLeft, weights + runFirst, width, runPairs,
                     wv, out + runFirst, pairsFirst, pairsEnd);
     blt_scale_span(r0, r1, r2, r3, positions, weights, width, wv, out, tailFirst, end);
+}
+
+// The destination pixels of the rectangle at (dstLeft, dstTop) of size width x height, a span of
+// span columns of row y per work item (fewer at the row's end) in loops of their own that the
+// compiler vectorises: one pixel per item left its work-item loop scalar (the pixel's four taps were
+// packed in pairs first). The runPairs pixel pairs from column runFirst on, whose windows begin at
+// column runLeft and advance as blt_scale_pairs takes them, go through blt_scale_pairs; span is at
+// most 2 * BLT_RUN_PAIRS. The pointers are restrict so that the loops' loads need no check against
+// the byte stores.
+__kernel void nv12Bicubic(__global const uchar* restrict src, __global const int* restrict positions, int rowsAt,
+                          int rows, __global const float* restrict coefficients, uint phases,
+                          __global const float* restrict weights, __global uchar* restrict dst, int dstPitch,
+                          int dstLeft, int dstTop, int width, int span, int runFirst, int runPairs, int runLeft) {
+    const int first = (int)get_global_id(0) * span;
+    blt_luma_span(src, positions, rowsAt, rows, coefficients, phases, weights, dst, dstPitch, dstLeft, dstTop, width,
+                  runFirst, runPairs, runLeft, get_global_id(1), first, min(first + span, width));
+}
+
+// nv12Bicubic, and in the same launch the chroma plane's table form with a run of quads
+// (CopyBltTableRun's arguments from uvSrc on, uvSpan columns per work item, uvItems of them a row):
+// rows from rows on are the chroma's, each of their work items one span of a chroma row.
+__kernel void nv12BicubicWithChroma(
+    __global const uchar* restrict src, __global const int* restrict positions, int rowsAt, int rows,
+    __global const float* restrict coefficients, uint phases, __global const float* restrict weights,
+    __global uchar* restrict dst, int dstPitch, int dstLeft, int dstTop, int width, int span, int runFirst,
+    int runPairs, int runLeft, __global const uchar* restrict uvSrc, __global uchar* restrict uvDst, int uvHeight,
+    int uvPitch, float m1, float rs11, __global const int* restrict columns, int uvLeft, int uvTop, int uvWidth,
+    int uvSpan, int uvItems, int uvRows, int uvRunFirst, int uvRunQuads, int uvRunLeft) {
+    const int y = get_global_id(1);
+    if (y < rows) {
+        const int first = (int)get_global_id(0) * span;
+        blt_luma_span(src, positions, rowsAt, rows, coefficients, phases, weights, dst, dstPitch, dstLeft, dstTop,
+                      width, runFirst, runPairs, runLeft, y, first, min(first + span, width));
+        return;
+    }
+    const int item = (y - rows) * (int)get_global_size(0) + (int)get_global_id(0);
+    const int row = item / uvItems, first = item % uvItems * uvSpan;
+    if (row < uvRows)
+        blt_chroma_run_span(uvSrc, uvDst, uvHeight, uvPitch, m1, rs11, columns, uvLeft, uvTop + row, uvWidth,
+                            uvRunFirst, uvRunQuads, uvRunLeft, first, min(first + uvSpan, uvWidth));
 }

@@ -2,6 +2,7 @@
 #include "features/blt/blt_kernels.h"
 #include "features/blt/units/blt_unit_support.h"
 #include "features/blt/units/blt_units_cl.h"
+#include "features/blt/units/plane_copy_table.h"
 
 using namespace oxa;
 
@@ -14,6 +15,20 @@ constexpr int kSpan = 64;
 
 OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                                      oxa_uint32, oxa_uint32 phases, OxaImage* pCoefficients) {
+    bool withChroma = false;
+    return Scale(pSrc, pDst, nullptr, nullptr, srcRect, dstRect, phases, pCoefficients, &withChroma);
+}
+
+OxaResult BltBicubicScaleYCL::ScaleYWithChroma(OxaImage* pSrc, OxaImage* pDst, OxaImage* pSrcUV, OxaImage* pDstUV,
+                                               const BltRect& srcRect, const BltRect& dstRect, oxa_uint32,
+                                               oxa_uint32 phases, OxaImage* pCoefficients, bool* withChroma) {
+    return Scale(pSrc, pDst, pSrcUV, pDstUV, srcRect, dstRect, phases, pCoefficients, withChroma);
+}
+
+OxaResult BltBicubicScaleYCL::Scale(OxaImage* pSrc, OxaImage* pDst, OxaImage* pSrcUV, OxaImage* pDstUV,
+                                    const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 phases,
+                                    OxaImage* pCoefficients, bool* withChroma) {
+    *withChroma = false;
     static const oxa_uint64 ScaleNV12YId = OXA_KERNEL_ID(NV12Bicubic);
     OxaKernel* pKernel =
         OxaGetKernelOrTrace(m_pDevice, ScaleNV12YId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( ScaleNV12YId )");
@@ -27,6 +42,17 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     BltRect src = srcRect, dst = dstRect;
     BltClipToPlane(src, dst, static_cast<float>(pDst->GetWidth()), static_cast<float>(pDst->GetHeight()));
     if (dst.GetWidth() < 1.0f || dst.GetHeight() < 1.0f) return OxaResult::Ok;
+    // The chroma joins the launch where its table form has a run of quads.
+    BltPlaneCopy chroma;
+    if (pSrcUV && pDstUV)
+        OXA_RETURN_IF_FAILED(BltPlaneCopyTable( m_pDevice, m_chromaPasses, pSrcUV, pDstUV, srcRect, dstRect, 0, true, true, &chroma ));
+    const BltPassTable& chromaTable = m_chromaPasses.Table();
+    const bool joined = chroma.columns && chromaTable.run > 0;
+    if (joined) {
+        static const oxa_uint64 WithChromaId = OXA_KERNEL_ID(NV12BicubicWithChroma);
+        pKernel = OxaGetKernelOrTrace(m_pDevice, WithChromaId, kFile, __LINE__, kFacility, L"pKernel = m_pDevice->GetKernel( WithChromaId )");
+        if (!pKernel) return OxaResult::Fail;
+    }
 
     const BltTableKey key = {BltKeyWord(src.left),  BltKeyWord(src.top),   BltKeyWord(src.right),
                              BltKeyWord(src.bottom), BltKeyWord(dst.left),  BltKeyWord(dst.top),
@@ -67,5 +93,30 @@ OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRe
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.runFirst ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.run ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.lumaLeft ));
-    return BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height, kSpan);
+    if (!joined) return BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height, kSpan);
+
+    // The chroma's rows after the luma's, each row's spans over the luma rows' work items.
+    const BltPixels& uv = chroma.px;
+    const int items = (px.width + kSpan - 1) / kSpan;
+    const int uvItems = (uv.width + kBltChromaRunSpan - 1) / kBltChromaRunSpan;
+    const int uvRows = (uv.height * uvItems + items - 1) / items;
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDstUV ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstUV->GetHeight() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, pDstUV->GetPitch() ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, chroma.m.m1 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgFloat ( index++, chroma.m.rs11 ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgBuffer ( index++, chroma.columns, OxaInOut::In ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.left ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.top ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.width ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kBltChromaRunSpan ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uvItems ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.height ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, chromaTable.runFirst ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, chromaTable.run ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, chromaTable.chromaLeft ));
+    OXA_RETURN_IF_FAILED(BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height + uvRows, kSpan));
+    *withChroma = true;
+    return OxaResult::Ok;
 }

@@ -7,6 +7,7 @@
 #include "features/blt/linear_column_tables.h"
 #include "features/blt/units/blt_unit_support.h"
 #include "features/blt/units/blt_units_cl.h"
+#include "features/blt/units/plane_copy_table.h"
 #include "oxa/device.h"
 
 using namespace oxa;
@@ -17,9 +18,6 @@ const wchar_t kFacility[] = L"BltBilinearScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbilinearcl";
 
 BltRect Halved(const BltRect& r) { return {r.left / 2, r.top / 2, r.right / 2, r.bottom / 2}; }
-
-// Chroma columns per work item of the table form's runs.
-constexpr int kRunSpan = 128;
 
 // The kernels of one plane: its form of CopyBlt for rotated maps (and rectangles the table form
 // does not take), its table form and, for chroma, the table form with a run of quads.
@@ -45,17 +43,18 @@ OxaResult CopyTable(OxaKernel* pKernel, OxaImage* pSrc, OxaImage* pDst, const Bl
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.top ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, px.width ));
     if (!run) return BltExecuteOverPixels(kFacility, kFile, pKernel, px.width, px.height);
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kRunSpan ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kBltChromaRunSpan ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.runFirst ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.run ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, table.chromaLeft ));
-    return BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height, kRunSpan);
+    return BltExecuteOverSpans(kFacility, kFile, pKernel, px.width, px.height, kBltChromaRunSpan);
 }
 
-// chroma: rectangles in luma pixels are halved onto the chroma plane. Where every sample sits on a
-// texel the source rectangle's texels are copied unchanged.
-OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernels& kernels, OxaImage* pSrc,
-                    OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma) {
+}  // namespace
+
+OxaResult BltPlaneCopyTable(OxaDevice* device, BltPassBuffers& passes, OxaImage* pSrc, OxaImage* pDst,
+                            const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma, bool quads,
+                            BltPlaneCopy* out) {
     const BltRect src = chroma ? Halved(srcRect) : srcRect;
     const BltRect dst = chroma ? Halved(dstRect) : dstRect;
     const float W = static_cast<float>(pSrc->GetWidth()), H = static_cast<float>(pSrc->GetHeight());
@@ -63,28 +62,49 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
     const BltRect sN = {(src.left + 0.5f) / W, (src.top + 0.5f) / H, (src.right + 0.5f) / W, (src.bottom + 0.5f) / H};
     const BltRect dN = {dst.left / dW, dst.top / dH, dst.right / dW, dst.bottom / dH};
     const BltAffineMap m = Rotate(angle, sN, dN, 1.0f / dW, 1.0f / dH);
+    *out = BltPlaneCopy();
+    out->m = m;
+    out->dst = dst;
+    out->table = m.rs01 == 0.0f && m.rs10 == 0.0f && BltTablePixelsExact(dst);
+    if (!out->table) return OxaResult::Ok;
+    const BltPixels px = BltConversionPixels(dst, pDst->GetWidth(), pDst->GetHeight());
+    out->px = px;
+    if (px.width == 0 || px.height == 0) return OxaResult::Ok;
     const int samples = chroma ? 2 : 4;
-    if (m.rs01 == 0.0f && m.rs10 == 0.0f && BltTablePixelsExact(dst)) {
-        const BltPixels px = BltConversionPixels(dst, pDst->GetWidth(), pDst->GetHeight());
+    const int base = static_cast<int>(dst.left) & ~3;
+    const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1), width = pDst->GetWidth();
+    // Only planes without rows beyond their height take the plain copy: their views are as high
+    // as the rows BltPlainCopyOrigin follows.
+    const bool wholeRows = pSrc->GetSlicePitch() == pSrc->GetPitch() * pSrc->GetHeight();
+    const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, px.left, px.width, samples, width,
+                             srcWidth, BltKeyWord(m.m1), BltKeyWord(m.rs11), px.top, px.height,
+                             pDst->GetHeight(), pSrc->GetHeight(), wholeRows, quads};
+    const auto build = [&] {
+        BltPassTable t = BuildCopyColumnTable(m, base, px.left, px.width, samples, width, srcWidth);
+        t.plainCopy = wholeRows && !t.words.empty() &&
+                      BltPlainCopyOrigin(t, px.width, chroma ? 16 : 8, m, px.top, px.height, pDst->GetHeight(),
+                                         pSrc->GetHeight(), &t.plainLeft, &t.plainTop);
+        if (chroma && quads && !t.plainCopy && !t.words.empty()) BltChromaQuadRun(px.width, &t);
+        return t;
+    };
+    OXA_RETURN_IF_FAILED(passes.Positions( device, key, build, &out->columns ));
+    return OxaResult::Ok;
+}
+
+namespace {
+
+// chroma: rectangles in luma pixels are halved onto the chroma plane. Where every sample sits on a
+// texel the source rectangle's texels are copied unchanged.
+OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernels& kernels, OxaImage* pSrc,
+                    OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect, oxa_uint32 angle, bool chroma) {
+    BltPlaneCopy copy;
+    OXA_RETURN_IF_FAILED(BltPlaneCopyTable( device, passes, pSrc, pDst, srcRect, dstRect, angle, chroma, kernels.run != nullptr, &copy ));
+    const BltAffineMap& m = copy.m;
+    const BltRect& dst = copy.dst;
+    const BltPixels& px = copy.px;
+    const int samples = chroma ? 2 : 4;
+    if (copy.table) {
         if (px.width == 0 || px.height == 0) return OxaResult::Ok;
-        const int base = static_cast<int>(dst.left) & ~3;
-        const int srcWidth = BltViewTexels(pSrc, chroma ? 2 : 1), width = pDst->GetWidth();
-        // Only planes without rows beyond their height take the plain copy: their views are as high
-        // as the rows BltPlainCopyOrigin follows.
-        const bool wholeRows = pSrc->GetSlicePitch() == pSrc->GetPitch() * pSrc->GetHeight();
-        const BltTableKey key = {BltKeyWord(m.m0), BltKeyWord(m.rs00), base, px.left, px.width, samples, width,
-                                 srcWidth, BltKeyWord(m.m1), BltKeyWord(m.rs11), px.top, px.height,
-                                 pDst->GetHeight(), pSrc->GetHeight(), wholeRows};
-        const auto build = [&] {
-            BltPassTable t = BuildCopyColumnTable(m, base, px.left, px.width, samples, width, srcWidth);
-            t.plainCopy = wholeRows && !t.words.empty() &&
-                          BltPlainCopyOrigin(t, px.width, chroma ? 16 : 8, m, px.top, px.height, pDst->GetHeight(),
-                                             pSrc->GetHeight(), &t.plainLeft, &t.plainTop);
-            if (kernels.run && !t.plainCopy && !t.words.empty()) BltChromaQuadRun(px.width, &t);
-            return t;
-        };
-        OxaBuffer* pColumns = nullptr;
-        OXA_RETURN_IF_FAILED(passes.Positions( device, key, build, &pColumns ));
         const BltPassTable& table = passes.Table();
         // An image's region copy takes no destination larger than its source.
         const bool fits = pDst->GetWidth() <= pSrc->GetWidth() && pDst->GetHeight() <= pSrc->GetHeight();
@@ -92,7 +112,7 @@ OxaResult CopyPlane(OxaDevice* device, BltPassBuffers& passes, const PlaneKernel
             return pSrc->CopyRegion(table.plainLeft, table.plainTop, px.width, px.height, pDst, px.left, px.top);
         const bool run = kernels.run && table.run > 0;
         if (!table.words.empty())
-            return CopyTable(run ? kernels.run : kernels.table, pSrc, pDst, m, px, samples, table, run, pColumns);
+            return CopyTable(run ? kernels.run : kernels.table, pSrc, pDst, m, px, samples, table, run, copy.columns);
     }
 
     OxaKernel* pKernel = kernels.map;

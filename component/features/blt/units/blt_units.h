@@ -40,6 +40,13 @@ public:
     virtual oxa::OxaResult ScaleY(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect,
                                   const BltRect& dstRect, oxa::oxa_uint32 angle, oxa::oxa_uint32 phases,
                                   oxa::OxaImage* pCoefficients) = 0;
+    // ScaleY, and in the same launch the chroma of the same rectangles (pSrcUV onto pDstUV, the bytes
+    // BltBilinearScaleUV makes) where its table form has a run of quads: *withChroma then true,
+    // else false with the chroma left to BltBilinearScaleUV.
+    virtual oxa::OxaResult ScaleYWithChroma(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, oxa::OxaImage* pSrcUV,
+                                            oxa::OxaImage* pDstUV, const BltRect& srcRect, const BltRect& dstRect,
+                                            oxa::oxa_uint32 angle, oxa::oxa_uint32 phases,
+                                            oxa::OxaImage* pCoefficients, bool* withChroma) = 0;
 };
 
 // NV12 to BGRA with a coefficient table for luma.

@@ -61,9 +61,20 @@ public:
     using OxaExecutionUnitImpl_T::OxaExecutionUnitImpl_T;
     oxa::OxaResult ScaleY(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
                           oxa::oxa_uint32 angle, oxa::oxa_uint32 phases, oxa::OxaImage* pCoefficients) override;
+    oxa::OxaResult ScaleYWithChroma(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, oxa::OxaImage* pSrcUV,
+                                    oxa::OxaImage* pDstUV, const BltRect& srcRect, const BltRect& dstRect,
+                                    oxa::oxa_uint32 angle, oxa::oxa_uint32 phases, oxa::OxaImage* pCoefficients,
+                                    bool* withChroma) override;
 
 private:
+    // ScaleY, with the chroma's planes (both null: none) in the same launch where their table form
+    // has a run of quads (*withChroma).
+    oxa::OxaResult Scale(oxa::OxaImage* pSrc, oxa::OxaImage* pDst, oxa::OxaImage* pSrcUV, oxa::OxaImage* pDstUV,
+                         const BltRect& srcRect, const BltRect& dstRect, oxa::oxa_uint32 phases,
+                         oxa::OxaImage* pCoefficients, bool* withChroma);
+
     BltPassBuffers m_passes;
+    BltPassBuffers m_chromaPasses;  // the chroma's column table
 };
 
 class BltBicubicScaleNV12toRGBCL : public oxa::OxaExecutionUnitImpl_T<BltBicubicScaleNV12toRGB> {
