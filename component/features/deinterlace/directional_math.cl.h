@@ -450,7 +450,7 @@ DIR_FN int dir_code_angle(int code) {
 // and the chroma field rows of a chroma one.
 #define DIR_SROWS 4
 #define DIR_TROWS 8
-#define DIR_CROWS 4
+#define DIR_CROWS 16
 
 #ifdef __OPENCL_VERSION__
 #define DIR_LOCAL __local
