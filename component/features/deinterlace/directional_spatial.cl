@@ -10,6 +10,9 @@
 // 1, 8 for HD 0, whose column terms read more columns than a 16-lane column
 // loop's tile holds.
 #define DIR_LANES_S (HD ? 16 : 8)
+// The high search's lanes: 32 for HD 1, so that its 16-bit SAD pair sums fill
+// whole 512-bit registers (its 32-bit values take two).
+#define DIR_LANES_HI (HD ? 32 : 8)
 // Columns x - DIR_SUM_X .. of the item's DIR_SPAN pixels, DIR_SUM_COLS of them:
 // x - 2 .. x + DIR_SPAN + 1 are read, the others make the column loop a whole
 // number of steps (no scalar remainder) and stay inside the tile.
@@ -153,7 +156,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
         for (int c = 0; c < DIR_DH_SPAN; ++c) dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + c, dhB + c);
         const int i = firstRow + r;
         const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
-#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
+#pragma clang loop vectorize_width(DIR_LANES_HI) interleave_count(1)
         for (int lx = 0; lx < DIR_SPAN; ++lx) {
             const int x = x0 + lx;
             const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
