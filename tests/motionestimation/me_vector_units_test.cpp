@@ -142,6 +142,9 @@ TEST_F(MEVectorUnits, ScalingChoosesAmongTheParentAndItsQuadrantNeighbours) {
     // Block (0, 0): all four candidates are parent (0, 0).
     EXPECT_EQ(vectors[0], (MEVector{-6, 6}));
     EXPECT_EQ(info[0].confidence, 33);
+    // Block (1, 0): parents (0, 0) and (1, 0) carry the same vector; the first candidate, (0, 0), is kept.
+    EXPECT_EQ(vectors[1], (MEVector{-6, 6}));
+    EXPECT_EQ(info[1].confidence, 33);
     // Block (6, 6): parents (2..3, 2..3), none of them (1, 1).
     EXPECT_EQ(vectors[6 * 8 + 6], (MEVector{-6, 6}));
 }
