@@ -59,9 +59,9 @@ __kernel __attribute__((reqd_work_group_size(8, 8, 4))) void VectorsScale16to8Ad
     const short2 v = me_scale_vector(pInMotionVectors, pitch16, me_scale_parent(bx, by, n, w16, h16), gain);
     const int hx = v.x / 2, hy = v.y / 2;
     bool repeated = false;
-    for (int m = 0; m < n; ++m) {
+    for (int m = 0; m < n && !repeated; ++m) {
         const short2 e = me_scale_vector(pInMotionVectors, pitch16, me_scale_parent(bx, by, m, w16, h16), gain);
-        repeated = repeated || (e.x / 2 == hx && e.y / 2 == hy);
+        repeated = e.x / 2 == hx && e.y / 2 == hy;
     }
     const qor_desc first = qor_load_desc(firstImage), second = qor_load_desc(secondImage);
     const uint sad = repeated ? UINT_MAX : me_scale_sad(first, second, 8 * bx, 8 * by, hx, hy);
