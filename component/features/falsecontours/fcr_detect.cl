@@ -1,8 +1,8 @@
-// False-contour detection: the luma map and the chroma map. In each a
-// work-group of FCR_DETECT_ROWS items makes FCR_DETECT_ROWS map rows of one
-// span of entries, each item one row in loops of its own over the span's
-// entries, which the compiler vectorises across entries; every entry inside
-// the map is written once and nothing outside it.
+// False-contour detection: the luma map and the chroma map. In each, work
+// item k (FCR_DETECT_ROWS a work-group) makes span k % spans of map row
+// k / spans, so that consecutive items read along the plane's rows, in loops
+// of its own over the span's entries, which the compiler vectorises across
+// entries; every entry inside the map is written once and nothing outside it.
 
 #define FCR_HELPER static inline __attribute__((always_inline))
 #define FCR_DETECT_ROWS 16
@@ -113,7 +113,7 @@ FCR_HELPER void fcr_copy_rows(__global const uchar* restrict plane, __global uch
 }
 
 // Both maps in one launch: groups 0 .. lumaGroups - 1 make the luma map's
-// spans, row band by row band, the others the chroma map's. Without luma
+// spans, row by row, the others the chroma map's. Without luma
 // (lumaGroups 0) the luma arguments repeat the chroma ones, without chroma
 // the chroma ones the luma ones; no group reads them. Bit 0 of copies: each
 // luma group also copies the plane's rows of its map rows and columns into

@@ -23,8 +23,8 @@ OxaKernel* KernelOf(OxaDevice* device, oxa_uint64 kernelId) {
 
 qor_size DivUp(int a, int b) { return static_cast<qor_size>((a + b - 1) / b); }
 
-// The detection kernel's groups: one span of kDetectSpan luma entries or
-// chroma blocks by kDetectRows map rows.
+// The detection kernel's groups: kDetectRows work items, each one span of
+// kDetectSpan luma entries or chroma blocks of one map row.
 constexpr int kDetectSpan = 16;
 constexpr int kDetectRows = 16;
 
