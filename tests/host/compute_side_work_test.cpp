@@ -122,4 +122,33 @@ TEST(ComputeSideWork, ANonBlockingReadDuringSideWorkIsWaitedForAfterAFinish) {
     EXPECT_EQ(Device()->FinishQueue(), QOR_OK);
 }
 
+// A buffer made during side work is zeroed as side work: the side work's own
+// stores, here at its far end, are not overwritten by a zero fill running beside.
+TEST(ComputeSideWork, ABufferMadeDuringSideWorkIsZeroedBeforeTheSideWorkStores) {
+    static const char kStoreAtEnd[] = R"(
+__kernel void StoreAtEnd(__global uint* dst, uint words, uint value) { dst[words - 1 - get_global_id(0)] = value; }
+)";
+    static QORPtr<QORComputeKernel> kernel = BuildKernel(L"side_work_store_at_end", "StoreAtEnd", kStoreAtEnd, "");
+    ASSERT_NE(kernel.Get(), nullptr);
+    constexpr cl_uint kLarge = 16u << 20;  // words: a fill that takes a while
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Device()->FinishQueue(), QOR_OK);
+        ASSERT_EQ(Device()->BeginSideWork(), QOR_OK);
+        Buffer made(qor_size{kLarge} * 4);
+        ASSERT_EQ(SetArg(kernel.Get(), 0, made.Mem()), QOR_OK);
+        ASSERT_EQ(SetArg(kernel.Get(), 1, kLarge), QOR_OK);
+        ASSERT_EQ(SetArg(kernel.Get(), 2, cl_uint{9}), QOR_OK);
+        const qor_size global = kWords;
+        ASSERT_EQ(kernel->Execute(1, nullptr, &global, nullptr), QOR_OK);
+        ASSERT_EQ(Device()->EndSideWork(), QOR_OK);
+        ASSERT_EQ(Device()->JoinSideWork(), QOR_OK);
+        std::vector<cl_uint> words(kWords);
+        ASSERT_EQ(Device()->CopyBufferToHost(words.data(), made.Mem(), (qor_size{kLarge} - kWords) * 4,
+                                             kWords * sizeof(cl_uint), true),
+                  QOR_OK);
+        EXPECT_EQ(words, std::vector<cl_uint>(kWords, 9));
+    }
+}
+
 }  // namespace

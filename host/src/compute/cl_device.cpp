@@ -92,7 +92,8 @@ QOR_RESULT ClDeviceImpl::NewZeroedBuffer(qor_size size, ClMem* out) {
     ClMem mem(clCreateBuffer(m_context.Get(), CL_MEM_READ_WRITE, size, nullptr, &err));
     if (ClFailed(err, "clCreateBuffer")) return QOR_OUT_OF_MEMORY;
     const cl_uchar zero = 0;
-    if (ClFailed(clEnqueueFillBuffer(m_queue.Get(), mem.Get(), &zero, 1, 0, size, 0, nullptr, nullptr),
+    // Queued where the buffer's first commands go (the side queue during side work).
+    if (ClFailed(clEnqueueFillBuffer(Queue(), mem.Get(), &zero, 1, 0, size, 0, nullptr, nullptr),
                  "clEnqueueFillBuffer"))
         return QOR_DEVICE_FAILED;
     NoteQueued(false);
