@@ -29,15 +29,18 @@ public:
 class DirectionalFilterTest : public FieldHistoryTest {
 protected:
     std::unique_ptr<DirectionalProbe> NewFilter(bool cpu) {
+        return NewFilterWithCpu(cpu ? std::vector<const wchar_t*>{L"PullDownDetectUnit", L"SpatialProcessingUnit",
+                                                                  L"TemporalProcessingUnit",
+                                                                  L"TemporalChromaProcessingUnit"}
+                                    : std::vector<const wchar_t*>{});
+    }
+
+    // The units named on CPU, the others on CL.
+    std::unique_ptr<DirectionalProbe> NewFilterWithCpu(const std::vector<const wchar_t*>& cpuUnits) {
         const OxaFilterParams params = ParamsFor("DeinterlaceDirectional");
         auto filter = std::make_unique<DirectionalProbe>(&params);
         EXPECT_EQ(filter->Init(), OxaResult::Ok);
-        for (const wchar_t* unit : {L"PullDownDetectUnit", L"SpatialProcessingUnit", L"TemporalProcessingUnit",
-                                    L"TemporalChromaProcessingUnit"}) {
-            if (cpu) {
-                EXPECT_EQ(filter->SetProperty(unit, oxa_int32{1}), OxaResult::Ok);
-            }
-        }
+        for (const wchar_t* unit : cpuUnits) EXPECT_EQ(filter->SetProperty(unit, oxa_int32{1}), OxaResult::Ok);
         return filter;
     }
 };
@@ -101,6 +104,36 @@ TEST_F(DirectionalFilterTest, TheCpuUnitsGiveTheClFramesAndTheStoresFollowTheSiz
                 cl->m_diffMap[1][1].IsNull());
     cl->Terminate();
     cpu->Terminate();
+}
+
+// The temporal and chroma units on CL and CPU in each mix (CL on both makes
+// both planes in one launch, a mix runs them in turn): the frames of the
+// filter on CPU units, field after field with the parity alternating.
+TEST_F(DirectionalFilterTest, EveryMixOfTemporalAndChromaUnitsGivesTheSameFrames) {
+    std::vector<std::unique_ptr<DirectionalProbe>> filters;
+    filters.push_back(NewFilter(true));
+    filters.push_back(NewFilter(false));
+    filters.push_back(NewFilterWithCpu({L"TemporalChromaProcessingUnit"}));
+    filters.push_back(NewFilterWithCpu({L"TemporalProcessingUnit"}));
+    for (int entry = 0; entry < 9; ++entry) {
+        SCOPED_TRACE(testing::Message() << "entry " << entry);
+        PushField(70, 9);
+        ASSERT_EQ(context.SetProperty(L"DeintFieldParity", oxa_int32{entry % 2}), OxaResult::Ok);
+        ASSERT_EQ(context.SetProperty(L"DeintFramePhase", oxa_int32{entry % 2}), OxaResult::Ok);
+        std::unique_ptr<OxaFrameImpl> src = NewFrame(70, 9);
+        std::vector<Bytes> frames;
+        for (auto& filter : filters) {
+            std::unique_ptr<OxaFrameImpl> dst = NewFrame(70, 18);
+            const OxaResult result = filter->Process(&context, src.get(), dst.get());
+            if (entry >= 4) {
+                ASSERT_EQ(result, OxaResult::Ok);
+            }
+            frames.push_back(Read(dst.get()));
+        }
+        if (entry < 4) continue;
+        for (size_t k = 1; k < frames.size(); ++k) EXPECT_EQ(frames[k], frames[0]) << "filter " << k;
+    }
+    for (auto& filter : filters) filter->Terminate();
 }
 
 // An output frame narrower than the fields fails the spatial step with its

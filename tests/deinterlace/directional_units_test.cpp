@@ -434,7 +434,9 @@ TEST_F(DirectionalUnits, ThePullDownCountdownAndItsNormalisation) {
 // Random fields (and the next field of the same parity close to the current
 // one) through all four units field after field, with the parity
 // alternating, warm-up and after: CL and CPU give the same output planes,
-// codes, motion maps, difference maps and records, byte for byte. The widths
+// codes, motion maps, difference maps and records, byte for byte, with the
+// temporal and chroma units called in turn and through TemporalFrame (one
+// launch for both on CL). The widths
 // take both builds (HD1 from 1280) and rows whose last word is partial (854),
 // HD1 also with a partial last span and group of rows (1366 x 33);
 // odd field heights count the last row twice in the pull-down sum.
@@ -460,53 +462,71 @@ TEST_F(DirectionalUnits, ClAndCpuAgreeOnRandomFields) {
             chroma.push_back(uv);
         }
         std::vector<std::vector<Bytes>> results;
-        for (Units& units : BothUnits(device)) {
-            std::vector<OxaInterfacePtr<OxaImage>> fieldsY, fieldsUV;
-            for (size_t k = 0; k < luma.size(); ++k) {
-                fieldsY.push_back(Plane(false, size.width, size.rows, luma[k]));
-                fieldsUV.push_back(Plane(true, size.width, chromaRows, chroma[k]));
+        std::vector<std::string> ways;
+        for (bool together : {false, true}) {
+            for (Units& units : BothUnits(device)) {
+                ways.push_back(std::string(units.name) + (together ? " TemporalFrame" : " in turn"));
+                std::vector<OxaInterfacePtr<OxaImage>> fieldsY, fieldsUV;
+                for (size_t k = 0; k < luma.size(); ++k) {
+                    fieldsY.push_back(Plane(false, size.width, size.rows, luma[k]));
+                    fieldsUV.push_back(Plane(true, size.width, chromaRows, chroma[k]));
+                }
+                OxaInterfacePtr<OxaImage> outY = Plane(false, size.width, 2 * size.rows, {});
+                OxaInterfacePtr<OxaImage> outUV = Plane(true, size.width, size.rows, {});
+                WritePlane(outY.Get(), PatternFor(outY.Get(), 1));
+                WritePlane(outUV.Get(), PatternFor(outUV.Get(), 2));
+                Stores s = NewStores(outY->GetPitch(), size.rows);
+                std::vector<Bytes> seen;
+                for (int f = 0; f < size.fields; ++f) {
+                    const int t = f % 2;
+                    const int c = f + 2;
+                    const oxa_int32 mode = t | ((f < 5 ? 4 : 0) << 1);
+                    const int past = (f / 2) % 2;
+                    ASSERT_EQ(units.pullDown->PullDownDetect(s.record.Get(), fieldsY[c].Get(), fieldsY[c + 2].Get(), t),
+                              OxaResult::Ok);
+                    ASSERT_EQ(units.spatial->SpatialProcessing(outY.Get(), s.spatial.Get(), fieldsY[c].Get(), t),
+                              OxaResult::Ok);
+                    if (together) {
+                        const DirChromaPlanes chromaPlanes{outUV.Get(), s.motion[t].Get(), fieldsUV[c].Get(),
+                                                           fieldsUV[c - 1].Get(), fieldsUV[c + 1].Get()};
+                        ASSERT_EQ(units.temporal->TemporalFrame(
+                                      outY.Get(), s.spatial.Get(), s.motion[t].Get(), s.diff[past][t].Get(),
+                                      s.diff[1 - past][t].Get(), s.record.Get(), fieldsY[c].Get(), fieldsY[c - 1].Get(),
+                                      fieldsY[c - 2].Get(), fieldsY[c + 1].Get(), fieldsY[c + 2].Get(), mode,
+                                      units.chroma.get(), chromaPlanes),
+                                  OxaResult::Ok);
+                    } else {
+                        ASSERT_EQ(units.temporal->TemporalProcessing(
+                                      outY.Get(), s.spatial.Get(), s.motion[t].Get(), s.diff[past][t].Get(),
+                                      s.diff[1 - past][t].Get(), s.record.Get(), fieldsY[c].Get(), fieldsY[c - 1].Get(),
+                                      fieldsY[c - 2].Get(), fieldsY[c + 1].Get(), fieldsY[c + 2].Get(), mode),
+                                  OxaResult::Ok);
+                        ASSERT_EQ(units.chroma->TemporalChromaProcessing(outUV.Get(), s.motion[t].Get(),
+                                                                         fieldsUV[c].Get(), fieldsUV[c - 1].Get(),
+                                                                         fieldsUV[c + 1].Get(), t),
+                                  OxaResult::Ok);
+                    }
+                    ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
+                    seen.push_back(ReadPlane(outY.Get()));
+                    seen.push_back(ReadPlane(outUV.Get()));
+                    seen.push_back(ReadPlane(s.spatial.Get()));
+                    seen.push_back(Read(s.motion[t].Get()));
+                    seen.push_back(ReadPlane(s.diff[1 - past][t].Get()));
+                    seen.push_back(Read(s.record.Get()));
+                }
+                results.push_back(seen);
             }
-            OxaInterfacePtr<OxaImage> outY = Plane(false, size.width, 2 * size.rows, {});
-            OxaInterfacePtr<OxaImage> outUV = Plane(true, size.width, size.rows, {});
-            WritePlane(outY.Get(), PatternFor(outY.Get(), 1));
-            WritePlane(outUV.Get(), PatternFor(outUV.Get(), 2));
-            Stores s = NewStores(outY->GetPitch(), size.rows);
-            std::vector<Bytes> seen;
-            for (int f = 0; f < size.fields; ++f) {
-                const int t = f % 2;
-                const int c = f + 2;
-                const oxa_int32 mode = t | ((f < 5 ? 4 : 0) << 1);
-                const int past = (f / 2) % 2;
-                ASSERT_EQ(units.pullDown->PullDownDetect(s.record.Get(), fieldsY[c].Get(), fieldsY[c + 2].Get(), t),
-                          OxaResult::Ok);
-                ASSERT_EQ(units.spatial->SpatialProcessing(outY.Get(), s.spatial.Get(), fieldsY[c].Get(), t),
-                          OxaResult::Ok);
-                ASSERT_EQ(units.temporal->TemporalProcessing(
-                              outY.Get(), s.spatial.Get(), s.motion[t].Get(), s.diff[past][t].Get(),
-                              s.diff[1 - past][t].Get(), s.record.Get(), fieldsY[c].Get(), fieldsY[c - 1].Get(),
-                              fieldsY[c - 2].Get(), fieldsY[c + 1].Get(), fieldsY[c + 2].Get(), mode),
-                          OxaResult::Ok);
-                ASSERT_EQ(units.chroma->TemporalChromaProcessing(outUV.Get(), s.motion[t].Get(), fieldsUV[c].Get(),
-                                                                 fieldsUV[c - 1].Get(), fieldsUV[c + 1].Get(), t),
-                          OxaResult::Ok);
-                ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
-                seen.push_back(ReadPlane(outY.Get()));
-                seen.push_back(ReadPlane(outUV.Get()));
-                seen.push_back(ReadPlane(s.spatial.Get()));
-                seen.push_back(Read(s.motion[t].Get()));
-                seen.push_back(ReadPlane(s.diff[1 - past][t].Get()));
-                seen.push_back(Read(s.record.Get()));
-            }
-            results.push_back(seen);
         }
-        ASSERT_EQ(results.size(), 2u);
+        ASSERT_EQ(results.size(), 4u);
         const char* what[] = {"luma", "chroma", "codes", "motion map", "difference map", "record"};
-        for (size_t i = 0; i < results[0].size(); ++i) {
-            if (results[0][i] == results[1][i]) continue;
-            size_t at = 0;
-            while (at < results[0][i].size() && results[0][i][at] == results[1][i][at]) ++at;
-            ADD_FAILURE() << "field " << i / 6 << " " << what[i % 6] << " differs first at byte " << at << " of "
-                          << results[0][i].size();
+        for (size_t w = 1; w < results.size(); ++w) {
+            for (size_t i = 0; i < results[0].size(); ++i) {
+                if (results[0][i] == results[w][i]) continue;
+                size_t at = 0;
+                while (at < results[0][i].size() && results[0][i][at] == results[w][i][at]) ++at;
+                ADD_FAILURE() << ways[w] << " against " << ways[0] << ": field " << i / 6 << " " << what[i % 6]
+                              << " differs first at byte " << at << " of " << results[0][i].size();
+            }
         }
     }
 }

@@ -24,6 +24,8 @@ extern const char pixmill_cl_features_deinterlace_cadence_reconstruct_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_cadence_reconstruct_cl_size;
 extern const char pixmill_cl_features_deinterlace_directional_math_cl_h[];
 extern const unsigned long pixmill_cl_features_deinterlace_directional_math_cl_h_size;
+extern const char pixmill_cl_features_deinterlace_directional_chroma_span_cl[];
+extern const unsigned long pixmill_cl_features_deinterlace_directional_chroma_span_cl_size;
 extern const char pixmill_cl_features_deinterlace_directional_fields_cl[];
 extern const unsigned long pixmill_cl_features_deinterlace_directional_fields_cl_size;
 extern const char pixmill_cl_features_deinterlace_directional_spatial_cl[];
@@ -53,6 +55,13 @@ std::string WithDirectionalMath(const char* source, unsigned long size) {
                    pixmill_cl_features_deinterlace_directional_math_cl_h_size, source, size);
 }
 
+// The same with the chroma span, which the chroma and temporal kernels share.
+std::string WithDirectionalChroma(const char* source, unsigned long size) {
+    return WithDirectionalMath(pixmill_cl_features_deinterlace_directional_chroma_span_cl,
+                               pixmill_cl_features_deinterlace_directional_chroma_span_cl_size)
+        .append(source, size);
+}
+
 // Defined before the descriptors that point into them.
 const std::string kMA2Chroma = WithMotionAdaptiveHelpers(pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl,
                                                          pixmill_cl_features_deinterlace_deinterlace_ma2_chroma_cl_size);
@@ -64,13 +73,13 @@ const std::string kCAF7Luma = WithMotionAdaptiveHelpers(pixmill_cl_features_dein
 const std::string kCadenceDetect = Program(
     pixmill_cl_features_deinterlace_cadence_stats_cl_h, pixmill_cl_features_deinterlace_cadence_stats_cl_h_size,
     pixmill_cl_features_deinterlace_cadence_detect_cl, pixmill_cl_features_deinterlace_cadence_detect_cl_size);
-const std::string kDirectionalFields = WithDirectionalMath(pixmill_cl_features_deinterlace_directional_fields_cl,
-                                                           pixmill_cl_features_deinterlace_directional_fields_cl_size);
+const std::string kDirectionalFields = WithDirectionalChroma(pixmill_cl_features_deinterlace_directional_fields_cl,
+                                                             pixmill_cl_features_deinterlace_directional_fields_cl_size);
 const std::string kDirectionalSpatial = WithDirectionalMath(
     pixmill_cl_features_deinterlace_directional_spatial_cl, pixmill_cl_features_deinterlace_directional_spatial_cl_size);
 const std::string kDirectionalTemporal =
-    WithDirectionalMath(pixmill_cl_features_deinterlace_directional_temporal_cl,
-                        pixmill_cl_features_deinterlace_directional_temporal_cl_size);
+    WithDirectionalChroma(pixmill_cl_features_deinterlace_directional_temporal_cl,
+                          pixmill_cl_features_deinterlace_directional_temporal_cl_size);
 
 }  // namespace
 

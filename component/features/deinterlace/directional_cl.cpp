@@ -86,13 +86,41 @@ OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage
                                                    OxaBuffer* pPullDownData, OxaImage* pCurrField,
                                                    OxaImage* pPrevField1, OxaImage* pPrevField2,
                                                    OxaImage* pNextField1, OxaImage* pNextField2, oxa_int32 mode) {
+    OxaImage* const fields[5] = {pCurrField, pPrevField1, pPrevField2, pNextField1, pNextField2};
+    return LaunchPlanes(pPlaneOut, pSpatialIn, pMotionMap, pPastDiff, pFutrDiff, pPullDownData, fields, mode, nullptr);
+}
+
+OxaResult TemporalProcessingCL::TemporalFrame(OxaImage* pPlaneOut, OxaImage* pSpatialIn, OxaBuffer* pMotionMap,
+                                              OxaImage* pPastDiff, OxaImage* pFutrDiff, OxaBuffer* pPullDownData,
+                                              OxaImage* pCurrField, OxaImage* pPrevField1, OxaImage* pPrevField2,
+                                              OxaImage* pNextField1, OxaImage* pNextField2, oxa_int32 mode,
+                                              TemporalChromaProcessingUnit* chroma,
+                                              const DirChromaPlanes& chromaPlanes) {
+    const bool together = chroma && chroma->RidesOnTemporalLaunch() && pPlaneOut && chromaPlanes.out &&
+                          chromaPlanes.motionMap == pMotionMap &&
+                          DirMotionRowBytes(chromaPlanes.out) == DirMotionRowBytes(pPlaneOut);
+    if (!together)
+        return TemporalProcessingUnit::TemporalFrame(pPlaneOut, pSpatialIn, pMotionMap, pPastDiff, pFutrDiff,
+                                                     pPullDownData, pCurrField, pPrevField1, pPrevField2,
+                                                     pNextField1, pNextField2, mode, chroma, chromaPlanes);
+    OxaImage* const fields[5] = {pCurrField, pPrevField1, pPrevField2, pNextField1, pNextField2};
+    return LaunchPlanes(pPlaneOut, pSpatialIn, pMotionMap, pPastDiff, pFutrDiff, pPullDownData, fields, mode,
+                  &chromaPlanes);
+}
+
+OxaResult TemporalProcessingCL::LaunchPlanes(OxaImage* pPlaneOut, OxaImage* pSpatialIn, OxaBuffer* pMotionMap,
+                                       OxaImage* pPastDiff, OxaImage* pFutrDiff, OxaBuffer* pPullDownData,
+                                       OxaImage* const fields[5], oxa_int32 mode,
+                                       const DirChromaPlanes* chromaPlanes) {
     static const oxa_uint64 kernelIdTemporalProcessingHD0 = OXA_KERNEL_ID(TemporalProcessingHD0);
     static const oxa_uint64 kernelIdTemporalProcessingHD1 = OXA_KERNEL_ID(TemporalProcessingHD1);
-    OxaImage* const fields[5] = {pCurrField, pPrevField1, pPrevField2, pNextField1, pNextField2};
     if (!DirTemporalFits(kFile, kFacility, pPlaneOut, pSpatialIn, pMotionMap, pPastDiff, pFutrDiff, pPullDownData,
                          fields))
         return OxaResult::InvalidArgument;
-    const DirLumaSize size = DirLumaSizeOf(pCurrField, pPlaneOut);
+    if (chromaPlanes && !DirChromaFits(kFile, kFacility, chromaPlanes->out, chromaPlanes->motionMap,
+                                       chromaPlanes->curr, chromaPlanes->prev, chromaPlanes->next))
+        return OxaResult::InvalidArgument;
+    const DirLumaSize size = DirLumaSizeOf(fields[0], pPlaneOut);
     const oxa_uint64 kernelIdTemporalProcessing =
         size.width / 4 < 320 ? kernelIdTemporalProcessingHD0 : kernelIdTemporalProcessingHD1;
     OxaKernel* pKernel = OxaGetKernelOrTrace(m_pDevice, kernelIdTemporalProcessing, kFile, __LINE__, kFacility,
@@ -108,9 +136,21 @@ OxaResult TemporalProcessingCL::TemporalProcessing(OxaImage* pPlaneOut, OxaImage
         OXA_RETURN_IF_FAILED(SetImage(pKernel, 6 + k, fields[k], OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (11, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (12, mode));
-    // At least one item, so that the record is kept up to date.
+    // Without chroma the luma field stands in for its planes.
+    OxaImage* const chromaImages[4] = {chromaPlanes ? chromaPlanes->out : fields[0],
+                                       chromaPlanes ? chromaPlanes->curr : fields[0],
+                                       chromaPlanes ? chromaPlanes->prev : fields[0],
+                                       chromaPlanes ? chromaPlanes->next : fields[0]};
+    OXA_RETURN_IF_FAILED(SetImage(pKernel, 13, chromaImages[0], chromaPlanes ? OxaInOut::Out : OxaInOut::In));
+    for (oxa_uint32 k = 1; k < 4; ++k)
+        OXA_RETURN_IF_FAILED(SetImage(pKernel, 13 + k, chromaImages[k], OxaInOut::In));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt (17, chromaPlanes ? 1 : 0));
+    // At least one item, so that the record is kept up to date; with chroma, enough rows for its field rows
+    // (DIR_TROWS / 2 an item).
+    const oxa_int32 chromaItemRows =
+        chromaPlanes ? (chromaPlanes->curr->GetHeight() + DIR_TROWS / 2 - 1) / (DIR_TROWS / 2) : 0;
     return Launch(pKernel, std::max((size.storeWidth + DIR_SPAN - 1) / DIR_SPAN, 1),
-                  std::max((size.height + DIR_TROWS - 1) / DIR_TROWS, 1), 1, 1, false);
+                  std::max({(size.height + DIR_TROWS - 1) / DIR_TROWS, chromaItemRows, 1}), 1, 1, false);
 }
 
 OxaResult TemporalChromaProcessingCL::TemporalChromaProcessing(OxaImage* pPlaneOut, OxaBuffer* pMotionMap,

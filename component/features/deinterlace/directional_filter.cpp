@@ -146,10 +146,10 @@ OxaResult DirectionalFilter::ExecuteMethod(OxaPropertyStorage*, OxaCircularBuffe
                 pSpatial->SpatialProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), currY, top0bot1));
     const oxa_uint32 pastDiffIndex = (m_fieldCount / 2) % 2;
     const oxa_uint32 futureDiffIndex = 1 - pastDiffIndex;
-    OXA_CHECKED(L"ExecutionUnit<TemporalProcessingUnit>()->TemporalProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), m_motionMap[top0bot1].Get(), m_diffMap[pastDiffIndex][top0bot1].Get(), m_diffMap[futureDiffIndex][top0bot1].Get(), m_pullDown.Get(), currY, prevY, prev2Y, nextY, next2Y, top0bot1|(pullDownType<<1))",
-                pTemporal->TemporalProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), m_motionMap[top0bot1].Get(), m_diffMap[pastDiffIndex][top0bot1].Get(), m_diffMap[futureDiffIndex][top0bot1].Get(), m_pullDown.Get(), currY, prevY, prev2Y, nextY, next2Y, top0bot1|(pullDownType<<1)));
-    OXA_CHECKED(L"ExecutionUnit<TemporalChromaProcessingUnit>()->TemporalChromaProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), m_motionMap[top0bot1].Get(), currUV, prevUV, nextUV, top0bot1)",
-                pChroma->TemporalChromaProcessing( pDstFrame->GetPlane( OxaPlaneId::PlaneUV ), m_motionMap[top0bot1].Get(), currUV, prevUV, nextUV, top0bot1));
+    const DirChromaPlanes chroma{pDstFrame->GetPlane(OxaPlaneId::PlaneUV), m_motionMap[top0bot1].Get(), currUV,
+                                 prevUV, nextUV};
+    OXA_CHECKED(L"ExecutionUnit<TemporalProcessingUnit>()->TemporalFrame( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), m_motionMap[top0bot1].Get(), m_diffMap[pastDiffIndex][top0bot1].Get(), m_diffMap[futureDiffIndex][top0bot1].Get(), m_pullDown.Get(), currY, prevY, prev2Y, nextY, next2Y, top0bot1|(pullDownType<<1), ExecutionUnit<TemporalChromaProcessingUnit>(), chroma)",
+                pTemporal->TemporalFrame( pDstFrame->GetPlane( OxaPlaneId::PlaneY ), m_spatial.Get(), m_motionMap[top0bot1].Get(), m_diffMap[pastDiffIndex][top0bot1].Get(), m_diffMap[futureDiffIndex][top0bot1].Get(), m_pullDown.Get(), currY, prevY, prev2Y, nextY, next2Y, top0bot1|(pullDownType<<1), pChroma, chroma));
     OXA_RETURN_IF_FAILED(DeintRepeatLastRow(pDstFrame->GetPlane(OxaPlaneId::PlaneUV), 2 * currUV->GetHeight()));
     ++m_fieldCount;
     return OxaResult::Ok;
