@@ -5,7 +5,7 @@
 namespace oxa {
 
 namespace {
-constexpr oxa_int32 kSpanBytes = 64;        // CAF7_BYTES of the kernel
+constexpr oxa_int32 kSpanBytes = 128;       // CAF7_BYTES of the kernel
 constexpr oxa_int32 kChromaSpanBytes = 128;  // MA2_BYTES
 }  // namespace
 

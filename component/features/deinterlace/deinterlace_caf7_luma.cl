@@ -16,10 +16,10 @@
 // Entry k (0 .. CAF7_COLS - 1) of the span's columns: column x0 - 3 + k of
 // rows a and b as values, and the tensor's three blocks of the column pair
 // (x0 - 3 + k, x0 - 2 + k): ab over rows a and b, ca over c and a, bd over b
-// and d. The pixels read entries 0 .. CAF7_BYTES + 5; CAF7_BYTES + 8 makes whole
-// vector iterations.
-#define CAF7_BYTES 64
-#define CAF7_COLS (CAF7_BYTES + 8)
+// and d. The pixels read entries 0 .. CAF7_BYTES + 5; CAF7_BYTES + 16 makes whole
+// 16-lane iterations.
+#define CAF7_BYTES 128
+#define CAF7_COLS (CAF7_BYTES + 16)
 typedef struct {
     float a[CAF7_COLS], b[CAF7_COLS];
     float abxx[CAF7_COLS], abyy[CAF7_COLS], abxy[CAF7_COLS];
@@ -134,31 +134,43 @@ void DeinterlaceCAF7LumaProcessing(__global uchar* restrict out, __global uchar*
     __global const uchar* const c = qor_row(curr, isOdd ? min(r + 1, rows - 1) : max(r - 1, 0));
     __global const uchar* const d = qor_row(curr, isOdd ? max(r - 2, 0) : min(r + 2, rows - 1));
     Caf7Columns w;
-    if (s.x0 >= 3 && s.x0 + CAF7_BYTES + 6 <= width) {
-#pragma clang loop vectorize_width(8) interleave_count(1)
+    if (s.x0 >= 3 && s.x0 + CAF7_COLS - 2 <= width) {
+#pragma clang loop vectorize_width(16) interleave_count(1)
         for (int k = 0; k < CAF7_COLS; ++k) {
             const int x = s.x0 - 3 + k;
             caf7_column_terms(&w, k, ma_value(s.a, x), ma_value(s.a, x + 1), ma_value(s.b, x), ma_value(s.b, x + 1),
                               ma_value(c, x), ma_value(c, x + 1), ma_value(d, x), ma_value(d, x + 1));
         }
     } else {
-        // The clamped columns' bytes one by one, then their values and the blocks from them.
+        // The columns' bytes (entries lo .. hi - 1 inside the row, copied straight; the others clamped one by
+        // one), then their values and the blocks from them.
         uchar ba[CAF7_COLS + 1], bb[CAF7_COLS + 1], bc[CAF7_COLS + 1], bd[CAF7_COLS + 1];
+        const int lo = max(3 - s.x0, 0);
+        const int hi = max(min(width + 3 - s.x0, CAF7_COLS + 1), lo);
+#pragma clang loop vectorize(assume_safety)
+        for (int k = lo; k < hi; ++k) {
+            const int x = s.x0 - 3 + k;
+            ba[k] = s.a[x];
+            bb[k] = s.b[x];
+            bc[k] = c[x];
+            bd[k] = d[x];
+        }
 #pragma clang loop vectorize(disable)
-        for (int k = 0; k <= CAF7_COLS; ++k) {
+        for (int j = 0; j < lo + CAF7_COLS + 1 - hi; ++j) {
+            const int k = j < lo ? j : hi + j - lo;
             const int x = caf7_column(s.x0 - 3 + k, width);
             ba[k] = s.a[x];
             bb[k] = s.b[x];
             bc[k] = c[x];
             bd[k] = d[x];
         }
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(16) interleave_count(1)
         for (int k = 0; k < CAF7_COLS; ++k)
             caf7_column_terms(&w, k, ma_float(ba[k]), ma_float(ba[k + 1]), ma_float(bb[k]), ma_float(bb[k + 1]),
                               ma_float(bc[k]), ma_float(bc[k + 1]), ma_float(bd[k]), ma_float(bd[k + 1]));
     }
     const int n = s.end - s.x0;
-    // 16 lanes: 8 took a fifth longer (the columns' loop is no faster in 16).
+    // 16 lanes: 8 took a fifth longer.
 #pragma clang loop vectorize(assume_safety) vectorize_width(16) interleave_count(1)
     for (int i = 0; i < n; ++i) caf7_pixel(&s, &w, i);
 }
