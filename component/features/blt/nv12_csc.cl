@@ -164,25 +164,42 @@ static inline int blt_row_byte(int j, int bytes, int texel) {
     return clamp(j - c, 0, bytes - texel) + c;
 }
 
-// The bytes row[start .. start + n) as normalised values at t, bytes outside the row's bytes bytes
-// as blt_row_byte reads them. Where 16 or more lie in the row, those convert in runs of 16 (the last
-// one over the end of the one before it rather than a loop of single bytes) and the few outside
-// copy their values.
-__attribute__((always_inline)) static inline void blt_unorm8_run(__global const uchar* row, int start, int n,
-                                                                 int bytes, int texel, float* t) {
+// The bytes row0[start .. start + n) and row1[start .. start + n) as normalised values at t0 and
+// t1, bytes outside the rows' bytes bytes as blt_row_byte reads them. Where 16 or more lie in the
+// rows, those convert in runs of 16 (the last one over the end of the one before it rather than a
+// loop of single bytes), both rows' in one loop, and the few outside copy their values.
+__attribute__((always_inline)) static inline void blt_unorm8_runs(__global const uchar* row0,
+                                                                  __global const uchar* row1, int start, int n,
+                                                                  int bytes, int texel, float* t0, float* t1) {
     const int lo = max(start, 0), hi = min(start + n, bytes), m = hi - lo;
     if (m < 16) {
-        for (int k = 0; k < n; ++k) t[k] = blt_unorm8(row[blt_row_byte(start + k, bytes, texel)]);
+        for (int k = 0; k < n; ++k) {
+            const int j = blt_row_byte(start + k, bytes, texel);
+            t0[k] = blt_unorm8(row0[j]);
+            t1[k] = blt_unorm8(row1[j]);
+        }
         return;
     }
-    float* in = t + (lo - start);
+    float* in0 = t0 + (lo - start);
+    float* in1 = t1 + (lo - start);
     for (int i = 0; i < m; i += 16) {
         const int at = min(i, m - 16);
 #pragma clang loop vectorize_width(16) interleave_count(1)
-        for (int k = at; k < at + 16; ++k) in[k] = blt_unorm8(row[lo + k]);
+        for (int k = at; k < at + 16; ++k) {
+            in0[k] = blt_unorm8(row0[lo + k]);
+            in1[k] = blt_unorm8(row1[lo + k]);
+        }
     }
-    for (int k = 0; k < lo - start; ++k) t[k] = t[blt_row_byte(start + k, bytes, texel) - start];
-    for (int k = hi - start; k < n; ++k) t[k] = t[blt_row_byte(start + k, bytes, texel) - start];
+    for (int k = 0; k < lo - start; ++k) {
+        const int j = blt_row_byte(start + k, bytes, texel) - start;
+        t0[k] = t0[j];
+        t1[k] = t1[j];
+    }
+    for (int k = hi - start; k < n; ++k) {
+        const int j = blt_row_byte(start + k, bytes, texel) - start;
+        t0[k] = t0[j];
+        t1[k] = t1[j];
+    }
 }
 
 // NV12CSCTableNoGamma over count of a table's stride columns from column first on, where column
@@ -212,10 +229,8 @@ __kernel void NV12CSCTableLumaRun(__global const uchar* restrict srcY, __global 
     }
     // Luma bytes lumaLeft + s - 2 .. + n, chroma bytes chromaLeft + s - 2 .. + n + 2.
     float l0[BLT_RUN_SPAN + 3], l1[BLT_RUN_SPAN + 3], k0[BLT_RUN_SPAN + 5], k1[BLT_RUN_SPAN + 5];
-    blt_unorm8_run(y0, lumaLeft + s - 2, n + 3, lumaBytes, 1, l0);
-    blt_unorm8_run(y1, lumaLeft + s - 2, n + 3, lumaBytes, 1, l1);
-    blt_unorm8_run(c0, chromaLeft + s - 2, n + 5, chromaBytes, 2, k0);
-    blt_unorm8_run(c1, chromaLeft + s - 2, n + 5, chromaBytes, 2, k1);
+    blt_unorm8_runs(y0, y1, lumaLeft + s - 2, n + 3, lumaBytes, 1, l0, l1);
+    blt_unorm8_runs(c0, c1, chromaLeft + s - 2, n + 5, chromaBytes, 2, k0, k1);
     __global const int* w = columns + s;
     __global const uint* backs = (__global const uint*)columns + 8 * stride + s;
     __global uint* out = (__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + s;
