@@ -591,6 +591,13 @@ DIR_FN void dir_temporal_column(const DirTemporalWindow* w, int x, int hd1, DIR_
     }
 }
 
+// x / 30 for 0 <= x <= 7650 (a motion window's 28 field bytes and two more)
+// and x / 28 for 0 <= x <= 2040, as a product and a shift: the same quotient
+// over those ranges (a test checks every value), and fewer vector
+// instructions than a signed division.
+DIR_FN int dir_div30(int x) { return (x * 8739) >> 18; }
+DIR_FN int dir_div28(int x) { return (x * 2341) >> 16; }
+
 // Pixel x of the window's missing row; interior: the pixel may take its
 // alternative angle; cols: its columns x - 3 .. x + 3 from entry k.
 DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1, int state, int interior,
@@ -634,7 +641,8 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     const int lo4 = qor_imin(qor_imin(t2, b2), qor_imin(sR, sL));
     const int m2 = t2 + b2 + sR + sL - hi4 - lo4;
     const int edgeStep = qor_imin(dir_abs(nearR - (a >= 0 ? bR : tR)), dir_abs(nearL - (a >= 0 ? tL : bL)));
-    const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) / 16 : (4 * m2 + 2) / 16;
+    // sR + sL and m2 (the middle two of four sums) are not negative.
+    const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) >> 4 : (4 * m2 + 2) >> 4;
     // 4. Motion measures.
     const int futr = dir_tw_next1(w, x, 0, 0), past = dir_tw_prev1(w, x, 0, 0);
     int sum = 0, minPix = 255, maxPix = 0, fdSum = 0, f2 = 0, p2 = 0;
@@ -647,12 +655,13 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
         f2 += cols->f2[k + d];
         p2 += cols->p2[k + d];
     }
-    const int lum = (sum + futr + past) / 30;
+    const int lum = dir_div30(sum + futr + past);
     const int minB = qor_imin(minPix, qor_imax(futr, past));
     const int maxB = qor_imax(maxPix, qor_imin(futr, past));
-    float contrast = (float)(1 + (maxB - minB) / 28);
+    float contrast = (float)(1 + dir_div28(maxB - minB));
     float coeff = (float)(lum + minPix) / 512.0f;
     if (coeff < 0.1f) coeff = 2.0f;
+    // Not negative (coeff >= 0, contrast >= 1), so thr / 4 is thr >> 2.
     int thr = (int)(coeff * contrast * 32.0f);
     const int fd = qor_imin(255, fdSum);
     const int pd = dir_tw_past(w, x);
@@ -671,8 +680,8 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     // 5. Motion decision.
     int F, P;
     if (state > 0) {
-        F = fd < thr / 4 || fd2 < (int)(contrast * 8.0f);
-        P = pd < thr / 4 || pd2 < (int)(contrast * 8.0f);
+        F = fd < (thr >> 2) || fd2 < (int)(contrast * 8.0f);
+        P = pd < (thr >> 2) || pd2 < (int)(contrast * 8.0f);
         if (state == 4) F = P = 0;
         if (lum > 48) {
             F = P = F && P;
@@ -682,7 +691,7 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     } else {
         if (ratio > 2.0f) {
             contrast = 0.5f;
-            thr = thr / 4;
+            thr = thr >> 2;
         }
         F = fd < thr || fd < (int)(contrast * 16.0f);
         P = pd < thr || pd < (int)(contrast * 16.0f);
@@ -703,7 +712,7 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     DIR_UNROLL
     for (int d = -1; d <= 1; ++d) cc = qor_imax(cc, dir_abs(dir_tw_next1(w, x, d, 0) - dir_tw_prev1(w, x, d, 0)));
     cc *= 4;
-    const int fDiff = qor_imax(fd * 8 / 28, cc), pDiff = qor_imax(pd * 8 / 28, cc);
+    const int fDiff = qor_imax(dir_div28(fd * 8), cc), pDiff = qor_imax(dir_div28(pd * 8), cc);
     int weave = 0, band = 0;
     if (F && P) {
         weave = (past + futr + 1) >> 1;
