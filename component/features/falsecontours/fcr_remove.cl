@@ -320,10 +320,26 @@ FCR_SFN int fcr_span_blocks(FcrPlane p, int bx0, int by) {
     return by < fcr_blocks_down(p) ? fcr_imax(0, fcr_imin(FCR_SPAN, fcr_blocks_across(p) - bx0)) : 0;
 }
 
+// A work item's span work, called, not inlined: PoCL's launchers each inline
+// a kernel's body, so its compile makes the body's code three times and a
+// called function's once.
+#define FCR_SPAN_FN static __attribute__((noinline))
+
 // Each kernel is a program of its own (the source defines FCR_REMOVE_Y or
 // FCR_REMOVE_UV first), so that a cold build compiles the two, the longest
 // compiles of all, side by side.
 #ifdef FCR_REMOVE_Y
+// The first blends of a span of whole luma blocks with weight, in its tile
+// rows own; with 512-bit vectors, as in a kernel (its loops' shuffles of 16
+// floats took twice the instructions in 256-bit registers).
+FCR_SPAN_FN __attribute__((min_vector_width(512))) void fcr_luma_span_smooth(
+    FcrSpan sp, const int* restrict bases, const int* restrict radii, const float* restrict a2s,
+    __global const float* restrict dither, int by, int widest, __local float* restrict own) {
+    float dith[4][4 * FCR_SPAN];
+    fcr_span_dither(dither, by, dith);
+    fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_Y_MARGIN, 1, 1, own, 0, 0);
+}
+
 __kernel __attribute__((reqd_work_group_size(1, FCR_GROUP_ROWS, 1)))
 void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const float* restrict pFCMap, int mapPitch,
                      __global const float* restrict pDitheringMatrix, int width, int height,
@@ -361,9 +377,7 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
         if (unweighted) {
             fcr_span_samples(sp, own);
         } else {
-            float dith[4][4 * FCR_SPAN];
-            fcr_span_dither(pDitheringMatrix, by, dith);
-            fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_Y_MARGIN, 1, 1, own, 0, 0);
+            fcr_luma_span_smooth(sp, bases, radii, a2s, pDitheringMatrix, by, widest, own);
         }
     } else {
         for (int b = 0; b < n; ++b) {
@@ -456,6 +470,40 @@ void FCRemoveYKernel(__global const uchar* restrict pInputPlane, __global const 
 #endif
 
 #ifdef FCR_REMOVE_UV
+// The output of a span of n whole blocks of U and V inside the destination
+// (dst: its first pixel), block row by.
+FCR_SPAN_FN void fcr_chroma_span(FcrPlane u, FcrPlane v, FcrMeans uMeans, FcrMeans vMeans,
+                                 __global const float* restrict pFCMap, int mapPitch,
+                                 __global const float* restrict pDitheringMatrix, int bx0, int by, int n,
+                                 int sliderValue, int tweakParam, __global uchar* restrict dst, int dstPitch) {
+    __global const float* restrict row =
+        (__global const float*)((__global const uchar*)pFCMap + (long)by * mapPitch) + 2 * bx0;
+    // Each component's entries apart: read every other one in the weights'
+    // loop, they left its last 8 blocks to scalar code.
+    float entries[2][FCR_SPAN];
+    for (int b = 0; b < n; ++b) {
+        entries[0][b] = row[2 * b];
+        entries[1][b] = row[2 * b + 1];
+    }
+    float dith[4][4 * FCR_SPAN];
+    fcr_span_dither(pDitheringMatrix, by, dith);
+    uchar out[2][4][4 * FCR_SPAN];
+    for (int component = 0; component < 2; ++component) {
+        const FcrSpan sp = fcr_span(component ? v : u, component ? vMeans : uMeans, bx0, by, n, sliderValue);
+        float a2s[FCR_SPAN];
+        int bases[FCR_SPAN], radii[FCR_SPAN];
+        const int widest = fcr_span_weights(sp, entries[component], 2, 0, a2s, bases, radii);
+        fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_UV_MARGIN, 2, 0, 0, out[component], tweakParam);
+    }
+    for (int j = 0; j < 4; ++j) {
+        __global uchar* restrict row = dst + (long)(4 * by + j) * dstPitch + 8 * bx0;
+        for (int x = 0; x < 4 * n; ++x) {
+            row[2 * x] = out[0][j][x];
+            row[2 * x + 1] = out[1][j][x];
+        }
+    }
+}
+
 // Chroma: a work item per row of FCR_SPAN blocks of U and V as luma's, the
 // two components' bytes staged and then written as pairs.
 __kernel __attribute__((reqd_work_group_size(1, FCR_GROUP_ROWS, 1)))
@@ -475,32 +523,8 @@ void FCRemoveUVKernel(__global const uchar* restrict pInputPlane, __global const
     if (n == 0 || 4 * by < dstTop || 4 * by >= dstBottom) return;
     __global uchar* restrict dst = pOutput + 4 * (size_t)dstOffset;
     if (fcr_span_whole(u, bx0, by, n) && 2 * bx0 >= dstLeft && 2 * (bx0 + n - 1) < dstRight) {
-        __global const float* restrict row =
-            (__global const float*)((__global const uchar*)pFCMap + (long)by * mapPitch) + 2 * bx0;
-        // Each component's entries apart: read every other one in the weights'
-        // loop, they left its last 8 blocks to scalar code.
-        float entries[2][FCR_SPAN];
-        for (int b = 0; b < n; ++b) {
-            entries[0][b] = row[2 * b];
-            entries[1][b] = row[2 * b + 1];
-        }
-        float dith[4][4 * FCR_SPAN];
-        fcr_span_dither(pDitheringMatrix, by, dith);
-        uchar out[2][4][4 * FCR_SPAN];
-        for (int component = 0; component < 2; ++component) {
-            const FcrSpan sp = fcr_span(component ? v : u, component ? vMeans : uMeans, bx0, by, n, sliderValue);
-            float a2s[FCR_SPAN];
-            int bases[FCR_SPAN], radii[FCR_SPAN];
-            const int widest = fcr_span_weights(sp, entries[component], 2, 0, a2s, bases, radii);
-            fcr_span_smooth(sp, bases, radii, a2s, dith, widest, FCR_UV_MARGIN, 2, 0, 0, out[component], tweakParam);
-        }
-        for (int j = 0; j < 4; ++j) {
-            __global uchar* restrict row = dst + (long)(4 * by + j) * dstPitch + 8 * bx0;
-            for (int x = 0; x < 4 * n; ++x) {
-                row[2 * x] = out[0][j][x];
-                row[2 * x + 1] = out[1][j][x];
-            }
-        }
+        fcr_chroma_span(u, v, uMeans, vMeans, pFCMap, mapPitch, pDitheringMatrix, bx0, by, n, sliderValue, tweakParam,
+                        dst, dstPitch);
         return;
     }
     for (int b = 0; b < n; ++b) {
