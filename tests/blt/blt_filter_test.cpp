@@ -436,7 +436,9 @@ TEST_F(BltTest, ChromaInTheLumaLaunchMatchesTheUnitsAlone) {
     struct Case {
         int srcWidth, srcHeight, dstWidth, dstHeight, launches;
     };
-    const Case cases[] = {{96, 16, 64, 12, 1}, {300, 20, 200, 14, 1}, {1920, 1080, 1280, 720, 1}, {64, 32, 32, 16, 2}};
+    const Case cases[] = {{96, 16, 64, 12, 1},      {300, 20, 200, 14, 1},
+                          {1920, 1080, 1280, 720, 1}, {2880, 16, 1920, 12, 1},
+                          {64, 32, 32, 16, 2}};
     for (const Case& c : cases)
         for (const oxa_int32 scale : {BltScaleBicubic, BltScaleLanczos}) {
             auto src = NewFrame(NV12, c.srcWidth, c.srcHeight);

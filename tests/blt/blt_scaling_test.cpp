@@ -96,11 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Planes narrower than a tap's four columns: the loads reach past the row into its padding.
         ScaleCase{3, 5, {0.0f, 0.0f, 3.0f, 5.0f}, 16, 12, {0, 0, 16, 12}, BltScaleBicubic},
         ScaleCase{2, 4, {0.0f, 0.0f, 2.0f, 4.0f}, 8, 8, {1, 0, 7, 8}, BltScaleLanczos},
-        // Three source columns to two over several spans: pairs of windows that follow on, the
-        // clamped edge columns before and after them.
+        // Three source columns to two: pairs of windows that follow on, the clamped edge columns
+        // before and after them.
         ScaleCase{300, 30, {0.0f, 0.0f, 300.0f, 30.0f}, 200, 20, {0, 0, 200, 20}, BltScaleLanczos},
         ScaleCase{310, 40, {4.0f, 0.0f, 304.0f, 30.0f}, 211, 24, {3, 1, 203, 21}, BltScaleBicubic},
-        // The same from column 1 on: pairs across the work items' spans.
-        ScaleCase{310, 40, {0.5f, 0.0f, 300.5f, 30.0f}, 200, 20, {0, 0, 200, 20}, BltScaleBicubic}));
+        // The same from column 1 on.
+        ScaleCase{310, 40, {0.5f, 0.0f, 300.5f, 30.0f}, 200, 20, {0, 0, 200, 20}, BltScaleBicubic},
+        // Rows over several work items' spans, from column 0 and from column 1 on: pairs across
+        // the spans.
+        ScaleCase{900, 30, {0.0f, 0.0f, 900.0f, 30.0f}, 600, 20, {0, 0, 600, 20}, BltScaleLanczos},
+        ScaleCase{910, 40, {0.5f, 0.0f, 900.5f, 30.0f}, 600, 20, {0, 0, 600, 20}, BltScaleBicubic}));
 
 }  // namespace

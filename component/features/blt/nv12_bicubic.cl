@@ -48,7 +48,7 @@ static inline void blt_scale_span(__global const uchar* r0, __global const uchar
 }
 
 // Pairs of destination pixels per work item at most (a span's).
-#define BLT_RUN_PAIRS 32
+#define BLT_RUN_PAIRS 128
 
 // The byte of a destination column: the vertical sums v0..v3 of its taps through its horizontal
 // weights w0..w3 at x, + 0.5, clamped to [lo, hi], as blt_scaled_byte makes it.

@@ -9,8 +9,10 @@ using namespace oxa;
 namespace {
 const wchar_t kFacility[] = L"BltBicubicScale";
 const wchar_t kFile[] = L"impl/components/VideoProcessor/features/blt/bltbicubiccl";
-// Destination pixels per work item: at most 64, the pixel pairs the kernel's run loop holds.
-constexpr int kSpan = 64;
+// Destination pixels per work item: at most 256, twice the pixel pairs the kernel's run loop holds.
+constexpr int kSpan = 256;
+// Chroma columns per work item in the joined launch.
+constexpr int kChromaSpan = 640;
 }  // namespace
 
 OxaResult BltBicubicScaleYCL::ScaleY(OxaImage* pSrc, OxaImage* pDst, const BltRect& srcRect, const BltRect& dstRect,
@@ -98,7 +100,7 @@ OxaResult BltBicubicScaleYCL::Scale(OxaImage* pSrc, OxaImage* pDst, OxaImage* pS
     // The chroma's rows after the luma's, each row's spans over the luma rows' work items.
     const BltPixels& uv = chroma.px;
     const int items = (px.width + kSpan - 1) / kSpan;
-    const int uvItems = (uv.width + kBltChromaRunSpan - 1) / kBltChromaRunSpan;
+    const int uvItems = (uv.width + kChromaSpan - 1) / kChromaSpan;
     const int uvRows = (uv.height * uvItems + items - 1) / items;
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAs ( index++, pSrcUV, OxaChannelOrder::RG, OxaChannelType::UnsignedInt8Norm ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgImageAsBuffer ( index++, pDstUV ));
@@ -110,7 +112,7 @@ OxaResult BltBicubicScaleYCL::Scale(OxaImage* pSrc, OxaImage* pDst, OxaImage* pS
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.left ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.top ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.width ));
-    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kBltChromaRunSpan ));
+    OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, kChromaSpan ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uvItems ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, uv.height ));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt ( index++, chromaTable.runFirst ));
