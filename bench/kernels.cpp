@@ -420,7 +420,8 @@ void RunMotionAdaptive(benchmark::State& state, bool caf7) {
 
 // One frame of 1080 rows from five fields of 540 through the directional
 // units after warm-up: pull-down detection, angle codes, temporal luma and
-// chroma, the stores carried from frame to frame.
+// chroma in one launch (TemporalFrame, as the filter calls it), the stores
+// carried from frame to frame.
 void RunDirectional(benchmark::State& state) {
     if (!Device()) return state.SkipWithError("no OpenCL device");
     PullDownDetectCL pullDown(Device(), 0);
@@ -454,12 +455,11 @@ void RunDirectional(benchmark::State& state) {
     TimeFrames(state, [&] {
         OxaResult r = pullDown.PullDownDetect(record.Get(), field(2, Y), field(0, Y), 0);
         if (r == OxaResult::Ok) r = spatial.SpatialProcessing(outY, codes.Get(), field(2, Y), 0);
+        const DirChromaPlanes chromaPlanes{outUV, motion.Get(), field(2, UV), field(3, UV), field(1, UV)};
         if (r == OxaResult::Ok)
-            r = temporal.TemporalProcessing(outY, codes.Get(), motion.Get(), pastDiff.Get(), futrDiff.Get(),
-                                            record.Get(), field(2, Y), field(3, Y), field(4, Y), field(1, Y),
-                                            field(0, Y), 0);
-        if (r == OxaResult::Ok)
-            r = chroma.TemporalChromaProcessing(outUV, motion.Get(), field(2, UV), field(3, UV), field(1, UV), 0);
+            r = temporal.TemporalFrame(outY, codes.Get(), motion.Get(), pastDiff.Get(), futrDiff.Get(), record.Get(),
+                                       field(2, Y), field(3, Y), field(4, Y), field(1, Y), field(0, Y), 0, &chroma,
+                                       chromaPlanes);
         return r;
     });
 }

@@ -59,3 +59,19 @@ DIR_FN void dir_chroma_rows(__global const uchar* outImg, __global const uchar* 
     for (int i = i0; i < min(i0 + n, curr.height); ++i)
         dir_chroma_span(outImg, motion, curr, prev, next, mapRow, t, outHeight, x0, end, i, codes);
 }
+
+// Asks for the lines that dir_chroma_rows reads of the three fields for the
+// same rows and span (rows clamped), so that they arrive while the temporal
+// kernel makes the luma rows first.
+DIR_FN void dir_chroma_prefetch(__global const uchar* currImg, __global const uchar* prevImg,
+                                __global const uchar* nextImg, int x0, int i0, int n) {
+    const DirPlane curr = dir_plane(currImg);
+    const DirPlane prev = dir_plane(prevImg);
+    const DirPlane next = dir_plane(nextImg);
+    if (curr.height <= 0 || prev.height <= 0 || next.height <= 0) return;
+    for (int i = i0 - 1; i <= i0 + n; ++i) __builtin_prefetch(curr.rows + (size_t)dir_row(curr, i) * curr.pitch + x0);
+    for (int i = i0; i < i0 + n; ++i) {
+        __builtin_prefetch(prev.rows + (size_t)dir_row(prev, i) * prev.pitch + x0);
+        __builtin_prefetch(next.rows + (size_t)dir_row(next, i) * next.pitch + x0);
+    }
+}

@@ -48,6 +48,7 @@ void TemporalProcessing(__global const uchar* outImg, __global const uchar* code
     const int x0 = (int)get_global_id(0) * DIR_SPAN;
     const int i0 = (int)get_global_id(1) * DIR_TROWS;
     const int storeEnd = min(DIR_SPAN, 4 * words - x0);
+    if (chroma) dir_chroma_prefetch(currUV, prevUV, nextUV, x0, i0 / 2, DIR_TROWS / 2);
     if (storeEnd > 0 && i0 < height) {
         dir_tile(curr, currPlane, x0, i0 - t - 1, 1, DIR_TROWS + 3);
         dir_tile(next2, dir_plane(next2Img), x0, i0 - t - 1, 1, DIR_TROWS + 3);
