@@ -357,13 +357,14 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
         }
     }
     // The better set's fields one by one (a choice between whole structs stops the vectoriser).
+    // Every rating is below 25500, so each set holds a searched angle: the low
+    // set's is within 3 of 0, so it never gives an angle (2 |angle| <= 7), and
+    // the high set's is 4 or more from 0, so it always passes that test.
     const int high = highSet.rating <= lowSet.rating;
     const float bestRating = high ? highSet.rating : lowSet.rating;
-    const float bestDhmax = high ? highSet.dhmax : lowSet.dhmax;
-    const int ang = high ? highSet.angle : lowSet.angle;
     const float dv = (float)(high ? highSet.num : lowSet.num) / (float)(int)bestRating;
-    *low = (bestDhmax > 45.9f || 2 * dir_abs(ang) <= 7 || dv < 1.4f) ? 0 : 2 * ang;
-    *low2 = (highSet.dhmax > 45.9f || 2 * dir_abs(highSet.angle) <= 7 || dv < 1.4f) ? 0 : 2 * highSet.angle;
+    *low2 = (highSet.dhmax > 45.9f || dv < 1.4f) ? 0 : 2 * highSet.angle;
+    *low = high ? *low2 : 0;
 }
 
 // The chosen and alternative codes of a pixel from its best and second

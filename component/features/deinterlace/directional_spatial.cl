@@ -153,6 +153,8 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
 #pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
     for (int c = 0; c < DIR_SUM_COLS; ++c) dir_column_sums(tile + c + 16 - DIR_SUM_X, sums + c);
     for (int r = 0; r < rows; ++r) {
+        // In 8 lanes: its 56 columns are whole steps (the compiler left it scalar).
+#pragma clang loop vectorize_width(8) interleave_count(1)
         for (int c = 0; c < DIR_DH_SPAN; ++c) dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + c, dhB + c);
         const int i = firstRow + r;
         const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
