@@ -5,6 +5,10 @@
 // entries; every entry inside the map is written once and nothing outside it.
 
 #define FCR_HELPER static inline __attribute__((always_inline))
+// A work item's span, called, not inlined: PoCL's launchers each inline a
+// kernel's body, so its compile makes the body's code three times and a
+// called function's once. With 512-bit vectors, as in a kernel.
+#define FCR_SPAN_FN static __attribute__((noinline, min_vector_width(512)))
 #define FCR_DETECT_ROWS 16
 #define FCR_DETECT_SPAN 16
 
@@ -33,8 +37,8 @@ FCR_HELPER void fcr_sum_row(__global const uchar* restrict plane, int width, int
 }
 
 // Luma entries mx0 .. of map row my.
-FCR_HELPER void fcr_detect_y(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
-                             int mapPitch, int strength, int mx0, int my) {
+FCR_SPAN_FN void fcr_detect_y(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
+                              int mapPitch, int strength, int mx0, int my) {
     const int mapWidth = (width + 3) / 4;
     const int mapHeight = (height + 3) / 4;
     if (my >= mapHeight || mx0 >= mapWidth) return;
@@ -78,8 +82,8 @@ FCR_HELPER void fcr_detect_y(__global const uchar* restrict plane, int width, in
 // width = the UV row in bytes, height = UV rows; entry 2b + k: component k of
 // pairs 4b + 2 .. 4b + 5 in UV rows 4my + 2 .. 4my + 5, for every block b the
 // smoothing reads. A span is FCR_DETECT_SPAN blocks from b0, both components of each.
-FCR_HELPER void fcr_detect_uv(__global const uchar* restrict plane, int width, int height, __global float* restrict map,
-                              int mapPitch, int b0, int my) {
+FCR_SPAN_FN void fcr_detect_uv(__global const uchar* restrict plane, int width, int height,
+                               __global float* restrict map, int mapPitch, int b0, int my) {
     const int pairs = width / 2;
     const int blocks = (pairs + 3) / 4;
     const int mapRows = (height + 3) / 4;
