@@ -237,14 +237,31 @@ DBK_HELPER void dbk_chroma_span(__global uint* p, int stride, int bx0, int end, 
     for (int m = 2 * bx0; m < 2 * end; ++m) dbk_vertical_chroma(p, stride, 2 * m + 1, by, (m & 1) != 0);
 }
 
+// A work item's luma span, called, not inlined: PoCL's launchers each inline
+// a kernel's body, so its compile makes the body's code three times and a
+// called function's once. With 512-bit vectors, as in a kernel.
+#define DBK_SPAN_FN static __attribute__((noinline, min_vector_width(512)))
+
+DBK_SPAN_FN void dbk_vertical_luma_span(__global uint* restrict p, int stride, __global const int* restrict pFlag,
+                                        __global const float* restrict pWeights, int bx0, int end, int by,
+                                        int mapWidth, bool draw) {
+    dbk_luma_span(p, stride, pFlag, pWeights, bx0, end, by, mapWidth, draw, false);
+}
+
+DBK_SPAN_FN void dbk_horizontal_luma_span(__global uint* restrict p, int stride, __global const int* restrict pFlag,
+                                          __global const float* restrict pWeights, int bx0, int end, int by,
+                                          int mapWidth, bool draw) {
+    dbk_luma_span(p, stride, pFlag, pWeights, bx0, end, by, mapWidth, draw, true);
+}
+
 DBK_KERNEL void VerticalRemoval(__global uint* restrict pInOut, __global uint* restrict pChromaInOut,
                                 __global const int* restrict pFlag, __global const float* restrict pWeights,
                                 int width, int height, int strideY, int strideUV, int startX, int startY,
                                 int tweakParam) {
     const DbkSpan s = dbk_span(startX, startY, width, height);
     if (s.by >= s.mapHeight) return;
-    dbk_luma_span(pInOut, strideY, pFlag, pWeights, s.bx0, dbk_span_end(s, s.mapWidth - 1), s.by, s.mapWidth,
-                  tweakParam != 0, false);
+    dbk_vertical_luma_span(pInOut, strideY, pFlag, pWeights, s.bx0, dbk_span_end(s, s.mapWidth - 1), s.by, s.mapWidth,
+                           tweakParam != 0);
     if (s.by < s.mapHeight / 2)
         dbk_chroma_span(pChromaInOut, strideUV, s.bx0, dbk_span_end(s, s.mapWidth / 2 - 1), s.by, false);
 }
@@ -255,8 +272,8 @@ DBK_KERNEL void HorisontalRemoval(__global uint* restrict pInOut, __global uint*
                                   int tweakParam) {
     const DbkSpan s = dbk_span(startX, startY, width, height);
     if (s.by < s.mapHeight - 1)
-        dbk_luma_span(pInOut, strideY, pFlag, pWeights, s.bx0, dbk_span_end(s, s.mapWidth), s.by, s.mapWidth,
-                      tweakParam != 0, true);
+        dbk_horizontal_luma_span(pInOut, strideY, pFlag, pWeights, s.bx0, dbk_span_end(s, s.mapWidth), s.by,
+                                 s.mapWidth, tweakParam != 0);
     if (s.by < s.mapHeight / 2 - 1)
         dbk_chroma_span(pChromaInOut, strideUV, s.bx0, dbk_span_end(s, s.mapWidth / 2), s.by, true);
 }
