@@ -31,7 +31,7 @@ static inline void blt_table_samples(__global const uchar* r0, __global const uc
 // k * quads + n. The pairs come from two runs of 32-bit words, from texel 0 and from texel -1,
 // three words of each a quad, which the compiler reads as whole vectors and shuffles instead of
 // gathering them.
-__attribute__((noinline)) static void blt_table_quads(
+__attribute__((noinline, min_vector_width(512))) static void blt_table_quads(
     __global const uchar* restrict r0, __global const uchar* restrict r1, __global const int* restrict q,
     __global const int* restrict a, int quads, int left, float b, __global blt_unaligned_ulong* restrict out,
     size_t first, size_t end) {

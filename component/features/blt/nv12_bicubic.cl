@@ -69,7 +69,7 @@ static inline uchar blt_run_byte(float v0, float v1, float v2, float v3, __globa
 // gathers. The sums are stored twice: a pair reads columns k .. k + 2 of one copy and k + 2 .. k + 4
 // of the other, so that each copy's reads are whole groups of three (two columns of a group left
 // out made the compiler gather them).
-__attribute__((noinline)) static void blt_scale_pairs(
+__attribute__((noinline, min_vector_width(512))) static void blt_scale_pairs(
     __global const uchar* restrict r0, __global const uchar* restrict r1, __global const uchar* restrict r2,
     __global const uchar* restrict r3, __global const float* restrict weights, int width, int pairs,
     __global const float* restrict wv, __global uchar* restrict out, size_t first, size_t end) {
