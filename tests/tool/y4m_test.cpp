@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
+#include "frame_reading.h"
 #include "tool_error.h"
 #include "y4m_reader.h"
 #include "y4m_writer.h"
@@ -138,21 +141,49 @@ private:
     std::filesystem::path m_path;
 };
 
-// The stream's bytes read as the tool reads them: from a stream, or from a
-// regular file with its chroma read by position.
+// The stream's bytes read as the tool reads them: through one reader of a
+// stream, or through readers of a regular file taking turns.
 struct Source {
-    explicit Source(const std::string& bytes, bool byPosition) : text(bytes), file(bytes) {
-        if (!byPosition) return;
-        in.open(file.Path(), std::ios::binary);
-        chroma = ChromaFetch::ForFile(file.Path());
+    Source(const std::string& bytes, bool inTurns) : text(bytes), file(bytes) {
+        if (!inTurns) {
+            readers.push_back(std::make_unique<Y4mReader>(text));
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            files.push_back(std::make_unique<std::ifstream>(file.Path(), std::ios::binary));
+            readers.push_back(std::make_unique<Y4mReader>(*files.back()));
+        }
     }
-    Y4mReader Reader() { return chroma ? Y4mReader(in, std::move(chroma)) : Y4mReader(text); }
+    std::vector<Y4mReader*> Readers() const {
+        std::vector<Y4mReader*> all;
+        for (const auto& r : readers) all.push_back(r.get());
+        return all;
+    }
 
     std::stringstream text;
     TempFile file;
-    std::ifstream in;
-    std::unique_ptr<ChromaFetch> chroma;
+    std::vector<std::unique_ptr<std::ifstream>> files;
+    std::vector<std::unique_ptr<Y4mReader>> readers;
 };
+
+// Every frame of the source through its reading threads, each frame's planes
+// as its bytes; a reading error is rethrown after the frames before it.
+std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> ReadAll(const Source& source, int width,
+                                                                                     int height, int padding) {
+    std::vector<std::unique_ptr<Nv12Buffers>> buffers;  // outlives the reading threads
+    FrameReading reading(source.Readers());
+    const auto slotOf = [&](std::size_t i) { return InputSlot{i, buffers[i]->y, buffers[i]->uv}; };
+    for (std::size_t i = 0; i < 4; ++i) {
+        buffers.push_back(std::make_unique<Nv12Buffers>(width, height, padding));
+        reading.Give(slotOf(i));
+    }
+    std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> frames;
+    for (InputSlot slot; reading.Take(&slot);) {
+        frames.emplace_back(buffers[slot.index]->yBytes, buffers[slot.index]->uvBytes);
+        reading.Give(slotOf(slot.index));
+    }
+    return frames;
+}
 
 Y4mFormat Size(int width, int height) {
     Y4mFormat format;
@@ -215,39 +246,34 @@ TEST(Y4mStream, PlanarFramesGoThroughNV12PlanesAndBack) {
     }
 }
 
-TEST(Y4mStream, AFileReadWithItsChromaByPositionGivesTheStreamsPlanes) {
-    for (const auto& [w, h, padding, frameHeader] :
-         {std::tuple{6, 4, 0, "FRAME"}, {5, 3, 3, "FRAME Ixyz"}, {99, 5, 0, "FRAME"}, {70, 6, 5, "FRAME XA=1 XB=2"}}) {
+TEST(Y4mStream, ReadersOfAFileTakingTurnsGiveTheStreamsFramesInOrder) {
+    for (const auto& [w, h, padding, frameHeader, count] :
+         {std::tuple{6, 4, 0, "FRAME", 4}, {5, 3, 3, "FRAME Ixyz", 5}, {99, 5, 0, "FRAME", 1},
+          {70, 6, 5, "FRAME XA=1 XB=2", 9}, {8, 2, 1, "FRAME", 0}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(padding) + " " + frameHeader);
         const Y4mFormat format = Size(w, h);
         std::stringstream written;
         Y4mWriter writer(written, format);
         std::string bytes = written.str();
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < count; ++i) {
             const Yuv420Frame frame = Pattern(format, i);
             bytes += std::string(frameHeader) + "\n";
             for (const auto* plane : {&frame.y, &frame.u, &frame.v}) bytes.append(plane->begin(), plane->end());
         }
         Source stream(bytes, false), file(bytes, true);
-        ASSERT_TRUE(file.chroma);
-        Y4mReader fromStream = stream.Reader(), fromFile = file.Reader();
-        Nv12Buffers want(w, h, padding), got(w, h, padding);
-        for (int i = 0; i < 4; ++i) {
-            ASSERT_TRUE(fromStream.ReadNV12(want.y, want.uv));
-            ASSERT_TRUE(fromFile.ReadNV12(got.y, got.uv)) << i;
-            EXPECT_EQ(got.yBytes, want.yBytes) << i;
-            EXPECT_EQ(got.uvBytes, want.uvBytes) << i;
-        }
-        EXPECT_FALSE(fromFile.ReadNV12(got.y, got.uv));
+        ASSERT_EQ(file.Readers().size(), 2u);
+        const auto want = ReadAll(stream, w, h, padding);
+        EXPECT_EQ(want.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(ReadAll(file, w, h, padding), want);
     }
 }
 
-TEST(Y4mStream, OnlyARegularFileIsReadByPosition) {
-    EXPECT_FALSE(ChromaFetch::ForFile("/dev/null"));
-    EXPECT_FALSE(ChromaFetch::ForFile(std::filesystem::temp_directory_path().string()));
-    EXPECT_FALSE(ChromaFetch::ForFile("/nonexistent/pixmill.y4m"));
+TEST(Y4mStream, OnlyARegularFileIsReadInTurns) {
+    EXPECT_FALSE(ReadableInTurns("/dev/null"));
+    EXPECT_FALSE(ReadableInTurns(std::filesystem::temp_directory_path().string()));
+    EXPECT_FALSE(ReadableInTurns("/nonexistent/pixmill.y4m"));
     const TempFile file("YUV4MPEG2 W2 H2 F25:1\n");
-    EXPECT_TRUE(ChromaFetch::ForFile(file.Path()));
+    EXPECT_TRUE(ReadableInTurns(file.Path()));
 }
 
 // A named pipe that the tool's stream holds open, its writer gone.
@@ -277,7 +303,7 @@ private:
 TEST(Y4mStream, ANamedPipeWithoutAWriterIsNotWaitedFor) {
     const DrainedPipe pipe;
     ASSERT_TRUE(pipe.Open());
-    EXPECT_FALSE(ChromaFetch::ForFile(pipe.Path()));
+    EXPECT_FALSE(ReadableInTurns(pipe.Path()));
 }
 
 TEST(Y4mStream, FrameParametersAreSkipped) {
@@ -305,15 +331,12 @@ TEST(Y4mStream, BrokenFramesAreErrorsNamingTheFrame) {
         {"YUV4MPEG2 W2 H2 F25:1\nFRAME\nabcdefFRAME\nabcdef" + std::string(5000, 'g'),
          "frame 1: more bytes than 2 x 2 x 1.5"},
     };
-    for (const bool byPosition : {false, true})
+    for (const bool inTurns : {false, true})
         for (const auto& [text, message] : cases) {
-            SCOPED_TRACE(byPosition ? "chroma by position" : "stream");
-            Source source(text, byPosition);
-            Y4mReader reader = source.Reader();
-            Nv12Buffers planes(2, 2, 0);
+            SCOPED_TRACE(inTurns ? "readers in turns" : "stream");
+            const Source source(text, inTurns);
             try {
-                while (reader.ReadNV12(planes.y, planes.uv)) {
-                }
+                ReadAll(source, 2, 2, 0);
                 ADD_FAILURE() << text;
             } catch (const ToolError& e) {
                 EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();

@@ -10,11 +10,13 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "component_library.h"
 #include "device_threads.h"
 #include "frame_accounting.h"
 #include "frame_output.h"
+#include "frame_reading.h"
 #include "input_surfaces.h"
 #include "job_reports.h"
 #include "output_file.h"
@@ -28,7 +30,6 @@
 #include "text_case.h"
 #include "tool_error.h"
 #include "trace_capture.h"
-#include "worker_thread.h"
 #include "y4m_reader.h"
 
 namespace pixmill_run {
@@ -39,8 +40,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames the reading thread may hold filled or in hand.
-constexpr int kReadAhead = 3;
+// Frames a lone reading thread may hold filled or in hand.
+constexpr std::size_t kReadAhead = 3;
+// The same for each of the readers that take turns.
+constexpr std::size_t kReadAheadInTurns = 2;
+// Readers that take turns over a regular file.
+constexpr int kReadersInTurns = 2;
 
 constexpr wchar_t kInstanceName[] = L"pixmill-run";
 
@@ -199,30 +204,40 @@ QOR_RESULT Drain(QORComponent* component, FrameOutput& output, ProgressLine& pro
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The input stream, its header read and checked.
+// The input stream, its header read and checked: standard input or a file,
+// a regular file once for each reader taking turns.
 class Input {
 public:
     explicit Input(const std::string& path) {
-        if (path != "-") {
-            struct stat info {};
-            if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-                throw ToolError("the input " + path + " is a directory");
-            m_file.open(path, std::ios::binary);
-            if (!m_file) throw ToolError("could not open the input " + path + ": " + std::strerror(errno));
-            m_reader = std::make_unique<Y4mReader>(m_file, ChromaFetch::ForFile(path));
-        } else {
-            m_reader = std::make_unique<Y4mReader>(std::cin);
+        if (path == "-") {
+            m_readers.push_back(std::make_unique<Y4mReader>(std::cin));
+            return;
+        }
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            throw ToolError("the input " + path + " is a directory");
+        const int opens = ReadableInTurns(path) ? kReadersInTurns : 1;
+        for (int i = 0; i < opens; ++i) {
+            m_files.push_back(std::make_unique<std::ifstream>(path, std::ios::binary));
+            if (!*m_files.back())
+                throw ToolError("could not open the input " + path + ": " + std::strerror(errno));
+            m_readers.push_back(std::make_unique<Y4mReader>(*m_files.back()));
         }
     }
-    Y4mReader& Reader() { return *m_reader; }
+    const Y4mFormat& Format() const { return m_readers.front()->Format(); }
+    std::vector<Y4mReader*> Readers() const {
+        std::vector<Y4mReader*> readers;
+        for (const auto& r : m_readers) readers.push_back(r.get());
+        return readers;
+    }
 
 private:
-    std::ifstream m_file;
-    std::unique_ptr<Y4mReader> m_reader;
+    std::vector<std::unique_ptr<std::ifstream>> m_files;
+    std::vector<std::unique_ptr<Y4mReader>> m_readers;  // over m_files or standard input
 };
 
-void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mReader& reader, OutputFile& out) {
-    const Y4mFormat& format = reader.Format();
+void Process(const ToolOptions& options, const Host& host, OutputKind kind, const Input& input, OutputFile& out) {
+    const Y4mFormat& format = input.Format();
 
     const qor_int64 outputFormat = host.ReadInteger(L"OutputFormat");
     if (kind == OutputKind::Y4m && outputFormat != QOR_SURFACE_NV12)
@@ -250,8 +265,9 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, Y4mR
     const auto runStart = Clock::now();
     const qor_int64 duration = FrameDuration(format);
     InputSurfaces inputs(host.Context(), format);
-    WorkerThread<InputSlot> reading([&reader](InputSlot& slot) { return reader.ReadNV12(slot.y, slot.uv); });
-    for (int i = 0; i < kReadAhead; ++i) reading.Give(inputs.Lend());
+    FrameReading reading(input.Readers());
+    const std::size_t ahead = reading.Readers() == 1 ? kReadAhead : kReadAheadInTurns * reading.Readers();
+    for (std::size_t i = 0; i < ahead; ++i) reading.Give(inputs.Lend());
     long framesIn = 0;
     QORPtr<QORSurface> last;
     const auto submit = [&](QORSurface* surface, long index) {
@@ -323,7 +339,7 @@ void RunTool(const ToolOptions& options) {
     if (!kindKnown && host.ReadInteger(L"OutputFormat") == QOR_SURFACE_BGRA) kind = OutputKind::Bgra;
     const JobReports reports(host.ReadBool(L"ProfileDevice") || host.ReadBool(L"ProfileProcessor"),
                              host.ReadBool(L"DumpKernels"), kInstanceName);
-    Process(options, host, kind, input->Reader(), *out);
+    Process(options, host, kind, *input, *out);
     host.Shutdown();
     reports.Finish();
 }

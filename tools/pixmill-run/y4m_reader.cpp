@@ -1,5 +1,6 @@
 #include "y4m_reader.h"
 
+#include "chroma_pairs.h"
 #include "tool_error.h"
 
 namespace pixmill_run {
@@ -34,9 +35,18 @@ void ReadRows(std::istream& in, const PlaneBytes& plane, long frame) {
     for (int row = 0; row < plane.rows; ++row) ReadBytes(in, plane.Row(row), plane.rowBytes, frame);
 }
 
+// Joins width x height U and V planes, V right after U, into uv's rows.
+void JoinChromaPlanes(const std::uint8_t* planes, int width, int height, const PlaneBytes& uv) {
+    const std::size_t planeBytes = static_cast<std::size_t>(width) * height;
+    for (int row = 0; row < uv.rows; ++row) {
+        const std::uint8_t* u = planes + static_cast<std::size_t>(row) * width;
+        JoinPairs(u, u + planeBytes, uv.rowBytes / 2, uv.Row(row));
+    }
+}
+
 }  // namespace
 
-Y4mReader::Y4mReader(std::istream& in, std::unique_ptr<ChromaFetch> chroma) : m_in(in), m_fetch(std::move(chroma)) {
+Y4mReader::Y4mReader(std::istream& in) : m_in(in) {
     std::string line;
     if (!ReadLine(m_in, &line))
         throw ToolError(line.size() == kMaxLineBytes ? "y4m header line is too long"
@@ -44,7 +54,7 @@ Y4mReader::Y4mReader(std::istream& in, std::unique_ptr<ChromaFetch> chroma) : m_
     m_format = ParseY4mHeader(line);
 }
 
-bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
+bool Y4mReader::ReadFrameHeader() {
     if (m_in.peek() == std::char_traits<char>::eof()) return false;
     std::string line;
     const bool complete = ReadLine(m_in, &line);
@@ -54,25 +64,28 @@ bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
         throw ToolError("y4m frame " + std::to_string(m_frames - 1) + ": more bytes than " +
                         std::to_string(m_format.width) + " x " + std::to_string(m_format.height) + " x 1.5");
     }
+    return true;
+}
+
+bool Y4mReader::SkipFrame() {
+    if (!ReadFrameHeader()) return false;
+    const std::streamoff frameBytes = static_cast<std::streamoff>(m_format.width) * m_format.height +
+                                      2 * static_cast<std::streamoff>(m_format.ChromaWidth()) * m_format.ChromaHeight();
+    m_in.seekg(frameBytes, std::ios::cur);
+    ++m_frames;
+    return true;
+}
+
+bool Y4mReader::ReadNV12(const PlaneBytes& y, const PlaneBytes& uv) {
+    if (!ReadFrameHeader()) return false;
     const int chromaWidth = m_format.ChromaWidth(), chromaHeight = m_format.ChromaHeight();
     if (y.rowBytes != m_format.width || y.rows != m_format.height || uv.rowBytes / 2 > chromaWidth ||
         uv.rows > chromaHeight)
         throw ToolError("an input surface does not fit the stream's frames");
-    const std::streamoff chromaBytes = 2 * static_cast<std::streamoff>(chromaWidth) * chromaHeight;
-    const std::streamoff at = m_fetch ? static_cast<std::streamoff>(m_in.tellg()) : -1;
-    if (at >= 0) {
-        // The chroma by position while the luma comes through the stream, which then passes over it.
-        const std::streamoff lumaBytes = static_cast<std::streamoff>(y.rowBytes) * y.rows;
-        ChromaFetch::Pending chroma = m_fetch->Start(at + lumaBytes, chromaWidth, chromaHeight, uv);
-        ReadRows(m_in, y, m_frames);
-        m_in.seekg(chromaBytes, std::ios::cur);
-        if (!chroma.Complete()) throw Truncated(m_frames);
-    } else {
-        ReadRows(m_in, y, m_frames);
-        m_chroma.resize(static_cast<std::size_t>(chromaBytes));
-        ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
-        JoinChromaPlanes(m_chroma.data(), chromaWidth, chromaHeight, uv);
-    }
+    ReadRows(m_in, y, m_frames);
+    m_chroma.resize(2 * static_cast<std::size_t>(chromaWidth) * chromaHeight);
+    ReadBytes(m_in, m_chroma.data(), m_chroma.size(), m_frames);
+    JoinChromaPlanes(m_chroma.data(), chromaWidth, chromaHeight, uv);
     ++m_frames;
     return true;
 }

@@ -2,10 +2,8 @@
 #pragma once
 
 #include <istream>
-#include <memory>
 #include <vector>
 
-#include "chroma_fetch.h"
 #include "plane_bytes.h"
 #include "y4m_format.h"
 
@@ -13,21 +11,26 @@ namespace pixmill_run {
 
 class Y4mReader {
 public:
-    // Reads and checks the stream header. chroma: where in is a regular
-    // file, the same file read by position, which then reads each frame's chroma.
-    explicit Y4mReader(std::istream& in, std::unique_ptr<ChromaFetch> chroma = nullptr);
+    // Reads and checks the stream header.
+    explicit Y4mReader(std::istream& in);
 
     const Y4mFormat& Format() const { return m_format; }
     // The next frame into NV12 planes: y of the format's size, uv of up to
     // its chroma size (chroma past it is dropped). False at the end of the stream.
     bool ReadNV12(const PlaneBytes& y, const PlaneBytes& uv);
+    // Passes over the next frame after checking its header, as a reader
+    // taking turns with another over the same file does; false at the end of
+    // the stream. Whether the frame is whole is left to the reader that reads it.
+    bool SkipFrame();
 
 private:
+    // Reads and checks the next frame header; false at the end of the stream.
+    bool ReadFrameHeader();
+
     std::istream& m_in;
     Y4mFormat m_format;
     long m_frames = 0;
     std::vector<std::uint8_t> m_chroma;  // the U plane, then the V plane
-    std::unique_ptr<ChromaFetch> m_fetch;
 };
 
 }  // namespace pixmill_run
