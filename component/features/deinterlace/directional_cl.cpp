@@ -105,13 +105,13 @@ OxaResult TemporalProcessingCL::TemporalFrame(OxaImage* pPlaneOut, OxaImage* pSp
                                                      pNextField1, pNextField2, mode, chroma, chromaPlanes);
     OxaImage* const fields[5] = {pCurrField, pPrevField1, pPrevField2, pNextField1, pNextField2};
     return LaunchPlanes(pPlaneOut, pSpatialIn, pMotionMap, pPastDiff, pFutrDiff, pPullDownData, fields, mode,
-                  &chromaPlanes);
+                        &chromaPlanes);
 }
 
 OxaResult TemporalProcessingCL::LaunchPlanes(OxaImage* pPlaneOut, OxaImage* pSpatialIn, OxaBuffer* pMotionMap,
-                                       OxaImage* pPastDiff, OxaImage* pFutrDiff, OxaBuffer* pPullDownData,
-                                       OxaImage* const fields[5], oxa_int32 mode,
-                                       const DirChromaPlanes* chromaPlanes) {
+                                             OxaImage* pPastDiff, OxaImage* pFutrDiff, OxaBuffer* pPullDownData,
+                                             OxaImage* const fields[5], oxa_int32 mode,
+                                             const DirChromaPlanes* chromaPlanes) {
     static const oxa_uint64 kernelIdTemporalProcessingHD0 = OXA_KERNEL_ID(TemporalProcessingHD0);
     static const oxa_uint64 kernelIdTemporalProcessingHD1 = OXA_KERNEL_ID(TemporalProcessingHD1);
     if (!DirTemporalFits(kFile, kFacility, pPlaneOut, pSpatialIn, pMotionMap, pPastDiff, pFutrDiff, pPullDownData,

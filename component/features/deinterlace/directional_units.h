@@ -107,8 +107,8 @@ public:
 private:
     // The launch of both: chromaPlanes null for the luma rows alone.
     OxaResult LaunchPlanes(OxaImage* pPlaneOut, OxaImage* pSpatialIn, OxaBuffer* pMotionMap, OxaImage* pPastDiff,
-                     OxaImage* pFutrDiff, OxaBuffer* pPullDownData, OxaImage* const fields[5], oxa_int32 mode,
-                     const DirChromaPlanes* chromaPlanes);
+                           OxaImage* pFutrDiff, OxaBuffer* pPullDownData, OxaImage* const fields[5], oxa_int32 mode,
+                           const DirChromaPlanes* chromaPlanes);
 };
 
 class TemporalProcessingCPU : public OxaExecutionUnitImpl_T<TemporalProcessingUnit> {
