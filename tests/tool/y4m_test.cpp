@@ -166,10 +166,12 @@ struct Source {
     std::vector<std::unique_ptr<Y4mReader>> readers;
 };
 
-// Every frame of the source through its reading threads, each frame's planes
-// as its bytes; a reading error is rethrown after the frames before it.
-std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> ReadAll(const Source& source, int width,
-                                                                                     int height, int padding) {
+// A frame's luma and chroma planes as their bytes.
+using FrameBytes = std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>;
+
+// Every frame of the source through its reading threads; a reading error is
+// rethrown after the frames before it.
+std::vector<FrameBytes> ReadAll(const Source& source, int width, int height, int padding) {
     std::vector<std::unique_ptr<Nv12Buffers>> buffers;  // outlives the reading threads
     FrameReading reading(source.Readers());
     const auto slotOf = [&](std::size_t i) { return InputSlot{i, buffers[i]->y, buffers[i]->uv}; };
@@ -177,7 +179,7 @@ std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> Rea
         buffers.push_back(std::make_unique<Nv12Buffers>(width, height, padding));
         reading.Give(slotOf(i));
     }
-    std::vector<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> frames;
+    std::vector<FrameBytes> frames;
     for (InputSlot slot; reading.Take(&slot);) {
         frames.emplace_back(buffers[slot.index]->yBytes, buffers[slot.index]->uvBytes);
         reading.Give(slotOf(slot.index));

@@ -9,12 +9,13 @@ FrameReading::FrameReading(const std::vector<Y4mReader*>& readers) {
     for (long r = 0; r < turns; ++r) {
         Y4mReader* reader = readers[r];
         // The frames before this reader's first, then those between its turns.
-        m_threads.push_back(std::make_unique<WorkerThread<InputSlot>>([reader, turns, skip = r](InputSlot& slot) mutable {
+        const auto work = [reader, turns, skip = r](InputSlot& slot) mutable {
             for (; skip > 0; --skip)
                 if (!reader->SkipFrame()) return false;
             skip = turns - 1;
             return reader->ReadNV12(slot.y, slot.uv);
-        }));
+        };
+        m_threads.push_back(std::make_unique<WorkerThread<InputSlot>>(work));
     }
 }
 
