@@ -18,13 +18,13 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "features/deinterlace/directional_math.cl.h"
 
 namespace {
 
@@ -68,17 +68,32 @@ std::vector<unsigned char> Read(cl_command_queue queue, cl_mem plane, size_t siz
     return bytes;
 }
 
-// One tree's spatial pass with its own output planes.
+// One tree's spatial pass with its own output planes and its work items' pixels
+// (columns and rows).
 struct Version {
     Program program;
     Kernel kernel;
     Memory out, codes;
+    int span = 0, rows = 0;
 };
+
+// The value of the first of names that the text defines, else 0.
+int Defined(const std::string& text, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const size_t at = text.find(std::string("#define ") + name + " ");
+        if (at != std::string::npos) return std::atoi(text.c_str() + at + std::strlen(name) + 9);
+    }
+    return 0;
+}
 
 bool Build(cl_context context, cl_device_id device, const std::string& tree, cl_mem field, Version* v) {
     const std::string folder = tree + "/component/features/deinterlace/";
-    const std::string text = Slurp(tree + "/host/cl/prelude.cl") + "\n" + Slurp(folder + "directional_math.cl.h") +
-                             "\n" + Slurp(folder + "directional_spatial.cl");
+    const std::string math = Slurp(folder + "directional_math.cl.h");
+    const std::string text =
+        Slurp(tree + "/host/cl/prelude.cl") + "\n" + math + "\n" + Slurp(folder + "directional_spatial.cl");
+    v->span = Defined(math, {"DIR_SSPAN", "DIR_SPAN"});
+    v->rows = Defined(math, {"DIR_SROWS"});
+    if (v->span <= 0 || v->rows <= 0) return false;
     const char* source = text.c_str();
     v->program.reset(clCreateProgramWithSource(context, 1, &source, nullptr, nullptr));
     if (!v->program || clBuildProgram(v->program.get(), 1, &device, "-D HD=1 -Dcl_tovek_media_ops2", nullptr,
@@ -97,11 +112,12 @@ bool Build(cl_context context, cl_device_id device, const std::string& tree, cl_
 }
 
 // Milliseconds of one launch, waited for.
-double Launch(cl_command_queue queue, cl_kernel kernel) {
-    const size_t global[2] = {(kWidth + DIR_SPAN - 1) / DIR_SPAN, (kFieldRows + DIR_SROWS - 1) / DIR_SROWS};
+double Launch(cl_command_queue queue, const Version& v) {
+    const size_t global[2] = {static_cast<size_t>((kWidth + v.span - 1) / v.span),
+                              static_cast<size_t>((kFieldRows + v.rows - 1) / v.rows)};
     const size_t local[2] = {1, 1};
     const auto start = std::chrono::steady_clock::now();
-    clEnqueueNDRangeKernel(queue, kernel, 2, nullptr, global, local, 0, nullptr, nullptr);
+    clEnqueueNDRangeKernel(queue, v.kernel.get(), 2, nullptr, global, local, 0, nullptr, nullptr);
     clFinish(queue);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -140,7 +156,7 @@ void RunSpatialAB(benchmark::State& state) {
     if (!queue || !field || !Build(context.get(), device, oldTree, field.get(), &versions[0]) ||
         !Build(context.get(), device, newTree, field.get(), &versions[1]))
         return state.SkipWithError("a tree's spatial program does not build");
-    for (const Version& v : versions) Launch(queue.get(), v.kernel.get());
+    for (const Version& v : versions) Launch(queue.get(), v);
     const size_t bytes = kHeaderBytes + static_cast<size_t>(kWidth) * kHeight;
     const bool same =
         Read(queue.get(), versions[0].out.get(), bytes) == Read(queue.get(), versions[1].out.get(), bytes) &&
@@ -153,7 +169,7 @@ void RunSpatialAB(benchmark::State& state) {
             // Which tree goes first alternates from round to round.
             for (int k = 0; k < 6; ++k) {
                 const int v = (r + k) % 2;
-                round[v] = std::min(round[v], Launch(queue.get(), versions[v].kernel.get()));
+                round[v] = std::min(round[v], Launch(queue.get(), versions[v]));
             }
             ratios.push_back(round[1] / round[0]);
             for (int v = 0; v < 2; ++v) best[v] = std::min(best[v], round[v]);

@@ -77,7 +77,7 @@ OxaResult SpatialProcessingCL::SpatialProcessing(OxaImage* pPlaneOut, OxaImage* 
     OXA_RETURN_IF_FAILED(SetImage(pKernel, 2, pCurrField, OxaInOut::In));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (3, DirMotionRowBytes(pPlaneOut)));
     OXA_RETURN_IF_FAILED(pKernel->SetArgInt (4, top0bot1));
-    return Launch(pKernel, (size.storeWidth + DIR_SPAN - 1) / DIR_SPAN, (size.height + DIR_SROWS - 1) / DIR_SROWS, 1, 1,
+    return Launch(pKernel, (size.storeWidth + DIR_SSPAN - 1) / DIR_SSPAN, (size.height + DIR_SROWS - 1) / DIR_SROWS, 1, 1,
                   false);
 }
 

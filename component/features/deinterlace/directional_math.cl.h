@@ -12,6 +12,9 @@
 #ifndef PIXMILL_DIRECTIONAL_MATH_CL_H
 #define PIXMILL_DIRECTIONAL_MATH_CL_H
 
+// The pixels of a row of a spatial work item.
+#define DIR_SSPAN 64
+
 #ifdef __OPENCL_VERSION__
 
 #pragma OPENCL FP_CONTRACT OFF
@@ -56,27 +59,36 @@ DIR_FN DirPlane dir_plane(__global const uchar* img) {
 // column x, whose columns x - 16 .. x + 15 hold what the search reads.
 #define DIR_TILE_STRIDE 64
 
-// Rows y0, y0 + step, .. (n of them) of p, columns x0 - 16 .. x0 + 47, to
-// tile, DIR_TILE_STRIDE bytes a row: rows clamped, columns outside p 0.
-DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, int n) {
-    const int inside = p.height > 0 && x0 >= 16 && x0 + DIR_TILE_STRIDE - 16 <= p.width;
+// Rows y0, y0 + step, .. (n of them) of p, columns x0 - 16 .. x0 + width -
+// 17, to tile, width bytes a row: rows clamped, columns outside p 0.
+DIR_FN void dir_tile_rows(__local uchar* tile, DirPlane p, int x0, int y0, int step, int n, int width) {
+    const int inside = p.height > 0 && x0 >= 16 && x0 + width - 16 <= p.width;
     for (int r = 0; r < n; ++r) {
         const int y = y0 + r * step;
-        __local uchar* row = tile + r * DIR_TILE_STRIDE;
+        __local uchar* row = tile + r * width;
         if (inside) {
             __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch + x0 - 16;
-            // Fetched ahead: the row 256 bytes on, which the span eight spans on copies.
-            __builtin_prefetch(src + 4 * DIR_TILE_STRIDE);
-            for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = src[c];
+            // Fetched ahead: the row four widths on (256 bytes for a DIR_TILE_STRIDE tile), which a later span copies.
+            __builtin_prefetch(src + 4 * width);
+            for (int c = 0; c < width; ++c) row[c] = src[c];
         } else {
-            for (int c = 0; c < DIR_TILE_STRIDE; ++c) row[c] = (uchar)dir_at(p, x0 - 16, c, y);
+            for (int c = 0; c < width; ++c) row[c] = (uchar)dir_at(p, x0 - 16, c, y);
         }
     }
 }
 
+// The same with DIR_TILE_STRIDE bytes a row (columns x0 - 16 .. x0 + 47).
+DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, int n) {
+    dir_tile_rows(tile, p, x0, y0, step, n, DIR_TILE_STRIDE);
+}
+
+// The spatial pass's tile: DIR_STILE_STRIDE bytes a row, columns x0 - 16 ..
+// x0 + DIR_SSPAN + 15 of a work item's DIR_SSPAN pixels x0 ...
+#define DIR_STILE_STRIDE (DIR_SSPAN + 32)
+
 // dhT and dhB: the largest h of rows T2, T, B and of rows T, B, B2 at column
 // x, as floats, DIR_DH_SPAN columns.
-#define DIR_DH_SPAN 56
+#define DIR_DH_SPAN (DIR_SSPAN + 24)
 typedef struct {
     __local const uchar* at;
     __local const float* dhT;
@@ -84,7 +96,7 @@ typedef struct {
     int x;
 } DirWindow;
 
-DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->at[row * DIR_TILE_STRIDE + x - w->x + d]; }
+DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->at[row * DIR_STILE_STRIDE + x - w->x + d]; }
 DIR_FN float dir_dh_top(const DirWindow* w, int x, int d) { return w->dhT[x - w->x + d]; }
 DIR_FN float dir_dh_bottom(const DirWindow* w, int x, int d) { return w->dhB[x - w->x + d]; }
 

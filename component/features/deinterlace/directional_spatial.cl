@@ -1,5 +1,5 @@
 // The directional deinterlacer's spatial analysis over directional_math.cl.h:
-// DIR_SPAN x DIR_SROWS pixels per work item. Its own program, so that the other kernels'
+// DIR_SSPAN x DIR_SROWS pixels per work item. Its own program, so that the other kernels'
 // programs do not build its unrolled angle search.
 
 #define DIR_AMAX (HD ? 7 : 11)
@@ -13,11 +13,11 @@
 // The high search's lanes: 32 for HD 1, so that its 16-bit SAD pair sums fill
 // whole 512-bit registers (its 32-bit values take two).
 #define DIR_LANES_HI (HD ? 32 : 8)
-// Columns x - DIR_SUM_X .. of the item's DIR_SPAN pixels, DIR_SUM_COLS of them:
-// x - 2 .. x + DIR_SPAN + 1 are read, the others make the column loop a whole
+// Columns x - DIR_SUM_X .. of the item's DIR_SSPAN pixels, DIR_SUM_COLS of them:
+// x - 2 .. x + DIR_SSPAN + 1 are read, the others make the column loop a whole
 // number of steps (no scalar remainder) and stay inside the tile.
 #define DIR_SUM_X (HD ? 8 : 4)
-#define DIR_SUM_COLS (HD ? 48 : 40)
+#define DIR_SUM_COLS (HD ? 80 : 72)
 #define DIR_SUM_AT(a, neg, kind) ((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * DIR_SUM_COLS)
 
 // The item's sums of one row: DIR_SUM_ROW of them.
@@ -30,7 +30,7 @@
 // neighbours, so each pair of neighbouring rows is taken once and serves two
 // rows: w, y, nz and nx of tile row k against rows k - 1 and k + 1.
 DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
-    const int R = DIR_TILE_STRIDE;
+    const int R = DIR_STILE_STRIDE;
     DIR_UNROLL
     for (int a = 0; a <= DIR_AMAX; ++a) {
         int w1 = dir_abs(at[R] - at[2 * R - a]), y1 = dir_abs(at[R] - at[a]);
@@ -65,7 +65,7 @@ DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
 
 // dir_dh_top and dir_dh_bottom of column c (tile row T2 at at) to dhT and dhB.
 DIR_FN void dir_column_dh(__local const uchar* at, __local float* dhT, __local float* dhB) {
-    const int R = DIR_TILE_STRIDE;
+    const int R = DIR_STILE_STRIDE;
     const int h0 = dir_abs(at[0] - at[1]), h1 = dir_abs(at[R] - at[R + 1]);
     const int h2 = dir_abs(at[2 * R] - at[2 * R + 1]), h3 = dir_abs(at[3 * R] - at[3 * R + 1]);
     *dhT = (float)qor_imax(h0, qor_imax(h1, h2));
@@ -117,14 +117,14 @@ DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, i
 DIR_FN DirWindow dir_span_window(__local const uchar* tile, __local const float* dhT, __local const float* dhB, int r,
                                  int lx, int x) {
     DirWindow w;
-    w.at = tile + r * DIR_TILE_STRIDE + lx + 16;
+    w.at = tile + r * DIR_STILE_STRIDE + lx + 16;
     w.dhT = dhT + lx + 12;
     w.dhB = dhB + lx + 12;
     w.x = x;
     return w;
 }
 
-// Pixels x0 .. x0 + DIR_SPAN - 1 of field rows i0 .. i0 + DIR_SROWS - 1, one
+// Pixels x0 .. x0 + DIR_SSPAN - 1 of field rows i0 .. i0 + DIR_SROWS - 1, one
 // work item each: the field's bytes to output rows 2i + t, the chosen and
 // alternative angle codes to code rows 2i and 2i + 1. The item first copies
 // the rows and columns its searches read into local memory (rows clamped,
@@ -136,30 +136,30 @@ DIR_FN DirWindow dir_span_window(__local const uchar* tile, __local const float*
 __kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void SpatialProcessing(__global const uchar* outImg, __global const uchar* storeImg, __global const uchar* currImg,
                        int words, int top0bot1) {
-    __local uchar tile[(DIR_SROWS + 3) * DIR_TILE_STRIDE];
+    __local uchar tile[(DIR_SROWS + 3) * DIR_STILE_STRIDE];
     __local ushort sums[DIR_SROWS * DIR_SUM_ROW];
     __local float dhT[DIR_DH_SPAN], dhB[DIR_DH_SPAN];
-    __local ushort codes[DIR_SPAN];
-    __local uint bests[DIR_SPAN], seconds[DIR_SPAN];
+    __local ushort codes[DIR_SSPAN];
+    __local uint bests[DIR_SSPAN], seconds[DIR_SSPAN];
     const DirPlane curr = dir_plane(currImg);
     const int t = top0bot1;
-    const int x0 = (int)get_global_id(0) * DIR_SPAN;
+    const int x0 = (int)get_global_id(0) * DIR_SSPAN;
     const int firstRow = (int)get_global_id(1) * DIR_SROWS;
-    dir_tile(tile, curr, x0, firstRow - t - 1, 1, DIR_SROWS + 3);
+    dir_tile_rows(tile, curr, x0, firstRow - t - 1, 1, DIR_SROWS + 3, DIR_STILE_STRIDE);
     const int rows = min(DIR_SROWS, curr.height - firstRow);
     const int outHeight = qor_plane_height(outImg);
-    const int fieldEnd = min(DIR_SPAN, curr.width - x0), storeEnd = min(DIR_SPAN, 4 * words - x0);
-    // The column sums of every row, then per row the h maxima of columns x - 12 .. x + 43.
+    const int fieldEnd = min(DIR_SSPAN, curr.width - x0), storeEnd = min(DIR_SSPAN, 4 * words - x0);
+    // The column sums of every row, then per row the h maxima of columns x - 12 .. x + DIR_SSPAN + 11.
 #pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
     for (int c = 0; c < DIR_SUM_COLS; ++c) dir_column_sums(tile + c + 16 - DIR_SUM_X, sums + c);
     for (int r = 0; r < rows; ++r) {
-        // In 8 lanes: its 56 columns are whole steps (the compiler left it scalar).
+        // In 8 lanes: its DIR_DH_SPAN columns are whole steps (the compiler left it scalar).
 #pragma clang loop vectorize_width(8) interleave_count(1)
-        for (int c = 0; c < DIR_DH_SPAN; ++c) dir_column_dh(tile + r * DIR_TILE_STRIDE + c + 4, dhT + c, dhB + c);
+        for (int c = 0; c < DIR_DH_SPAN; ++c) dir_column_dh(tile + r * DIR_STILE_STRIDE + c + 4, dhT + c, dhB + c);
         const int i = firstRow + r;
         const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
 #pragma clang loop vectorize_width(DIR_LANES_HI) interleave_count(1)
-        for (int lx = 0; lx < DIR_SPAN; ++lx) {
+        for (int lx = 0; lx < DIR_SSPAN; ++lx) {
             const int x = x0 + lx;
             const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
             uint best, second;
@@ -168,7 +168,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
             seconds[lx] = second;
         }
 #pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
-        for (int lx = 0; lx < DIR_SPAN; ++lx) {
+        for (int lx = 0; lx < DIR_SSPAN; ++lx) {
             const int x = x0 + lx;
             const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
             uint c, a;
@@ -179,7 +179,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
         }
         if (2 * i + t < outHeight) {
             __global uchar* row = qor_row(outImg, 2 * i + t) + x0;
-            for (int lx = 0; lx < fieldEnd; ++lx) row[lx] = tile[(r + t + 1) * DIR_TILE_STRIDE + lx + 16];
+            for (int lx = 0; lx < fieldEnd; ++lx) row[lx] = tile[(r + t + 1) * DIR_STILE_STRIDE + lx + 16];
         }
         __global uchar* row0 = qor_row(storeImg, 2 * i) + x0;
         __global uchar* row1 = qor_row(storeImg, 2 * i + 1) + x0;
