@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
 #include "y4m_format.h"
 
 namespace end_to_end {
@@ -54,12 +55,6 @@ inline std::string ReadFile(const fs::path& path) {
 
 class EndToEnd : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("pixmill-e2e-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     fs::path Write(const std::string& name, const std::string& bytes) const {
         const fs::path path = dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -89,7 +84,8 @@ protected:
         return others;
     }
 
-    fs::path dir;
+    testing_support::ScratchFolder scratch{"pixmill-e2e"};
+    fs::path dir = scratch.Path();
 };
 
 // A y4m stream of planar 4:2:0 frames: its header's size and its frames' bytes.

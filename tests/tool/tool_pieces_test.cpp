@@ -11,6 +11,7 @@
 #include "output_file.h"
 #include "frame_output.h"
 #include "input_surfaces.h"
+#include "support/scratch_folder.h"
 #include "surface_frames.h"
 #include "tool_error.h"
 
@@ -42,15 +43,11 @@ TEST(Options, OperandsSetsAndFlags) {
 
 class OutputFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("pixmill-run-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::size_t Entries() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
     }
-    std::filesystem::path dir;
+    testing_support::ScratchFolder scratch{"pixmill-run-test"};
+    std::filesystem::path dir = scratch.Path();
 };
 
 TEST_F(OutputFileTest, AppearsOnlyWhenCommitted) {

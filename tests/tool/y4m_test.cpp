@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame_reading.h"
+#include "support/scratch_folder.h"
 #include "tool_error.h"
 #include "y4m_reader.h"
 #include "y4m_writer.h"
@@ -281,8 +282,7 @@ TEST(Y4mStream, OnlyARegularFileIsReadInTurns) {
 // A named pipe that the tool's stream holds open, its writer gone.
 class DrainedPipe {
 public:
-    DrainedPipe()
-        : m_path(std::filesystem::temp_directory_path() / ("pixmill-y4m-" + std::to_string(getpid()) + ".fifo")) {
+    DrainedPipe() : m_path(m_folder.Path() / "drained.fifo") {
         if (mkfifo(m_path.c_str(), 0600) != 0) return;
         m_reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
         const int writer = open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -290,7 +290,6 @@ public:
     }
     ~DrainedPipe() {
         if (m_reader >= 0) close(m_reader);
-        std::filesystem::remove(m_path);
     }
     DrainedPipe(const DrainedPipe&) = delete;
     DrainedPipe& operator=(const DrainedPipe&) = delete;
@@ -298,6 +297,7 @@ public:
     std::string Path() const { return m_path.string(); }
 
 private:
+    testing_support::ScratchFolder m_folder{"pixmill-y4m"};
     std::filesystem::path m_path;
     int m_reader = -1;
 };
