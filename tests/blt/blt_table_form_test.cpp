@@ -106,13 +106,26 @@ TEST_P(BltTableFormTest, ConversionMatchesTheMapForm) {
                                 testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneY), 4));
     testing_support::WritePlane(src->GetPlane(OxaPlaneId::PlaneUV),
                                 testing_support::PatternFor(src->GetPlane(OxaPlaneId::PlaneUV), 5));
-    const float forward[12] = {1.16f, 0, 1.59f, -0.87f, 1.16f, -0.39f, -0.81f, 0.53f, 1.16f, 2.01f, 0, -1.08f};
-    OxaInterfacePtr<OxaBuffer> matrix;
-    ASSERT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(forward), &matrix), OxaResult::Ok);
-    ASSERT_EQ(matrix->CopyFromHost(OxaSync::Blocking, sizeof(forward), forward), OxaResult::Ok);
+    // The default hue's matrix (no U in R, no V in B), with and without the gamma stage, and a
+    // turned hue's, whose every weight is non-zero.
+    struct Conversion {
+        float forward[12];
+        float gamma;
+    };
+    const Conversion conversions[] = {
+        {{1.16f, 0, 1.59f, -0.87f, 1.16f, -0.39f, -0.81f, 0.53f, 1.16f, 2.01f, 0, -1.08f}, 1.0f},
+        {{1.16f, 0, 1.59f, -0.87f, 1.16f, -0.39f, -0.81f, 0.53f, 1.16f, 2.01f, 0, -1.08f}, 0.8f},
+        {{1.16f, -0.55f, 1.49f, -0.74f, 1.16f, -0.11f, -0.86f, 0.5f, 1.16f, 1.89f, 0.69f, -1.31f}, 1.0f},
+    };
     OxaImage* pY = src->GetPlane(OxaPlaneId::PlaneY);
     OxaImage* pUV = src->GetPlane(OxaPlaneId::PlaneUV);
-    for (const float gamma : {1.0f, 0.8f}) {
+    for (const Conversion& conversion : conversions) {
+        const float gamma = conversion.gamma;
+        OxaInterfacePtr<OxaBuffer> matrix;
+        ASSERT_EQ(device->AllocBuffer(OxaMemoryFlags::ReadWrite, sizeof(conversion.forward), &matrix),
+                  OxaResult::Ok);
+        ASSERT_EQ(matrix->CopyFromHost(OxaSync::Blocking, sizeof(conversion.forward), conversion.forward),
+                  OxaResult::Ok);
         Bytes outputs[2];
         for (const bool table : {false, true}) {
             auto dst = NewFrame(OxaFrameFormat::BGRA, c.dstWidth, c.dstHeight);
@@ -145,7 +158,7 @@ TEST_P(BltTableFormTest, ConversionMatchesTheMapForm) {
             ASSERT_EQ(device->FinishQueue(), OxaResult::Ok);
             outputs[table] = testing_support::ReadPlane(pDst);
         }
-        EXPECT_EQ(outputs[0], outputs[1]) << "gamma " << gamma;
+        EXPECT_EQ(outputs[0], outputs[1]) << "gamma " << gamma << ", R's U weight " << conversion.forward[1];
     }
 }
 

@@ -202,13 +202,55 @@ __attribute__((always_inline)) static inline void blt_unorm8_runs(__global const
     }
 }
 
+// blt_yuv_to_bgr, or where crossTerms is false (a constant) without the R row's U product and the B
+// row's V product, whose weights are then zero (the default hue): those products add a zero, which
+// changes no byte.
+__attribute__((always_inline)) static inline void blt_run_yuv_to_bgr(float y, float u, float v,
+                                                                     __global const float* m, bool crossTerms,
+                                                                     float* b, float* g, float* r) {
+    if (crossTerms) {
+        blt_yuv_to_bgr(y, u, v, m, b, g, r);
+        return;
+    }
+    *b = m[8] * y + m[9] * u + m[11];
+    *g = blt_matrix_row(m, 1, y, u, v, 1.0f);
+    *r = m[0] * y + m[2] * v + m[3];
+}
+
+// NV12CSCTableLumaRun's pixel loop over a span's converted bytes (see below).
+__attribute__((always_inline)) static inline void blt_run_pixels(const float* l0, const float* l1, const float* k0,
+                                                                 const float* k1, __global const int* w,
+                                                                 __global const uint* backs, int stride, float yb,
+                                                                 float cb, __global const float* matrix,
+                                                                 bool crossTerms, __global uint* out) {
+#pragma clang loop vectorize_width(16) interleave_count(1)
+    for (int i = 0; i < BLT_RUN_SPAN; ++i) {
+        const uint back = backs[i];
+        const float yv = blt_blend_values(blt_back_value(l0, i + 2, back, 0u), blt_back_value(l0, i + 3, back, 0u),
+                                          blt_back_value(l1, i + 2, back, 0u), blt_back_value(l1, i + 3, back, 0u),
+                                          as_float((w + 3 * stride)[i]), yb);
+        const uint back1 = (backs + stride)[i], back2 = (backs + 2 * stride)[i];
+        const float a = as_float((w + 7 * stride)[i]);
+        const float u = blt_blend_values(blt_back_value(k0, i + 2, back1, back2), blt_back_value(k0, i + 4, back1, back2),
+                                         blt_back_value(k1, i + 2, back1, back2), blt_back_value(k1, i + 4, back1, back2),
+                                         a, cb);
+        const float v = blt_blend_values(blt_back_value(k0, i + 3, back1, back2), blt_back_value(k0, i + 5, back1, back2),
+                                         blt_back_value(k1, i + 3, back1, back2), blt_back_value(k1, i + 5, back1, back2),
+                                         a, cb);
+        float b, g, r;
+        blt_run_yuv_to_bgr(yv, u, v, matrix, crossTerms, &b, &g, &r);
+        out[i] = blt_bgra_word(b, g, r);
+    }
+}
+
 // NV12CSCTableNoGamma over count of a table's stride columns from column first on, where column
 // x's luma pair starts at texel lumaLeft + x or one texel back and its chroma pair at byte
 // chromaLeft + x or one or two bytes back, each texel read clamped into its row (lumaBytes and
 // chromaBytes long), count at least BLT_RUN_SPAN; the table's words from 8 * stride on mark the
 // columns whose pairs start back (BltConversionRun). Each item converts the runs of bytes its span's
 // pairs lie in once, then picks each column's four values of a plane from them by masks: the same
-// values into the same blends as the table's pairs give. Both loops vectorise.
+// values into the same blends as the table's pairs give. Both loops vectorise; the pixel loop has a
+// second form for the default hue's matrix (blt_run_yuv_to_bgr).
 __kernel void NV12CSCTableLumaRun(__global const uchar* restrict srcY, __global const uchar* restrict srcUV,
                                   __global uchar* restrict dst, int dstHeight, int srcYHeight, int srcYRows,
                                   int srcUVHeight, int srcUVRows, int dstPitch, float myy, float rs11, float muvy,
@@ -234,22 +276,8 @@ __kernel void NV12CSCTableLumaRun(__global const uchar* restrict srcY, __global 
     __global const int* w = columns + s;
     __global const uint* backs = (__global const uint*)columns + 8 * stride + s;
     __global uint* out = (__global uint*)blt_image_row(dst, top + (int)get_global_id(1), dstPitch) + left + s;
-#pragma clang loop vectorize_width(16) interleave_count(1)
-    for (int i = 0; i < n; ++i) {
-        const uint back = backs[i];
-        const float yv = blt_blend_values(blt_back_value(l0, i + 2, back, 0u), blt_back_value(l0, i + 3, back, 0u),
-                                          blt_back_value(l1, i + 2, back, 0u), blt_back_value(l1, i + 3, back, 0u),
-                                          as_float((w + 3 * stride)[i]), yb);
-        const uint back1 = (backs + stride)[i], back2 = (backs + 2 * stride)[i];
-        const float a = as_float((w + 7 * stride)[i]);
-        const float u = blt_blend_values(blt_back_value(k0, i + 2, back1, back2), blt_back_value(k0, i + 4, back1, back2),
-                                         blt_back_value(k1, i + 2, back1, back2), blt_back_value(k1, i + 4, back1, back2),
-                                         a, cb);
-        const float v = blt_blend_values(blt_back_value(k0, i + 3, back1, back2), blt_back_value(k0, i + 5, back1, back2),
-                                         blt_back_value(k1, i + 3, back1, back2), blt_back_value(k1, i + 5, back1, back2),
-                                         a, cb);
-        float b, g, r;
-        blt_yuv_to_bgr(yv, u, v, matrix, &b, &g, &r);
-        out[i] = blt_bgra_word(b, g, r);
-    }
+    if (matrix[1] == 0.0f && matrix[10] == 0.0f)
+        blt_run_pixels(l0, l1, k0, k1, w, backs, stride, yb, cb, matrix, false, out);
+    else
+        blt_run_pixels(l0, l1, k0, k1, w, backs, stride, yb, cb, matrix, true, out);
 }
