@@ -45,8 +45,8 @@ DIR_FN void dir_chroma_span(__global const uchar* outImg, __global const uchar* 
     }
 }
 
-// Bytes x0 .. x0 + 31 of chroma field rows i0 .. i0 + n - 1 (those the field
-// has), past the output's row length nothing.
+// Bytes x0 .. x0 + DIR_SPAN - 1 of chroma field rows i0 .. i0 + n - 1 (those
+// the field has), past the output's row length nothing.
 DIR_FN void dir_chroma_rows(__global const uchar* outImg, __global const uchar* motion, __global const uchar* currImg,
                             __global const uchar* prevImg, __global const uchar* nextImg, int words, int mapRow, int t,
                             int x0, int i0, int n, __local uchar* codes) {

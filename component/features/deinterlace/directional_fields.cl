@@ -36,8 +36,8 @@ void PullDownDetect(__global int* record, __global const uchar* currImg, __globa
     atomic_add(&record[4 * top0bot1 + 1], (even >> 9) + (odd >> 9));
 }
 
-// Bytes x0 .. x0 + 31 of chroma field rows DIR_CROWS i .. DIR_CROWS i +
-// DIR_CROWS - 1, one work item each.
+// Bytes x0 .. x0 + DIR_SPAN - 1 of chroma field rows DIR_CROWS i ..
+// DIR_CROWS i + DIR_CROWS - 1, one work item each.
 __kernel __attribute__((reqd_work_group_size(1, 1, 1)))
 void TemporalChromaProcessing(__global const uchar* outImg, __global const uchar* motion,
                               __global const uchar* currImg, __global const uchar* prevImg,

@@ -57,7 +57,7 @@ DIR_FN DirPlane dir_plane(__global const uchar* img) {
 // The rows T2, T, B and B2 (0 .. 3) around a missing row from a tile in local
 // memory of DIR_TILE_STRIDE bytes a row: at is the tile's byte of row T2 and
 // column x, whose columns x - 16 .. x + 15 hold what the search reads.
-#define DIR_TILE_STRIDE 64
+#define DIR_TILE_STRIDE 96
 
 // Rows y0, y0 + step, .. (n of them) of p, columns x0 - 16 .. x0 + width -
 // 17, to tile, width bytes a row: rows clamped, columns outside p 0.
@@ -68,16 +68,22 @@ DIR_FN void dir_tile_rows(__local uchar* tile, DirPlane p, int x0, int y0, int s
         __local uchar* row = tile + r * width;
         if (inside) {
             __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch + x0 - 16;
-            // Fetched ahead: the row four widths on (256 bytes for a DIR_TILE_STRIDE tile), which a later span copies.
+            // Fetched ahead: the row four widths on, which a later span copies.
             __builtin_prefetch(src + 4 * width);
             for (int c = 0; c < width; ++c) row[c] = src[c];
         } else {
-            for (int c = 0; c < width; ++c) row[c] = (uchar)dir_at(p, x0 - 16, c, y);
+            // Columns lo .. hi - 1 lie inside p; the others read 0.
+            const int lo = clamp(16 - x0, 0, width);
+            const int hi = p.height > 0 ? clamp(p.width - x0 + 16, lo, width) : lo;
+            __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch;
+            for (int c = 0; c < lo; ++c) row[c] = 0;
+            for (int c = lo; c < hi; ++c) row[c] = src[x0 - 16 + c];
+            for (int c = hi; c < width; ++c) row[c] = 0;
         }
     }
 }
 
-// The same with DIR_TILE_STRIDE bytes a row (columns x0 - 16 .. x0 + 47).
+// The same with DIR_TILE_STRIDE bytes a row (columns x0 - 16 .. x0 + 79).
 DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, int n) {
     dir_tile_rows(tile, p, x0, y0, step, n, DIR_TILE_STRIDE);
 }
@@ -457,7 +463,7 @@ DIR_FN int dir_code_angle(int code) {
 // x0 + DIR_SPAN + 12 whose motion measures a temporal span's pixels share:
 // their seven-wide windows and ten more, so that the kernel's loop over them
 // is a whole number of 16-lane steps.
-#define DIR_SPAN 32
+#define DIR_SPAN 64
 #define DIR_SPAN_COLS (DIR_SPAN + 16)
 // The field rows of a spatial work item, the missing rows of a temporal one
 // and the chroma field rows of a chroma one.
