@@ -567,12 +567,15 @@ DIR_FN uint dir_tw_quad(const DirTemporalWindow* w, int x, int d) {
 
 // What the motion measures of the pixels around a column of the missing row
 // take from that column, entry k for column x0 - 3 + k: of the field rows
-// T - 1 .. T + 2 the sum, least and largest byte and the future differences;
-// the future and past differences of rows T and T + 1; of rows T - 1 .. T + 1
-// the sum and the vertical differences (HD 0 only).
+// T - 1 .. T + 2 the sum and the future differences (sumFd: sum + (fd << 16))
+// and the least and largest byte; the future and past differences of rows T
+// and T + 1 (f2P2: f2 + (p2 << 16)); |next1 - prev1| at the missing row; of
+// rows T - 1 .. T + 1 the sum and the vertical differences (HD 0 only). Seven
+// columns' sums of either half stay below 2^16 (7 x 1020), so a window adds
+// both halves at once.
 typedef struct {
-    int sum[DIR_SPAN_COLS], minPix[DIR_SPAN_COLS], maxPix[DIR_SPAN_COLS], fd[DIR_SPAN_COLS];
-    int f2[DIR_SPAN_COLS], p2[DIR_SPAN_COLS], sum3[DIR_SPAN_COLS], dv[DIR_SPAN_COLS];
+    int sumFd[DIR_SPAN_COLS], minPix[DIR_SPAN_COLS], maxPix[DIR_SPAN_COLS], f2P2[DIR_SPAN_COLS];
+    int np[DIR_SPAN_COLS], sum3[DIR_SPAN_COLS], dv[DIR_SPAN_COLS];
 } DirColumns;
 
 // Entry k of cols: column x.
@@ -598,12 +601,11 @@ DIR_FN void dir_temporal_column(const DirTemporalWindow* w, int x, int hd1, DIR_
         f2 += dir_abs(avgN - v) >> 2;
         p2 += dir_abs(avgP - v) >> 2;
     }
-    cols->sum[k] = sum;
+    cols->sumFd[k] = sum + (fd << 16);
     cols->minPix[k] = minPix;
     cols->maxPix[k] = maxPix;
-    cols->fd[k] = fd;
-    cols->f2[k] = f2;
-    cols->p2[k] = p2;
+    cols->f2P2[k] = f2 + (p2 << 16);
+    cols->np[k] = dir_abs(dir_tw_next1(w, x, 0, 0) - dir_tw_prev1(w, x, 0, 0));
     if (!hd1) {
         cols->sum3[k] = sum3;
         cols->dv[k] = dv;
@@ -664,16 +666,15 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
     const int sp = (dir_abs(a) < 11 && edgeStep > 16) ? (4 * (sR + sL) + 2) >> 4 : (4 * m2 + 2) >> 4;
     // 4. Motion measures.
     const int futr = dir_tw_next1(w, x, 0, 0), past = dir_tw_prev1(w, x, 0, 0);
-    int sum = 0, minPix = 255, maxPix = 0, fdSum = 0, f2 = 0, p2 = 0;
+    int sumFd = 0, minPix = 255, maxPix = 0, f2P2 = 0;
     DIR_UNROLL
     for (int d = 0; d <= 6; ++d) {
-        sum += cols->sum[k + d];
+        sumFd += cols->sumFd[k + d];
         minPix = qor_imin(minPix, cols->minPix[k + d]);
         maxPix = qor_imax(maxPix, cols->maxPix[k + d]);
-        fdSum += cols->fd[k + d];
-        f2 += cols->f2[k + d];
-        p2 += cols->p2[k + d];
+        f2P2 += cols->f2P2[k + d];
     }
+    const int sum = sumFd & 0xffff, fdSum = sumFd >> 16, f2 = f2P2 & 0xffff, p2 = f2P2 >> 16;
     const int lum = dir_div30(sum + futr + past);
     const int minB = qor_imin(minPix, qor_imax(futr, past));
     const int maxB = qor_imax(maxPix, qor_imin(futr, past));
@@ -727,10 +728,7 @@ DIR_FN DirTemporalResult dir_temporal(const DirTemporalWindow* w, int x, int hd1
         P = P && (pd2 < thr || pd < 16);
     }
     // 6. Band.
-    int cc = 0;
-    DIR_UNROLL
-    for (int d = -1; d <= 1; ++d) cc = qor_imax(cc, dir_abs(dir_tw_next1(w, x, d, 0) - dir_tw_prev1(w, x, d, 0)));
-    cc *= 4;
+    const int cc = 4 * qor_imax(qor_imax(cols->np[k + 2], cols->np[k + 3]), cols->np[k + 4]);
     const int fDiff = qor_imax(dir_div28(fd * 8), cc), pDiff = qor_imax(dir_div28(pd * 8), cc);
     int weave = 0, band = 0;
     if (F && P) {
