@@ -148,36 +148,39 @@ TEST_F(SurfaceFrames, OutputPlanesOfTheOtherFormatAreRefused) {
 }
 
 TEST_F(SurfaceFrames, OutputFramesAreWrittenInOrderAndLetGoOnceWritten) {
-    const Y4mFormat format = Format(6, 4);
-    std::vector<qor::QORPtr<qor::QORSurface>> surfaces;
-    std::stringstream want, got;
-    {
-        Y4mWriter expected(want, format);
-        FrameOutput output(got, OutputKind::Y4m, format, format.rateNum, format.rateDen, 6, 4);
-        for (int i = 0; i < 8; ++i) {
-            surfaces.push_back(AllocInputSurface(context.Get(), format));
-            surfaces.back()->SetDuration(400000);
-            PlaneBytes y, uv;
-            GetNV12Planes(surfaces.back().Get(), "an output", &y, &uv);
-            Yuv420Frame frame(format);
-            for (int row = 0; row < 4; ++row)
-                for (int x = 0; x < 6; ++x)
-                    y.Row(row)[x] = frame.y[row * 6 + x] = static_cast<std::uint8_t>(i * 40 + row * 6 + x);
-            for (int row = 0; row < 2; ++row)
-                for (int x = 0; x < 3; ++x) {
-                    uv.Row(row)[2 * x] = frame.u[row * 3 + x] = static_cast<std::uint8_t>(i * 7 + x);
-                    uv.Row(row)[2 * x + 1] = frame.v[row * 3 + x] = static_cast<std::uint8_t>(200 - i - row);
-                }
-            expected.Write(frame);
-            output.Write(surfaces.back().Get());
+    for (const WritingThread writing : {WritingThread::Own, WritingThread::Caller}) {
+        SCOPED_TRACE(writing == WritingThread::Own ? "own thread" : "calling thread");
+        const Y4mFormat format = Format(6, 4);
+        std::vector<qor::QORPtr<qor::QORSurface>> surfaces;
+        std::stringstream want, got;
+        {
+            Y4mWriter expected(want, format);
+            FrameOutput output(got, OutputKind::Y4m, format, format.rateNum, format.rateDen, 6, 4, writing);
+            for (int i = 0; i < 8; ++i) {
+                surfaces.push_back(AllocInputSurface(context.Get(), format));
+                surfaces.back()->SetDuration(400000);
+                PlaneBytes y, uv;
+                GetNV12Planes(surfaces.back().Get(), "an output", &y, &uv);
+                Yuv420Frame frame(format);
+                for (int row = 0; row < 4; ++row)
+                    for (int x = 0; x < 6; ++x)
+                        y.Row(row)[x] = frame.y[row * 6 + x] = static_cast<std::uint8_t>(i * 40 + row * 6 + x);
+                for (int row = 0; row < 2; ++row)
+                    for (int x = 0; x < 3; ++x) {
+                        uv.Row(row)[2 * x] = frame.u[row * 3 + x] = static_cast<std::uint8_t>(i * 7 + x);
+                        uv.Row(row)[2 * x + 1] = frame.v[row * 3 + x] = static_cast<std::uint8_t>(200 - i - row);
+                    }
+                expected.Write(frame);
+                output.Write(surfaces.back().Get());
+            }
+            output.Finish();
+            EXPECT_EQ(output.FramesWritten(), 8);
         }
-        output.Finish();
-        EXPECT_EQ(output.FramesWritten(), 8);
-    }
-    EXPECT_EQ(got.str(), want.str());
-    for (const auto& surface : surfaces) {
-        surface->Acquire();
-        EXPECT_EQ(surface->Release(), 1u);
+        EXPECT_EQ(got.str(), want.str());
+        for (const auto& surface : surfaces) {
+            surface->Acquire();
+            EXPECT_EQ(surface->Release(), 1u);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame_reading.h"
+#include "frame_turns.h"
 #include "support/scratch_folder.h"
 #include "tool_error.h"
 #include "y4m_reader.h"
@@ -170,20 +171,29 @@ struct Source {
 // A frame's luma and chroma planes as their bytes.
 using FrameBytes = std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>;
 
-// Every frame of the source through its reading threads; a reading error is
-// rethrown after the frames before it.
+// Every frame of the source as the tool takes them: from a reading thread,
+// or driven in turns by readers of a file; a reading error is rethrown after
+// the frames before it.
 std::vector<FrameBytes> ReadAll(const Source& source, int width, int height, int padding) {
     std::vector<std::unique_ptr<Nv12Buffers>> buffers;  // outlives the reading threads
-    FrameReading reading(source.Readers());
-    const auto slotOf = [&](std::size_t i) { return InputSlot{i, buffers[i]->y, buffers[i]->uv}; };
-    for (std::size_t i = 0; i < 4; ++i) {
+    const auto lend = [&] {
         buffers.push_back(std::make_unique<Nv12Buffers>(width, height, padding));
-        reading.Give(slotOf(i));
-    }
+        return InputSlot{buffers.size() - 1, buffers.back()->y, buffers.back()->uv};
+    };
     std::vector<FrameBytes> frames;
-    for (InputSlot slot; reading.Take(&slot);) {
+    const auto keep = [&](const InputSlot& slot) {
         frames.emplace_back(buffers[slot.index]->yBytes, buffers[slot.index]->uvBytes);
-        reading.Give(slotOf(slot.index));
+    };
+    const std::vector<Y4mReader*> readers = source.Readers();
+    if (readers.size() > 1) {
+        DriveInTurns(readers, lend, keep);
+        return frames;
+    }
+    FrameReading reading(*readers.front());
+    for (int i = 0; i < 4; ++i) reading.Give(lend());
+    for (InputSlot slot; reading.Take(&slot);) {
+        keep(slot);
+        reading.Give(lend());
     }
     return frames;
 }
@@ -277,6 +287,31 @@ TEST(Y4mStream, OnlyARegularFileIsReadInTurns) {
     EXPECT_FALSE(ReadableInTurns("/nonexistent/pixmill.y4m"));
     const TempFile file("YUV4MPEG2 W2 H2 F25:1\n");
     EXPECT_TRUE(ReadableInTurns(file.Path()));
+}
+
+TEST(Y4mStream, AFailedTurnStopsTheTurnsAndIsRethrown) {
+    const Y4mFormat format = Size(4, 2);
+    std::stringstream written;
+    Y4mWriter writer(written, format);
+    for (int i = 0; i < 6; ++i) writer.Write(Pattern(format, i));
+    for (const int failing : {0, 1, 4}) {
+        SCOPED_TRACE(failing);
+        const Source file(written.str(), true);
+        std::vector<std::unique_ptr<Nv12Buffers>> buffers;
+        const auto lend = [&] {
+            buffers.push_back(std::make_unique<Nv12Buffers>(4, 2, 0));
+            return InputSlot{buffers.size() - 1, buffers.back()->y, buffers.back()->uv};
+        };
+        std::vector<std::uint8_t> firstLumaBytes;
+        const auto drive = [&](const InputSlot& slot) {
+            firstLumaBytes.push_back(slot.y.bytes[0]);
+            if (static_cast<int>(firstLumaBytes.size()) == failing + 1) throw ToolError("refused");
+        };
+        EXPECT_THROW(DriveInTurns(file.Readers(), lend, drive), ToolError);
+        std::vector<std::uint8_t> want;
+        for (int i = 0; i <= failing; ++i) want.push_back(Pattern(format, i).y[0]);
+        EXPECT_EQ(firstLumaBytes, want);
+    }
 }
 
 // A named pipe that the tool's stream holds open, its writer gone.

@@ -15,10 +15,12 @@ constexpr std::size_t kFramesInWriting = 3;
 }  // namespace
 
 FrameOutput::FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, std::int64_t rateNum,
-                         std::int64_t rateDen, int width, int height)
+                         std::int64_t rateDen, int width, int height, WritingThread writing)
     : m_out(out), m_kind(kind), m_input(input), m_rateNum(rateNum), m_rateDen(rateDen), m_width(width),
-      m_height(height),
-      m_writer([this](Job& job) { return WriteJob(job); }) {}
+      m_height(height) {
+    if (writing == WritingThread::Own)
+        m_writer = std::make_unique<WorkerThread<Job>>([this](Job& job) { return WriteJob(job); });
+}
 
 Y4mFormat FrameOutput::StreamFormat(int width, int height) const {
     Y4mFormat format;
@@ -63,15 +65,20 @@ void FrameOutput::Write(qor::QORSurface* surface) {
     } else {
         job.first = GetBGRAPlane(surface);
     }
+    if (!m_writer) {
+        WriteJob(job);
+        ++m_frames;
+        return;
+    }
     if (m_held.size() == kFramesInWriting) Retire();
     m_held.emplace_back(surface);
-    m_writer.Give(std::move(job));
+    m_writer->Give(std::move(job));
     ++m_frames;
 }
 
 void FrameOutput::Retire() {
     Job done;
-    if (!m_writer.Take(&done)) throw ToolError("could not write the output");
+    if (!m_writer->Take(&done)) throw ToolError("could not write the output");
     m_held.pop_front();
 }
 

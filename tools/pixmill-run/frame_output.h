@@ -1,6 +1,7 @@
 // Writes the component's output surfaces: a y4m stream (NV12 output as
-// planar 4:2:0) or raw BGRA frames. A thread of its own writes the rows
-// straight from the surfaces, which stay held here until it is done.
+// planar 4:2:0) or raw BGRA frames, the rows straight from the surfaces:
+// on the calling thread, or on a thread of its own while the surfaces stay
+// held here.
 #pragma once
 
 #include <deque>
@@ -15,6 +16,8 @@
 namespace pixmill_run {
 
 enum class OutputKind { Y4m, Bgra };
+// Where the frames are written.
+enum class WritingThread { Caller, Own };
 
 class FrameOutput {
 public:
@@ -22,11 +25,11 @@ public:
     // width, height: the output size expected, used for the header of a
     // stream without frames.
     FrameOutput(std::ostream& out, OutputKind kind, const Y4mFormat& input, std::int64_t rateNum,
-                std::int64_t rateDen, int width, int height);
+                std::int64_t rateDen, int width, int height, WritingThread writing);
 
-    // Hands the surface to the writing thread, first waiting for the oldest
-    // frame when a few are still being written. Rethrows the error that
-    // stopped the writing.
+    // Writes the surface's frame, or hands it to the writing thread, first
+    // waiting for the oldest frame when a few are still being written there.
+    // Throws the error that stopped the writing.
     void Write(qor::QORSurface* surface);
     // Waits until every frame is written and writes what a stream without
     // frames still needs.
@@ -41,7 +44,6 @@ private:
     };
 
     Y4mFormat StreamFormat(int width, int height) const;
-    // On the writing thread.
     bool WriteJob(const Job& job);
     // Waits for the oldest frame handed over and lets its surface go.
     void Retire();
@@ -54,9 +56,9 @@ private:
     int m_width;
     int m_height;
     long m_frames = 0;
-    std::unique_ptr<Y4mWriter> m_y4m;  // the writing thread's once it has started
-    std::deque<qor::QORPtr<qor::QORSurface>> m_held;
-    WorkerThread<Job> m_writer;  // last: stops before the surfaces go
+    std::unique_ptr<Y4mWriter> m_y4m;  // made by the first frame written
+    std::deque<qor::QORPtr<qor::QORSurface>> m_held;  // while the writing thread writes them
+    std::unique_ptr<WorkerThread<Job>> m_writer;      // last: stops before the surfaces go
 };
 
 }  // namespace pixmill_run

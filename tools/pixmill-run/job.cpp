@@ -17,6 +17,7 @@
 #include "frame_accounting.h"
 #include "frame_output.h"
 #include "frame_reading.h"
+#include "frame_turns.h"
 #include "input_surfaces.h"
 #include "job_reports.h"
 #include "output_file.h"
@@ -42,8 +43,6 @@ using Clock = std::chrono::steady_clock;
 
 // Frames a lone reading thread may hold filled or in hand.
 constexpr std::size_t kReadAhead = 3;
-// The same for each of the readers that take turns.
-constexpr std::size_t kReadAheadInTurns = 2;
 // Readers that take turns over a regular file.
 constexpr int kReadersInTurns = 2;
 
@@ -259,15 +258,15 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, cons
                                                          host.ReadBool(L"PulldownDetectionEnable")});
     std::int64_t rateNum = 0, rateDen = 0;
     accounting.OutputRate(&rateNum, &rateDen);
+    const std::vector<Y4mReader*> readers = input.Readers();
+    // Readers taking turns write their own frames' outputs in their turns.
     FrameOutput output(out.Stream(), kind, format, rateNum, rateDen, width ? static_cast<int>(width) : format.width,
-                       height ? static_cast<int>(height) : format.height);
+                       height ? static_cast<int>(height) : format.height,
+                       readers.size() > 1 ? WritingThread::Caller : WritingThread::Own);
     ProgressLine progress;
     const auto runStart = Clock::now();
     const qor_int64 duration = FrameDuration(format);
     InputSurfaces inputs(host.Context(), format);
-    FrameReading reading(input.Readers());
-    const std::size_t ahead = reading.Readers() == 1 ? kReadAhead : kReadAheadInTurns * reading.Readers();
-    for (std::size_t i = 0; i < ahead; ++i) reading.Give(inputs.Lend());
     long framesIn = 0;
     QORPtr<QORSurface> last;
     const auto submit = [&](QORSurface* surface, long index) {
@@ -277,12 +276,21 @@ void Process(const ToolOptions& options, const Host& host, OutputKind kind, cons
             throw ToolError("the component refused frame " + std::to_string(index) + " (" + ResultText(submitted) +
                             ")");
     };
-    for (InputSlot slot; reading.Take(&slot);) {
+    const auto drive = [&](const InputSlot& slot) {
         const long index = framesIn++;
         last = QORPtr<QORSurface>(inputs.Take(slot));
         submit(last.Get(), index);
         Drain(host.Component(), output, progress, framesIn);
-        reading.Give(inputs.Lend());
+    };
+    if (readers.size() > 1) {
+        DriveInTurns(readers, [&inputs] { return inputs.Lend(); }, drive);
+    } else {
+        FrameReading reading(*readers.front());
+        for (std::size_t i = 0; i < kReadAhead; ++i) reading.Give(inputs.Lend());
+        for (InputSlot slot; reading.Take(&slot);) {
+            drive(slot);
+            reading.Give(inputs.Lend());
+        }
     }
     // The lagging outputs: the last input again, as the frames that follow it.
     const long outputs = accounting.JobOutputs(framesIn);
