@@ -92,19 +92,13 @@ DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, 
 // x0 + DIR_SSPAN + 15 of a work item's DIR_SSPAN pixels x0 ...
 #define DIR_STILE_STRIDE (DIR_SSPAN + 32)
 
-// dhT and dhB: the largest h of rows T2, T, B and of rows T, B, B2 at column
-// x, as floats, DIR_DH_SPAN columns.
-#define DIR_DH_SPAN (DIR_SSPAN + 24)
+// The rows T2, T, B and B2 of the spatial tile around pixel x.
 typedef struct {
     __local const uchar* at;
-    __local const float* dhT;
-    __local const float* dhB;
     int x;
 } DirWindow;
 
 DIR_FN int dir_w(const DirWindow* w, int x, int d, int row) { return w->at[row * DIR_STILE_STRIDE + x - w->x + d]; }
-DIR_FN float dir_dh_top(const DirWindow* w, int x, int d) { return w->dhT[x - w->x + d]; }
-DIR_FN float dir_dh_bottom(const DirWindow* w, int x, int d) { return w->dhB[x - w->x + d]; }
 
 #else
 
@@ -323,7 +317,41 @@ typedef struct {
     int num;
 } DirLowBest;
 
+// The low search's rating of an angle from its sum of byte differences diff,
+// its larger h maximum dhmax and spread2 = tdiff + bdiff + 2 (tdh + bdh): the
+// spread (tdiff + bdiff) / 2 + tdh + bdh is spread2 / 2, each sum of
+// integers exact in float, and 0.205 x spread2 / 2 is (0.205 / 2) x spread2
+// (halving a float is exact), one product.
+DIR_FN float dir_low_rating(int diff, float dhmax, int spread2) {
+    return (float)diff / 3.0f + dhmax + (0.205f / 2.0f) * (float)spread2;
+}
+
+// A candidate entered into a set: the later of equal ratings wins.
+DIR_FN void dir_low_enter(DirLowBest* set, float rating, int angle, float dhmax, int num) {
+    if (rating <= set->rating) {
+        set->rating = rating;
+        set->angle = angle;
+        set->dhmax = dhmax;
+        set->num = num;
+    }
+}
+
+// low and low2 from the sets after the search.
+DIR_FN void dir_low_result(const DirLowBest* lowSet, const DirLowBest* highSet, int* low, int* low2) {
+    // The better set's fields one by one (a choice between whole structs stops the vectoriser).
+    // Every rating is below 25500, so each set holds a searched angle: the low
+    // set's is within 3 of 0, so it never gives an angle (2 |angle| <= 7), and
+    // the high set's is 4 or more from 0, so it always passes that test.
+    const int high = highSet->rating <= lowSet->rating;
+    const float bestRating = high ? highSet->rating : lowSet->rating;
+    const float dv = (float)(high ? highSet->num : lowSet->num) / (float)(int)bestRating;
+    *low2 = (highSet->dhmax > 45.9f || dv < 1.4f) ? 0 : 2 * highSet->angle;
+    *low = high ? *low2 : 0;
+}
+
+#ifndef __OPENCL_VERSION__
 // GetAnglesLow at pixel x: low and low2 (flagless angles, 0 when unused).
+// The angles in order: s = -1 then 1, d = 0 .. 12 (in steps of 2 for HD 1).
 DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* low2) {
     const int T2 = 0, T = 1, B = 2, B2 = 3;
     const int num0 = dir_abs(dir_w(p, x, 0, T) - dir_w(p, x, 0, B));
@@ -331,59 +359,31 @@ DIR_FN void dir_angles_low(const DirWindow* p, int x, int hd1, int* low, int* lo
     DirLowBest highSet = {25500.0f, 0, 0.0f, num0};
     const int tx = dir_w(p, x, 0, T), bx = dir_w(p, x, 0, B);
     const int step = hd1 ? 2 : 1;
-    DIR_UNROLL
     for (int s = -1; s <= 1; s += 2) {
-        // The h maxima as floats (exact): the kernel keeps its column terms so.
-        float tdh = 0.0f, bdh = 0.0f;
-        DIR_UNROLL
+        int tdh = 0, bdh = 0;
         for (int d = 0; d <= 12; d += step) {
             const int sd = s * d;
-            // Sums of byte differences in int: each float sum of them was exact.
             const int diff = dir_abs(dir_w(p, x, sd, T2) - dir_w(p, x, -sd, T)) +
                              dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, -sd, B)) +
                              dir_abs(dir_w(p, x, sd, B) - dir_w(p, x, -sd, B2));
             const int tdiff = dir_abs(dir_w(p, x, sd, T) - tx) + dir_abs(dir_w(p, x, sd, B) - bx);
             const int bdiff = dir_abs(dir_w(p, x, -sd, T) - tx) + dir_abs(dir_w(p, x, -sd, B) - bx);
             // The largest h over columns e = 0 .. d grows with d: the new columns d - step + 1 .. d.
-            DIR_UNROLL
-            for (int q = 0; q < step; ++q) {
-                const int e = d - q;
-                if (e < 0) continue;
-                tdh = dir_fmax(tdh, (float)dir_dh_top(p, x, s * e));
-                bdh = dir_fmax(bdh, (float)dir_dh_bottom(p, x, -s * e));
+            for (int e = qor_imax(d - step + 1, 0); e <= d; ++e) {
+                tdh = qor_imax(tdh, dir_dh_top(p, x, s * e));
+                bdh = qor_imax(bdh, dir_dh_bottom(p, x, -s * e));
             }
-            const float dhmax = dir_fmax(tdh, bdh);
-            // (tdiff + bdiff) / 2 + tdh + bdh, each sum of integers exact in float.
-            const float spread = ((float)(tdiff + bdiff) + 2.0f * (tdh + bdh)) / 2.0f;
-            const float rating = (float)diff / 3.0f + dhmax + 0.205f * spread;
+            const float dhmax = (float)qor_imax(tdh, bdh);
+            const float rating = dir_low_rating(diff, dhmax, tdiff + bdiff + 2 * (tdh + bdh));
             const int num = qor_imax(dir_abs(dir_w(p, x, sd, T) - dir_w(p, x, sd, B)),
                                      dir_abs(dir_w(p, x, -sd, T) - dir_w(p, x, -sd, B)));
             const int inLow = hd1 ? d <= 2 : d < 4;
-            if (inLow) {
-                if (rating <= lowSet.rating) {
-                    lowSet.rating = rating;
-                    lowSet.angle = sd;
-                    lowSet.dhmax = dhmax;
-                    lowSet.num = num;
-                }
-            } else if (rating <= highSet.rating) {
-                highSet.rating = rating;
-                highSet.angle = sd;
-                highSet.dhmax = dhmax;
-                highSet.num = num;
-            }
+            dir_low_enter(inLow ? &lowSet : &highSet, rating, sd, dhmax, num);
         }
     }
-    // The better set's fields one by one (a choice between whole structs stops the vectoriser).
-    // Every rating is below 25500, so each set holds a searched angle: the low
-    // set's is within 3 of 0, so it never gives an angle (2 |angle| <= 7), and
-    // the high set's is 4 or more from 0, so it always passes that test.
-    const int high = highSet.rating <= lowSet.rating;
-    const float bestRating = high ? highSet.rating : lowSet.rating;
-    const float dv = (float)(high ? highSet.num : lowSet.num) / (float)(int)bestRating;
-    *low2 = (highSet.dhmax > 45.9f || dv < 1.4f) ? 0 : 2 * highSet.angle;
-    *low = high ? *low2 : 0;
+    dir_low_result(&lowSet, &highSet, low, low2);
 }
+#endif
 
 // The chosen and alternative codes of a pixel from its best and second
 // candidates of GetAnglesHi and its low and low2 of GetAnglesLow.

@@ -63,13 +63,93 @@ DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
     }
 }
 
-// dir_dh_top and dir_dh_bottom of column c (tile row T2 at at) to dhT and dhB.
-DIR_FN void dir_column_dh(__local const uchar* at, __local float* dhT, __local float* dhB) {
+// dhT and dhB: the largest h of rows T2, T, B and of rows T, B, B2 at
+// columns x0 - 12 .. x0 + DIR_SSPAN + 11, DIR_DH_SPAN of them.
+#define DIR_DH_SPAN (DIR_SSPAN + 24)
+
+// dhT and dhB of column c (tile row T2 at at).
+DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local uchar* dhB) {
     const int R = DIR_STILE_STRIDE;
     const int h0 = dir_abs(at[0] - at[1]), h1 = dir_abs(at[R] - at[R + 1]);
     const int h2 = dir_abs(at[2 * R] - at[2 * R + 1]), h3 = dir_abs(at[3 * R] - at[3 * R + 1]);
-    *dhT = (float)qor_imax(h0, qor_imax(h1, h2));
-    *dhB = (float)qor_imax(h1, qor_imax(h2, h3));
+    *dhT = (uchar)qor_imax(h0, qor_imax(h1, h2));
+    *dhB = (uchar)qor_imax(h1, qor_imax(h2, h3));
+}
+
+// The low search's angles: s = -1 then 1, d = 0 .. 12 in steps of
+// DIR_LOW_STEP each, angle j = (s + 1) / 2 * DIR_LOW_D + d / DIR_LOW_STEP.
+#define DIR_LOW_STEP (HD ? 2 : 1)
+#define DIR_LOW_D (12 / DIR_LOW_STEP + 1)
+#define DIR_LOW_N (2 * DIR_LOW_D)
+
+// |a - b| and the larger of a and b in 16 bits, so that the vectoriser keeps
+// 16-bit lanes (every low-search term fits).
+DIR_FN ushort dir_ad16(ushort a, ushort b) {
+    const short v = (short)(a - b);
+    return (ushort)(v < 0 ? (short)-v : v);
+}
+DIR_FN ushort dir_max16(ushort a, ushort b) { return a > b ? a : b; }
+
+// What the low search's rating takes of each angle, for the pixel of a row
+// at lx (at: its tile byte in row T2; dhT and dhB: its column's h maxima),
+// angle j at j * DIR_SSPAN: diff, dhmax and spread2 (dir_low_rating); and for
+// each distance d its num at d / DIR_LOW_STEP * DIR_SSPAN. All below 2^11.
+DIR_FN void dir_low_terms(__local const uchar* at, __local const uchar* dhT, __local const uchar* dhB,
+                          __local ushort* diffs, __local uchar* dhmax, __local ushort* spreads, __local uchar* nums) {
+    const int R = DIR_STILE_STRIDE;
+    __local const uchar* T = at + R;
+    __local const uchar* B = at + 2 * R;
+    const ushort tx = T[0], bx = B[0];
+    // Distance by distance, both sides at once: each side's h maxima run on
+    // (n: s = -1, p: s = 1), and the bytes at x +- d die with d.
+    ushort tdhN = 0, bdhN = 0, tdhP = 0, bdhP = 0;
+    DIR_UNROLL
+    for (int k = 0; k < DIR_LOW_D; ++k) {
+        const int d = k * DIR_LOW_STEP;
+        nums[k * DIR_SSPAN] = (uchar)dir_max16(dir_ad16(T[d], B[d]), dir_ad16(T[-d], B[-d]));
+        const ushort tb = dir_ad16(T[-d], tx) + dir_ad16(B[-d], bx) + dir_ad16(T[d], tx) + dir_ad16(B[d], bx);
+        DIR_UNROLL
+        for (int q = 0; q < DIR_LOW_STEP; ++q) {
+            const int e = d - q;
+            if (e < 0) continue;
+            tdhN = dir_max16(tdhN, dhT[-e]);
+            bdhN = dir_max16(bdhN, dhB[e]);
+            tdhP = dir_max16(tdhP, dhT[e]);
+            bdhP = dir_max16(bdhP, dhB[-e]);
+        }
+        const int n = k * DIR_SSPAN, p = (DIR_LOW_D + k) * DIR_SSPAN;
+        diffs[n] = dir_ad16(at[-d], T[d]) + dir_ad16(T[-d], B[d]) + dir_ad16(B[-d], B[R + d]);
+        diffs[p] = dir_ad16(at[d], T[-d]) + dir_ad16(T[d], B[-d]) + dir_ad16(B[d], B[R - d]);
+        dhmax[n] = (uchar)dir_max16(tdhN, bdhN);
+        dhmax[p] = (uchar)dir_max16(tdhP, bdhP);
+        spreads[n] = (ushort)(tb + 2 * (tdhN + bdhN));
+        spreads[p] = (ushort)(tb + 2 * (tdhP + bdhP));
+    }
+}
+
+// GetAnglesLow of the pixel whose terms (dir_low_terms) start at diffs,
+// dhmax, spreads and nums: low and low2 (flagless angles, 0 when unused).
+DIR_FN void dir_low_search(__local const ushort* diffs, __local const uchar* dhmax, __local const ushort* spreads,
+                           __local const uchar* nums, int* low, int* low2) {
+    const int num0 = nums[0];
+    DirLowBest lowSet = {25500.0f, 0, 0.0f, num0};
+    DirLowBest highSet = {25500.0f, 0, 0.0f, num0};
+    DIR_UNROLL
+    for (int s = -1; s <= 1; s += 2) {
+        DIR_UNROLL
+        for (int k = 0; k < DIR_LOW_D; ++k) {
+            const int d = k * DIR_LOW_STEP;
+            const int j = (s + 1) / 2 * DIR_LOW_D + k;
+            const float m = (float)dhmax[j * DIR_SSPAN];
+            const float rating = dir_low_rating(diffs[j * DIR_SSPAN], m, spreads[j * DIR_SSPAN]);
+            const int num = nums[k * DIR_SSPAN];
+            if (HD ? d <= 2 : d < 4)
+                dir_low_enter(&lowSet, rating, s * d, m, num);
+            else
+                dir_low_enter(&highSet, rating, s * d, m, num);
+        }
+    }
+    dir_low_result(&lowSet, &highSet, low, low2);
 }
 
 // The SAD pair sum of a pixel from its column terms at columns x - 2 .. x + 2.
@@ -113,13 +193,10 @@ DIR_FN void dir_angles_hi_sums(__local const ushort* sums, const DirWindow* w, i
     *second = resP < resN ? resN : resP;
 }
 
-// The window of the item's pixel lx (column x) in tile row r, with the row's h maxima.
-DIR_FN DirWindow dir_span_window(__local const uchar* tile, __local const float* dhT, __local const float* dhB, int r,
-                                 int lx, int x) {
+// The window of the item's pixel lx (column x) in tile row r.
+DIR_FN DirWindow dir_span_window(__local const uchar* tile, int r, int lx, int x) {
     DirWindow w;
     w.at = tile + r * DIR_STILE_STRIDE + lx + 16;
-    w.dhT = dhT + lx + 12;
-    w.dhB = dhB + lx + 12;
     w.x = x;
     return w;
 }
@@ -138,7 +215,9 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
                        int words, int top0bot1) {
     __local uchar tile[(DIR_SROWS + 3) * DIR_STILE_STRIDE];
     __local ushort sums[DIR_SROWS * DIR_SUM_ROW];
-    __local float dhT[DIR_DH_SPAN], dhB[DIR_DH_SPAN];
+    __local uchar dhT[DIR_DH_SPAN], dhB[DIR_DH_SPAN];
+    __local ushort lowDiffs[DIR_LOW_N * DIR_SSPAN], lowSpreads[DIR_LOW_N * DIR_SSPAN];
+    __local uchar lowDhmax[DIR_LOW_N * DIR_SSPAN], lowNums[DIR_LOW_D * DIR_SSPAN];
     __local ushort codes[DIR_SSPAN];
     __local uint bests[DIR_SSPAN], seconds[DIR_SSPAN];
     const DirPlane curr = dir_plane(currImg);
@@ -161,19 +240,21 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
 #pragma clang loop vectorize_width(DIR_LANES_HI) interleave_count(1)
         for (int lx = 0; lx < DIR_SSPAN; ++lx) {
             const int x = x0 + lx;
-            const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
+            const DirWindow window = dir_span_window(tile, r, lx, x);
             uint best, second;
             dir_angles_hi_sums(sums + r * DIR_SUM_ROW + lx + DIR_SUM_X - 2, &window, x, &best, &second);
             bests[lx] = best;
             seconds[lx] = second;
         }
+#pragma clang loop vectorize_width(DIR_LANES_HI) interleave_count(1)
+        for (int lx = 0; lx < DIR_SSPAN; ++lx)
+            dir_low_terms(tile + r * DIR_STILE_STRIDE + lx + 16, dhT + lx + 12, dhB + lx + 12, lowDiffs + lx,
+                          lowDhmax + lx, lowSpreads + lx, lowNums + lx);
 #pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
         for (int lx = 0; lx < DIR_SSPAN; ++lx) {
-            const int x = x0 + lx;
-            const DirWindow window = dir_span_window(tile, dhT, dhB, r, lx, x);
             uint c, a;
             int low = 0, low2 = 0;
-            dir_angles_low(&window, x, HD, &low, &low2);
+            dir_low_search(lowDiffs + lx, lowDhmax + lx, lowSpreads + lx, lowNums + lx, &low, &low2);
             dir_spatial_choose(bests[lx], seconds[lx], low, low2, &c, &a);
             codes[lx] = (ushort)(edge ? 0x303u : c | a << 8);
         }
