@@ -89,8 +89,8 @@ DIR_FN void dir_tile(__local uchar* tile, DirPlane p, int x0, int y0, int step, 
 }
 
 // The spatial pass's tile: DIR_STILE_STRIDE bytes a row, columns x0 - 16 ..
-// x0 + DIR_SSPAN + 15 of a work item's DIR_SSPAN pixels x0 ...
-#define DIR_STILE_STRIDE (DIR_SSPAN + 32)
+// x0 + DIR_STILE_STRIDE - 17 of a work item's DIR_SSPAN pixels x0 ...
+#define DIR_STILE_STRIDE (DIR_SSPAN + (HD ? 48 : 32))
 
 // The rows T2, T, B and B2 of the spatial tile around pixel x.
 typedef struct {

@@ -10,18 +10,28 @@
 // 1, 8 for HD 0, whose column terms read more columns than a 16-lane column
 // loop's tile holds.
 #define DIR_LANES_S (HD ? 16 : 8)
-// The high search's lanes: 32 for HD 1, so that its 16-bit SAD pair sums fill
-// whole 512-bit registers (its 32-bit values take two).
+// The lanes of the loops over 16-bit values (the column sums, the high
+// search's SAD pair sums, the low search's terms): 32 for HD 1, so that they
+// fill whole 512-bit registers (32-bit values take two).
 #define DIR_LANES_HI (HD ? 32 : 8)
 // Columns x - DIR_SUM_X .. of the item's DIR_SSPAN pixels, DIR_SUM_COLS of them:
 // x - 2 .. x + DIR_SSPAN + 1 are read, the others make the column loop a whole
-// number of steps (no scalar remainder) and stay inside the tile.
+// number of steps (no scalar remainder) and stay inside the tile (for HD 1
+// three steps of 32, so its tile is 16 bytes wider).
 #define DIR_SUM_X (HD ? 8 : 4)
-#define DIR_SUM_COLS (HD ? 80 : 72)
+#define DIR_SUM_COLS (HD ? 96 : 72)
 #define DIR_SUM_AT(a, neg, kind) ((((a) * 2 + (neg)) * DIR_KINDS + (kind)) * DIR_SUM_COLS)
 
 // The item's sums of one row: DIR_SUM_ROW of them.
 #define DIR_SUM_ROW DIR_SUM_AT(DIR_AMAX + 1, 0, 0)
+
+// |a - b| and the larger of a and b in 16 bits, so that the vectoriser keeps
+// 16-bit lanes (every term they make fits).
+DIR_FN ushort dir_ad16(ushort a, ushort b) {
+    const short v = (short)(a - b);
+    return (ushort)(v < 0 ? (short)-v : v);
+}
+DIR_FN ushort dir_max16(ushort a, ushort b) { return a > b ? a : b; }
 
 // The SAD terms of column y for every angle and direction of GetAnglesHi, for
 // each of the item's DIR_SROWS rows: at, the tile's byte of its first row and
@@ -33,27 +43,27 @@ DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
     const int R = DIR_STILE_STRIDE;
     DIR_UNROLL
     for (int a = 0; a <= DIR_AMAX; ++a) {
-        int w1 = dir_abs(at[R] - at[2 * R - a]), y1 = dir_abs(at[R] - at[a]);
-        int nz1 = dir_abs(at[R] - at[-a]), nx1 = dir_abs(at[R] - at[2 * R + a]);
+        ushort w1 = dir_ad16(at[R], at[2 * R - a]), y1 = dir_ad16(at[R], at[a]);
+        ushort nz1 = dir_ad16(at[R], at[-a]), nx1 = dir_ad16(at[R], at[2 * R + a]);
         DIR_UNROLL
         for (int r = 0; r < DIR_SROWS; ++r) {
             __local const uchar* b = at + (r + 2) * R;
-            const int B = b[0];
-            const int w2 = dir_abs(B - b[R - a]), y2 = dir_abs(B - b[a - R]);
-            const int nz2 = dir_abs(B - b[-R - a]), nx2 = dir_abs(B - b[R + a]);
+            const ushort B = b[0];
+            const ushort w2 = dir_ad16(B, b[R - a]), y2 = dir_ad16(B, b[a - R]);
+            const ushort nz2 = dir_ad16(B, b[-R - a]), nx2 = dir_ad16(B, b[R + a]);
             __local ushort* row = sums + r * DIR_SUM_ROW;
             if (HD) {
-                row[DIR_SUM_AT(a, 0, 0)] = (ushort)(w1 + w2 + y2 + y1);
-                row[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz2 + nz1 + nx1 + nx2);
-                row[DIR_SUM_AT(a, 0, 1)] = (ushort)(y2 + w1);
-                row[DIR_SUM_AT(a, 1, 1)] = (ushort)(nx1 + nz2);
+                row[DIR_SUM_AT(a, 0, 0)] = w1 + w2 + y2 + y1;
+                row[DIR_SUM_AT(a, 1, 0)] = nz2 + nz1 + nx1 + nx2;
+                row[DIR_SUM_AT(a, 0, 1)] = y2 + w1;
+                row[DIR_SUM_AT(a, 1, 1)] = nx1 + nz2;
             } else {
-                row[DIR_SUM_AT(a, 0, 0)] = (ushort)(w1 + w2);
-                row[DIR_SUM_AT(a, 1, 0)] = (ushort)(nz2 + nz1);
-                row[DIR_SUM_AT(a, 0, 1)] = (ushort)(y2 + y1);
-                row[DIR_SUM_AT(a, 1, 1)] = (ushort)(nx1 + nx2);
-                row[DIR_SUM_AT(a, 0, 2)] = (ushort)(y2 + w1);
-                row[DIR_SUM_AT(a, 1, 2)] = (ushort)(nx1 + nz2);
+                row[DIR_SUM_AT(a, 0, 0)] = w1 + w2;
+                row[DIR_SUM_AT(a, 1, 0)] = nz2 + nz1;
+                row[DIR_SUM_AT(a, 0, 1)] = y2 + y1;
+                row[DIR_SUM_AT(a, 1, 1)] = nx1 + nx2;
+                row[DIR_SUM_AT(a, 0, 2)] = y2 + w1;
+                row[DIR_SUM_AT(a, 1, 2)] = nx1 + nz2;
             }
             w1 = w2;
             y1 = y2;
@@ -81,14 +91,6 @@ DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local u
 #define DIR_LOW_STEP (HD ? 2 : 1)
 #define DIR_LOW_D (12 / DIR_LOW_STEP + 1)
 #define DIR_LOW_N (2 * DIR_LOW_D)
-
-// |a - b| and the larger of a and b in 16 bits, so that the vectoriser keeps
-// 16-bit lanes (every low-search term fits).
-DIR_FN ushort dir_ad16(ushort a, ushort b) {
-    const short v = (short)(a - b);
-    return (ushort)(v < 0 ? (short)-v : v);
-}
-DIR_FN ushort dir_max16(ushort a, ushort b) { return a > b ? a : b; }
 
 // What the low search's rating takes of each angle, for the pixel of a row
 // at lx (at: its tile byte in row T2; dhT and dhB: its column's h maxima),
@@ -229,7 +231,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
     const int outHeight = qor_plane_height(outImg);
     const int fieldEnd = min(DIR_SSPAN, curr.width - x0), storeEnd = min(DIR_SSPAN, 4 * words - x0);
     // The column sums of every row, then per row the h maxima of columns x - 12 .. x + DIR_SSPAN + 11.
-#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
+#pragma clang loop vectorize_width(DIR_LANES_HI) interleave_count(1)
     for (int c = 0; c < DIR_SUM_COLS; ++c) dir_column_sums(tile + c + 16 - DIR_SUM_X, sums + c);
     for (int r = 0; r < rows; ++r) {
         // In 8 lanes: its DIR_DH_SPAN columns are whole steps (the compiler left it scalar).
