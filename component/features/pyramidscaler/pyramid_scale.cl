@@ -3,11 +3,12 @@
 //
 // A work item makes one 32-bit output word; a 16 x 16 group makes 16 words of
 // 16 output rows. Its items first filter the input rows 32 gy - 3 .. 32 gy + 34
-// horizontally into a local tile of 38 rows (in steps of 16 rows), then filter
-// the tile's columns. Rows above or below the image read as its nearest row,
-// pixels left of a row as its first pixel, pixels at or beyond its width as its
-// last pixel. Items past the level's last word or row write nothing; a group
-// wholly inside stores unguarded.
+// horizontally into a local tile of 38 rows (rows ly, ly + 16 and, for ly < 6,
+// ly + 32, with no loop in the item), then filter the tile's columns. Rows
+// above or below the image read as its nearest row, pixels left of a row as
+// its first pixel, pixels at or beyond its width as its last pixel. Items past
+// the level's last word or row write nothing; a group wholly inside stores
+// unguarded.
 
 #define PYR_SAMPLER (QOR_NEAREST | QOR_CLAMP_TO_EDGE)
 #define PYR_TILE_ROWS 38
@@ -42,6 +43,28 @@ __attribute__((always_inline)) void StoreFiltered(__local float* tile, int row, 
     at[PYR_GROUP] = v1;
     at[2 * PYR_GROUP] = v2;
     at[3 * PYR_GROUP] = v3;
+}
+
+// Texels 2 xw - 2 .. 2 xw + 2 of row y where they all lie in the row: the
+// items' loads follow each other.
+__attribute__((always_inline)) Texels TexelsInside(qor_desc d, int y, int xw) {
+    __global const ulong* row = (__global const ulong*)(d.rows + (size_t)clamp(y, 0, d.height - 1) * d.pitch) + xw;
+    const ulong a = row[-1], b = row[0], e = row[1];
+    const Texels t = {(uint)a, (uint)(a >> 32), (uint)b, (uint)(b >> 32), (uint)e};
+    return t;
+}
+
+// Luma row i of the tile in a group whose items' texels 2 xw - 2 .. 2 xw + 2
+// and pixels up to 8 xw + 9 all lie in the row: what FilterRowY gives there.
+__attribute__((always_inline)) void FilterRowYInside(qor_desc d, __local float* tile, int i, int y, int xw, int lx) {
+    const Texels t = TexelsInside(d, y, xw);
+    const uint l = t.l, c = t.c, r = t.r;
+    const float m3 = tovek_unpack1(l), m1 = tovek_unpack3(l);
+    const float p0 = tovek_unpack0(c), p1 = tovek_unpack1(c), p2 = tovek_unpack2(c), p3 = tovek_unpack3(c);
+    const float p4 = tovek_unpack0(r), p5 = tovek_unpack1(r), p6 = tovek_unpack2(r), p7 = tovek_unpack3(r);
+    const float p9 = tovek_unpack1(t.f);
+    StoreFiltered(tile, i, lx, pyr_half_band(m3, m1, p0, p1, p3), pyr_half_band(m1, p1, p2, p3, p5),
+                  pyr_half_band(p1, p3, p4, p5, p7), pyr_half_band(p3, p5, p6, p7, p9));
 }
 
 // Luma row i of the tile: the output pixels 4 xw .. 4 xw + 3, centred on input
@@ -114,20 +137,31 @@ __attribute__((always_inline)) void FilterColumnsAndStore(__local const float* t
     if (inside || (xw < words && yo < rows)) out[(size_t)yo * pitch + xw] = tovek_pack(o);
 }
 
+// Tile row i, the picture's row top + i; inside: as FilterRowYInside asks.
+__attribute__((always_inline)) void FilterRow(qor_desc d, __local float* tile, int i, int top, int xw, int lx,
+                                              bool chroma, bool inside) {
+    if (chroma)
+        FilterRowUV(d, tile, i, top + i, xw, lx, d.row_bytes / 2);
+    else if (inside)
+        FilterRowYInside(d, tile, i, top + i, xw, lx);
+    else
+        FilterRowY(d, tile, i, top + i, xw, lx, d.row_bytes);
+}
+
 // The level below pInImage (seen as R/UnsignedInt32) into pOutBuffer (its
 // pixels, pitch 32-bit words apart) through the group's tile; chroma: an
 // interleaved UV plane.
 __attribute__((always_inline)) void ScaleLevel(__global const uchar* pInImage, __global uint* pOutBuffer, int pitch,
                                                __local float* tile, bool chroma) {
     const qor_desc d = qor_load_desc(pInImage);
-    const int xw = get_global_id(0), lx = get_local_id(0);
+    const int xw = get_global_id(0), lx = get_local_id(0), ly = get_local_id(1);
     const int top = 32 * (int)get_group_id(1) - 3;
-    for (int i = get_local_id(1); i < PYR_TILE_ROWS; i += PYR_GROUP) {
-        if (chroma)
-            FilterRowUV(d, tile, i, top + i, xw, lx, d.row_bytes / 2);
-        else
-            FilterRowY(d, tile, i, top + i, xw, lx, d.row_bytes);
-    }
+    // The group's last item reads texel pair xw + 1 and pixel 8 xw + 9; its first, pair xw - 1.
+    const int first = PYR_GROUP * (int)get_group_id(0), last = first + PYR_GROUP - 1;
+    const bool inside = first > 0 && last + 1 <= (qor_width_r_u32_d(d) - 1) >> 1 && 8 * last + 9 < d.row_bytes;
+    FilterRow(d, tile, ly, top, xw, lx, chroma, inside);
+    FilterRow(d, tile, ly + PYR_GROUP, top, xw, lx, chroma, inside);
+    if (ly + 2 * PYR_GROUP < PYR_TILE_ROWS) FilterRow(d, tile, ly + 2 * PYR_GROUP, top, xw, lx, chroma, inside);
     barrier(CLK_LOCAL_MEM_FENCE);
     FilterColumnsAndStore(tile, pOutBuffer, pitch, qor_width_r_u32_d(d), d.height);
 }
