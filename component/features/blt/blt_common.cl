@@ -102,12 +102,12 @@ static inline size_t blt_group_first(int width) {
     return (size_t)min((int)(get_group_id(0) * get_local_size(0)), width - (int)get_local_size(0));
 }
 
-// A byte as a normalised value: v / 255.0f without a division. The product is corrected by its
-// remainder, which gives the correctly rounded quotient for every byte (as a host check of all 256
-// shows), so the value is the division's.
+// A byte as a normalised value: v / 255.0f without a division, as v / 256 (exact) + v / 65280 in one
+// rounding: two operations, the correctly rounded quotient for every byte (the BltUnorm8 test runs
+// all 256), so the value is the division's.
 static inline float blt_unorm8(uint v) {
-    const float f = (float)v, q = f * (1.0f / 255.0f);
-    return fma(fma(-q, 255.0f, f), 1.0f / 255.0f, q);
+    const float f = (float)v;
+    return fma(f, 1.0f / 256.0f, f * (1.0f / 65280.0f));
 }
 
 // 16 and 32 bits at any byte address.
