@@ -75,10 +75,8 @@ DIR_FN void dir_tile_rows(__local uchar* tile, DirPlane p, int x0, int y0, int s
             // Columns lo .. hi - 1 lie inside p; the others read 0.
             const int lo = clamp(16 - x0, 0, width);
             const int hi = p.height > 0 ? clamp(p.width - x0 + 16, lo, width) : lo;
-            __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch;
-            for (int c = 0; c < lo; ++c) row[c] = 0;
-            for (int c = lo; c < hi; ++c) row[c] = src[x0 - 16 + c];
-            for (int c = hi; c < width; ++c) row[c] = 0;
+            __global const uchar* src = p.rows + (size_t)dir_row(p, y) * p.pitch + x0 - 16;
+            for (int c = 0; c < width; ++c) row[c] = c >= lo && c < hi ? src[c] : 0;
         }
     }
 }
