@@ -91,6 +91,11 @@ DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local u
 #define DIR_LOW_STEP (HD ? 2 : 1)
 #define DIR_LOW_D (12 / DIR_LOW_STEP + 1)
 #define DIR_LOW_N (2 * DIR_LOW_D)
+// The ratings' loop takes two steps of 16 pixels at a time for HD 1: each
+// set's best is a chain of compares and selects through its angles, and two
+// steps' chains overlap (four steps a row leave the processor little to run
+// beside one).
+#define DIR_LOW_PAIRS (HD ? 2 : 1)
 
 // What the low search's rating takes of each angle, for the pixel of a row
 // at lx (at: its tile byte in row T2; dhT and dhB: its column's h maxima),
@@ -252,7 +257,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
         for (int lx = 0; lx < DIR_SSPAN; ++lx)
             dir_low_terms(tile + r * DIR_STILE_STRIDE + lx + 16, dhT + lx + 12, dhB + lx + 12, lowDiffs + lx,
                           lowDhmax + lx, lowSpreads + lx, lowNums + lx);
-#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
+#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(DIR_LOW_PAIRS)
         for (int lx = 0; lx < DIR_SSPAN; ++lx) {
             uint c, a;
             int low = 0, low2 = 0;
