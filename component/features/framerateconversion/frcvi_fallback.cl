@@ -189,15 +189,15 @@ void FRCVI_Fallback(__global const uchar* pForward, __global const uchar* pBackw
     }
     for (int k = 0; k < FB_VALUES; ++k) sums[k * FB_ITEMS + lid] = v[k];
     barrier(CLK_LOCAL_MEM_FENCE);
-    for (int step = FB_ITEMS / 2; step > 0; step >>= 1) {
-        if (lid < step)
-            for (int k = 0; k < FB_VALUES; ++k) sums[k * FB_ITEMS + lid] += sums[k * FB_ITEMS + lid + step];
-        barrier(CLK_LOCAL_MEM_FENCE);
+    // Item k < FB_VALUES sums value k over the group (unsigned sums: any order gives the same).
+    if (lid < FB_VALUES) {
+        uint total = 0u;
+        for (int i = 0; i < FB_ITEMS; ++i) total += sums[lid * FB_ITEMS + i];
+        atomic_add(&pFallbackStatistics[lid], total);
     }
+    barrier(CLK_GLOBAL_MEM_FENCE);
 
     if (lid == 0) {
-        for (int k = 0; k < FB_VALUES; ++k) atomic_add(&pFallbackStatistics[k], sums[k * FB_ITEMS]);
-        mem_fence(CLK_GLOBAL_MEM_FENCE);
         const uint groups = get_num_groups(0) * get_num_groups(1);
         lastGroup = atomic_inc(&pFallbackStatistics[11]) == groups - 1u ? 1 : 0;
     }
