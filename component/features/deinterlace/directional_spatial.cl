@@ -74,8 +74,9 @@ DIR_FN void dir_column_sums(__local const uchar* at, __local ushort* sums) {
 }
 
 // dhT and dhB: the largest h of rows T2, T, B and of rows T, B, B2 at
-// columns x0 - 12 .. x0 + DIR_SSPAN + 11, DIR_DH_SPAN of them.
-#define DIR_DH_SPAN (DIR_SSPAN + 24)
+// columns x0 - 12 .. x0 + DIR_SSPAN + 11, and for HD 1 eight more, so that
+// their loop is whole steps of DIR_LANES_S: DIR_DH_SPAN columns.
+#define DIR_DH_SPAN (DIR_SSPAN + (HD ? 32 : 24))
 
 // dhT and dhB of column c (tile row T2 at at).
 DIR_FN void dir_column_dh(__local const uchar* at, __local uchar* dhT, __local uchar* dhB) {
@@ -239,8 +240,7 @@ void SpatialProcessing(__global const uchar* outImg, __global const uchar* store
 #pragma clang loop vectorize_width(DIR_LANES_HI) interleave_count(1)
     for (int c = 0; c < DIR_SUM_COLS; ++c) dir_column_sums(tile + c + 16 - DIR_SUM_X, sums + c);
     for (int r = 0; r < rows; ++r) {
-        // In 8 lanes: its DIR_DH_SPAN columns are whole steps (the compiler left it scalar).
-#pragma clang loop vectorize_width(8) interleave_count(1)
+#pragma clang loop vectorize_width(DIR_LANES_S) interleave_count(1)
         for (int c = 0; c < DIR_DH_SPAN; ++c) dir_column_dh(tile + r * DIR_STILE_STRIDE + c + 4, dhT + c, dhB + c);
         const int i = firstRow + r;
         const int edge = (i == 0 && t == 1) || (i == curr.height - 1 && t == 0);
