@@ -466,7 +466,7 @@ DIR_FN int dir_code_angle(int code) {
 // The field rows of a spatial work item, the missing rows of a temporal one
 // and the chroma field rows of a chroma one.
 #define DIR_SROWS 4
-#define DIR_TROWS 8
+#define DIR_TROWS 16
 #define DIR_CROWS 16
 
 #ifdef __OPENCL_VERSION__
