@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -289,13 +291,17 @@ TEST(Y4mStream, OnlyARegularFileIsReadInTurns) {
     EXPECT_TRUE(ReadableInTurns(file.Path()));
 }
 
-TEST(Y4mStream, AFailedTurnStopsTheTurnsAndIsRethrown) {
+// Turns driven in order, by a reader or, while it sleeps with its frame
+// read, by the turn before; a failed turn stops them and is rethrown.
+TEST(Y4mStream, TurnsDriveEveryFrameInOrderAndAFailedTurnStopsThem) {
     const Y4mFormat format = Size(4, 2);
     std::stringstream written;
     Y4mWriter writer(written, format);
     for (int i = 0; i < 6; ++i) writer.Write(Pattern(format, i));
-    for (const int failing : {0, 1, 4}) {
-        SCOPED_TRACE(failing);
+    // A slow turn lets the next reader finish its frame and sleep.
+    for (const auto& [failing, slow] :
+         {std::pair{-1, false}, {-1, true}, {0, false}, {1, true}, {4, false}, {4, true}}) {
+        SCOPED_TRACE(std::to_string(failing) + (slow ? " slow" : ""));
         const Source file(written.str(), true);
         std::vector<std::unique_ptr<Nv12Buffers>> buffers;
         const auto lend = [&] {
@@ -304,12 +310,16 @@ TEST(Y4mStream, AFailedTurnStopsTheTurnsAndIsRethrown) {
         };
         std::vector<std::uint8_t> firstLumaBytes;
         const auto drive = [&](const InputSlot& slot) {
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             firstLumaBytes.push_back(slot.y.bytes[0]);
             if (static_cast<int>(firstLumaBytes.size()) == failing + 1) throw ToolError("refused");
         };
-        EXPECT_THROW(DriveInTurns(file.Readers(), lend, drive), ToolError);
+        if (failing < 0)
+            DriveInTurns(file.Readers(), lend, drive);
+        else
+            EXPECT_THROW(DriveInTurns(file.Readers(), lend, drive), ToolError);
         std::vector<std::uint8_t> want;
-        for (int i = 0; i <= failing; ++i) want.push_back(Pattern(format, i).y[0]);
+        for (int i = 0; i < (failing < 0 ? 6 : failing + 1); ++i) want.push_back(Pattern(format, i).y[0]);
         EXPECT_EQ(firstLumaBytes, want);
     }
 }

@@ -11,21 +11,46 @@ namespace pixmill_run {
 
 namespace {
 
-// The frame whose turn it is, shared by the threads that take turns.
+// The frame whose turn it is, shared by the threads that take turns, and
+// the frames read whose readers sleep until their turn.
 class Turns {
 public:
-    // Waits for frame's turn and holds it while lock is held; false once the
-    // turns have stopped.
-    bool Wait(std::unique_lock<std::mutex>& lock, long frame) {
-        m_next.wait(lock, [&] { return m_stopped || m_turn == frame; });
+    explicit Turns(long count) : m_parked(static_cast<std::size_t>(count)) {}
+
+    // Waits for frame's turn; false once the turns have stopped. When
+    // parkable (the frame is read) its slot waits parked, so that the thread
+    // of the turn before may drive it; *driven then says that it did, and
+    // the slot is the next one.
+    bool Wait(std::unique_lock<std::mutex>& lock, long frame, InputSlot* slot, bool parkable, bool* driven) {
+        Parked& parked = m_parked[static_cast<std::size_t>(frame) % m_parked.size()];
+        if (parkable && m_turn != frame) parked = Parked{frame, slot};
+        m_next.wait(lock, [&] { return m_stopped || m_turn >= frame; });
+        parked.slot = nullptr;
+        *driven = m_turn > frame;
         return !m_stopped;
     }
-    // Ends the turn held: on to the next frame, or the turns stop, with the
-    // error if there is one.
-    void End(std::unique_lock<std::mutex>& lock, bool more, std::exception_ptr error) {
-        if (more)
+    // Ends the turn held: on to the next frame, driving the frames that wait
+    // parked, or the turns stop, with the error if there is one.
+    void End(std::unique_lock<std::mutex>& lock, bool more, std::exception_ptr error,
+             const std::function<InputSlot()>& lend, const std::function<void(const InputSlot&)>& drive) {
+        if (more) {
             ++m_turn;
-        else {
+            for (;;) {
+                Parked& parked = m_parked[static_cast<std::size_t>(m_turn) % m_parked.size()];
+                if (!parked.slot || parked.frame != m_turn) break;
+                try {
+                    drive(*parked.slot);
+                    *parked.slot = lend();
+                } catch (...) {
+                    error = std::current_exception();
+                    more = false;
+                    break;
+                }
+                parked.slot = nullptr;
+                ++m_turn;
+            }
+        }
+        if (!more) {
             m_stopped = true;
             m_error = error;
         }
@@ -36,11 +61,17 @@ public:
     std::exception_ptr Error() const { return m_error; }
 
 private:
+    struct Parked {
+        long frame = -1;
+        InputSlot* slot = nullptr;
+    };
+
     std::mutex m_mutex;
     std::condition_variable m_next;
     long m_turn = 0;
     bool m_stopped = false;
     std::exception_ptr m_error;
+    std::vector<Parked> m_parked;  // by reader
 };
 
 // Threads joined when this goes, on every way out.
@@ -62,7 +93,8 @@ private:
 };
 
 // The reader's frames first, first + count, ...: each read into slot outside
-// the turns, then driven in its own turn, which lends the next slot.
+// the turns, then driven in its turn, which lends the next slot: by this
+// thread, or by the thread of the turn before while this one sleeps.
 void TakeTurns(Turns& turns, Y4mReader& reader, long first, long count, InputSlot slot,
                const std::function<InputSlot()>& lend, const std::function<void(const InputSlot&)>& drive) {
     long skip = first;
@@ -77,7 +109,9 @@ void TakeTurns(Turns& turns, Y4mReader& reader, long first, long count, InputSlo
             error = std::current_exception();
         }
         std::unique_lock<std::mutex> lock = turns.Lock();
-        if (!turns.Wait(lock, frame)) return;
+        bool driven = false;
+        if (!turns.Wait(lock, frame, &slot, more && !error, &driven)) return;
+        if (driven) continue;
         if (more && !error) {
             try {
                 drive(slot);
@@ -87,7 +121,7 @@ void TakeTurns(Turns& turns, Y4mReader& reader, long first, long count, InputSlo
             }
         }
         more = more && !error;
-        turns.End(lock, more, error);
+        turns.End(lock, more, error, lend, drive);
         if (!more) return;
     }
 }
@@ -99,7 +133,7 @@ void DriveInTurns(const std::vector<Y4mReader*>& readers, const std::function<In
     const long count = static_cast<long>(readers.size());
     std::vector<InputSlot> slots;
     for (long r = 0; r < count; ++r) slots.push_back(lend());
-    Turns turns;
+    Turns turns(count);
     {
         JoinedThreads others;
         try {
@@ -107,7 +141,7 @@ void DriveInTurns(const std::vector<Y4mReader*>& readers, const std::function<In
                 others.Start([&, r] { TakeTurns(turns, *readers[r], r, count, slots[r], lend, drive); });
         } catch (...) {
             std::unique_lock<std::mutex> lock = turns.Lock();
-            turns.End(lock, false, std::current_exception());
+            turns.End(lock, false, std::current_exception(), lend, drive);
             throw;
         }
         TakeTurns(turns, *readers[0], 0, count, slots[0], lend, drive);

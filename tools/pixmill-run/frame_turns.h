@@ -3,6 +3,8 @@
 // seek), then, in its frame's turn, drives the component with it itself; so a
 // frame's bytes stay on the thread that read them, and only the turn is
 // handed over. One thread reads its next frame while another has the turn.
+// A frame whose reader already sleeps until its turn is driven by the thread
+// of the turn before, so that no wake-up comes between the two.
 #pragma once
 
 #include <functional>
