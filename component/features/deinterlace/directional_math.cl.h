@@ -203,8 +203,9 @@ DIR_FN uint dir_hi_enter(uint r, uint sadzw, uint sadxy, uint sadBoth, uint sady
         r = qor_umin(r, 4096u * sadzw + 65536u * smoothL + 256u * (both ? 3u : 1u) + angle);
         r = qor_umin(r, 4096u * sadxy + 65536u * smoothR + 256u * (both ? 3u : 2u) + angle);
     }
-    r = qor_umin(r, 1024u * sadBoth + 32768u * smoothLR + 768u + angle);
-    return qor_umin(r, 2048u * sadyz + 98304u * smoothLR + 768u + angle);
+    // Both candidates end in 768 + angle, so the lesser is the lesser of the rest plus that.
+    const uint rest = qor_umin(1024u * sadBoth + 32768u * smoothLR, 2048u * sadyz + 98304u * smoothLR);
+    return qor_umin(r, rest + 768u + angle);
 }
 
 #ifndef __OPENCL_VERSION__
