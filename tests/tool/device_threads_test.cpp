@@ -15,25 +15,34 @@ std::vector<int> FirstCpus(int n) {
     return cpus;
 }
 
-TEST(DeviceThreads, TheProcesssCpusLessTheToolsAtMostEightNeverFewerThanFive) {
+TEST(DeviceThreads, AtMostEightPinnedOnlyWhereEveryWorkerStaysInTheProcesssCpusAndTheCpusAreFree) {
     struct Case {
         const char* what;
         bool userChose;
         std::vector<int> allowed;
+        int online;
+        int otherRunnable;
         int threads;
+        bool pinned;
     };
     const Case cases[] = {
-        {"15 CPUs", false, FirstCpus(15), 8},
-        {"64 CPUs", false, FirstCpus(64), 8},
-        {"11 CPUs", false, FirstCpus(11), 8},
-        {"10 CPUs", false, FirstCpus(10), 7},
-        {"8 CPUs", false, FirstCpus(8), 5},
-        {"7 CPUs leave too few", false, FirstCpus(7), 0},
-        {"a mask without CPU 0", false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 6},
-        {"the user chose", true, FirstCpus(15), 0},
-        {"no mask read", false, {}, 0},
+        {"15 CPUs", false, FirstCpus(15), 15, 0, 8, true},
+        {"64 CPUs", false, FirstCpus(64), 64, 0, 8, true},
+        {"10 CPUs", false, FirstCpus(10), 10, 0, 7, true},
+        {"8 CPUs, two other tasks", false, FirstCpus(8), 8, 2, 5, true},
+        {"runnable tasks unknown", false, FirstCpus(15), 15, -1, 8, true},
+        {"three other tasks", false, FirstCpus(15), 15, 3, 8, false},
+        {"7 CPUs leave too few", false, FirstCpus(7), 7, 0, 0, false},
+        {"the user chose", true, FirstCpus(15), 15, 0, 0, false},
+        {"a mask without CPU 0", false, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 15, 0, 0, false},
+        {"a mask of the first CPUs", false, FirstCpus(10), 15, 0, 0, false},
+        {"no mask read", false, {}, 15, 0, 0, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaceableDeviceThreads(c.userChose, c.allowed).count, c.threads) << c.what;
+    for (const Case& c : cases) {
+        const DeviceThreads placed = PlaceableDeviceThreads(c.userChose, c.allowed, c.online, c.otherRunnable);
+        EXPECT_EQ(placed.count, c.threads) << c.what;
+        EXPECT_EQ(placed.pinned, c.pinned) << c.what;
+    }
 }
 
 }  // namespace

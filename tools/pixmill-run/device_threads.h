@@ -1,4 +1,4 @@
-// How many worker threads PoCL runs while pixmill-run drives the component.
+// Where PoCL's worker threads run while pixmill-run drives the component.
 #pragma once
 
 #include <vector>
@@ -13,16 +13,23 @@ constexpr int kToolThreads = 3;
 // wall time for the CPU time the extra workers cost (bench/README.md).
 constexpr int kMaxDeviceThreads = 8;
 
+// Other tasks that may wait for a CPU when the tool starts before its workers
+// are left unpinned: a pinned worker whose CPU another task holds cannot move,
+// and every launch waits for its last work-group.
+constexpr int kBusyOtherTasks = kToolThreads;
+
 struct DeviceThreads {
     int count = 0;  // the worker threads to ask PoCL for; 0 leaves PoCL's defaults
+    bool pinned = false;
 };
 
-// The device threads when the user set neither PoCL variable: the process's
-// CPUs (allowedCpus) less the tool's threads, at most kMaxDeviceThreads, where
-// that leaves at least five; none otherwise. The workers stay unpinned: a
-// pinned worker whose CPU other work holds cannot move, and every launch waits
-// for its last work-group.
-DeviceThreads PlaceableDeviceThreads(bool userChoseThreads, const std::vector<int>& allowedCpus);
+// The device threads when the user set neither PoCL variable, the process may
+// run on CPUs 0..n-1 exactly (PoCL pins worker i to CPU i whatever the
+// process's mask) and n leaves at least five device threads beside the tool's:
+// n less the tool's threads, at most kMaxDeviceThreads, pinned unless at least
+// kBusyOtherTasks other tasks are runnable (otherRunnable; negative when unknown).
+DeviceThreads PlaceableDeviceThreads(bool userChoseThreads, const std::vector<int>& allowedCpus, int onlineCpus,
+                                     int otherRunnable);
 
 // Applies PlaceableDeviceThreads to this process's environment before OpenCL starts.
 void PlaceDeviceThreads();

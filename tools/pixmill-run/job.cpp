@@ -328,7 +328,10 @@ void RunTool(const ToolOptions& options) {
         input = std::make_unique<Input>(options.input);
         out = std::make_unique<OutputFile>(options.output);
     }
-    // Fewer workers than CPUs: each launch wakes them all (bench/README.md).
+    // Unpinned, PoCL's threads run short kernels at half their rate in some
+    // runs; pinned, beside CPUs left to the tool's threads, they run them
+    // steadily faster while no other work wants the CPUs; fewer than the
+    // CPUs, as each launch wakes them all (bench/README.md).
     PlaceDeviceThreads();
     Host host(traces);
     if (options.listProperties) {
